@@ -1,0 +1,30 @@
+#pragma once
+// Commands that act on the desktop window, and the constant answers of the
+// commands that exist for mobile builds.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/estado_app.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "core/shell_inputs.h"
+
+namespace nuvel {
+
+// The COLORREF value (0x00BBGGRR) of a page colour such as "#ff8000";
+// "default" asks for the system's own caption colour.
+std::uint32_t titlebar_colorref(std::string_view color);
+
+Result<void> set_titlebar_color(Window& window, const std::string& color);
+Result<void> voice_typing();
+Result<bool> es_gnome();
+Result<bool> tiene_alarma_exacta();
+Result<void> notificar_composer_enfocado(bool enfocado);
+Result<void> abrir_teclado();
+Result<void> abrir_ajustes_alarma_exacta();
+Result<void> refrescar_widget(EstadoApp& state);
+Result<OrderedJson> drenar_acciones_widget();
+Result<std::nullptr_t> get_shared_text();
+
+}  // namespace nuvel

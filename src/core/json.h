@@ -1,0 +1,33 @@
+#pragma once
+// One JSON library and one way to write answers: compact, records with their
+// fields in declaration order (ordered_json), maps in ascending byte order of
+// their keys (std::map), invalid UTF-8 replaced rather than thrown on.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nuvel {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+inline constexpr int kMaxJsonDepth = 128;
+
+template <class J>
+std::string dump_compact(const J& value) {
+  return value.dump(-1, ' ', false, J::error_handler_t::replace);
+}
+
+// Parses a JSON text, refusing more than `max_depth` levels of nesting;
+// nothing on any failure.
+std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth = kMaxJsonDepth);
+
+template <class T>
+OrderedJson json_or_null(const std::optional<T>& value) {
+  return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
+
+}  // namespace nuvel

@@ -1,0 +1,54 @@
+#include "core/settings.h"
+
+#include "core/estado_app.h"
+#include "core/text.h"
+
+namespace nuvel {
+namespace {
+
+constexpr const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2";
+
+Result<std::optional<std::string>> query_setting(Database& db, std::string_view key) {
+  auto stmt = db.prepare(kSelect);
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind(1, key));
+  auto row = stmt->step();
+  if (!row) return row.error();
+  if (!*row) return std::optional<std::string>();
+  auto value = stmt->text(0);
+  if (!value) return value.error();
+  return std::optional<std::string>(std::move(*value));
+}
+
+}  // namespace
+
+std::optional<std::string> read_setting(Database& db, std::string_view key) {
+  auto value = query_setting(db, key);
+  return value ? std::move(*value) : std::nullopt;
+}
+
+std::int64_t read_int_setting(Database& db, std::string_view key) {
+  auto value = read_setting(db, key);
+  if (!value) return 0;
+  return parse_i64_strict(*value).value_or(0);
+}
+
+bool write_setting(Database& db, std::string_view key, std::string_view value) {
+  return db.execute(kUpsert, key, value).ok();
+}
+
+Result<std::optional<std::string>> get_setting(EstadoApp& state, const std::string& key) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return query_setting(**db, key);
+}
+
+Result<void> set_setting(EstadoApp& state, const std::string& key, const std::string& value) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute(kUpsert, key, value);
+}
+
+}  // namespace nuvel

@@ -1,0 +1,27 @@
+#pragma once
+// The settings store: the key-value part of the database. Every value is a
+// text; what a key means belongs to the subsystem that uses it. The functions
+// take a connection the caller has already locked.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+
+namespace nuvel {
+
+struct EstadoApp;
+
+// The value, or nothing when the key has no row or anything fails.
+std::optional<std::string> read_setting(Database& db, std::string_view key);
+// The value as a strict signed 64-bit integer; 0 when absent or unreadable.
+std::int64_t read_int_setting(Database& db, std::string_view key);
+// Inserts or replaces; answers whether it succeeded.
+bool write_setting(Database& db, std::string_view key, std::string_view value);
+
+// Commands.
+Result<std::optional<std::string>> get_setting(EstadoApp& state, const std::string& key);
+Result<void> set_setting(EstadoApp& state, const std::string& key, const std::string& value);
+
+}  // namespace nuvel

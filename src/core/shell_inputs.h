@@ -1,0 +1,34 @@
+#pragma once
+// What the desktop shell hands a command besides its JSON arguments: the
+// application state, the application handle and the calling window. Each
+// platform's shell fills these; tests and the dev host use simple doubles.
+#include <cstdint>
+#include <filesystem>
+
+#include "core/result.h"
+
+namespace nuvel {
+
+struct EstadoApp;
+
+// The application handle, as far as commands need it.
+struct AppHandle {
+  std::filesystem::path data_dir;  // the per-user data folder
+};
+
+// The calling window.
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Paints the title bar in a COLORREF value (0x00BBGGRR; 0xFFFFFFFF asks for
+  // the system's default). Failures after obtaining the window are silent.
+  virtual Result<void> set_caption_color(std::uint32_t colorref) = 0;
+};
+
+struct CallSource {
+  EstadoApp* state = nullptr;      // absent before set-up registered it
+  const AppHandle* app = nullptr;
+  Window* window = nullptr;        // absent when the caller is not a window's web view
+};
+
+}  // namespace nuvel

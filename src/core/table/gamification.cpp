@@ -1,0 +1,7 @@
+#include "core/table/command_table.h"
+
+namespace nuvel {
+
+void add_gamification_commands(CommandTable& t) { (void)t; }
+
+}  // namespace nuvel

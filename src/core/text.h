@@ -1,0 +1,20 @@
+#pragma once
+// Text helpers shared by every subsystem: one trim, one strict integer parse.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nuvel {
+
+// Removes leading and trailing Unicode White_Space (tabs, line breaks,
+// no-break spaces, ideographic space, ...). Input that is not valid UTF-8 at
+// an end is left there untouched.
+std::string_view trim(std::string_view text);
+
+// Parses the whole text as a signed 64-bit decimal integer: one optional
+// leading '+' or '-', then one or more ASCII digits, nothing else. No
+// trimming; anything else, or a value out of range, gives nothing.
+std::optional<std::int64_t> parse_i64_strict(std::string_view text);
+
+}  // namespace nuvel

@@ -1,0 +1,47 @@
+// nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "core/setup.h"
+#include "core/table/command_table.h"
+#include "devhost/host.h"
+
+int main(int argc, char** argv) {
+  std::string data_dir;
+  bool batch = false;
+  bool test_hooks = false;
+  long port = -1;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--data-dir" && i + 1 < argc) data_dir = argv[++i];
+    else if (arg == "--batch") batch = true;
+    else if (arg == "--test-hooks") test_hooks = true;
+    else if (arg == "--port" && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
+    else {
+      std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
+      return 2;
+    }
+  }
+  if (data_dir.empty() || batch == (port >= 0) || port > 65535) {
+    std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
+    return 2;
+  }
+
+  nuvel::devhost::Host host;
+  host.table = nuvel::build_command_table();
+  if (test_hooks) nuvel::devhost::add_test_hooks(host.table);
+  host.app.data_dir = data_dir;
+  auto state = nuvel::setup_core(data_dir);
+  if (!state) {
+    std::cerr << state.error().text() << "\n";
+    return nuvel::kStartupFailureStatus;
+  }
+  host.state = std::move(state.value());
+
+  int status = batch ? nuvel::devhost::run_batch(host)
+                     : nuvel::devhost::run_http(host, static_cast<unsigned short>(port));
+  host.runtime.join();
+  return status;
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "core/database.h"
+#include "testkit/testkit.h"
+
+using namespace nuvel;
+
+namespace {
+
+std::unique_ptr<Database> memory_db() {
+  auto db = Database::open(":memory:");
+  EXPECT_TRUE(db.ok());
+  return std::move(db.value());
+}
+
+}  // namespace
+
+TEST(Database, StrictReadsRefuseAnotherStoredType) {
+  auto db = memory_db();
+  ASSERT_TRUE(db->execute_batch("CREATE TABLE t (a, b); INSERT INTO t VALUES ('7', 7)").ok());
+  auto stmt = db->prepare("SELECT a, b FROM t");
+  ASSERT_TRUE(stmt.ok());
+  ASSERT_TRUE(*stmt->step());
+  EXPECT_FALSE(stmt->integer(0).ok());
+  EXPECT_EQ(stmt->integer(0).error().text(), "Invalid column type Text at index: 0, name: a");
+  EXPECT_EQ(*stmt->text(0), "7");
+  EXPECT_FALSE(stmt->text(1).ok());
+  EXPECT_EQ(*stmt->integer(1), 7);
+}
+
+TEST(Database, CachedStatementsComeBackResetAndUnbound) {
+  auto db = memory_db();
+  ASSERT_TRUE(db->execute_batch("CREATE TABLE t (v INTEGER)").ok());
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(db->execute("INSERT INTO t VALUES (?1)", i).ok());
+  // Over the cache size, with a statement abandoned mid-row each round.
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      auto stmt = db->prepare("SELECT v FROM t WHERE v >= ?1 ORDER BY v -- " + std::to_string(i));
+      ASSERT_TRUE(stmt.ok());
+      ASSERT_TRUE(stmt->bind(1, i).ok());
+      ASSERT_TRUE(*stmt->step());
+      EXPECT_EQ(*stmt->integer(0), i);
+    }
+  }
+  auto stmt = db->prepare("SELECT count(*) FROM t WHERE v >= ?1 ORDER BY v -- 3");
+  ASSERT_TRUE(stmt.ok());
+  ASSERT_TRUE(*stmt->step());  // ?1 unbound is NULL: no row matches
+  EXPECT_EQ(*stmt->integer(0), 0);
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted) {
+  auto db = memory_db();
+  ASSERT_TRUE(db->execute_batch("CREATE TABLE t (v INTEGER)").ok());
+  {
+    auto tx = Transaction::begin(*db);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)").ok());
+  }
+  EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM t"), 0);
+  {
+    auto tx = Transaction::begin(*db);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)").ok());
+    ASSERT_TRUE(tx->commit().ok());
+  }
+  EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM t"), 1);
+}

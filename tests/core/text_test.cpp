@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+
+using nuvel::parse_i64_strict;
+using nuvel::trim;
+
+TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
+  struct Case { const char* in; const char* out; } cases[] = {
+      {"  hola  ", "hola"},
+      {"\t\n\r\v\f x \n", "x"},
+      {"\xC2\xA0nbsp\xC2\xA0", "nbsp"},                   // U+00A0
+      {"\xE3\x80\x80ideo\xE3\x80\x80", "ideo"},           // U+3000
+      {"\xE2\x80\xA8line\xE2\x80\xA9", "line"},           // U+2028, U+2029
+      {"\xE2\x80\x8Bzw\xE2\x80\x8B", "\xE2\x80\x8Bzw\xE2\x80\x8B"},  // U+200B is not White_Space
+      {"a  b", "a  b"},
+      {"   ", ""},
+      {"", ""},
+      {"\xE2\x80\x83\xC3\xA1rbol", "\xC3\xA1rbol"},       // em space before a two-byte letter
+      {"x\xC3", "x\xC3"},                                  // a cut character stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
+}
+
+TEST(ParseI64Strict, AcceptsOnlyWholeSignedDecimals) {
+  struct Case { const char* in; std::optional<std::int64_t> out; } cases[] = {
+      {"42", 42}, {"+42", 42}, {"-7", -7}, {"007", 7},
+      {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+      {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {" 42", std::nullopt},
+      {"42 ", std::nullopt}, {"4.2", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt},
+      {"9223372036854775808", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_i64_strict(c.in), c.out) << c.in;
+}

@@ -1,0 +1,124 @@
+"""End-to-end checks of the native side through nuvel-devhost."""
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+DEVHOST = sys.argv.pop(1) if len(sys.argv) > 1 else "build/src/devhost/nuvel-devhost"
+
+
+def batch(data_dir, requests, *extra):
+    lines = "\n".join(json.dumps(r) if not isinstance(r, str) else r for r in requests) + "\n"
+    done = subprocess.run([DEVHOST, "--data-dir", data_dir, "--batch", *extra], input=lines,
+                          capture_output=True, text=True, timeout=60)
+    return done, [json.loads(l) for l in done.stdout.splitlines()]
+
+
+class Batch(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.tmp.name, "data")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_answers_in_order_one_line_each(self):
+        done, out = batch(self.data, [
+            {"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}},
+            {"cmd": "get_setting", "args": {"key": "escritorio_bandeja_activo"}},
+            {"cmd": "get_setting", "args": {"key": "nada"}},
+            {"cmd": "get_shared_text"},
+            {"cmd": "drenar_acciones_widget", "args": {}},
+            {"cmd": "Get_setting", "args": {"key": "x"}},
+            {"cmd": "get_setting", "args": {}},
+            {"cmd": "set_setting", "args": {"key": "k", "value": 5}},
+            "not json",
+        ])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(out[:5], [{"ok": None}, {"ok": "1"}, {"ok": None}, {"ok": None},
+                                   {"ok": {"capturar": False, "completadas": [], "ir_a": None,
+                                           "sesion_iniciar": False, "sesion_otra": False,
+                                           "sesion_terminar": False}}])
+        self.assertEqual(out[5], {"err": "command Get_setting not found"})
+        self.assertIn("`key`", out[6]["err"])
+        self.assertIn("`get_setting`", out[6]["err"])
+        self.assertIn("`value`", out[7]["err"])
+        self.assertIn("invalid request line", out[8]["err"])
+        self.assertTrue(os.path.isfile(os.path.join(self.data, "vuro.db")))
+
+    def test_settings_survive_a_restart(self):
+        batch(self.data, [{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "de"}}])
+        _, out = batch(self.data, [{"cmd": "get_setting", "args": {"key": "tema_idioma"}}])
+        self.assertEqual(out, [{"ok": "de"}])
+
+    def test_poisoned_lock_after_a_fault_holding_it(self):
+        _, out = batch(self.data, [
+            {"cmd": "__test_fail_holding_database"},
+            {"cmd": "get_setting", "args": {"key": "k"}},
+            {"cmd": "set_setting", "args": {"key": "k", "value": "v"}},
+            {"cmd": "refrescar_widget"},
+            {"cmd": "es_gnome"},
+            {"cmd": "__test_fail_holding_server"},
+            {"cmd": "__test_fail_holding_server"},
+        ], "--test-hooks")
+        self.assertTrue(out[0]["err"].startswith("internal error"))
+        poisoned = {"err": "poisoned lock: another task failed inside"}
+        self.assertEqual(out[1:4], [poisoned] * 3)
+        self.assertIn("ok", out[4])
+        self.assertTrue(out[5]["err"].startswith("internal error"))
+        self.assertEqual(out[6], poisoned)
+        # Without the flag the hooks are unknown names.
+        _, plain = batch(self.data, [{"cmd": "__test_fail_holding_database"}])
+        self.assertEqual(plain, [{"err": "command __test_fail_holding_database not found"}])
+
+
+class StartUp(unittest.TestCase):
+    def test_failures_exit_101_with_their_text(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            as_file = os.path.join(tmp, "file")
+            open(as_file, "w").write("x")
+            done, _ = batch(as_file, [])
+            self.assertEqual(done.returncode, 101)
+            self.assertTrue(done.stderr.startswith("no se pudo crear la carpeta de datos: "), done.stderr)
+
+            not_db = os.path.join(tmp, "notdb")
+            os.makedirs(not_db)
+            open(os.path.join(not_db, "vuro.db"), "w").write("x" * 4096)
+            done, _ = batch(not_db, [])
+            self.assertEqual(done.returncode, 101)
+            self.assertEqual(done.stderr.strip(), "no se pudo inicializar el esquema: file is not a database")
+
+
+class Http(unittest.TestCase):
+    def test_invoke_over_loopback(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", 0))
+                port = s.getsockname()[1]
+            host = subprocess.Popen([DEVHOST, "--data-dir", tmp, "--port", str(port)],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                self.assertIn(b"listening", host.stdout.readline())
+
+                def invoke(name, body):
+                    req = urllib.request.Request(f"http://127.0.0.1:{port}/__invoke/{name}",
+                                                 data=json.dumps(body).encode(), method="POST")
+                    with urllib.request.urlopen(req, timeout=10) as r:
+                        return json.loads(r.read())
+
+                self.assertEqual(invoke("set_setting", {"key": "a", "value": "ü"}), {"ok": None})
+                self.assertEqual(invoke("get_setting", {"key": "a"}), {"ok": "ü"})
+                self.assertEqual(invoke("nope", {}), {"err": "command nope not found"})
+                self.assertIn("`key`", invoke("get_setting", {})["err"])
+            finally:
+                host.terminate()
+                host.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)

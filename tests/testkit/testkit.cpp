@@ -1,0 +1,96 @@
+#include "testkit/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <stdexcept>
+
+#include "core/setup.h"
+#include "core/table/command_table.h"
+
+namespace nuvel::testkit {
+
+namespace {
+
+class NullWindow : public Window {
+ public:
+  Result<void> set_caption_color(std::uint32_t) override { return success(); }
+};
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nuvel-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path() / "data") {
+  table_ = build_command_table();
+  auto state = setup_core(data_dir_);
+  if (!state) throw std::runtime_error(state.error().text());
+  state_ = std::move(state.value());
+  app_.data_dir = data_dir_;
+}
+
+Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
+  table_ = build_command_table();
+  auto state = setup_core(data_dir_);
+  if (!state) throw std::runtime_error(state.error().text());
+  state_ = std::move(state.value());
+  app_.data_dir = data_dir_;
+}
+
+Backend::~Backend() { runtime_.join(); }
+
+Answer Backend::call(const std::string& name, const Json& args) {
+  static NullWindow window;
+  CallSource source{state_.get(), &app_, &window};
+  std::promise<Answer> answered;
+  auto future = answered.get_future();
+  bool known = dispatch_command(table_, runtime_, name, args, source,
+                                [&answered](Answer a) { answered.set_value(std::move(a)); });
+  if (!known) return error_answer(command_not_found_text(name));
+  return future.get();
+}
+
+Json Backend::ok(const std::string& name, const Json& args) {
+  Answer a = call(name, args);
+  EXPECT_TRUE(a.ok) << name << " " << args.dump() << " failed: " << a.json;
+  return a.ok ? Json::parse(a.json) : Json();
+}
+
+std::string Backend::err(const std::string& name, const Json& args) {
+  Answer a = call(name, args);
+  EXPECT_FALSE(a.ok) << name << " " << args.dump() << " succeeded: " << a.json;
+  if (a.ok) return "";
+  return Json::parse(a.json).get<std::string>();
+}
+
+Database& Backend::db() {
+  auto guard = state_->database.lock();
+  if (!guard) throw std::runtime_error("database lock poisoned");
+  return **guard;  // the guard is released; tests run on one thread
+}
+
+Json query_value(Database& db, const std::string& sql) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) throw std::runtime_error(stmt.error().text() + " in " + sql);
+  auto row = stmt->step();
+  if (!row) throw std::runtime_error(row.error().text());
+  if (!*row) return Json();
+  switch (stmt->column_type(0)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(stmt->raw(), 0);
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt->raw(), 0);
+    case SQLITE_TEXT: return *stmt->text(0);
+    default: return Json();
+  }
+}
+
+}  // namespace nuvel::testkit

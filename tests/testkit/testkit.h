@@ -1,0 +1,55 @@
+#pragma once
+// Test fixture: a fresh data folder, the real set-up and the real command
+// table, with calls answered as the dev host answers them.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/dispatcher.h"
+#include "core/estado_app.h"
+#include "core/json.h"
+
+namespace nuvel::testkit {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class Backend {
+ public:
+  Backend();  // a new data folder of its own
+  explicit Backend(const std::filesystem::path& data_dir);
+  ~Backend();
+
+  // Calls a command and waits for its answer.
+  Answer call(const std::string& name, const Json& args = Json::object());
+  // The answer's value; fails the test when the call was refused.
+  Json ok(const std::string& name, const Json& args = Json::object());
+  // The error text; fails the test when the call succeeded.
+  std::string err(const std::string& name, const Json& args = Json::object());
+
+  Database& db();  // the connection, for checking what a command stored
+  EstadoApp& state() { return *state_; }
+  CommandTable& table() { return table_; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+ private:
+  std::unique_ptr<TempDir> owned_;
+  std::filesystem::path data_dir_;
+  CommandTable table_;
+  AsyncRuntime runtime_;
+  std::unique_ptr<EstadoApp> state_;
+  AppHandle app_;
+};
+
+// Runs one SQL query and answers its single value as JSON (null, integer,
+// real or text); for checks that read the database directly.
+Json query_value(Database& db, const std::string& sql);
+
+}  // namespace nuvel::testkit
