@@ -1,0 +1,67 @@
+#pragma once
+// Experience points and activity counters are kept per device, as a counter
+// map: a JSON object from device id to integer. A device only adds to its own
+// entry, so two devices that exchange their data never lose each other's
+// work: a merge keeps, per device, the larger value.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+
+namespace nuvel::gamification {
+
+using CounterMap = std::map<std::string, std::int64_t>;
+
+// The entry that holds a count carried over from the single-integer form of
+// older data; no device adds to it.
+inline constexpr std::string_view kLegacyEntry = "legacy";
+
+// The settings keys that hold a counter map.
+inline constexpr std::array<std::string_view, 7> kCounterMapKeys = {
+    "gam_xp", "gam_c_task", "gam_c_session", "gam_c_mision", "gam_c_event", "gam_c_note", "gam_c_animo"};
+
+// Every settings key that merges by a gamification rule rather than by its
+// change time: the counter maps, the held achievements, the streaks and the
+// days of the last rewards. The migration markers (gam_xp_v2, ...) are not
+// among them.
+inline constexpr std::array<std::string_view, 14> kGamificationKeys = {
+    "gam_xp",        "gam_c_task",  "gam_c_session",  "gam_c_mision",  "gam_c_event",
+    "gam_c_note",    "gam_c_animo", "gam_logros",     "gam_streak",    "gam_best_streak",
+    "gam_active_day", "gam_note_day", "gam_mision_day", "gam_animo_day"};
+
+// Exact, case-sensitive matches.
+bool is_gamification_key(std::string_view key);
+bool is_counter_map_key(std::string_view key);
+
+// Never fails. A JSON object (JSON white space around it, nothing else) whose
+// every member is an integer in the signed 64-bit range gives its members, a
+// repeated name keeping its last value; otherwise the whole text read as a
+// strict signed 64-bit integer gives the single entry "legacy" when it is not
+// 0; anything else is the empty map.
+CounterMap parse_counter_map(std::string_view text);
+
+// The sum of the entries; it saturates at the ends of the 64-bit range
+// rather than wrapping, so a corrupt huge entry cannot turn a total negative.
+std::int64_t counter_map_total(const CounterMap& map);
+
+// Compact JSON: {"name":123,...} without blanks.
+std::string write_counter_map(const CounterMap& map);
+
+// The total stored under `key`; 0 when the key is missing or unreadable.
+std::int64_t read_counter_total(Database& db, std::string_view key);
+
+// Adds `amount` to this device's entry of the map under `key`, creating the
+// entry (and the map) at 0 when missing, and writes the whole map back. The
+// entry saturates rather than wraps. Failures are silent, like every
+// gamification settings write.
+void add_to_counter_map(Database& db, std::string_view device_id, std::string_view key, std::int64_t amount);
+
+// The pieces of a text between commas, in order, untrimmed, empty pieces left
+// out: the form of the held achievement list.
+std::vector<std::string> split_comma_list(std::string_view text);
+
+}  // namespace nuvel::gamification
