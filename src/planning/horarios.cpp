@@ -1,0 +1,62 @@
+// Schedules and labels: stored and listed as the page writes them; `dias`
+// and `color` are never checked on writing, every reader copes.
+#include "core/text.h"
+#include "planning/commands.h"
+
+namespace nuvel::planning {
+namespace {
+
+constexpr const char* kNeedsName = "El horario necesita un nombre";
+
+}  // namespace
+
+Result<void> add_horario(EstadoApp& state, const std::string& nombre, const std::string& dias,
+                         const std::string& color) {
+  const std::string_view name = trim(nombre);
+  if (name.empty()) return Error(kNeedsName);
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", name, dias, color);
+}
+
+Result<void> update_horario(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& dias,
+                            const std::string& color) {
+  const std::string_view name = trim(nombre);
+  if (name.empty()) return Error(kNeedsName);
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // Tasks and entries that named the old name keep it: ámbitos match by text.
+  return (*db)->execute("UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", name, dias, color,
+                        id);
+}
+
+Result<void> delete_horario(EstadoApp& state, std::int64_t id) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("DELETE FROM horarios WHERE id = ?1", id);
+}
+
+Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  auto stmt = (*db)->prepare("SELECT id, nombre, dias, color FROM horarios ORDER BY id ASC");
+  if (!stmt) return stmt.error();
+  std::vector<Horario> list;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto id = stmt->integer(0);
+    if (!id) return id.error();
+    auto nombre = stmt->text(1);
+    if (!nombre) return nombre.error();
+    auto dias = stmt->text(2);
+    if (!dias) return dias.error();
+    auto color = stmt->text(3);
+    if (!color) return color.error();
+    list.push_back(Horario{*id, std::move(*nombre), std::move(*dias), std::move(*color)});
+  }
+  return list;
+}
+
+}  // namespace nuvel::planning

@@ -1,0 +1,69 @@
+// The day's mission and finishing tasks. The mission is the open task whose
+// `es_vuro` is 1; it carries no date, and finishing never clears the flag, so
+// the missions done today are the finished tasks that still carry it.
+#include "planning/commands.h"
+
+namespace nuvel::planning {
+
+Result<void> set_done(EstadoApp& state, std::int64_t id, bool done) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute(
+      "UPDATE tasks SET done = ?1, done_at = CASE WHEN ?1 = 1 THEN datetime('now','localtime') ELSE NULL END "
+      "WHERE id = ?2",
+      std::int64_t{done ? 1 : 0}, id);
+}
+
+Result<void> set_vuro(EstadoApp& state, std::int64_t id) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // One statement moves the flag, so a failure can't leave the day with the
+  // old mission cleared and no new one set. An id that names no task still
+  // clears the old mission.
+  return (*db)->execute(
+      "UPDATE tasks SET es_vuro = CASE WHEN id = ?1 THEN 1 ELSE 0 END WHERE es_vuro = 1 OR id = ?1", id);
+}
+
+Result<void> clear_vuro(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("UPDATE tasks SET es_vuro = 0 WHERE es_vuro = 1");
+}
+
+Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
+  MisionDia m;
+  {
+    // Merged data may flag several open tasks; the lowest id wins.
+    auto stmt = conn.prepare(
+        "SELECT id, text, primer_paso, intencion FROM tasks WHERE es_vuro = 1 AND done = 0 ORDER BY id LIMIT 1");
+    if (!stmt) return stmt.error();
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) return std::optional<MisionDia>();
+    auto id = stmt->integer(0);
+    if (!id) return id.error();
+    auto text = stmt->text(1);
+    if (!text) return text.error();
+    auto primer_paso = stmt->optional_text(2);
+    if (!primer_paso) return primer_paso.error();
+    auto intencion = stmt->optional_text(3);
+    if (!intencion) return intencion.error();
+    m = MisionDia{*id, std::move(*text), 0, std::move(*primer_paso), std::move(*intencion)};
+  }
+  auto count = conn.prepare(
+      "SELECT count(*) FROM focus_sessions WHERE task_id = ?1 "
+      "AND date(created,'localtime') = date('now','localtime')");
+  if (!count) return count.error();
+  NUVEL_TRY(count->bind(1, m.id));
+  auto row = count->step();
+  if (!row) return row.error();
+  auto sessions = count->integer(0);
+  if (!sessions) return sessions.error();
+  m.sessions = *sessions;
+  return std::optional<MisionDia>(std::move(m));
+}
+
+}  // namespace nuvel::planning

@@ -1,0 +1,150 @@
+// Routines and dated events: weekly routines (no `fecha`), one-time and
+// repeating dated events. The native side only stores and lists them; what is
+// due is the page's decision.
+#include <algorithm>
+
+#include "core/text.h"
+#include "planning/commands.h"
+#include "planning/rules.h"
+
+namespace nuvel::planning {
+namespace {
+
+// A routine's fields after the shared checks, in the order they are stored.
+struct RoutineFields {
+  std::string nombre;
+  std::string hora;
+  std::optional<std::string> fecha;
+  std::int64_t aviso_min_antes = 0;
+  std::int64_t cada_dias = 0;
+  std::int64_t cada_meses = 0;
+  bool solo_habiles = false;
+};
+
+Result<RoutineFields> normalize(const std::string& nombre, const std::string& hora, std::int64_t aviso_min_antes,
+                                const std::string& fecha, std::int64_t cada_meses, std::int64_t cada_dias,
+                                bool solo_habiles) {
+  RoutineFields r;
+  r.nombre = std::string(trim(nombre));
+  if (r.nombre.empty()) return Error("El evento necesita un nombre");
+  // The hour is stored as sent; only the empty text is refused.
+  if (hora.empty()) return Error("El evento necesita una hora");
+  r.hora = hora;
+  const std::string_view date = trim(fecha);
+  if (!date.empty()) r.fecha = std::string(date);
+  r.aviso_min_antes = std::max<std::int64_t>(aviso_min_antes, 0);
+  r.cada_dias = std::max<std::int64_t>(cada_dias, 0);
+  // A row never holds both repetitions; days win.
+  r.cada_meses = cada_dias <= 0 && cada_meses > 0 ? cada_meses : 0;
+  r.solo_habiles = cada_dias > 0 && solo_habiles;
+  return r;
+}
+
+Result<Rutina> rutina_from_row(const Statement& row) {
+  Rutina r;
+  auto id = row.integer(0);
+  if (!id) return id.error();
+  r.id = *id;
+  auto nombre = row.text(1);
+  if (!nombre) return nombre.error();
+  r.nombre = std::move(*nombre);
+  auto hora = row.text(2);
+  if (!hora) return hora.error();
+  r.hora = std::move(*hora);
+  auto dias = row.text(3);
+  if (!dias) return dias.error();
+  r.dias = std::move(*dias);
+  auto aviso = row.integer(4);
+  if (!aviso) return aviso.error();
+  r.aviso_min_antes = *aviso;
+  auto activa = row.boolean(5);
+  if (!activa) return activa.error();
+  r.activa = *activa;
+  auto last_done = row.optional_text(6);
+  if (!last_done) return last_done.error();
+  r.last_done = std::move(*last_done);
+  auto fecha = row.optional_text(7);
+  if (!fecha) return fecha.error();
+  r.fecha = std::move(*fecha);
+  auto cada_meses = row.integer(8);
+  if (!cada_meses) return cada_meses.error();
+  r.cada_meses = *cada_meses;
+  auto cada_dias = row.integer(9);
+  if (!cada_dias) return cada_dias.error();
+  r.cada_dias = *cada_dias;
+  auto solo_habiles = row.boolean(10);
+  if (!solo_habiles) return solo_habiles.error();
+  r.solo_habiles = *solo_habiles;
+  auto ambito = row.optional_text(11);
+  if (!ambito) return ambito.error();
+  r.ambito = std::move(*ambito);
+  return r;
+}
+
+}  // namespace
+
+Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std::string& hora,
+                         const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
+                         std::int64_t cada_meses, std::optional<std::string> ambito, std::int64_t cada_dias,
+                         bool solo_habiles) {
+  auto r = normalize(nombre, hora, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
+  if (!r) return r.error();
+  const auto scope = normalize_ambito(std::move(ambito));
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute(
+      "INSERT INTO routines (nombre, hora, dias, aviso_min_antes, fecha, cada_meses, ambito, cada_dias, "
+      "solo_habiles) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+      r->nombre, r->hora, dias, r->aviso_min_antes, r->fecha, r->cada_meses, scope, r->cada_dias,
+      std::int64_t{r->solo_habiles ? 1 : 0});
+}
+
+Result<void> update_routine(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& hora,
+                            const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
+                            std::int64_t cada_meses, std::int64_t cada_dias, bool solo_habiles) {
+  auto r = normalize(nombre, hora, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
+  if (!r) return r.error();
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // The ámbito, the on/off flag and the last attendance are not the form's.
+  return (*db)->execute(
+      "UPDATE routines SET nombre = ?1, hora = ?2, dias = ?3, aviso_min_antes = ?4, fecha = ?5, cada_meses = ?6, "
+      "cada_dias = ?7, solo_habiles = ?8 WHERE id = ?9",
+      r->nombre, r->hora, dias, r->aviso_min_antes, r->fecha, r->cada_meses, r->cada_dias,
+      std::int64_t{r->solo_habiles ? 1 : 0}, id);
+}
+
+Result<void> toggle_routine(EstadoApp& state, std::int64_t id, bool activa) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("UPDATE routines SET activa = ?1 WHERE id = ?2", std::int64_t{activa ? 1 : 0}, id);
+}
+
+Result<void> delete_routine(EstadoApp& state, std::int64_t id) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // Journal entries of earlier attendances stay.
+  return (*db)->execute("DELETE FROM routines WHERE id = ?1", id);
+}
+
+Result<std::vector<Rutina>> list_routines(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // HH:MM texts sort by time of day; equal hours keep their creation order.
+  auto stmt = (*db)->prepare(
+      "SELECT id, nombre, hora, dias, aviso_min_antes, activa, last_done, fecha, cada_meses, cada_dias, "
+      "solo_habiles, ambito FROM routines ORDER BY hora ASC, id ASC");
+  if (!stmt) return stmt.error();
+  std::vector<Rutina> list;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto r = rutina_from_row(*stmt);
+    if (!r) return r.error();
+    list.push_back(std::move(*r));
+  }
+  return list;
+}
+
+}  // namespace nuvel::planning

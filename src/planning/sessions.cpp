@@ -1,0 +1,37 @@
+// Focus sessions, work stretches and the learned durations they feed. Rows
+// keep the minutes exactly as sent; learning uses them clamped to 1..240.
+#include "planning/commands.h"
+#include "planning/query.h"
+#include "planning/rules.h"
+
+namespace nuvel::planning {
+
+Result<void> record_session(EstadoApp& state, std::int64_t task_id, std::int64_t minutes) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
+  NUVEL_TRY(conn.execute("INSERT INTO focus_sessions (task_id, minutes) VALUES (?1, ?2)", task_id, minutes));
+  // A session of a task that no longer exists is kept but teaches nothing.
+  auto esfuerzo = query_text(conn, "SELECT esfuerzo FROM tasks WHERE id = ?1", task_id);
+  if (!esfuerzo) return success();
+  return learn_duration(conn, *esfuerzo, clamp_minutes(minutes));
+}
+
+Result<void> record_tramo_trabajo(EstadoApp& state, std::int64_t task_id, std::int64_t minutes) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("INSERT INTO tramos_trabajo (task_id, minutes) VALUES (?1, ?2)", task_id, minutes);
+}
+
+Result<void> record_actual_time(EstadoApp& state, std::int64_t id, std::int64_t minutes) {
+  const std::int64_t m = clamp_minutes(minutes);
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
+  auto esfuerzo = query_text(conn, "SELECT esfuerzo FROM tasks WHERE id = ?1", id);
+  if (!esfuerzo) return esfuerzo.error();
+  NUVEL_TRY(conn.execute("UPDATE tasks SET actual_min = ?1 WHERE id = ?2", m, id));
+  return learn_duration(conn, *esfuerzo, m);
+}
+
+}  // namespace nuvel::planning
