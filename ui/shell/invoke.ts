@@ -1,0 +1,156 @@
+// The page's one road to the native side: the program's commands by name and
+// the shell's plugin commands ("plugin:" + plugin + "|" + command). Screens call
+// these functions and nothing else reaches the host.
+//
+// Two hosts exist. The desktop shell places a bridge object on the window
+// before any module runs; without it the page talks to the dev host over
+// loopback HTTP on its own origin. Either way a call resolves with the answer
+// or rejects with the error text as a string.
+
+export type Headers = Record<string, string>;
+
+// What the desktop shell's document-start script provides.
+export interface DesktopBridge {
+  invoke(name: string, payload: unknown, headers?: Headers): Promise<unknown>;
+  // The operating-system platform name ("linux", "windows", "android", ...).
+  platform?: string;
+}
+
+interface HostScope {
+  __NUVEL__?: DesktopBridge;
+  fetch?: typeof fetch;
+}
+
+type Transport = (name: string, payload: unknown, headers?: Headers) => Promise<unknown>;
+
+const PLUGIN_PREFIX = 'plugin:';
+
+// The single place where the host is chosen.
+export function chooseTransport(scope: HostScope = globalThis as HostScope): Transport {
+  const bridge = scope.__NUVEL__;
+  if (bridge && typeof bridge.invoke === 'function') {
+    return (name, payload, headers) => bridge.invoke(name, payload, headers);
+  }
+  const fetchFn = scope.fetch;
+  if (!fetchFn) return () => Promise.reject('no host to call');
+  return (name, payload, headers) => callOverHttp(fetchFn, name, payload, headers);
+}
+
+// Whatever a host rejects with, as the one error text the screens show.
+export function errorText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  if (reason && typeof reason === 'object' && typeof (reason as { message?: unknown }).message === 'string') {
+    return (reason as { message: string }).message;
+  }
+  if (reason === undefined || reason === null) return 'unknown error';
+  try {
+    return JSON.stringify(reason);
+  } catch {
+    return String(reason);
+  }
+}
+
+export function httpPath(name: string): string {
+  return name.startsWith(PLUGIN_PREFIX)
+    ? '/__plugin/' + encodeURIComponent(name.slice(PLUGIN_PREFIX.length))
+    : '/__invoke/' + encodeURIComponent(name);
+}
+
+async function callOverHttp(fetchFn: typeof fetch, name: string, payload: unknown, headers?: Headers) {
+  const raw = typeof payload === 'string';
+  let response: Response;
+  try {
+    response = await fetchFn(httpPath(name), {
+      method: 'POST',
+      headers: { 'content-type': raw ? 'text/plain;charset=utf-8' : 'application/json', ...headers },
+      body: raw ? payload : JSON.stringify(payload ?? {})
+    });
+  } catch (e) {
+    throw errorText(e);
+  }
+  const text = await response.text();
+  let reply: unknown;
+  try {
+    reply = JSON.parse(text);
+  } catch {
+    throw text.trim() || `HTTP ${response.status}`;
+  }
+  if (reply && typeof reply === 'object') {
+    if ('err' in reply) throw errorText((reply as { err: unknown }).err);
+    if ('ok' in reply) return (reply as { ok: unknown }).ok;
+  }
+  throw text.trim() || `HTTP ${response.status}`;
+}
+
+async function call<T>(name: string, payload: unknown, headers?: Headers): Promise<T> {
+  try {
+    return (await chooseTransport()(name, payload, headers)) as T;
+  } catch (e) {
+    throw errorText(e);
+  }
+}
+
+export function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
+  return call<T>(name, args ?? {});
+}
+
+// --- The shell's plugin commands that the interface uses ---
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+// A chosen folder or file path; null when the dialog was cancelled.
+export async function openDialog(options: { directory?: boolean; multiple?: boolean; filters?: DialogFilter[] }) {
+  return invoke<string | string[] | null>('plugin:dialog|open', { options });
+}
+
+export function saveDialog(options: { defaultPath?: string; filters?: DialogFilter[] }) {
+  return invoke<string | null>('plugin:dialog|save', { options });
+}
+
+// The text travels as the call's raw body, the path URI-encoded in a header.
+export function writeTextFile(path: string, text: string): Promise<void> {
+  return call<void>('plugin:fs|write_text_file', text, { path: encodeURIComponent(path) });
+}
+
+export async function readTextFile(path: string): Promise<string> {
+  return decodeUtf8(await invoke<unknown>('plugin:fs|read_text_file', { path }));
+}
+
+export function decodeUtf8(bytes: unknown): string {
+  if (typeof bytes === 'string') return bytes;
+  if (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) {
+    return new TextDecoder().decode(bytes as ArrayBuffer);
+  }
+  if (Array.isArray(bytes)) return new TextDecoder().decode(Uint8Array.from(bytes as number[]));
+  return '';
+}
+
+export function requestNotificationPermission() {
+  return invoke<string>('plugin:notification|request_permission');
+}
+
+export function isNotificationPermissionGranted() {
+  return invoke<boolean | null>('plugin:notification|is_permission_granted');
+}
+
+export function notify(title: string, body: string) {
+  return invoke<void>('plugin:notification|notify', { options: { title, body } });
+}
+
+export function openUrl(url: string) {
+  return invoke<void>('plugin:opener|open_url', { url });
+}
+
+export function requestUserAttention() {
+  return invoke<void>('plugin:window|request_user_attention', { label: 'main', value: { type: 'Critical' } });
+}
+
+// Mobile builds name "android" or "ios"; every other platform is the desktop.
+export function isMobilePlatform(scope: HostScope = globalThis as HostScope): boolean {
+  const platform = scope.__NUVEL__?.platform;
+  return platform === 'android' || platform === 'ios';
+}

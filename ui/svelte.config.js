@@ -1,0 +1,36 @@
+import adapter from '@sveltejs/adapter-static';
+import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
+
+// Native builds in separate build trees compile the interface side by side, so
+// each one names its own output and working folder.
+const pages = process.env.NUVEL_UI_OUT || 'build';
+const outDir = process.env.NUVEL_UI_KIT_DIR || '.svelte-kit';
+
+/** @type {import('@sveltejs/kit').Config} */
+const config = {
+  preprocess: vitePreprocess(),
+  kit: {
+    // One page shell answers every route; the router picks the screen in the web view.
+    adapter: adapter({ pages, assets: pages, fallback: 'index.html', precompress: false, strict: true }),
+    outDir,
+    paths: { base: '', relative: false },
+    files: {
+      assets: 'static',
+      lib: 'shell',
+      routes: 'shell/routes',
+      params: 'shell/params',
+      appTemplate: 'shell/app.html',
+      errorTemplate: 'shell/error.html',
+      hooks: { client: 'shell/hooks.client', server: 'shell/hooks.server', universal: 'shell/hooks' },
+      serviceWorker: 'shell/service-worker'
+    },
+    alias: {
+      $shell: 'shell',
+      $planning: 'planning',
+      $story: 'story',
+      $settings: 'settings'
+    }
+  }
+};
+
+export default config;
