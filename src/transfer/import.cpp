@@ -1,0 +1,43 @@
+#include "transfer/import.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "transfer/envelope.h"
+
+namespace nuvel::transfer {
+namespace {
+
+bool carries_identities(const Json& document) {
+  const auto version = document.find("version");
+  if (version == document.end()) return false;
+  if (version->is_number_unsigned())
+    return version->get<std::uint64_t>() > 2 &&
+           version->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return version->is_number_integer() && version->get<std::int64_t>() > 2;
+}
+
+}  // namespace
+
+Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
+                                  std::optional<std::string> modo) {
+  bool merge = false;
+  if (modo && !modo->empty()) {
+    if (*modo == kModoFusionar) {
+      merge = true;
+    } else if (*modo != kModoReemplazar) {
+      return Error(kModoInvalidoText);
+    }
+  }
+  // Before the database is locked: opening a sealed file costs a key
+  // derivation, which must not hold up other commands' database work.
+  auto document = read_backup_document(json, password);
+  if (!document) return document.error();
+  if (merge && !carries_identities(*document)) return Error(kSinIdentidadText);
+
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return merge_import_document(**db, *document, merge);
+}
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,262 @@
+#include "transfer/merge.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "gamification/counter_maps.h"
+#include "transfer/clock_check.h"
+#include "transfer/gamification_merge.h"
+#include "transfer/row_insert.h"
+#include "transfer/row_merge.h"
+
+namespace nuvel::transfer {
+namespace {
+
+// In the order the merge visits them: tasks before the session tables, so
+// the sessions can be linked to the tasks that just arrived.
+constexpr std::array<SyncedTable, 7> kSyncedTables = {{
+    {"tasks", "uuid", true},
+    {"routines", "uuid", true},
+    {"horarios", "uuid", true},
+    {"journal", "uuid", true},
+    {"settings", "key", true},
+    {"focus_sessions", "uuid", false},
+    {"tramos_trabajo", "uuid", false},
+}};
+
+constexpr std::array<const char*, 7> kReplaceOrder = {"tasks",          "routines",       "horarios", "settings",
+                                                      "focus_sessions", "tramos_trabajo", "journal"};
+
+const SyncedTable* find_synced(std::string_view name) {
+  for (const auto& table : kSyncedTables)
+    if (name == table.name) return &table;
+  return nullptr;
+}
+
+std::uint32_t add(std::uint32_t a, std::uint64_t b) {
+  const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
+  return sum > UINT32_MAX || sum < b ? UINT32_MAX : static_cast<std::uint32_t>(sum);
+}
+
+// A missing table, or one that is not an array, counts as empty.
+std::vector<const Json*> rows_of(const Json& document, const char* table) {
+  std::vector<const Json*> rows;
+  if (!document.is_object()) return rows;
+  const auto found = document.find(table);
+  if (found == document.end() || !found->is_array()) return rows;
+  rows.reserve(found->size());
+  for (const Json& row : *found) rows.push_back(&row);
+  return rows;
+}
+
+// The declared columns of every table the engine writes, read once per call.
+using ColumnsByTable = std::map<std::string, TableColumns, std::less<>>;
+
+Result<ColumnsByTable> read_all_columns(Database& db) {
+  ColumnsByTable out;
+  for (const auto& table : kSyncedTables) {
+    auto columns = read_table_columns(db, table.name);
+    if (!columns) return columns.error();
+    out.emplace(table.name, std::move(*columns));
+  }
+  auto tombstones = read_table_columns(db, "tombstones");
+  if (!tombstones) return tombstones.error();
+  out.emplace("tombstones", std::move(*tombstones));
+  return out;
+}
+
+// A task id that names no task: AUTOINCREMENT only hands out ids above every
+// id ever used, so the first free id at or below 0 stays free of local tasks.
+Result<std::int64_t> unused_task_id(Database& db) {
+  auto stmt = db.prepare("SELECT id FROM tasks WHERE id <= 0 ORDER BY id DESC");
+  if (!stmt) return stmt.error();
+  std::int64_t candidate = 0;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto id = stmt->integer(0);
+    if (!id) return id.error();
+    if (*id < candidate) break;
+    if (*id == candidate) --candidate;
+  }
+  return candidate;
+}
+
+// Points every session and work stretch at the local id of the task its
+// task_uuid names; one whose task is not here gets an id that names no task
+// rather than keeping a sender's id, which names an unrelated task here.
+Result<void> relink(Database& db) {
+  auto orphan = unused_task_id(db);
+  if (!orphan) return orphan.error();
+  for (const char* table : {"focus_sessions", "tramos_trabajo"}) {
+    const std::string t = table;
+    const std::string target = "COALESCE((SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid), ?1)";
+    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + target + " WHERE task_uuid IS NOT NULL AND task_id IS NOT " +
+                             target,
+                         *orphan));
+  }
+  return success();
+}
+
+Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& borradas) {
+  if (!element.is_object()) return success();
+  const auto tabla = element.find("tabla");
+  const auto uuid = element.find("uuid");
+  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string())
+    return success();
+  const SyncedTable* table = find_synced(tabla->get_ref<const std::string&>());
+  if (!table) return success();
+  const std::string& identity = uuid->get_ref<const std::string&>();
+  if (std::string_view(table->name) == "settings" && is_local_only_setting(identity)) return success();
+  const std::string incoming = change_time(element, "borrado_at");
+
+  auto recorded = local_tombstone_time(db, table->name, identity);
+  if (!recorded) return recorded.error();
+  auto local = local_row_time(db, *table, identity);
+  if (!local) return local.error();
+
+  // A row changed after the deletion survives, and then the deletion is not
+  // recorded: older than a live row, it could never decide anything, and
+  // leaving it out keeps the outcome independent of the order in which
+  // documents arrive. Equal times delete.
+  if (*local && table->has_updated_at && incoming < **local) return success();
+  if (*local) {
+    NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity + " = ?1", identity));
+    borradas = add(borradas, 1);
+  }
+  // The delete trigger has just stamped the current time; what is kept is the
+  // time of the deletion itself, never below a deletion already recorded
+  // here, so an older tombstone can never open the way for a row that a
+  // later deletion removed.
+  const std::string kept = *recorded && incoming < **recorded ? **recorded : incoming;
+  return db.execute(
+      "INSERT INTO tombstones (tabla, uuid, borrado_at) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(tabla, uuid) DO UPDATE SET borrado_at = excluded.borrado_at",
+      table->name, identity, kept);
+}
+
+Result<ResumenFusion> merge_mode(Database& db, const Json& document, const ColumnsByTable& columns) {
+  ResumenFusion r;
+  r.modo = kModoFusionar;
+  auto suspicious = detect_suspicious_clock(db, document);
+  if (!suspicious) return suspicious.error();
+  r.reloj_sospechoso = *suspicious;
+
+  for (const Json* element : rows_of(document, "tombstones")) NUVEL_TRY(apply_tombstone(db, *element, r.borradas));
+
+  for (const auto& table : kSyncedTables) {
+    const std::string_view name = table.name;
+    const TableColumns& cols = columns.find(name)->second;
+    std::vector<const Json*> rows = rows_of(document, table.name);
+    if (name == "settings") {
+      std::vector<const Json*> gamification_rows;
+      std::vector<const Json*> others;
+      for (const Json* row : rows) {
+        const bool is_gam = row->is_object() && row->contains("key") && (*row)["key"].is_string() &&
+                            gamification::is_gamification_key((*row)["key"].get_ref<const std::string&>());
+        (is_gam ? gamification_rows : others).push_back(row);
+      }
+      auto written = merge_gamification_rows(db, gamification_rows);
+      if (!written) return written.error();
+      auto merged = merge_table_rows(db, table, cols, others);
+      if (!merged) return merged.error();
+      r.ajustes = add(add(r.ajustes, *written), *merged);
+      continue;
+    }
+    RowMergeOptions options;
+    if (!table.has_updated_at) {
+      auto orphan = unused_task_id(db);
+      if (!orphan) return orphan.error();
+      options.orphan_task_id = *orphan;
+    }
+    auto merged = merge_table_rows(db, table, cols, rows, options);
+    if (!merged) return merged.error();
+    if (name == "tasks") r.tareas = *merged;
+    if (name == "routines") r.eventos = *merged;
+    if (name == "horarios") r.horarios = *merged;
+    if (name == "journal") r.notas = *merged;
+    if (!table.has_updated_at) r.sesiones = add(r.sesiones, *merged);
+  }
+  NUVEL_TRY(relink(db));
+  return r;
+}
+
+Result<ResumenFusion> replace_mode(Database& db, const Json& document, const ColumnsByTable& columns) {
+  ResumenFusion r;
+  r.modo = kModoReemplazar;
+  for (const char* table : kReplaceOrder) NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table));
+  // After the tables, so the tombstones their delete triggers wrote go too.
+  NUVEL_TRY(db.execute("DELETE FROM tombstones"));
+
+  for (const char* table : kReplaceOrder) {
+    const std::string_view name = table;
+    const TableColumns& cols = columns.find(name)->second;
+    const std::vector<const Json*> rows = rows_of(document, table);
+    std::uint64_t inserted = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::optional<std::string> uuid;
+      if (name != "settings") uuid = legacy_uuid_for(name, *rows[i], i);
+      Result<bool> done = false;
+      if (uuid) {
+        Json copy = *rows[i];
+        copy["uuid"] = std::move(*uuid);
+        done = insert_json_row(db, cols, copy);
+      } else {
+        done = insert_json_row(db, cols, *rows[i]);
+      }
+      if (!done) return done.error();
+      if (*done) ++inserted;
+    }
+    if (name == "tasks") r.tareas = add(0, inserted);
+    if (name == "routines") r.eventos = add(0, inserted);
+    if (name == "horarios") r.horarios = add(0, inserted);
+    if (name == "journal") r.notas = add(0, inserted);
+    if (name == "settings") r.ajustes = add(0, inserted);
+    if (name == "focus_sessions" || name == "tramos_trabajo") r.sesiones = add(r.sesiones, inserted);
+  }
+  auto tombstones = insert_json_rows(db, columns.find("tombstones")->second, rows_of(document, "tombstones"));
+  if (!tombstones) return tombstones.error();
+  NUVEL_TRY(relink(db));
+  return r;
+}
+
+}  // namespace
+
+void to_json(OrderedJson& j, const ResumenFusion& r) {
+  j = OrderedJson::object();
+  j["modo"] = r.modo;
+  j["tareas"] = r.tareas;
+  j["eventos"] = r.eventos;
+  j["horarios"] = r.horarios;
+  j["notas"] = r.notas;
+  j["ajustes"] = r.ajustes;
+  j["sesiones"] = r.sesiones;
+  j["borradas"] = r.borradas;
+  j["total"] = r.total;
+  j["reloj_sospechoso"] = r.reloj_sospechoso;
+  j["omitidos_reloj"] = r.omitidos_reloj;
+}
+
+std::string serialize_resumen_fusion(ResumenFusion r) { return dump_compact(OrderedJson(r)); }
+
+Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
+  auto transaction = Transaction::begin(db, "BEGIN DEFERRED");
+  if (!transaction) return transaction.error();
+  auto columns = read_all_columns(db);
+  if (!columns) return columns.error();
+  auto summary = merge ? merge_mode(db, document, *columns) : replace_mode(db, document, *columns);
+  if (!summary) return summary.error();  // the transaction rolls back as it goes
+  ResumenFusion& r = *summary;
+  std::uint32_t total = 0;
+  for (std::uint32_t count : {r.tareas, r.eventos, r.horarios, r.notas, r.ajustes, r.sesiones, r.borradas})
+    total = add(total, count);
+  r.total = total;
+  NUVEL_TRY(transaction->commit());
+  return summary;
+}
+
+}  // namespace nuvel::transfer

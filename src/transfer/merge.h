@@ -1,0 +1,47 @@
+#pragma once
+// The merge engine: applies one backup document to the database inside one
+// transaction, either merging it row by row (the newer change wins,
+// deletions travel as tombstones, gamification settings by their own rules)
+// or replacing all synced data with it. Either the whole document is applied
+// or nothing of it.
+#include <cstdint>
+#include <string>
+
+#include "core/database.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace nuvel::transfer {
+
+inline constexpr const char* kModoFusionar = "fusionar";
+inline constexpr const char* kModoReemplazar = "reemplazar";
+
+// What a merge did. Counts are of rows inserted or updated per table group;
+// `borradas` counts local rows deleted by the document's tombstones.
+struct ResumenFusion {
+  std::string modo;
+  std::uint32_t tareas = 0;
+  std::uint32_t eventos = 0;
+  std::uint32_t horarios = 0;
+  std::uint32_t notas = 0;
+  std::uint32_t ajustes = 0;
+  std::uint32_t sesiones = 0;
+  std::uint32_t borradas = 0;
+  std::uint32_t total = 0;
+  bool reloj_sospechoso = false;
+  // Filled only by the caller that merges several documents and leaves some
+  // out for their clock.
+  std::uint32_t omitidos_reloj = 0;
+};
+
+// The fields in their fixed order; the interface reads them by key.
+void to_json(OrderedJson& j, const ResumenFusion& r);
+// One compact JSON object.
+std::string serialize_resumen_fusion(ResumenFusion r);
+
+// `merge` true merges ("fusionar"), false replaces ("reemplazar"). The caller
+// holds the database mutex; the engine runs its own transaction, so it must
+// not be called inside another one.
+Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge);
+
+}  // namespace nuvel::transfer

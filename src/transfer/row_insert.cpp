@@ -1,0 +1,179 @@
+#include "transfer/row_insert.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace nuvel::transfer {
+namespace {
+
+bool is_row_id_alias(std::string_view key) {
+  // SQLite resolves these names case-insensitively to the hidden row id.
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (auto& ch : out)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+  };
+  const std::string name = lower(key);
+  return name == "rowid" || name == "oid" || name == "_rowid_";
+}
+
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  }
+  void absorb(std::uint64_t m, int c) {
+    v3 ^= m;
+    for (int i = 0; i < c; ++i) round();
+    v0 ^= m;
+  }
+};
+
+std::uint64_t load_le(const unsigned char* p, std::size_t n) {
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < n; ++i) m |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return m;
+}
+
+}  // namespace
+
+bool TableColumns::accepts(std::string_view key) const {
+  return !is_row_id_alias(key) && columns.find(key) != columns.end();
+}
+
+Error TableColumns::unknown_column(std::string_view key) const {
+  return Error("table " + table + " has no column named " + std::string(key));
+}
+
+Result<TableColumns> read_table_columns(Database& db, const std::string& table) {
+  auto stmt = db.prepare("SELECT name FROM pragma_table_info(?1)");
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind(1, table));
+  TableColumns out{table, {}};
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto name = stmt->text(0);
+    if (!name) return name.error();
+    out.columns.insert(std::move(*name));
+  }
+  if (out.columns.empty()) return Error("no such table: " + table);
+  return out;
+}
+
+std::string quote_identifier(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '"';
+  for (char ch : name) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+  return out;
+}
+
+Result<void> bind_json_value(Statement& stmt, int index, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean: return stmt.bind(index, static_cast<std::int64_t>(value.get<bool>() ? 1 : 0));
+    case Json::value_t::number_integer: return stmt.bind(index, value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const auto n = value.get<std::uint64_t>();
+      if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return stmt.bind(index, static_cast<std::int64_t>(n));
+      return stmt.bind(index, static_cast<double>(n));
+    }
+    case Json::value_t::number_float: return stmt.bind(index, value.get<double>());
+    case Json::value_t::string: return stmt.bind(index, value.get_ref<const std::string&>());
+    case Json::value_t::array:
+    case Json::value_t::object: return stmt.bind(index, dump_compact(value));
+    default: return stmt.bind(index, nullptr);  // null; a parsed document holds no binary values
+  }
+}
+
+Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row, std::string_view skip) {
+  if (!row.is_object()) return false;
+  std::string columns;
+  std::string holes;
+  int n = 0;
+  for (const auto& [key, value] : row.items()) {
+    if (!skip.empty() && key == skip) continue;
+    if (!table.accepts(key)) return table.unknown_column(key);
+    if (n > 0) {
+      columns += ',';
+      holes += ',';
+    }
+    columns += quote_identifier(key);
+    holes += '?' + std::to_string(++n);
+  }
+  if (n == 0) return false;
+  auto stmt = db.prepare("INSERT INTO " + table.table + " (" + columns + ") VALUES (" + holes + ")");
+  if (!stmt) return stmt.error();
+  int index = 0;
+  for (const auto& [key, value] : row.items()) {
+    if (!skip.empty() && key == skip) continue;
+    NUVEL_TRY(bind_json_value(*stmt, ++index, value));
+  }
+  NUVEL_TRY(stmt->run());
+  return true;
+}
+
+Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, const std::vector<const Json*>& rows) {
+  std::uint64_t count = 0;
+  for (const Json* row : rows) {
+    auto inserted = insert_json_row(db, table, *row);
+    if (!inserted) return inserted.error();
+    if (*inserted) ++count;
+  }
+  return count;
+}
+
+std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d) {
+  SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
+             k1 ^ 0x7465646279746573ULL};
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const std::size_t whole = data.size() / 8 * 8;
+  for (std::size_t i = 0; i < whole; i += 8) s.absorb(load_le(p + i, 8), c);
+  const std::uint64_t last = load_le(p + whole, data.size() - whole) | (static_cast<std::uint64_t>(data.size()) << 56);
+  s.absorb(last, c);
+  s.v2 ^= 0xff;
+  for (int i = 0; i < d; ++i) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+std::string legacy_row_uuid(std::string_view table, std::string_view id_text) {
+  std::string input = "legacy:";
+  input += table;
+  input += ':';
+  input += id_text;
+  input += '\xFF';
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(siphash(0, 0, input, 1, 3)));
+  return "legacy-" + std::string(hex, 16);
+}
+
+std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position) {
+  if (!row.is_object()) return std::nullopt;
+  const auto uuid = row.find("uuid");
+  if (uuid != row.end() && uuid->is_string() && !uuid->get_ref<const std::string&>().empty()) return std::nullopt;
+  const auto id = row.find("id");
+  const std::string id_text = id != row.end() ? dump_compact(*id) : std::to_string(position);
+  return legacy_row_uuid(table, id_text);
+}
+
+void fill_legacy_uuids(std::string_view table, Json& rows) {
+  if (!rows.is_array()) return;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (auto uuid = legacy_uuid_for(table, rows[i], i)) rows[i]["uuid"] = std::move(*uuid);
+  }
+}
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,66 @@
+#pragma once
+// Turning the row objects of a backup document back into table rows. A
+// document is outside input: its keys reach SQL only after they have been
+// checked against the columns the table declares, always as quoted
+// identifiers, and its values are always bound.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace nuvel::transfer {
+
+// The columns one table declares, read from the database once per merge.
+struct TableColumns {
+  std::string table;  // one of the system's fixed table names
+  std::set<std::string, std::less<>> columns;
+
+  // A key names a column only by the exact declared name; the implicit row
+  // id names (rowid, oid, _rowid_) are never accepted.
+  bool accepts(std::string_view key) const;
+  // The answer for a key that names no column, worded as SQLite words it.
+  Error unknown_column(std::string_view key) const;
+};
+
+Result<TableColumns> read_table_columns(Database& db, const std::string& table);
+
+// "name" with every inner double quote doubled.
+std::string quote_identifier(std::string_view name);
+
+// Binds one JSON value: null as NULL, booleans as 1/0, integers that fit as
+// INTEGER, larger unsigned ones and every other number as REAL, strings as
+// TEXT, arrays and objects as their compact JSON text.
+Result<void> bind_json_value(Statement& stmt, int index, const Json& value);
+
+// Inserts one row object (skipped when it is not an object or is empty),
+// leaving out the key `skip` when given. Answers whether a row was inserted.
+Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row,
+                             std::string_view skip = {});
+
+// Inserts every row object of the list, one statement each, stopping at the
+// first failure. The caller holds the transaction.
+Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, const std::vector<const Json*>& rows);
+
+// "legacy-" and 16 lower-case hex digits: SipHash-1-3 (keys 0, 0) of
+// "legacy:" + table + ":" + id text, followed by the byte 0xFF. The same on
+// every device and in every run.
+std::string legacy_row_uuid(std::string_view table, std::string_view id_text);
+
+// The legacy identifier a row object needs when it lacks a non-empty text
+// `uuid`: from its "id" as compact JSON, or else from its position in the
+// document's array. Nothing for a row that has a usable uuid or is no object.
+std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position);
+
+// Gives every row object of the array that needs one its legacy identifier.
+void fill_legacy_uuids(std::string_view table, Json& rows);
+
+// SipHash with `c` compression and `d` finalisation rounds.
+std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d);
+
+}  // namespace nuvel::transfer

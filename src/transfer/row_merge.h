@@ -1,0 +1,60 @@
+#pragma once
+// The row-level step of a merge: each incoming row of one synced table is
+// skipped, inserted or allowed to overwrite the local row, the later change
+// time winning and a recorded deletion holding against every row that did
+// not change after it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "transfer/row_insert.h"
+
+namespace nuvel::transfer {
+
+// One synced table as the merge sees it; names are the system's own.
+struct SyncedTable {
+  const char* name;
+  const char* identity;  // "uuid", or "key" for settings
+  bool has_updated_at;
+};
+
+// The settings that belong to one device: a merge never takes them from
+// another device nor deletes them because of another device's tombstone.
+bool is_local_only_setting(std::string_view key);
+
+// A change time of a row: the text under `key`, or the empty text when the
+// key is missing or holds anything else.
+std::string change_time(const Json& row, const char* key);
+
+// The first column of a one-row query as a text, the empty text when the
+// stored value is not a text (so one odd row never blocks every later merge),
+// or nothing when there is no row.
+Result<std::optional<std::string>> query_time(Statement& stmt);
+
+// The local change time of the row with that identity (the empty text for a
+// table without updated_at), or nothing when there is no such row.
+Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table,
+                                                  const std::string& identity);
+
+// The local recorded deletion time of (table, identity), when there is one.
+Result<std::optional<std::string>> local_tombstone_time(Database& db, std::string_view table,
+                                                        const std::string& identity);
+
+struct RowMergeOptions {
+  // For the session tables: the task id that a new row without a text
+  // task_uuid gets in place of the sender's own local id, which names an
+  // unrelated task here.
+  std::optional<std::int64_t> orphan_task_id;
+};
+
+// Merges the incoming rows of one table; answers how many rows it inserted or
+// updated. The caller holds the merge transaction.
+Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
+                                       const std::vector<const Json*>& rows, const RowMergeOptions& options = {});
+
+}  // namespace nuvel::transfer
