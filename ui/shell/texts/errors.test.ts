@@ -32,12 +32,12 @@ describe('WebDAV failures', () => {
 
   it('words the codes in the user language', () => {
     idiomaPref.pref = 'es';
-    expect(errorText('WEBDAV_RED')).toBe('No se pudo llegar al servidor. Revisa la dirección y tu conexión.');
-    expect(errorText('WEBDAV_HTTP_403')).toBe('El servidor respondió con un error (403).');
+    expect(errorText('WEBDAV_RED', 'webdav')).toBe('No se pudo llegar al servidor. Revisa la dirección y tu conexión.');
+    expect(errorText('WEBDAV_HTTP_403', 'webdav')).toBe('El servidor respondió con un error (403).');
   });
 
   it('takes the text out of whatever the call rejected with', () => {
-    expect(errorText(new Error('WEBDAV_SIN_ESPACIO'))).toBe('The server has no space left.');
+    expect(errorText(new Error('WEBDAV_SIN_ESPACIO'), 'webdav')).toBe('The server has no space left.');
   });
 });
 

@@ -105,7 +105,7 @@ function wrongPasswordText(): string {
 
 // The text a screen shows for a failed command; `reason` is what the call
 // rejected with.
-export function errorText(reason: unknown, context: ErrorContext = 'webdav'): string {
+export function errorText(reason: unknown, context: ErrorContext): string {
   const text = reasonText(reason);
   switch (context) {
     case 'webdav':
