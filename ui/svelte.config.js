@@ -1,10 +1,8 @@
 import adapter from '@sveltejs/adapter-static';
 import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
 
-// Native builds in separate build trees compile the interface side by side, so
-// each one names its own output and working folder.
+// Each native build tree names its own output folder.
 const pages = process.env.NUVEL_UI_OUT || 'build';
-const outDir = process.env.NUVEL_UI_KIT_DIR || '.svelte-kit';
 
 /** @type {import('@sveltejs/kit').Config} */
 const config = {
@@ -12,7 +10,6 @@ const config = {
   kit: {
     // One page shell answers every route; the router picks the screen in the web view.
     adapter: adapter({ pages, assets: pages, fallback: 'index.html', precompress: false, strict: true }),
-    outDir,
     paths: { base: '', relative: false },
     files: {
       assets: 'static',

@@ -1,7 +1,9 @@
 #pragma once
 // The interface files embedded in the executable, and how a request of the
 // web view for one of them is answered.
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,39 @@ struct InterfaceFile {
   std::string content_type;  // e.g. "text/html", "text/javascript"
 };
 
+// One file of the interface build, keyed by its absolute path ("/index.html").
+struct EmbeddedFile {
+  std::string_view path;
+  std::string_view brotli;  // the file's bytes, Brotli-compressed
+  std::size_t size;         // length once decompressed
+};
+
+struct EmbeddedFileTable {
+  std::span<const EmbeddedFile> files;  // in ascending byte order of `path`
+  // "'sha256-" + Base64 of each script's SHA-256 + "'": what a content-security
+  // policy would have to admit. No policy is set, so nothing reads them yet.
+  std::span<const std::string_view> script_digests;
+};
+
+// The table generated from the interface build.
+const EmbeddedFileTable& embedded_interface_files();
+
 // Answers the file for a request path ("/", "/ajustes", "/_app/immutable/...");
 // paths that name no file fall back to the page shell.
 std::optional<InterfaceFile> lookup_interface_file(std::string_view request_path);
+
+// The same lookup over any table; not found only when the table has no "/index.html".
+std::optional<InterfaceFile> lookup_interface_file(const EmbeddedFileTable& table,
+                                                   std::string_view request_path);
+
+// The table key of a path without its leading "/": "/" + its components,
+// "/" and "\" both separating them.
+std::string interface_file_key(std::string_view path);
+
+// "%XX" becomes that byte; a "%" not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view text);
+
+// By the name's extension; application/octet-stream for kinds the interface has none of.
+std::string_view content_type_for(std::string_view name);
 
 }  // namespace nuvel::context

@@ -4,36 +4,32 @@
 //
 // Two hosts exist. The desktop shell places a bridge object on the window
 // before any module runs; without it the page talks to the dev host over
-// loopback HTTP on its own origin. Either way a call resolves with the answer
-// or rejects with the error text as a string.
+// loopback HTTP on its own origin (POST /__invoke/NAME, POST /__plugin/PLUGIN|COMMAND,
+// the JSON arguments as body, {"ok": ANSWER} or {"err": TEXT} back). Either way
+// a call resolves with the answer or rejects with the error text as a string.
 
-export type Headers = Record<string, string>;
-
-// What the desktop shell's document-start script provides.
+// What the desktop shell's document-start script places on the window, frozen.
 export interface DesktopBridge {
-  invoke(name: string, payload: unknown, headers?: Headers): Promise<unknown>;
-  // The operating-system platform name ("linux", "windows", "android", ...).
-  platform?: string;
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  os?: { platform?: string };
 }
 
 interface HostScope {
-  __NUVEL__?: DesktopBridge;
+  __NUVEL_BRIDGE__?: DesktopBridge;
   fetch?: typeof fetch;
 }
 
-type Transport = (name: string, payload: unknown, headers?: Headers) => Promise<unknown>;
+type Transport = (name: string, args: Record<string, unknown>) => Promise<unknown>;
 
 const PLUGIN_PREFIX = 'plugin:';
 
 // The single place where the host is chosen.
 export function chooseTransport(scope: HostScope = globalThis as HostScope): Transport {
-  const bridge = scope.__NUVEL__;
-  if (bridge && typeof bridge.invoke === 'function') {
-    return (name, payload, headers) => bridge.invoke(name, payload, headers);
-  }
+  const bridge = scope.__NUVEL_BRIDGE__;
+  if (bridge && typeof bridge.invoke === 'function') return (name, args) => bridge.invoke(name, args);
   const fetchFn = scope.fetch;
   if (!fetchFn) return () => Promise.reject('no host to call');
-  return (name, payload, headers) => callOverHttp(fetchFn, name, payload, headers);
+  return (name, args) => callOverHttp(fetchFn, name, args);
 }
 
 // Whatever a host rejects with, as the one error text the screens show.
@@ -57,14 +53,13 @@ export function httpPath(name: string): string {
     : '/__invoke/' + encodeURIComponent(name);
 }
 
-async function callOverHttp(fetchFn: typeof fetch, name: string, payload: unknown, headers?: Headers) {
-  const raw = typeof payload === 'string';
+async function callOverHttp(fetchFn: typeof fetch, name: string, args: Record<string, unknown>) {
   let response: Response;
   try {
     response = await fetchFn(httpPath(name), {
       method: 'POST',
-      headers: { 'content-type': raw ? 'text/plain;charset=utf-8' : 'application/json', ...headers },
-      body: raw ? payload : JSON.stringify(payload ?? {})
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify(args)
     });
   } catch (e) {
     throw errorText(e);
@@ -83,16 +78,12 @@ async function callOverHttp(fetchFn: typeof fetch, name: string, payload: unknow
   throw text.trim() || `HTTP ${response.status}`;
 }
 
-async function call<T>(name: string, payload: unknown, headers?: Headers): Promise<T> {
+export async function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
   try {
-    return (await chooseTransport()(name, payload, headers)) as T;
+    return (await chooseTransport()(name, args ?? {})) as T;
   } catch (e) {
     throw errorText(e);
   }
-}
-
-export function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
-  return call<T>(name, args ?? {});
 }
 
 // --- The shell's plugin commands that the interface uses ---
@@ -111,9 +102,9 @@ export function saveDialog(options: { defaultPath?: string; filters?: DialogFilt
   return invoke<string | null>('plugin:dialog|save', { options });
 }
 
-// The text travels as the call's raw body, the path URI-encoded in a header.
-export function writeTextFile(path: string, text: string): Promise<void> {
-  return call<void>('plugin:fs|write_text_file', text, { path: encodeURIComponent(path) });
+// Written as UTF-8.
+export function writeTextFile(path: string, contents: string): Promise<void> {
+  return invoke<void>('plugin:fs|write_text_file', { path, contents });
 }
 
 export async function readTextFile(path: string): Promise<string> {
@@ -151,6 +142,6 @@ export function requestUserAttention() {
 
 // Mobile builds name "android" or "ios"; every other platform is the desktop.
 export function isMobilePlatform(scope: HostScope = globalThis as HostScope): boolean {
-  const platform = scope.__NUVEL__?.platform;
+  const platform = scope.__NUVEL_BRIDGE__?.os?.platform;
   return platform === 'android' || platform === 'ios';
 }

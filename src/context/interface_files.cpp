@@ -1,0 +1,118 @@
+#include "context/interface_files.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+namespace nuvel::context {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+const EmbeddedFile* find(const EmbeddedFileTable& table, std::string_view key) {
+  auto it = std::lower_bound(table.files.begin(), table.files.end(), key,
+                             [](const EmbeddedFile& f, std::string_view k) { return f.path < k; });
+  if (it == table.files.end() || it->path != key) return nullptr;
+  return &*it;
+}
+
+// The table is built with the files, so bytes that do not decode are a fault
+// of the build, not of the request.
+std::string decompress(const EmbeddedFile& file) {
+  std::string out(file.size, '\0');
+  std::size_t decoded = file.size;
+  auto status = BrotliDecoderDecompress(file.brotli.size(),
+                                        reinterpret_cast<const std::uint8_t*>(file.brotli.data()), &decoded,
+                                        reinterpret_cast<std::uint8_t*>(out.data()));
+  if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != file.size)
+    throw std::runtime_error("embedded interface file does not decompress: " + std::string(file.path));
+  return out;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hex_value(text[i + 1]);
+      int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string interface_file_key(std::string_view path) {
+  std::string key = "/";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view component = path.substr(start, end - start);
+    if (!component.empty()) {
+      key.append(component);
+      key.push_back('/');
+    }
+    start = end + 1;
+  }
+  if (key.size() > 1) key.pop_back();
+  return key;
+}
+
+std::string_view content_type_for(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".html", "text/html"},       {".js", "text/javascript"},   {".css", "text/css"},
+      {".json", "application/json"}, {".svg", "image/svg+xml"},    {".png", "image/png"},
+      {".ico", "image/x-icon"},     {".webp", "image/webp"},      {".jpg", "image/jpeg"},
+      {".woff2", "font/woff2"},     {".txt", "text/plain"},
+  };
+  for (const auto& [extension, type] : kTypes)
+    if (ends_with(name, extension)) return type;
+  return "application/octet-stream";
+}
+
+std::optional<InterfaceFile> lookup_interface_file(const EmbeddedFileTable& table,
+                                                   std::string_view request_path) {
+  if (ends_with(request_path, "/")) request_path.remove_suffix(1);
+  std::string path = percent_decode(request_path);
+  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  if (path.empty()) path = "index.html";
+
+  const std::string candidates[] = {
+      interface_file_key(path),
+      interface_file_key(path + ".html"),
+      interface_file_key(path + "/index.html"),
+      interface_file_key("index.html"),
+  };
+  for (const auto& key : candidates) {
+    if (const EmbeddedFile* file = find(table, key))
+      return InterfaceFile{decompress(*file), std::string(content_type_for(file->path))};
+  }
+  return std::nullopt;
+}
+
+std::optional<InterfaceFile> lookup_interface_file(std::string_view request_path) {
+  return lookup_interface_file(embedded_interface_files(), request_path);
+}
+
+}  // namespace nuvel::context
