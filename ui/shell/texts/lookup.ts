@@ -29,7 +29,8 @@ export function pickDelDia(key: string, list: readonly string[]): string {
 }
 
 function asText(key: string, value: unknown): string {
-  return Array.isArray(value) ? pickDelDia(key, value.map(String)) : String(value);
+  // Lists are picked from in place: a lookup runs at every render.
+  return Array.isArray(value) ? String(pickDelDia(key, value)) : String(value);
 }
 
 interface Sources {
