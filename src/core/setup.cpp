@@ -15,7 +15,7 @@ std::optional<std::filesystem::path> default_data_dir() {
   return std::nullopt;
 }
 
-Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir) {
+Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir, const SetupSteps& steps) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec || !std::filesystem::is_directory(data_dir)) {
@@ -31,9 +31,19 @@ Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_
 
   // The one-time migrations, the device id and the daily backup handle their
   // own failures: none of them stops start-up.
+  if (steps.migrate_xp) steps.migrate_xp(**db);
   std::string device_id;
+  if (steps.load_device_id) {
+    auto id = steps.load_device_id(data_dir);
+    // Only a dead secure random source gets here; no weaker id may stand in.
+    if (!id) return Error("no se pudo crear el identificador del dispositivo: " + id.error().text());
+    device_id = std::move(*id);
+  }
+  if (steps.migrate_counters) steps.migrate_counters(**db, device_id);
+  const auto backups_dir = data_dir / "respaldos";
+  if (steps.daily_backup) steps.daily_backup(**db, backups_dir);
 
-  return std::make_unique<EstadoApp>(device_id, data_dir / "respaldos", std::move(db.value()));
+  return std::make_unique<EstadoApp>(device_id, backups_dir, std::move(db.value()));
 }
 
 }  // namespace nuvel

@@ -6,6 +6,7 @@
 
 #include "core/setup.h"
 #include "core/table/command_table.h"
+#include "core/table/setup_steps.h"
 #include "devhost/host.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   host.table = nuvel::build_command_table();
   if (test_hooks) nuvel::devhost::add_test_hooks(host.table);
   host.app.data_dir = data_dir;
-  auto state = nuvel::setup_core(data_dir);
+  auto state = nuvel::setup_core(data_dir, nuvel::app_setup_steps());
   if (!state) {
     std::cerr << state.error().text() << "\n";
     return nuvel::kStartupFailureStatus;

@@ -8,6 +8,7 @@
 
 #include "core/setup.h"
 #include "core/table/command_table.h"
+#include "core/table/setup_steps.h"
 
 namespace nuvel::testkit {
 
@@ -33,7 +34,7 @@ TempDir::~TempDir() {
 
 Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path() / "data") {
   table_ = build_command_table();
-  auto state = setup_core(data_dir_);
+  auto state = setup_core(data_dir_, app_setup_steps());
   if (!state) throw std::runtime_error(state.error().text());
   state_ = std::move(state.value());
   app_.data_dir = data_dir_;
@@ -41,7 +42,7 @@ Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path
 
 Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
   table_ = build_command_table();
-  auto state = setup_core(data_dir_);
+  auto state = setup_core(data_dir_, app_setup_steps());
   if (!state) throw std::runtime_error(state.error().text());
   state_ = std::move(state.value());
   app_.data_dir = data_dir_;

@@ -1,0 +1,405 @@
+#include "transfer/document.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "transfer/envelope.h"
+
+namespace nuvel::transfer {
+namespace {
+
+// One step of UTF-8 decoding at `i`: a well-formed sequence of `valid` bytes,
+// or an ill-formed maximal subpart of `bad` bytes (`incomplete` when the text
+// ends inside it).
+struct Utf8Step {
+  std::size_t valid;
+  std::size_t bad;
+  bool incomplete;
+};
+
+Utf8Step utf8_step(const unsigned char* s, std::size_t n, std::size_t i) {
+  const unsigned char b0 = s[i];
+  if (b0 < 0x80) return {1, 0, false};
+  std::size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+  else if (b0 == 0xE0) need = 2, lo = 0xA0;
+  else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
+  else if (b0 == 0xED) need = 2, hi = 0x9F;  // no surrogates
+  else if (b0 == 0xF0) need = 3, lo = 0x90;
+  else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
+  else if (b0 == 0xF4) need = 3, hi = 0x8F;  // nothing above U+10FFFF
+  else return {0, 1, false};
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= n) return {0, k, true};
+    const unsigned char b = s[i + k];
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {0, k, false};
+  }
+  return {need + 1, 0, false};
+}
+
+const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void append_integer(std::string& out, auto value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+void write_value(PrettyJsonWriter& w, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+      w.begin_object();
+      for (const auto& [k, v] : value.items()) {
+        w.key(k);
+        write_value(w, v);
+      }
+      w.end_object();
+      return;
+    case Json::value_t::array:
+      w.begin_array();
+      for (const auto& v : value) write_value(w, v);
+      w.end_array();
+      return;
+    case Json::value_t::string: w.string(value.get_ref<const std::string&>()); return;
+    case Json::value_t::boolean: w.boolean(value.get<bool>()); return;
+    case Json::value_t::number_integer: w.integer(value.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: w.unsigned_integer(value.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: w.real(value.get<double>()); return;
+    default: w.null(); return;
+  }
+}
+
+// ---- Export ----
+
+void write_cell(PrettyJsonWriter& w, sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: w.integer(sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_FLOAT: w.real(sqlite3_column_double(stmt, column)); return;
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      const int size = sqlite3_column_bytes(stmt, column);
+      w.string(text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
+      return;
+    }
+    default: w.null(); return;  // NULL, and BLOBs, which no exported column holds by design
+  }
+}
+
+// One table's rows as the array fragment that stands under its key. The
+// column names are read at the first row: a cached statement re-prepares
+// itself there if the schema changed since.
+Result<std::string> table_rows_text(Database& db, const char* table) {
+  auto stmt = db.prepare(std::string("SELECT * FROM ") + table);
+  if (!stmt) return stmt.error();
+  std::string out;
+  PrettyJsonWriter w(out, 1);
+  std::vector<std::pair<std::string, int>> columns;  // sorted by name
+  w.begin_array();
+  for (bool first = true;; first = false) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    if (first) {
+      for (int c = 0; c < stmt->column_count(); ++c) columns.emplace_back(stmt->column_name(c), c);
+      std::sort(columns.begin(), columns.end());
+    }
+    w.begin_object();
+    for (const auto& [name, column] : columns) {
+      w.key(name);
+      write_cell(w, stmt->raw(), column);
+    }
+    w.end_object();
+  }
+  w.end_array();
+  return out;
+}
+
+std::string local_export_time(Database& db) {
+  auto stmt = db.prepare("SELECT datetime('now','localtime')");
+  if (!stmt) return "";
+  auto row = stmt->step();
+  if (!row || !*row) return "";
+  auto text = stmt->text(0);
+  return text ? *text : "";
+}
+
+}  // namespace
+
+// ---- UTF-8 ----
+
+std::string Utf8Fault::message() const {
+  if (length == 0) return "incomplete utf-8 byte sequence from index " + std::to_string(index);
+  return "invalid utf-8 sequence of " + std::to_string(length) + " bytes from index " + std::to_string(index);
+}
+
+std::optional<Utf8Fault> find_utf8_fault(std::string_view text) {
+  const unsigned char* s = bytes(text);
+  for (std::size_t i = 0; i < text.size();) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    Utf8Step step = utf8_step(s, text.size(), i);
+    if (step.valid == 0) return Utf8Fault{i, step.incomplete ? 0 : step.bad};
+    i += step.valid;
+  }
+  return std::nullopt;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const unsigned char* s = bytes(text);
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Step step = utf8_step(s, text.size(), i);
+    if (step.valid) {
+      out.append(text.data() + i, step.valid);
+      i += step.valid;
+    } else {
+      out += kReplacement;
+      i += step.bad;
+    }
+  }
+  return out;
+}
+
+// ---- The pretty writer ----
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned char* s = bytes(text);
+  const std::size_t n = text.size();
+  out += '"';
+  std::size_t plain = 0;  // start of the run of bytes copied unchanged
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      Utf8Step step = utf8_step(s, n, i);
+      if (step.valid) {
+        i += step.valid;
+        continue;
+      }
+      out.append(text.data() + plain, i - plain);
+      out += kReplacement;
+      i += step.bad;
+      plain = i;
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    plain = ++i;
+  }
+  out.append(text.data() + plain, n - plain);
+  out += '"';
+}
+
+// The shortest digits that read back to the same double, laid out as a
+// number with a fraction for magnitudes in 1e-5..1e16 and with an exponent
+// beyond: a whole number keeps ".0" so a reader can tell a real from an
+// integer.
+void append_json_real(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));  // [-]d[.ddd]e(+|-)dd
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_at = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_at))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e_at + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  const int length = static_cast<int>(digits.size());
+  const int kk = exponent + 1;  // 10^(kk-1) <= |value| < 10^kk
+  const int k = kk - length;    // |value| = digits * 10^k
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out.append(digits, 0, static_cast<std::size_t>(kk));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    append_integer(out, kk - 1);
+  }
+}
+
+PrettyJsonWriter::PrettyJsonWriter(std::string& out, int base_depth)
+    : out_(out), base_depth_(static_cast<std::size_t>(std::max(base_depth, 0))) {}
+
+void PrettyJsonWriter::newline_indent(std::size_t depth) {
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
+void PrettyJsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (has_items_.empty()) return;
+  if (has_items_.back()) out_ += ',';
+  has_items_.back() = true;
+  newline_indent(base_depth_ + has_items_.size());
+}
+
+void PrettyJsonWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  has_items_.push_back(false);
+}
+
+void PrettyJsonWriter::end_object() {
+  const bool had_items = has_items_.back();
+  has_items_.pop_back();
+  if (had_items) newline_indent(base_depth_ + has_items_.size());
+  out_ += '}';
+}
+
+void PrettyJsonWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  has_items_.push_back(false);
+}
+
+void PrettyJsonWriter::end_array() {
+  const bool had_items = has_items_.back();
+  has_items_.pop_back();
+  if (had_items) newline_indent(base_depth_ + has_items_.size());
+  out_ += ']';
+}
+
+void PrettyJsonWriter::key(std::string_view name) {
+  before_value();
+  append_json_string(out_, name);
+  out_ += ": ";
+  after_key_ = true;
+}
+
+void PrettyJsonWriter::string(std::string_view text) {
+  before_value();
+  append_json_string(out_, text);
+}
+
+void PrettyJsonWriter::integer(std::int64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+
+void PrettyJsonWriter::unsigned_integer(std::uint64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+
+void PrettyJsonWriter::real(double value) {
+  before_value();
+  append_json_real(out_, value);
+}
+
+void PrettyJsonWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void PrettyJsonWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void PrettyJsonWriter::raw_value(std::string_view text) {
+  before_value();
+  out_ += text;
+}
+
+std::string write_pretty_json(const Json& value) {
+  std::string out;
+  PrettyJsonWriter w(out);
+  write_value(w, value);
+  return out;
+}
+
+// ---- The document ----
+
+Result<std::string> build_export_document(Database& db, const std::optional<std::string>& password) {
+  // Each member's value text, keyed by member name; the map writes them in
+  // ascending byte order whatever order the tables were read in.
+  std::vector<std::pair<std::string, std::string>> members;
+  std::string app, exported_at;
+  append_json_string(app, DocumentoRespaldo::kApp);
+  append_json_string(exported_at, local_export_time(db));
+  members.emplace_back("app", std::move(app));
+  members.emplace_back("exported_at", std::move(exported_at));
+  members.emplace_back("version", std::to_string(DocumentoRespaldo::kVersion));
+  for (const char* table : DocumentoRespaldo::kTables) {
+    auto rows = table_rows_text(db, table);
+    if (!rows) return rows.error();
+    members.emplace_back(table, std::move(*rows));
+  }
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  std::size_t size = 16;
+  for (const auto& [name, text] : members) size += name.size() + text.size() + 8;
+  std::string document;
+  document.reserve(size);
+  PrettyJsonWriter w(document);
+  w.begin_object();
+  for (auto& [name, text] : members) {
+    w.key(name);
+    w.raw_value(text);
+    std::string().swap(text);  // release each fragment once copied
+  }
+  w.end_object();
+
+  if (!password || password->empty()) return document;
+  return seal_backup_document(document, *password);
+}
+
+Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return build_export_document(**db, password);
+}
+
+}  // namespace nuvel::transfer

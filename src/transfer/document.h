@@ -1,0 +1,102 @@
+#pragma once
+// The backup document: every row of the exported tables in one JSON object,
+// and the one pretty JSON writer that every backup, local-backup and
+// sync-file text goes through, so two writers can never disagree on the form
+// that peers and older files rely on.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+#include "core/estado_app.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace nuvel::transfer {
+
+// ---- UTF-8 ----
+
+// Where a text stops being UTF-8: the byte index of the bad sequence, and its
+// length, 0 when the text ends in the middle of a sequence.
+struct Utf8Fault {
+  std::size_t index;
+  std::size_t length;
+  // The decoder's description ("invalid utf-8 sequence of 1 bytes from index 5").
+  std::string message() const;
+};
+std::optional<Utf8Fault> find_utf8_fault(std::string_view text);
+
+// The text with every ill-formed sequence (each maximal ill-formed subpart)
+// replaced by one U+FFFD.
+std::string to_valid_utf8(std::string_view text);
+
+// ---- The pretty writer ----
+
+// Writes JSON by these fixed rules: two-space indent; members and elements on
+// lines of their own; "[]" and "{}" for empty containers; strings with only
+// the quotation mark, backslash and U+0000..U+001F escaped (\b \t \n \f \r,
+// else \u00xx) and ill-formed UTF-8 replaced; integers in decimal; reals in
+// the shortest form that reads back to the same double, with ".0" after a
+// whole number and an exponent outside 1e-5..1e16; non-finite reals as null.
+// The caller gives object keys in ascending byte order.
+class PrettyJsonWriter {
+ public:
+  // `base_depth` lets a fragment be written for a place that deep in a
+  // larger document.
+  explicit PrettyJsonWriter(std::string& out, int base_depth = 0);
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  void key(std::string_view name);
+  void string(std::string_view text);
+  void integer(std::int64_t value);
+  void unsigned_integer(std::uint64_t value);
+  void real(double value);
+  void boolean(bool value);
+  void null();
+  // A value already written by a writer of the same depth.
+  void raw_value(std::string_view text);
+
+ private:
+  void before_value();
+  void newline_indent(std::size_t depth);
+
+  std::string& out_;
+  std::size_t base_depth_;
+  std::vector<bool> has_items_;  // one per open container
+  bool after_key_ = false;
+};
+
+void append_json_string(std::string& out, std::string_view text);
+void append_json_real(std::string& out, double value);
+
+// The whole value by the writer's rules; object keys come sorted from Json.
+std::string write_pretty_json(const Json& value);
+
+// ---- The document ----
+
+struct DocumentoRespaldo {
+  static constexpr const char* kApp = "Nuvel";
+  static constexpr int kVersion = 3;
+  // The exported tables in reading order: a failure names the first table
+  // that could not be read. `hitos` stays on the device.
+  static constexpr std::array<const char*, 8> kTables = {
+      "tasks", "routines", "horarios", "settings", "focus_sessions", "tramos_trabajo", "journal", "tombstones"};
+};
+
+// The document text of the whole database, or, with a non-empty password
+// (used unchanged, blanks count), its sealed envelope. The caller has the
+// connection to itself for the whole call, so the tables form one snapshot.
+// Writes nothing anywhere.
+Result<std::string> build_export_document(Database& db, const std::optional<std::string>& password);
+
+// Command `export_data`: the export text, plain or sealed.
+Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password);
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,265 @@
+#include "transfer/envelope.h"
+
+#include <argon2.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+#include "transfer/document.h"
+
+namespace nuvel::transfer {
+namespace {
+
+// The derivation parameters are not stored in the envelope: every writer and
+// reader must use exactly these, or old files stop opening.
+constexpr std::uint32_t kArgonPasses = 2;
+constexpr std::uint32_t kArgonMemoryKiB = 19456;
+constexpr std::uint32_t kArgonLanes = 1;
+constexpr std::uint64_t kLargestPlainText = std::uint64_t{1} << 36;
+// GCM takes int lengths; larger texts go through in pieces.
+constexpr std::size_t kCipherChunk = std::size_t{1} << 30;
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+unsigned char* bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+
+CipherContext gcm_context(const BackupKey& key, std::string_view nonce, bool encrypt) {
+  if (nonce.size() != SobreCifrado::kNonceBytes) return nullptr;
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return nullptr;
+  auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+  if (init(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return nullptr;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1)
+    return nullptr;
+  if (init(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1) return nullptr;
+  return ctx;
+}
+
+// Runs `in` through the cipher into `out` (same length, GCM is a stream mode).
+bool cipher_update(EVP_CIPHER_CTX* ctx, bool encrypt, std::string_view in, std::string& out) {
+  auto update = encrypt ? EVP_EncryptUpdate : EVP_DecryptUpdate;
+  for (std::size_t done = 0; done < in.size();) {
+    const std::size_t piece = std::min(kCipherChunk, in.size() - done);
+    int written = 0;
+    if (update(ctx, bytes(out) + done, &written, bytes(in) + done, static_cast<int>(piece)) != 1) return false;
+    if (static_cast<std::size_t>(written) != piece) return false;
+    done += piece;
+  }
+  return true;
+}
+
+// JSON text as a backup reader takes it: one value with only white space
+// around it (not even a byte-order mark), nesting capped.
+std::optional<Json> parse_backup_text(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
+  return parse_json(text);
+}
+
+bool is_envelope(const Json& value) {
+  if (!value.is_object()) return false;
+  auto it = value.find("encrypted");
+  return it != value.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<std::string> base64_member(const Json& envelope, const char* name) {
+  auto it = envelope.find(name);
+  if (it == envelope.end() || !it->is_string()) return std::nullopt;
+  return decode_base64(it->get_ref<const std::string&>());
+}
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+// ---- Base64 ----
+
+std::string encode_base64(std::string_view data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  const unsigned char* s = bytes(data);
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t v = (std::uint32_t{s[i]} << 16) | (std::uint32_t{s[i + 1]} << 8) | s[i + 2];
+    out += kBase64Alphabet[v >> 18];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += kBase64Alphabet[(v >> 6) & 63];
+    out += kBase64Alphabet[v & 63];
+  }
+  const std::size_t rest = data.size() - i;
+  if (rest > 0) {
+    std::uint32_t v = std::uint32_t{s[i]} << 16;
+    if (rest == 2) v |= std::uint32_t{s[i + 1]} << 8;
+    out += kBase64Alphabet[v >> 18];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    const std::size_t data_chars = last ? 4 - padding : 4;
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      int d = 0;
+      if (k < data_chars) {
+        d = base64_value(static_cast<unsigned char>(text[i + k]));
+        if (d < 0) return std::nullopt;
+      }
+      v = (v << 6) | static_cast<std::uint32_t>(d);
+    }
+    // Canonical form only: the bits the padding stands for must be zero.
+    if (padding == 2 && last && (v & 0xFFFF) != 0) return std::nullopt;
+    if (padding == 1 && last && (v & 0xFF) != 0) return std::nullopt;
+    out += static_cast<char>(v >> 16);
+    if (data_chars > 2) out += static_cast<char>((v >> 8) & 0xFF);
+    if (data_chars > 3) out += static_cast<char>(v & 0xFF);
+  }
+  return out;
+}
+
+bool secure_random_bytes(unsigned char* out, std::size_t count) {
+  if (count > static_cast<std::size_t>(INT_MAX)) return false;
+  return RAND_bytes(out, static_cast<int>(count)) == 1;
+}
+
+// ---- Key and cipher ----
+
+BackupKey::BackupKey(BackupKey&& other) noexcept : bytes_(other.bytes_) {
+  OPENSSL_cleanse(other.bytes_.data(), other.bytes_.size());
+}
+
+BackupKey::~BackupKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+
+Result<BackupKey> derive_backup_key(std::string_view password, std::string_view salt) {
+  BackupKey key;
+  const int rc = argon2id_hash_raw(kArgonPasses, kArgonMemoryKiB, kArgonLanes, password.data(), password.size(),
+                                   salt.data(), salt.size(), key.data(), BackupKey::kBytes);
+  if (rc == ARGON2_OK) return key;
+  // Older peers answer this one in these words; the rest keep the library's.
+  if (rc == ARGON2_SALT_TOO_SHORT) return Error("salt is too short");
+  return Error(argon2_error_message(rc));
+}
+
+Result<std::string> seal_with_key(const BackupKey& key, std::string_view nonce, std::string_view plain) {
+  CipherContext ctx = gcm_context(key, nonce, true);
+  if (!ctx) return Error(kSealFailedText);
+  std::string sealed(plain.size() + SobreCifrado::kTagBytes, '\0');
+  int tail = 0;
+  if (!cipher_update(ctx.get(), true, plain, sealed) ||
+      EVP_EncryptFinal_ex(ctx.get(), bytes(sealed) + plain.size(), &tail) != 1 || tail != 0 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(SobreCifrado::kTagBytes),
+                          bytes(sealed) + plain.size()) != 1)
+    return Error(kSealFailedText);
+  return sealed;
+}
+
+std::optional<std::string> open_with_key(const BackupKey& key, std::string_view nonce, std::string_view sealed) {
+  if (sealed.size() < SobreCifrado::kTagBytes) return std::nullopt;
+  const std::string_view cipher = sealed.substr(0, sealed.size() - SobreCifrado::kTagBytes);
+  std::string tag(sealed.substr(cipher.size()));
+  CipherContext ctx = gcm_context(key, nonce, false);
+  if (!ctx) return std::nullopt;
+  std::string plain(cipher.size(), '\0');
+  int tail = 0;
+  const bool opened =
+      cipher_update(ctx.get(), false, cipher, plain) &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()), tag.data()) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), nullptr, &tail) == 1;
+  if (!opened) {
+    // Bytes that failed authentication are never handed on.
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return std::nullopt;
+  }
+  return plain;
+}
+
+// ---- The envelope ----
+
+std::string SobreCifrado::to_text() const {
+  Json envelope = Json::object();
+  envelope["app"] = "Nuvel";
+  envelope["ciphertext"] = encode_base64(sealed);
+  envelope["encrypted"] = true;
+  envelope["kdf"] = "argon2id";
+  envelope["nonce"] = encode_base64(nonce);
+  envelope["salt"] = encode_base64(salt);
+  envelope["version"] = 2;
+  return write_pretty_json(envelope);
+}
+
+Result<std::string> seal_backup_document_with(std::string_view document, std::string_view password,
+                                              std::string_view salt, std::string_view nonce) {
+  auto key = derive_backup_key(password, salt);
+  if (!key) return key.error();
+  if (document.size() > kLargestPlainText) return Error(kSealFailedText);
+  auto sealed = seal_with_key(*key, nonce, document);
+  if (!sealed) return sealed.error();
+  SobreCifrado envelope{std::string(salt), std::string(nonce), std::move(*sealed)};
+  return envelope.to_text();
+}
+
+Result<std::string> seal_backup_document(std::string_view document, const std::string& password) {
+  std::array<unsigned char, SobreCifrado::kSaltBytes> salt{};
+  std::array<unsigned char, SobreCifrado::kNonceBytes> nonce{};
+  if (!secure_random_bytes(salt.data(), salt.size()) || !secure_random_bytes(nonce.data(), nonce.size()))
+    return Error(kSealFailedText);
+  return seal_backup_document_with(document, password,
+                                   std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()),
+                                   std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
+}
+
+Result<Json> read_backup_document(std::string_view text, const std::optional<std::string>& password) {
+  auto parsed = parse_backup_text(text);
+  if (!parsed) return Error(kNotJsonText);
+  Json document = std::move(*parsed);
+
+  if (is_envelope(document)) {
+    if (!password || password->empty()) return Error(kPasswordRequiredText);
+    auto salt = base64_member(document, "salt");
+    if (!salt) return Error(kDamagedEnvelopeText);
+    auto nonce = base64_member(document, "nonce");
+    if (!nonce || nonce->size() != SobreCifrado::kNonceBytes) return Error(kDamagedEnvelopeText);
+    auto sealed = base64_member(document, "ciphertext");
+    if (!sealed) return Error(kDamagedEnvelopeText);
+
+    auto key = derive_backup_key(*password, *salt);
+    if (!key) return key.error();
+    auto plain = open_with_key(*key, *nonce, *sealed);
+    if (!plain) return Error(kWrongPasswordText);
+    if (auto fault = find_utf8_fault(*plain)) return Error(fault->message());
+    // What was sealed is taken as it is: an envelope inside is not opened again.
+    auto inner = parse_backup_text(*plain);
+    if (!inner) return Error(kNotJsonText);
+    document = std::move(*inner);
+  }
+
+  if (document.is_object() && (document.contains("tasks") || document.contains("settings"))) return document;
+  return Error(kNotBackupText);
+}
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,103 @@
+// The device id: made once, kept, reused, and never taken from a file whose
+// content could not be part of a file name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "testkit/testkit.h"
+#include "transfer/device_id.h"
+
+using namespace nuvel;
+using namespace nuvel::transfer;
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& p, const std::string& content) {
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+bool is_new_id(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{32}")); }
+
+}  // namespace
+
+TEST(DeviceId, NewIdIsMadeOnceAndReused) {
+  testkit::TempDir dir;
+  auto first = load_device_id(dir.path());
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(is_new_id(*first)) << *first;
+  EXPECT_EQ(read_file(dir.path() / "device_id.txt"), *first);  // exactly the 32 bytes
+  EXPECT_EQ(*load_device_id(dir.path()), *first);
+
+  testkit::TempDir other;
+  EXPECT_NE(*load_device_id(other.path()), *first);
+}
+
+TEST(DeviceId, UsableContentIsKeptAsWritten) {
+  const std::string longest(64, 'x');
+  struct Case {
+    std::string content, id;
+  };
+  const Case cases[] = {
+      {"abc\r\n", "abc"},
+      {"  \t0123456789ABCDEF0123456789ABCDEF\n", "0123456789ABCDEF0123456789ABCDEF"},  // never normalised
+      {"mi-portatil_2", "mi-portatil_2"},
+      {"\xC2\xA0" "dev\xE3\x80\x80", "dev"},  // Unicode white space trims too
+      {longest, longest},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir dir;
+    write_file(dir.path() / "device_id.txt", c.content);
+    EXPECT_EQ(*load_device_id(dir.path()), c.id);
+    EXPECT_EQ(read_file(dir.path() / "device_id.txt"), c.content);  // not rewritten
+  }
+}
+
+TEST(DeviceId, UnusableContentGetsANewId) {
+  for (const std::string& content :
+       {std::string(""), std::string(" \n\t\r\n"), std::string("\xFF\xFE"), std::string("../../etc/passwd"),
+        std::string("a/b"), std::string("a\\b"), std::string("..\\..\\x"), std::string("two words"),
+        std::string("id\0x", 4), std::string(65, 'x'), std::string("caf\xC3\xA9")}) {
+    testkit::TempDir dir;
+    write_file(dir.path() / "device_id.txt", content);
+    auto id = load_device_id(dir.path());
+    ASSERT_TRUE(id.ok());
+    EXPECT_TRUE(is_new_id(*id)) << content;
+    EXPECT_EQ(read_file(dir.path() / "device_id.txt"), *id);
+  }
+}
+
+TEST(DeviceId, UnwritableFileStillGivesAnId) {
+  testkit::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "device_id.txt");  // can be neither read nor written
+  auto a = load_device_id(dir.path());
+  auto b = load_device_id(dir.path());
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_TRUE(is_new_id(*a));
+  EXPECT_NE(*a, *b);  // each start makes another
+}
+
+TEST(DeviceId, StartUpKeepsItInTheState) {
+  testkit::TempDir dir;
+  write_file(dir.path() / "device_id.txt", "equipo-1\n");
+  testkit::Backend app(dir.path());
+  EXPECT_EQ(app.state().device_id, "equipo-1");
+
+  testkit::Backend fresh;
+  EXPECT_TRUE(is_new_id(fresh.state().device_id));
+  EXPECT_EQ(read_file(fresh.data_dir() / "device_id.txt"), fresh.state().device_id);
+}
+
+TEST(DeviceId, HexEncoding) {
+  std::string out = "x";
+  encode_hex_lower(std::string("\x00\x05\xab\xff", 4), out);
+  EXPECT_EQ(out, "x0005abff");
+}
