@@ -7,6 +7,7 @@
 
 #include "core/dispatcher.h"
 #include "core/estado_app.h"
+#include "devhost/plugin_double.h"
 
 namespace nuvel::devhost {
 
@@ -26,6 +27,7 @@ struct Host {
   std::unique_ptr<EstadoApp> state;
   AppHandle app;
   RecordingWindow window;
+  PluginDouble plugins;
   // Synchronous commands run one at a time, as on the desktop's main thread.
   std::mutex main_thread;
 

@@ -1,39 +1,83 @@
 #include "devhost/routes.h"
 
+#include "context/interface_files.h"
+
 namespace nuvel::devhost {
 
 namespace http = boost::beast::http;
 
 namespace {
 
-HttpResponse text_response(http::status status, const std::string& content_type, std::string body) {
+HttpResponse text_response(http::status status, std::string_view content_type, std::string body) {
   HttpResponse reply{status, 11};
-  reply.set(http::field::content_type, content_type);
+  reply.set(http::field::content_type, boost::beast::string_view(content_type.data(), content_type.size()));
   reply.set(http::field::cache_control, "no-store");
   reply.body() = std::move(body);
   return reply;
 }
 
+HttpResponse json_error(http::status status, const std::string& text) {
+  return text_response(status, "application/json", "{\"err\":" + dump_compact(Json(text)) + "}");
+}
+
 constexpr std::string_view kInvoke = "/__invoke/";
+constexpr std::string_view kPlugin = "/__plugin/";
+constexpr std::string_view kPluginAnswers = "/__test/plugin-answers";
+constexpr std::string_view kPluginCalls = "/__test/plugin-calls";
+
+bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// The JSON object of a call's body; an empty body is {}.
+std::optional<Json> call_args(const HttpRequest& request) {
+  if (request.body().empty()) return Json::object();
+  auto parsed = parse_json(request.body());
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+// The interface's files, answered the way the desktop shell answers the web view.
+HttpResponse interface_file(const HttpRequest& request, std::string_view target) {
+  if (request.method() != http::verb::get && request.method() != http::verb::head)
+    return text_response(http::status::method_not_allowed, "text/plain", "GET only\n");
+  std::string_view path = target.substr(0, target.find_first_of("?#"));
+  auto file = context::lookup_interface_file(path);
+  if (!file) return text_response(http::status::not_found, "text/plain", "not found\n");
+  return text_response(http::status::ok, file->content_type, std::move(file->bytes));
+}
 
 }  // namespace
 
 HttpResponse route(Host& host, const HttpRequest& request) {
   std::string_view target(request.target().data(), request.target().size());
-  if (target.substr(0, kInvoke.size()) == kInvoke) {
+  bool invoke = starts_with(target, kInvoke);
+  bool plugin = starts_with(target, kPlugin);
+  if (invoke || plugin) {
     if (request.method() != http::verb::post)
       return text_response(http::status::method_not_allowed, "text/plain", "POST only\n");
-    std::string name(target.substr(kInvoke.size()));
-    Json args = Json::object();
-    if (!request.body().empty()) {
-      auto parsed = parse_json(request.body());
-      if (!parsed) return text_response(http::status::bad_request, "application/json",
-                                        "{\"err\":\"the request body is not JSON\"}");
-      args = std::move(*parsed);
+    auto args = call_args(request);
+    if (!args) return json_error(http::status::bad_request, "the request body is not JSON");
+    if (invoke) {
+      std::string name = context::percent_decode(target.substr(kInvoke.size()));
+      return text_response(http::status::ok, "application/json", host.call(name, std::move(*args)));
     }
-    return text_response(http::status::ok, "application/json", host.call(name, std::move(args)));
+    std::string name = "plugin:" + context::percent_decode(target.substr(kPlugin.size()));
+    return text_response(http::status::ok, "application/json", host.plugins.call(name, *args));
   }
-  return text_response(http::status::not_found, "text/plain", "not found\n");
+  if (target == kPluginAnswers) {
+    if (request.method() != http::verb::post)
+      return text_response(http::status::method_not_allowed, "text/plain", "POST only\n");
+    auto answers = call_args(request);
+    if (!answers || !host.plugins.set_answers(*answers))
+      return json_error(http::status::bad_request,
+                        "expected {\"plugin:NAME|COMMAND\": {\"ok\": VALUE} or {\"err\": TEXT}, ...}");
+    return text_response(http::status::ok, "application/json", "{\"ok\":null}");
+  }
+  if (target == kPluginCalls) {
+    if (request.method() != http::verb::get)
+      return text_response(http::status::method_not_allowed, "text/plain", "GET only\n");
+    return text_response(http::status::ok, "application/json", dump_compact(host.plugins.calls()));
+  }
+  return interface_file(request, target);
 }
 
 }  // namespace nuvel::devhost
