@@ -1,0 +1,149 @@
+// The GTK application: start-up in the program's order, the tray, closing
+// window `main` and the single running instance.
+#include "shell/gtk/app.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <iostream>
+
+#include "core/settings.h"
+#include "core/setup.h"
+#include "core/table/command_table.h"
+#include "shell/gtk/icons.h"
+#include "shell/gtk/shell_app.h"
+#include "shell/shell.h"
+
+namespace nuvel::shell::gtk {
+namespace {
+
+void run_on_main_thread(std::function<void()> task) {
+  // Runs at once on the thread that owns the main loop, else queues the task for it.
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void stop_startup(ShellApp& app, const std::string& report) {
+  std::cerr << report << std::endl;
+  app.exit_status = kStartupFailureStatus;
+  g_application_quit(G_APPLICATION(app.application));
+}
+
+void load_default_icons() {
+  GList* icons = nullptr;
+  for (const EmbeddedIcon& icon : embedded_icons()) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) break;
+    if (gdk_pixbuf_loader_write(loader, icon.bytes, icon.size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(pixbuf));
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+  }
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+// A close request hides window `main` to the tray when the user asked for
+// that ("1" exactly); in every other case, also a state that is not ready or a
+// poisoned database lock, the window closes and with it the program.
+gboolean on_main_window_close(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  if (!app.state) return FALSE;
+  std::optional<std::string> value;
+  {
+    auto db = app.state->database.lock();
+    if (!db) return FALSE;
+    value = read_setting(**db, "escritorio_bandeja_activo");
+  }
+  if (value != "1") return FALSE;
+  gtk_widget_hide(widget);
+  return TRUE;
+}
+
+gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
+  gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+  return FALSE;
+}
+
+Result<void> setup_app(ShellApp& app) {
+  auto state = setup_core(app.handle.data_dir);
+  if (!state) return state.error();
+  app.state = std::move(state.value());
+  NUVEL_TRY(create_tray(app));
+  if (app.main_window) g_signal_connect(app.main_window, "delete-event", G_CALLBACK(on_main_window_close), &app);
+  return success();
+}
+
+void on_activate(GtkApplication*, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  // Every later activation is a second launch handing over.
+  if (app.started) return show_main_window(app);
+  app.started = true;
+
+  auto data_dir = default_data_dir();
+  if (!data_dir) return stop_startup(app, "sin carpeta de datos: neither XDG_DATA_HOME nor HOME is set");
+  app.handle.data_dir = *data_dir;
+  load_default_icons();
+  create_main_window(app);
+  g_signal_connect(app.main_window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
+
+  // The page is already loading; its calls wait for the main loop, which is
+  // busy here until set-up has finished.
+  if (auto ready = setup_app(app); !ready) return stop_startup(app, ready.error().text());
+  gtk_widget_show_all(GTK_WIDGET(app.main_window));
+  gtk_window_present(app.main_window);
+}
+
+}  // namespace
+
+ShellApp::ShellApp(const TestHooks* test_hooks)
+    : hooks(test_hooks),
+      table(build_command_table()),
+      plugin_host([this] { return main_window; }),
+      plugins(plugin_host, fs_scope),
+      bridge(table, runtime, plugins, run_on_main_thread) {}
+
+void show_main_window(ShellApp& app) {
+  if (!app.main_window) return;
+  gtk_window_deiconify(app.main_window);
+  gtk_widget_show(GTK_WIDGET(app.main_window));
+  gtk_window_present(app.main_window);
+}
+
+void on_tray_menu_event(ShellApp& app, const char* id) {
+  if (std::string_view(id) == "salir") {
+    app.exit_status = 0;
+    g_application_quit(G_APPLICATION(app.application));
+    return;
+  }
+  show_main_window(app);
+}
+
+int run_gtk_app(int argc, char** argv, const TestHooks* hooks) {
+  ShellApp app(hooks);
+  app.application = gtk_application_new(kAppIdentifier, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app.application, "activate", G_CALLBACK(on_activate), &app);
+  // The program takes no command-line options, and a second launch's
+  // arguments have no effect: only the program name is passed on.
+  char* program[] = {argc > 0 ? argv[0] : const_cast<char*>("nuvel"), nullptr};
+  int status = g_application_run(G_APPLICATION(app.application), 1, program);
+  // Asynchronous commands still running use the state; they end before it goes.
+  app.runtime.join();
+  if (status == 0) status = app.exit_status;
+  g_object_unref(app.application);
+  return status;
+}
+
+}  // namespace nuvel::shell::gtk
+
+namespace nuvel::shell {
+
+int run_app(int argc, char** argv) { return gtk::run_gtk_app(argc, argv, nullptr); }
+
+}  // namespace nuvel::shell

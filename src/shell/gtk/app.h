@@ -1,0 +1,19 @@
+#pragma once
+// The GTK desktop shell.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+namespace nuvel::shell::gtk {
+
+// For test programs only: observation points into a running shell. The
+// product's entry passes none.
+struct TestHooks {
+  // The interface's first load in window `main` has finished.
+  std::function<void(WebKitWebView*, GtkWindow*)> page_loaded;
+};
+
+int run_gtk_app(int argc, char** argv, const TestHooks* hooks);
+
+}  // namespace nuvel::shell::gtk

@@ -1,0 +1,66 @@
+#pragma once
+// What the GTK shell keeps for the life of the process. Everything here is
+// touched on the main thread only; asynchronous commands reach it through
+// answers marshalled back by the bridge.
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "context/permissions.h"
+#include "core/dispatcher.h"
+#include "core/estado_app.h"
+#include "shell/bridge.h"
+#include "shell/gtk/app.h"
+#include "shell/gtk/plugin_host.h"
+#include "shell/plugins.h"
+
+namespace nuvel::shell::gtk {
+
+// Window `main` as commands see it: the system title bar keeps the system's
+// colours, so painting it is a successful no-op.
+class MainWindow : public Window {
+ public:
+  Result<void> set_caption_color(std::uint32_t) override { return success(); }
+};
+
+struct ShellApp {
+  explicit ShellApp(const TestHooks* test_hooks);
+
+  GtkApplication* application = nullptr;
+  GtkWindow* main_window = nullptr;  // null once closed
+  WebKitWebView* view = nullptr;
+  bool started = false;
+  int exit_status = 0;
+  const TestHooks* hooks = nullptr;
+  bool page_loaded_once = false;
+
+  CommandTable table;
+  AsyncRuntime runtime;
+  std::unique_ptr<EstadoApp> state;  // absent until set-up registered it
+  AppHandle handle;
+  MainWindow window;
+
+  context::FsScope fs_scope;
+  GtkPluginHost plugin_host;
+  Plugins plugins;
+  Bridge bridge;
+
+  AppIndicator* tray = nullptr;
+  GtkWidget* tray_menu = nullptr;
+
+  CallSource source() { return CallSource{state.get(), &handle, &window}; }
+};
+
+// Creates window `main` with its web view on the embedded interface.
+void create_main_window(ShellApp& app);
+
+// Builds the tray icon and its menu; an error stops start-up.
+Result<void> create_tray(ShellApp& app);
+
+void show_main_window(ShellApp& app);
+void on_tray_menu_event(ShellApp& app, const char* id);
+
+}  // namespace nuvel::shell::gtk

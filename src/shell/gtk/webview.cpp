@@ -1,0 +1,194 @@
+// Window `main` and its web view: the custom scheme serving the embedded
+// interface, the page bridge and the navigation policy.
+#include <libsoup/soup.h>
+
+#include <iostream>
+#include <string>
+
+#include "core/setup.h"
+#include "shell/gtk/shell_app.h"
+#include "context/interface_files.h"
+#include "shell/origin.h"
+#include "shell/page_script.h"
+
+namespace nuvel::shell::gtk {
+namespace {
+
+// The script world of the relay: the page's own scripts never see the
+// message handler, only the document events of the page script.
+constexpr const char* kBridgeWorld = "nuvel-bridge";
+constexpr const char* kHandlerName = "nuvel";
+
+// Forwards the page script's call events to the native side and its answers
+// back. It runs in the top frame only, so no frame can reach the handler.
+constexpr const char* kRelayScript = R"JS((() => {
+  'use strict';
+  const handler = window.webkit.messageHandlers.nuvel;
+  const answer = (id, text) => document.dispatchEvent(
+    new CustomEvent('nuvel:answer', { detail: JSON.stringify({ id, answer: text }) }));
+  document.addEventListener('nuvel:call', (event) => {
+    if (typeof event.detail !== 'string') return;
+    let id;
+    try { id = JSON.parse(event.detail).id; } catch { return; }
+    handler.postMessage(event.detail).then(
+      (text) => answer(id, typeof text === 'string' ? text : JSON.stringify({ err: 'no answer from the shell' })),
+      (error) => answer(id, JSON.stringify({ err: String(error && error.message ? error.message : error) })));
+  });
+})();
+)JS";
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !is_app_uri(uri)) return finish_not_found(request);
+  auto file = context::lookup_interface_file(app_request_path(uri));
+  if (!file) return finish_not_found(request);
+
+  auto size = static_cast<gint64>(file->bytes.size());
+  GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  if (!file->content_type.empty()) webkit_uri_scheme_response_set_content_type(response, file->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Module scripts are fetched in CORS mode even from their own origin.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// One page call, answered exactly once through its reply object.
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
+  webkit_script_message_reply_ref(reply);
+  auto respond = [js, reply](std::string line) {
+    JSCValue* answer = jsc_value_new_string(js, line.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+  std::string message;
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    message = text;
+    g_free(text);
+  }
+  const char* uri = app.view ? webkit_web_view_get_uri(app.view) : nullptr;
+  app.bridge.handle(message, Caller{uri ? uri : "", kMainWindowLabel}, app.source(), respond);
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto& app = *static_cast<ShellApp*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  Navigation verdict = judge_navigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+  // The interface lives in one window: a new window of its own is never opened.
+  if (verdict == Navigation::Allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (verdict == Navigation::OpenExternally) app.plugin_host.open_uri(uri).ok();
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || app.page_loaded_once) return;
+  app.page_loaded_once = true;
+  if (app.hooks && app.hooks->page_loaded) app.hooks->page_loaded(view, app.main_window);
+}
+
+void on_window_destroyed(GtkWidget*, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  app.main_window = nullptr;
+  app.view = nullptr;
+}
+
+std::string user_dir(const gchar* base) { return (std::filesystem::path(base) / kAppIdentifier / "webview").string(); }
+
+WebKitWebContext* create_web_context(const std::filesystem::path& data_dir) {
+  // Local storage lives with the rest of the user's data, so it survives
+  // restarts and moves with the data folder.
+  std::string data = (data_dir / "webview").string();
+  std::string cache = user_dir(g_get_user_cache_dir());
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(context, std::string(kAppScheme).c_str(), on_scheme_request, nullptr,
+                                         nullptr);
+  // Not registered as local: that makes WebKit refuse module scripts.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
+                                                              std::string(kAppScheme).c_str());
+  return context;
+}
+
+WebKitUserContentManager* create_content_manager(ShellApp& app) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
+  g_signal_connect(content, "script-message-with-reply-received::nuvel", G_CALLBACK(on_script_message), &app);
+
+  WebKitUserScript* relay = webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_script_unref(relay);
+
+  std::string page = page_script(os_information());
+  WebKitUserScript* bridge = webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, bridge);
+  webkit_user_script_unref(bridge);
+  return content;
+}
+
+}  // namespace
+
+void create_main_window(ShellApp& app) {
+  WebKitWebContext* context = create_web_context(app.handle.data_dir);
+  WebKitUserContentManager* content = create_content_manager(app);
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  g_object_unref(context);
+  g_object_unref(content);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &app);
+
+  GtkWidget* window = gtk_application_window_new(app.application);
+  gtk_window_set_title(GTK_WINDOW(window), "Nuvel");
+  gtk_window_set_default_size(GTK_WINDOW(window), 600, 760);
+  GdkGeometry limits{};
+  limits.min_width = 600;
+  limits.min_height = 670;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), &app);
+
+  app.main_window = GTK_WINDOW(window);
+  app.view = view;
+  webkit_web_view_load_uri(view, std::string(kStartUri).c_str());
+}
+
+}  // namespace nuvel::shell::gtk

@@ -1,0 +1,184 @@
+#include "shell/plugins.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "shell/origin.h"
+
+namespace nuvel::shell {
+namespace {
+
+Answer ok_null() { return {true, "null"}; }
+Answer ok_value(const Json& value) { return {true, dump_compact(value)}; }
+Answer fail(const std::string& text) { return error_answer(text); }
+
+const Json& options_of(const Json& args) {
+  static const Json empty = Json::object();
+  const Json* options = detail::find_member(args, "options");
+  return options && options->is_object() ? *options : empty;
+}
+
+// A member that must be a string when present; a missing member or null is absent.
+Result<std::optional<std::string>> optional_string(const Json& object, const char* key, const std::string& name) {
+  const Json* value = detail::find_member(object, key);
+  if (!value || value->is_null()) return std::optional<std::string>();
+  if (!value->is_string()) return Error(detail::invalid_args(key, name, "expected a string"));
+  return std::optional<std::string>(value->get<std::string>());
+}
+
+Result<std::string> required_string(const Json& object, const char* key, const std::string& name) {
+  auto value = optional_string(object, key, name);
+  if (!value) return value.error();
+  if (!*value) return Error(detail::invalid_args(key, name, "missing required key"));
+  return std::move(**value);
+}
+
+Result<std::vector<FileFilter>> filters_of(const Json& options, const std::string& name) {
+  std::vector<FileFilter> filters;
+  const Json* list = detail::find_member(options, "filters");
+  if (!list || list->is_null()) return filters;
+  if (!list->is_array()) return Error(detail::invalid_args("filters", name, "expected a list"));
+  for (const Json& item : *list) {
+    auto label = required_string(item, "name", name);
+    if (!label) return label.error();
+    const Json* extensions = detail::find_member(item, "extensions");
+    if (!extensions || !extensions->is_array())
+      return Error(detail::invalid_args("extensions", name, "expected a list of texts"));
+    FileFilter filter{*label, {}};
+    for (const Json& ext : *extensions) {
+      if (!ext.is_string()) return Error(detail::invalid_args("extensions", name, "expected a list of texts"));
+      filter.extensions.push_back(ext.get<std::string>());
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+Answer path_answer(const Result<std::optional<std::string>>& picked) {
+  if (!picked) return fail(picked.error().text());
+  return *picked ? ok_value(Json(**picked)) : ok_null();
+}
+
+std::string system_reason() { return std::strerror(errno); }
+
+}  // namespace
+
+std::string not_available_text(std::string_view name) {
+  return std::string(name) + " is not available in this version of Nuvel";
+}
+
+void Plugins::call(std::string_view call_name, const Json& args, Responder respond) {
+  std::string name(call_name);
+  std::string_view command = call_name.substr(context::kPluginPrefix.size());
+  if (command == "dialog|open") return dialog_open(name, args, std::move(respond));
+  if (command == "dialog|save") return dialog_save(name, args, std::move(respond));
+  if (command == "fs|write_text_file") return respond(write_text_file(name, args));
+  if (command == "fs|read_text_file") return respond(read_text_file(name, args));
+  if (command == "notification|notify") return respond(notify(name, args));
+  // Showing a notification needs no grant of the system on Linux desktops.
+  if (command == "notification|is_permission_granted") return respond(ok_value(Json(true)));
+  if (command == "notification|request_permission") return respond(ok_value(Json("granted")));
+  if (command == "opener|open_url") return respond(open_url(name, args));
+  if (command == "window|request_user_attention") return respond(request_user_attention(name, args));
+  respond(fail(not_available_text(name)));
+}
+
+void Plugins::dialog_open(const std::string& name, const Json& args, Responder respond) {
+  const Json& options = options_of(args);
+  const Json* directory = detail::find_member(options, "directory");
+  // The interface only ever picks folders; opening files is not offered.
+  if (!directory || *directory != Json(true)) return respond(fail(not_available_text(name + " (files)")));
+  auto title = optional_string(options, "title", name);
+  if (!title) return respond(fail(title.error().text()));
+  auto start = optional_string(options, "defaultPath", name);
+  if (!start) return respond(fail(start.error().text()));
+  host_.pick_folder(FolderRequest{*title, *start},
+                    [respond](Result<std::optional<std::string>> picked) { respond(path_answer(picked)); });
+}
+
+void Plugins::dialog_save(const std::string& name, const Json& args, Responder respond) {
+  const Json& options = options_of(args);
+  auto title = optional_string(options, "title", name);
+  if (!title) return respond(fail(title.error().text()));
+  auto start = optional_string(options, "defaultPath", name);
+  if (!start) return respond(fail(start.error().text()));
+  auto filters = filters_of(options, name);
+  if (!filters) return respond(fail(filters.error().text()));
+  context::FsScope* scope = &scope_;
+  host_.pick_save_path(SaveRequest{*title, *start, std::move(*filters)},
+                       [respond, scope](Result<std::optional<std::string>> picked) {
+                         // The user's pick is what lets the page write and read that one file.
+                         if (picked && *picked) scope->admit(**picked);
+                         respond(path_answer(picked));
+                       });
+}
+
+Answer Plugins::write_text_file(const std::string& name, const Json& args) {
+  auto path = required_string(args, "path", name);
+  if (!path) return fail(path.error().text());
+  auto contents = required_string(args, "contents", name);
+  if (!contents) return fail(contents.error().text());
+  if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
+  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("could not write " + *path + ": " + system_reason());
+  out.write(contents->data(), static_cast<std::streamsize>(contents->size()));
+  out.close();
+  if (!out) return fail("could not write " + *path + ": " + system_reason());
+  return ok_null();
+}
+
+Answer Plugins::read_text_file(const std::string& name, const Json& args) {
+  auto path = required_string(args, "path", name);
+  if (!path) return fail(path.error().text());
+  if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return fail("could not read " + *path + ": " + system_reason());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail("could not read " + *path + ": " + system_reason());
+  return ok_value(Json(std::move(text)));
+}
+
+Answer Plugins::notify(const std::string& name, const Json& args) {
+  const Json& options = options_of(args);
+  auto title = required_string(options, "title", name);
+  if (!title) return fail(title.error().text());
+  auto body = optional_string(options, "body", name);
+  if (!body) return fail(body.error().text());
+  if (auto shown = host_.show_notification(*title, body->value_or("")); !shown) return fail(shown.error().text());
+  return ok_null();
+}
+
+Answer Plugins::open_url(const std::string& name, const Json& args) {
+  auto url = required_string(args, "url", name);
+  if (!url) return fail(url.error().text());
+  auto with = optional_string(args, "with", name);
+  if (!with) return fail(with.error().text());
+  // Naming the program that opens the address would let the page start any program.
+  if (*with) return fail(not_available_text(name + " with a chosen program"));
+  if (auto allowed = context::check_open_url(*url); !allowed) return fail(allowed.error().text());
+  if (auto opened = host_.open_uri(*url); !opened) return fail(opened.error().text());
+  return ok_null();
+}
+
+Answer Plugins::request_user_attention(const std::string& name, const Json& args) {
+  auto label = optional_string(args, "label", name);
+  if (!label) return fail(label.error().text());
+  if (*label && **label != kMainWindowLabel) return fail("window not found: " + **label);
+  const Json* value = detail::find_member(args, "value");
+  bool wanted = false;
+  if (value && !value->is_null()) {
+    auto type = required_string(*value, "type", name);
+    if (!type) return fail(type.error().text());
+    if (*type != "Critical" && *type != "Informational")
+      return fail(detail::invalid_args("value", name, "unknown attention type " + *type));
+    wanted = true;
+  }
+  if (auto asked = host_.request_attention(wanted); !asked) return fail(asked.error().text());
+  return ok_null();
+}
+
+}  // namespace nuvel::shell

@@ -1,0 +1,75 @@
+#pragma once
+// The shell's own plugins as the page reaches them ("plugin:dialog|save",
+// "plugin:fs|write_text_file", ...): argument reading, scopes and answers
+// here; the platform's dialogs, notifications, opener and window attention
+// behind PluginHost, one implementation per platform folder.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/permissions.h"
+#include "core/dispatcher.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace nuvel::shell {
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot: "json"
+};
+
+struct FolderRequest {
+  std::optional<std::string> title;
+  std::optional<std::string> default_path;
+};
+
+struct SaveRequest {
+  std::optional<std::string> title;
+  std::optional<std::string> default_path;  // a file name, or a path whose folder opens first
+  std::vector<FileFilter> filters;
+};
+
+// A picked path, or nothing when the user cancelled.
+using PathAnswer = std::function<void(Result<std::optional<std::string>>)>;
+
+class PluginHost {
+ public:
+  virtual ~PluginHost() = default;
+  // Dialogs answer later, on the main thread, exactly once.
+  virtual void pick_folder(const FolderRequest& request, PathAnswer done) = 0;
+  virtual void pick_save_path(const SaveRequest& request, PathAnswer done) = 0;
+  virtual Result<void> show_notification(const std::string& title, const std::string& body) = 0;
+  // Hands an address that passed the opener's scope to the system.
+  virtual Result<void> open_uri(const std::string& uri) = 0;
+  // Asks for the user's attention to window `main`; false withdraws the request.
+  virtual Result<void> request_attention(bool wanted) = 0;
+};
+
+class Plugins {
+ public:
+  Plugins(PluginHost& host, context::FsScope& scope) : host_(host), scope_(scope) {}
+
+  // Runs a plugin call that the permission set has admitted. `respond` is
+  // called exactly once, on the calling thread or later from the main loop.
+  void call(std::string_view name, const Json& args, Responder respond);
+
+ private:
+  void dialog_open(const std::string& name, const Json& args, Responder respond);
+  void dialog_save(const std::string& name, const Json& args, Responder respond);
+  Answer write_text_file(const std::string& name, const Json& args);
+  Answer read_text_file(const std::string& name, const Json& args);
+  Answer notify(const std::string& name, const Json& args);
+  Answer open_url(const std::string& name, const Json& args);
+  Answer request_user_attention(const std::string& name, const Json& args);
+
+  PluginHost& host_;
+  context::FsScope& scope_;
+};
+
+// Our answer to an allowed plugin command that this shell does not carry.
+std::string not_available_text(std::string_view name);
+
+}  // namespace nuvel::shell

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""The desktop shell in a real window, under a private X server and a private
+session bus, with HOME and every XDG folder in a fresh temporary folder.
+
+    desktop_test.py window|tray|bridge --nuvel BIN --probe BIN --x11 BIN --devhost BIN --artifacts DIR
+
+window  start-up creates vuro.db; window "Nuvel" opens at 600 x 760 and tells
+        the window manager it cannot shrink below 600 x 670; a second launch
+        exits 0 and leaves one process; closing the window ends the program.
+tray    with escritorio_bandeja_activo = "1" closing hides the window and the
+        program keeps running; a second launch brings the window back; the
+        setting is read anew at the next close.
+bridge  calls from the page inside WebKitGTK answer values and errors exactly
+        as the dev host does; plugin calls obey the permission set; the page
+        cannot reach the message handler nor leave its origin; local storage
+        survives a restart. Leaves a screenshot in the artifacts folder.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+APP_ID = "com.kestu.nuvel"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+class Desktop:
+    """A private X server and session bus; every process it starts is ended by its id."""
+
+    def __init__(self, args):
+        self.args = args
+        self.root = tempfile.mkdtemp(prefix="nuvel-shell-")
+        self.processes = []
+        home = os.path.join(self.root, "home")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+                            "XDG_SESSION_TYPE", "XAUTHORITY")}
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
+                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"), GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+        for key in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
+            os.makedirs(env[key], mode=0o700)
+        self.env = env
+        self.data_dir = os.path.join(env["XDG_DATA_HOME"], APP_ID)
+
+    def __enter__(self):
+        self._start_x()
+        self._start_bus()
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        check(number.strip().isdigit(), "Xvfb did not report its display")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def _start_bus(self):
+        # The session bus of dbus-run-session, with the desktop portal masked:
+        # its activation under Xvfb stalls WebKit's start-up for minutes.
+        mask = os.path.join(self.root, "masked-services")
+        os.makedirs(mask)
+        for name in ("org.freedesktop.portal.Desktop", "org.freedesktop.portal.Documents"):
+            with open(os.path.join(mask, name + ".service"), "w") as f:
+                f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, shutil.which("false")))
+        with open("/usr/share/dbus-1/session.conf") as f:
+            conf = f.read()
+        conf = conf.replace("<standard_session_servicedirs />",
+                            "<servicedir>%s</servicedir>\n  <standard_session_servicedirs />" % mask)
+        conf_path = os.path.join(self.root, "session.conf")
+        with open(conf_path, "w") as f:
+            f.write(conf)
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf_path, "--nofork", "--print-address=1"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        check(address.startswith("unix:"), "the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start(self, argv):
+        # Output goes to a file, so a chatty process never blocks on a full pipe.
+        log = open(os.path.join(self.root, "process-%d.log" % len(self.processes)), "w+")
+        p = subprocess.Popen(argv, env=self.env, stdout=log, stderr=subprocess.STDOUT, text=True)
+        p.log = log
+        self.processes.append(p)
+        return p
+
+    def run(self, argv, seconds=20, stdin=None):
+        return subprocess.run(argv, env=self.env, input=stdin, capture_output=True, text=True, timeout=seconds)
+
+    def x11(self, *argv):
+        done = self.run([self.args.x11] + list(argv), seconds=10)
+        return done.stdout.strip() if done.returncode == 0 else None
+
+    def window_info(self, window):
+        fields = (self.x11("info", window) or "").split()
+        check(len(fields) == 6, "no geometry for window " + window)
+        names = ("width", "height", "viewable", "min_width", "min_height", "urgent")
+        return dict(zip(names, map(int, fields)))
+
+    def main_window(self):
+        window = wait_for(lambda: self.x11("find", "Nuvel"), 25, 'a window titled "Nuvel"')
+        wait_for(lambda: self.window_info(window)["viewable"], 10, "the window to be shown")
+        return window
+
+    def devhost(self, lines, data_dir=None):
+        text = "".join(json.dumps(line) + "\n" for line in lines)
+        done = self.run([self.args.devhost, "--data-dir", data_dir or self.data_dir, "--batch"], stdin=text)
+        check(done.returncode == 0, "nuvel-devhost failed: " + done.stderr)
+        return [json.loads(line, object_pairs_hook=list) for line in done.stdout.splitlines()]
+
+    def processes_of(self, binary):
+        """Live processes running BINARY with this desktop's HOME."""
+        found = []
+        marker = ("HOME=" + self.env["HOME"]).encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.path.realpath("/proc/%s/exe" % pid) != os.path.realpath(binary):
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if marker in f.read().split(b"\0"):
+                        found.append(int(pid))
+                with open("/proc/%s/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        found.pop()
+            except OSError:
+                pass
+        return found
+
+
+def exit_status(process, seconds):
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def second_launch(desk):
+    done = desk.run([desk.args.nuvel], seconds=20)
+    check(done.returncode == 0, "a second launch ended with %d: %s" % (done.returncode, done.stderr))
+
+
+def test_window(desk):
+    nuvel = desk.start([desk.args.nuvel])
+    window = desk.main_window()
+    wait_for(lambda: os.path.isfile(os.path.join(desk.data_dir, "vuro.db")), 10, "vuro.db")
+    info = desk.window_info(window)
+    check((info["width"], info["height"]) == (600, 760), "window opened at %dx%d" % (info["width"], info["height"]))
+    check((info["min_width"], info["min_height"]) == (600, 670),
+          "minimum size %dx%d" % (info["min_width"], info["min_height"]))
+
+    second_launch(desk)
+    check(nuvel.poll() is None, "the first instance ended after a second launch")
+    check(desk.processes_of(desk.args.nuvel) == [nuvel.pid], "more than one nuvel process runs")
+
+    desk.x11("close", window)
+    status = exit_status(nuvel, 15)
+    check(status == 0, "closing the window (no tray setting) ended with %r" % status)
+
+
+def test_tray(desk):
+    answers = desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
+    check(answers == [[("ok", None)]], "could not store the tray setting: %r" % answers)
+    nuvel = desk.start([desk.args.nuvel])
+    window = desk.main_window()
+
+    desk.x11("close", window)
+    wait_for(lambda: not desk.window_info(window)["viewable"], 10, "the window to hide")
+    time.sleep(1)
+    check(nuvel.poll() is None, "closing with the tray setting \"1\" ended the program")
+
+    second_launch(desk)
+    wait_for(lambda: desk.window_info(window)["viewable"], 10, "a second launch to bring the window back")
+    check(nuvel.poll() is None, "the program ended after a second launch")
+
+    # Read anew at every close: " 1" is not "1".
+    answers = desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": " 1"}}])
+    check(answers == [[("ok", None)]], "could not change the tray setting: %r" % answers)
+    desk.x11("close", window)
+    status = exit_status(nuvel, 15)
+    check(status == 0, "closing with the setting \" 1\" ended with %r" % status)
+
+
+# The program's own commands: the page must get what the dev host answers.
+OWN_CALLS = [
+    ["set_setting", {"key": "shell_test", "value": "ñandú \"1\""}],
+    ["get_setting", {"key": "shell_test"}],
+    ["get_setting", {}],
+    ["get_setting", {"key": 7}],
+    ["no_such_command", {}],
+    ["Get_setting", {"key": "shell_test"}],
+    ["set_done", {"id": 1, "done": 1}],
+    ["drenar_acciones_widget", {}],
+    ["es_gnome", {}],
+    ["get_shared_text", {}],
+    ["add_task", {"text": "   "}],
+]
+
+
+def run_probe(desk, script, name):
+    out = os.path.join(desk.root, name + ".json")
+    with open(os.path.join(desk.root, name + ".js"), "w") as f:
+        f.write(script)
+    probe = desk.start([desk.args.probe, os.path.join(desk.root, name + ".js"), out])
+    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "the page script of " + name)
+    if not os.path.isfile(out):
+        probe.log.seek(0)
+        fail("the probe ended early: %s" % probe.log.read())
+    with open(out) as f:
+        result = json.load(f)
+    check("probe_error" not in result, "the page script failed: %r" % result.get("probe_error"))
+    return probe, result
+
+
+def test_bridge(desk):
+    with open(os.path.join(HERE, "bridge_probe.js")) as f:
+        script = f.read()
+    forbidden = os.path.join(desk.data_dir, "vuro.db")
+    script = script.replace("__OWN_CALLS__", json.dumps(OWN_CALLS)).replace("__FORBIDDEN__", json.dumps(forbidden))
+    probe, result = run_probe(desk, script, "bridge")
+
+    expected = desk.devhost([{"cmd": name, "args": args} for name, args in OWN_CALLS],
+                            data_dir=os.path.join(desk.root, "devhost-data"))
+    for (name, args), page, host in zip(OWN_CALLS, result["own"], expected):
+        kind = "ok" if "ok" in page else "err"
+        got = [(kind, json.loads(page[kind], object_pairs_hook=list))]
+        check(got == host, "%s %s: page got %r, dev host answers %r" % (name, json.dumps(args), got, host))
+
+    plugins = result["plugins"]
+    wanted = {
+        "set_title": ["err", "Command plugin:window|set_title not allowed by ACL"],
+        "fs_remove": ["err", "Command plugin:fs|remove not allowed by ACL"],
+        "open_file_url": ["err", "Not allowed to open url file:///etc/passwd"],
+        "read_data_file": ["err", "forbidden path: " + forbidden],
+        "write_data_file": ["err", "forbidden path: " + forbidden],
+        "scope_name": ["err", "plugin:fs|scope-app-index is not available in this version of Nuvel"],
+        "permission": ["ok", True],
+        "attention": ["ok", None],
+        "after_notify": ["ok", None],
+    }
+    for label, answer in wanted.items():
+        check(plugins.get(label) == answer, "%s: got %r, wanted %r" % (label, plugins.get(label), answer))
+    check(plugins["notify"][0] in ("ok", "err"), "notify got no answer")
+
+    page = result["page"]
+    check(page["handler_hidden"], "the page's own scripts can reach the message handler")
+    check(page["frozen"] and page["platform"] == "linux", "bridge object: %r" % page)
+    check(page["notification"] == ["granted", "granted"], "Notification: %r" % page["notification"])
+    check(page["frame_bridge"] == "undefined", "a frame got the bridge: %r" % page["frame_bridge"])
+    check(page["origin_after_navigation"] == "nuvel://app", "the page left its origin: %r" % page)
+
+    window = desk.x11("find", "Nuvel")
+    check(desk.window_info(window)["urgent"] == 1, "requesting attention set no urgency hint")
+    time.sleep(0.6)
+    os.makedirs(desk.args.artifacts, exist_ok=True)
+    shot = os.path.join(desk.args.artifacts, "shell-window.png")
+    desk.run(["import", "-window", "root", "-crop", "600x760+0+0", shot])
+    check(os.path.isfile(shot), "no screenshot")
+
+    # Closing ends the probe normally, so the web view's storage is written out.
+    desk.x11("close", window)
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+    probe, stored = run_probe(desk, "return JSON.stringify({stored: localStorage.getItem('nuvel-shell-test')});",
+                              "restart")
+    check(stored == {"stored": "kept"}, "local storage after a restart: %r" % stored)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("test", choices=["window", "tray", "bridge"])
+    for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
+        parser.add_argument("--" + option, required=True)
+    args = parser.parse_args()
+    with Desktop(args) as desk:
+        {"window": test_window, "tray": test_tray, "bridge": test_bridge}[args.test](desk)
+    print("ok: " + args.test)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/plugins.h"
+#include "testkit/testkit.h"
+
+namespace nuvel::shell {
+namespace {
+
+// Records what the plugins ask of the platform and answers as told.
+struct FakeHost : PluginHost {
+  std::optional<std::string> next_pick;
+  SaveRequest last_save;
+  std::vector<std::string> opened;
+  std::vector<std::pair<std::string, std::string>> notes;
+  std::vector<bool> attention;
+  bool notifications_work = true;
+
+  void pick_folder(const FolderRequest&, PathAnswer done) override { done(next_pick); }
+  void pick_save_path(const SaveRequest& request, PathAnswer done) override {
+    last_save = request;
+    done(next_pick);
+  }
+  Result<void> show_notification(const std::string& title, const std::string& body) override {
+    if (!notifications_work) return Error("The name org.freedesktop.Notifications was not provided");
+    notes.emplace_back(title, body);
+    return success();
+  }
+  Result<void> open_uri(const std::string& uri) override {
+    opened.push_back(uri);
+    return success();
+  }
+  Result<void> request_attention(bool wanted) override {
+    attention.push_back(wanted);
+    return success();
+  }
+};
+
+class PluginsTest : public ::testing::Test {
+ protected:
+  Answer call(const std::string& name, const Json& args = Json::object()) {
+    std::optional<Answer> answer;
+    int answers = 0;
+    plugins.call(name, args, [&](Answer a) {
+      answer = a;
+      ++answers;
+    });
+    EXPECT_EQ(answers, 1) << name;
+    return answer.value_or(Answer{false, "\"no answer\""});
+  }
+  std::string err(const std::string& name, const Json& args = Json::object()) {
+    Answer a = call(name, args);
+    EXPECT_FALSE(a.ok) << name << " answered " << a.json;
+    return Json::parse(a.json).get<std::string>();
+  }
+
+  FakeHost host;
+  context::FsScope scope;
+  Plugins plugins{host, scope};
+  testkit::TempDir dir;
+};
+
+TEST_F(PluginsTest, SavePickAdmitsThatFileForWritingAndReadingBack) {
+  std::string picked = (dir.path() / "nuvel-backup-20261215.json").string();
+  std::string elsewhere = (dir.path() / "vuro.db").string();
+  host.next_pick = picked;
+  Answer save = call("plugin:dialog|save",
+                     {{"options", {{"defaultPath", "nuvel-backup-20261215.json"},
+                                   {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}}}});
+  EXPECT_EQ(save.json, Json(picked).dump());
+  EXPECT_EQ(host.last_save.default_path, "nuvel-backup-20261215.json");
+  ASSERT_EQ(host.last_save.filters.size(), 1u);
+  EXPECT_EQ(host.last_save.filters[0].extensions, std::vector<std::string>{"json"});
+
+  std::string text = "{\"a\": \"ñandú\"}\n";
+  EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", picked}, {"contents", text}}).json, "null");
+  EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", picked}}).json, Json(text).dump());
+
+  EXPECT_EQ(err("plugin:fs|write_text_file", {{"path", elsewhere}, {"contents", "x"}}), "forbidden path: " + elsewhere);
+  EXPECT_EQ(err("plugin:fs|read_text_file", {{"path", elsewhere}}), "forbidden path: " + elsewhere);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+}
+
+TEST_F(PluginsTest, CancelledDialogsAnswerNullAndAdmitNothing) {
+  host.next_pick.reset();
+  EXPECT_EQ(call("plugin:dialog|save", {{"options", Json::object()}}).json, "null");
+  EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"directory", true}}}}).json, "null");
+  host.next_pick = "/srv/shared";
+  EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"directory", true}}}}).json, "\"/srv/shared\"");
+  // A picked folder names a place for the native side, not a file for the page.
+  EXPECT_FALSE(scope.check("/srv/shared"));
+}
+
+TEST_F(PluginsTest, OpenerHandsOnlyScopedAddressesToTheSystem) {
+  EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/x"}}).json, "null");
+  EXPECT_EQ(err("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}), "Not allowed to open url file:///etc/passwd");
+  EXPECT_NE(err("plugin:opener|open_url", {{"url", "https://example.org"}, {"with", "/bin/sh"}}), "");
+  EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.org/x"});
+}
+
+TEST_F(PluginsTest, NotificationsAndAttention) {
+  EXPECT_EQ(call("plugin:notification|notify", {{"options", {{"title", "En un rato"}, {"body", "Leer · 07:30"}}}}).json,
+            "null");
+  ASSERT_EQ(host.notes.size(), 1u);
+  EXPECT_EQ(host.notes[0], std::make_pair(std::string("En un rato"), std::string("Leer · 07:30")));
+  EXPECT_EQ(call("plugin:notification|is_permission_granted").json, "true");
+  EXPECT_EQ(call("plugin:notification|request_permission").json, "\"granted\"");
+  host.notifications_work = false;  // no notification daemon: a plain failure, nothing worse
+  EXPECT_EQ(err("plugin:notification|notify", {{"options", {{"title", "t"}}}}),
+            "The name org.freedesktop.Notifications was not provided");
+
+  EXPECT_EQ(call("plugin:window|request_user_attention", {{"label", "main"}, {"value", {{"type", "Critical"}}}}).json,
+            "null");
+  EXPECT_EQ(call("plugin:window|request_user_attention", {{"label", "main"}, {"value", nullptr}}).json, "null");
+  EXPECT_EQ(err("plugin:window|request_user_attention", {{"label", "other"}, {"value", {{"type", "Critical"}}}}),
+            "window not found: other");
+  EXPECT_EQ(host.attention, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PluginsTest, BadArgumentsAndCommandsWeDoNotCarry) {
+  EXPECT_EQ(err("plugin:fs|read_text_file", {{"path", 7}}),
+            "invalid args `path` for command `plugin:fs|read_text_file`: expected a string");
+  EXPECT_EQ(err("plugin:opener|open_url", Json::object()),
+            "invalid args `url` for command `plugin:opener|open_url`: missing required key");
+  EXPECT_EQ(err("plugin:fs|scope-app-index"), "plugin:fs|scope-app-index is not available in this version of Nuvel");
+  EXPECT_EQ(err("plugin:os|platform"), "plugin:os|platform is not available in this version of Nuvel");
+  EXPECT_TRUE(host.opened.empty());
+}
+
+}  // namespace
+}  // namespace nuvel::shell

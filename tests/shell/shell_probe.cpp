@@ -1,0 +1,57 @@
+// Test program: the real GTK shell with one observation hook. When the
+// interface has loaded it runs the JavaScript function body in SCRIPT (which
+// may await and must return a string) in the page, writes the result to OUT
+// and keeps running until the test ends it.
+//   nuvel-shell-probe SCRIPT OUT
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "shell/gtk/app.h"
+
+namespace {
+
+std::string g_script;
+std::string g_out;
+
+void write_out(const std::string& text) {
+  std::string partial = g_out + ".part";
+  std::ofstream(partial) << text;
+  std::rename(partial.c_str(), g_out.c_str());  // the test sees the whole file or none
+}
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    write_out(std::string("{\"probe_error\":\"") + (error ? error->message : "unknown") + "\"}");
+    g_clear_error(&error);
+    return;
+  }
+  gchar* text = jsc_value_to_string(value);
+  write_out(text);
+  g_free(text);
+  g_object_unref(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  std::stringstream script;
+  script << in.rdbuf();
+  g_script = script.str();
+  g_out = argv[2];
+
+  nuvel::shell::gtk::TestHooks hooks;
+  hooks.page_loaded = [](WebKitWebView* view, GtkWindow*) {
+    webkit_web_view_call_async_javascript_function(view, g_script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_script_done, nullptr);
+  };
+  return nuvel::shell::gtk::run_gtk_app(1, argv, &hooks);
+}
