@@ -1,0 +1,279 @@
+// Browser checks of the interface against the real native side: Debian's
+// Chromium drives the embedded interface served by nuvel-devhost.
+//
+//   node tests/browser/run.mjs DEVHOST SCREENSHOT_DIR
+//
+// Each run gets a fresh data folder, browser profile and config folder.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
+const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync'
+];
+
+let scratch;
+let devhost;
+let origin;
+let context;
+const pageErrors = [];
+
+function startDevhost(dataDir) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
+      if (found) {
+        clearTimeout(timer);
+        resolvePromise({ child, origin: found[1] });
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`nuvel-devhost ended with status ${code}`));
+    });
+  });
+}
+
+async function call(name, args) {
+  const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });
+  const reply = await response.json();
+  assert.ok('ok' in reply, `${name} failed: ${reply.err}`);
+  return reply.ok;
+}
+
+async function openPage(path, { colorScheme = 'light' } = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+  await page.emulateMedia({ colorScheme });
+  await page.goto(origin + path);
+  return page;
+}
+
+// A screen has rendered once its frame names it.
+async function shownScreen(page) {
+  const frame = page.locator('main[data-screen]');
+  await frame.waitFor();
+  return frame.getAttribute('data-screen');
+}
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
+  mkdirSync(join(scratch, 'xdg'));
+  ({ child: devhost, origin } = await startDevhost(join(scratch, 'data')));
+  // The browser answers in English unless the stored preference says otherwise.
+  await call('set_setting', { key: 'tema_idioma', value: 'en' });
+  context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+    locale: 'en-US',
+    viewport: { width: 600, height: 760 },
+    env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
+  });
+});
+
+after(async () => {
+  await context?.close();
+  devhost?.kill();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+describe('routes', () => {
+  const en = texts('en');
+  const screens = [
+    ['/', 'vuro', null],
+    ['/bandeja', 'tareas', en.tareas_titulo],
+    ['/bandeja/', 'tareas', en.tareas_titulo],
+    ['/rutinas', 'rutinas', en.eventos_titulo],
+    ['/registro', 'registro', en.cronica],
+    ['/ajustes', 'ajustes', en.ajustes_label],
+    ['/ajustes/?x=1', 'ajustes', en.ajustes_label]
+  ];
+  for (const [path, screen, title] of screens) {
+    it(`${path} shows ${screen}`, async () => {
+      const page = await openPage(path);
+      assert.equal(await shownScreen(page), screen);
+      if (title) assert.equal(await page.locator('main h1').textContent(), title);
+      assert.equal(await page.locator('nav a.ni.active').getAttribute('data-screen'), screen);
+      await page.close();
+    });
+  }
+
+  for (const [path, message] of [
+    ['/Bandeja', 'Not Found'],
+    ['/nada', 'Not Found'],
+    ['/editor', 'Not found']
+  ]) {
+    it(`${path} shows the 404 page with "${message}"`, async () => {
+      const page = await openPage(path);
+      await page.locator('h1').waitFor();
+      assert.equal(await page.locator('h1').textContent(), '404');
+      assert.equal(await page.locator('p').textContent(), message);
+      assert.equal(await page.locator('nav').count(), 0);
+      await page.close();
+    });
+  }
+
+  it('opens Crónica on the tab its address names', async () => {
+    for (const [query, tab] of [
+      ['?tab=logros', 'logros'],
+      ['?tab=viaje', 'viaje'],
+      ['?tab=otra', 'diario'],
+      ['', 'diario']
+    ]) {
+      const page = await openPage('/registro' + query);
+      await page.locator('button.rtab.on[data-tab]').waitFor();
+      assert.equal(await page.locator('button.rtab.on[data-tab]').getAttribute('data-tab'), tab, query);
+      await page.close();
+    }
+  });
+});
+
+describe('navigation row', () => {
+  it('moves between the screens inside one document', async () => {
+    const page = await openPage('/');
+    assert.equal(await shownScreen(page), 'vuro');
+    await page.evaluate(() => (window.sameDocument = true));
+    for (const [screen, path] of [
+      ['tareas', '/bandeja'],
+      ['rutinas', '/rutinas'],
+      ['registro', '/registro'],
+      ['ajustes', '/ajustes'],
+      ['vuro', '/']
+    ]) {
+      await page.locator(`nav a[data-screen="${screen}"]`).click();
+      await page.waitForURL(origin + path);
+      await page.locator(`main[data-screen="${screen}"]`).waitFor();
+      assert.equal(await page.locator('nav a.ni.active').getAttribute('data-screen'), screen);
+    }
+    assert.equal(await page.evaluate(() => window.sameDocument), true);
+    await page.goBack();
+    await page.locator('main[data-screen="ajustes"]').waitFor();
+    await page.close();
+  });
+
+  it('labels its items in Spanish for the fixed names and from the texts for the others', async () => {
+    const page = await openPage('/bandeja');
+    await shownScreen(page);
+    const labels = await page.locator('nav a.ni').evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
+    assert.deepEqual(labels, ['Inicio', 'Tareas', 'Eventos', texts('en').cronica, texts('en').ajustes_label]);
+    assert.equal(await page.locator('nav .badge').count(), 0);
+    await page.close();
+  });
+});
+
+describe('idle return', () => {
+  it('returns to Inicio after 120 s without input, and input restarts the wait', async () => {
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(origin + '/ajustes');
+    assert.equal(await shownScreen(page), 'ajustes');
+    await page.clock.runFor(100_000);
+    await page.mouse.move(50, 50);
+    await page.mouse.move(60, 60);
+    await page.clock.runFor(100_000);
+    assert.equal(new URL(page.url()).pathname, '/ajustes');
+    await page.keyboard.press('Shift');
+    await page.clock.runFor(119_000);
+    assert.equal(new URL(page.url()).pathname, '/ajustes');
+    await page.clock.runFor(2_000);
+    await page.locator('main[data-screen="vuro"]').waitFor();
+    assert.equal(new URL(page.url()).pathname, '/');
+    // Inicio itself keeps no timer.
+    await page.clock.runFor(300_000);
+    assert.equal(new URL(page.url()).pathname, '/');
+    await page.close();
+  });
+});
+
+describe('colour scheme', () => {
+  for (const scheme of ['light', 'dark']) {
+    it(`follows a ${scheme} system scheme from the first paint`, async () => {
+      const page = await openPage('/bandeja', { colorScheme: scheme });
+      await shownScreen(page);
+      const dark = await page.evaluate(() => document.documentElement.classList.contains('oscuro'));
+      assert.equal(dark, scheme === 'dark');
+      const look = await page.evaluate(() => {
+        const root = getComputedStyle(document.documentElement);
+        return {
+          suave: root.getPropertyValue('--tema-inter-suave').trim(),
+          body: getComputedStyle(document.body).backgroundColor
+        };
+      });
+      assert.deepEqual(
+        look,
+        scheme === 'dark'
+          ? { suave: '#1e3a5f', body: 'rgb(28, 28, 26)' }
+          : { suave: '#eff6ff', body: 'rgb(247, 246, 243)' }
+      );
+      await page.close();
+    });
+  }
+});
+
+describe('interface language', () => {
+  it('follows tema_idioma stored through set_setting', async () => {
+    try {
+      for (const lang of ['es', 'de']) {
+        await call('set_setting', { key: 'tema_idioma', value: lang });
+        const page = await openPage('/bandeja');
+        const table = texts(lang);
+        await page.locator('main h1', { hasText: table.tareas_titulo }).waitFor({ timeout: 5_000 });
+        assert.equal(await page.locator('main p.sub').textContent(), table.tareas_sub);
+        assert.equal(await page.locator('nav a[data-screen="ajustes"]').getAttribute('aria-label'), table.ajustes_label);
+        await page.close();
+      }
+      assert.equal(texts('es').tareas_titulo, 'Tareas');
+    } finally {
+      await call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+  });
+});
+
+describe('screenshots', () => {
+  it('keeps one of each route in both schemes', async () => {
+    mkdirSync(shotsDir, { recursive: true });
+    for (const [name, path] of [
+      ['inicio', '/'],
+      ['tareas', '/bandeja'],
+      ['eventos', '/rutinas'],
+      ['cronica', '/registro'],
+      ['ajustes', '/ajustes'],
+      ['error', '/editor']
+    ]) {
+      for (const scheme of ['light', 'dark']) {
+        const page = await openPage(path, { colorScheme: scheme });
+        await page.locator('h1, main').first().waitFor();
+        await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
+        await page.close();
+      }
+    }
+  });
+});
+
+describe('page errors', () => {
+  it('none was thrown', () => {
+    assert.deepEqual(pageErrors, []);
+  });
+});
