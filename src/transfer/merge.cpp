@@ -87,16 +87,20 @@ Result<std::int64_t> unused_task_id(Database& db) {
 }
 
 // Points every session and work stretch at the local id of the task its
-// task_uuid names; one whose task is not here gets an id that names no task
-// rather than keeping a sender's id, which names an unrelated task here.
+// task_uuid names. One whose task is not here but whose task_id names some
+// other task (a sender's id, meaningless here) gets an id that names no task;
+// the task_uuid stays, so the row links up once its task arrives. Rows that
+// are already right are not written.
 Result<void> relink(Database& db) {
   auto orphan = unused_task_id(db);
   if (!orphan) return orphan.error();
   for (const char* table : {"focus_sessions", "tramos_trabajo"}) {
     const std::string t = table;
-    const std::string target = "COALESCE((SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid), ?1)";
-    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + target + " WHERE task_uuid IS NOT NULL AND task_id IS NOT " +
-                             target,
+    const std::string own = "(SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid)";
+    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + own + " WHERE task_uuid IS NOT NULL AND " + own +
+                         " IS NOT NULL AND task_id IS NOT " + own));
+    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = ?1 WHERE task_uuid IS NOT NULL AND " + own +
+                             " IS NULL AND EXISTS (SELECT 1 FROM tasks WHERE tasks.id = " + t + ".task_id)",
                          *orphan));
   }
   return success();

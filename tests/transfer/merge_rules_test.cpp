@@ -48,8 +48,7 @@ TEST(RowMerge, NewerWinsEqualKeepsOlderLoses) {
   exec(*db,
        "INSERT INTO tasks (text, uuid, updated_at) VALUES ('old', 'u-newer', '2024-05-01 10:00:00'),"
        "('mine', 'u-older', '2024-05-01 10:00:00'), ('same', 'u-equal', '2024-05-01 10:00:00'),"
-       "('nul', 'u-null', NULL);"
-       "UPDATE tasks SET updated_at = NULL WHERE uuid = 'u-null'");
+       "('nul', 'u-null', NULL)");
   exec(*db, "UPDATE tasks SET updated_at = NULL WHERE uuid = 'u-null'");
   const Json doc = {{"tasks",
                      {task("u-new", "absent here", "2024-01-01 00:00:00"),
@@ -183,7 +182,7 @@ TEST(Tombstones, DeleteUnlessTheRowChangedAfter) {
   auto db = fresh_db();
   exec(*db,
        "INSERT INTO tasks (text, uuid, updated_at) VALUES ('later', 'keep', '2024-05-01 10:00:01'),"
-       "('tie', 'tie', '2024-05-01 10:00:00'), ('odd', 'odd', 5);"
+       "('tie', 'tie', '2024-05-01 10:00:00'), ('odd', 'odd', X'35');"
        "INSERT INTO focus_sessions (task_id, minutes, uuid) VALUES (0, 1, 'sess');"
        "INSERT INTO hitos (kind, ref) VALUES ('x', 'keep')");
   const Json at = "2024-05-01 10:00:00";
@@ -307,7 +306,7 @@ TEST(Replace, BadDocumentsFailWhole) {
             "UNIQUE constraint failed: tombstones.tabla, tombstones.uuid");
   EXPECT_EQ(merge_err(*db, {{"tasks", {Json::object()}}}, false), "NOT NULL constraint failed: tasks.text");
   EXPECT_EQ(merge_err(*db, {{"tasks", {{{"id", 1}, {"text", "a"}}, {{"id", 1}, {"text", "b"}}}}}, false),
-            "UNIQUE constraint failed: tasks.uuid");
+            "UNIQUE constraint failed: tasks.id");
 }
 
 TEST(LegacyIdentifiers, AreDeterministicSipHash) {
@@ -357,13 +356,14 @@ TEST(RowValues, JsonValuesBecomeTheirSqlValues) {
       {Json::parse(R"({"b":1,"a":[1, 2]})"), "text", R"({"a":[1,2],"b":1})"},
   };
   auto db = fresh_db();
+  exec(*db, "CREATE TABLE probe (v)");  // no affinity: the stored class is the bound one
+  auto columns = read_table_columns(*db, "probe");
+  ASSERT_TRUE(columns.ok());
   for (const auto& c : cases) {
-    exec(*db, "DELETE FROM journal");
-    auto columns = read_table_columns(*db, "journal");
-    ASSERT_TRUE(columns.ok());
-    ASSERT_TRUE(insert_json_row(*db, *columns, {{"kind", "k"}, {"text", "t"}, {"ambito", c.value}}).ok());
-    EXPECT_EQ(q(*db, "SELECT typeof(ambito) FROM journal"), c.type) << c.value.dump();
-    EXPECT_EQ(q(*db, "SELECT ambito FROM journal"), c.stored) << c.value.dump();
+    exec(*db, "DELETE FROM probe");
+    ASSERT_TRUE(insert_json_row(*db, *columns, {{"v", c.value}}).ok());
+    EXPECT_EQ(q(*db, "SELECT typeof(v) FROM probe"), c.type) << c.value.dump();
+    EXPECT_EQ(q(*db, "SELECT v FROM probe"), c.stored) << c.value.dump();
   }
 }
 
@@ -407,7 +407,9 @@ TEST(GamificationMerge, EachKeyByItsRule) {
   };
   for (const auto& c : cases) {
     auto db = fresh_db();
-    if (c.local) ASSERT_TRUE(db->execute("INSERT INTO settings (key, value) VALUES (?1, ?2)", c.key, *c.local).ok());
+    if (c.local) {
+      ASSERT_TRUE(db->execute("INSERT INTO settings (key, value) VALUES (?1, ?2)", c.key, *c.local).ok());
+    }
     const auto r = merge_ok(*db, {{"settings", {{{"key", c.key}, {"value", c.incoming}}}}});
     const Json after = q(*db, "SELECT value FROM settings WHERE key = '" + c.key + "'");
     const std::string label = c.key + " " + c.local.value_or("(absent)") + " + " + c.incoming.dump();

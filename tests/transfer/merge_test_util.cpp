@@ -1,0 +1,102 @@
+#include "merge_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "core/schema.h"
+#include "gamification/counter_maps.h"
+#include "transfer/document.h"
+
+namespace nuvel::transfer::testing {
+
+std::unique_ptr<Database> fresh_db() {
+  auto db = Database::open(":memory:");
+  if (!db) throw std::runtime_error(db.error().text());
+  auto schema = init_schema(**db);
+  if (!schema) throw std::runtime_error(schema.error().text());
+  return std::move(*db);
+}
+
+std::string dump_database(Database& db) {
+  std::string out;
+  std::vector<std::string> tables;
+  {
+    auto stmt = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    if (!stmt) throw std::runtime_error(stmt.error().text());
+    while (*stmt->step()) tables.push_back(*stmt->text(0));
+  }
+  for (const auto& table : tables) {
+    out += "## " + table + "\n";
+    auto stmt = db.prepare("SELECT * FROM \"" + table + "\" ORDER BY rowid");
+    if (!stmt) throw std::runtime_error(stmt.error().text());
+    while (*stmt->step()) {
+      for (int c = 0; c < stmt->column_count(); ++c) {
+        const int type = stmt->column_type(c);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), c));
+        out += stmt->column_name(c) + "=" + std::to_string(type) + ":" +
+               (text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), c))) : "") + "|";
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+Json export_document(Database& db) {
+  auto text = build_export_document(db, std::nullopt);
+  if (!text) throw std::runtime_error(text.error().text());
+  auto parsed = parse_json(*text);
+  if (!parsed) throw std::runtime_error("export is not JSON");
+  return std::move(*parsed);
+}
+
+Json canonical(Database& db) {
+  Json doc = export_document(db);
+  Json out = Json::object();
+  std::map<std::int64_t, std::string> task_uuid_by_id;
+  for (const auto& task : doc["tasks"]) task_uuid_by_id[task["id"].get<std::int64_t>()] = task["uuid"];
+
+  std::map<std::string, std::string> live;  // "table/identity" -> updated_at
+  for (const char* table : {"tasks", "routines", "horarios", "journal", "settings", "focus_sessions", "tramos_trabajo"}) {
+    const std::string identity = std::string(table) == "settings" ? "key" : "uuid";
+    Json rows = Json::object();
+    for (Json row : doc[table]) {
+      const std::string id = row[identity];
+      row.erase("id");
+      if (row.contains("task_id")) {
+        const auto found = task_uuid_by_id.find(row["task_id"].get<std::int64_t>());
+        row["task_id"] = found == task_uuid_by_id.end() ? Json("no task") : Json(found->second);
+      }
+      if (std::string(table) == "settings" && gamification::is_gamification_key(id)) {
+        row.erase("updated_at");
+        if (id == "gam_logros") {
+          // The set is what merges; a device's own text keeps its order and repeats.
+          std::set<std::string> held;
+          for (auto& piece : gamification::split_comma_list(row["value"].get<std::string>())) held.insert(piece);
+          std::string joined;
+          for (const auto& piece : held) joined += piece + ",";
+          row["value"] = joined;
+        }
+        if (gamification::is_counter_map_key(id))
+          row["value"] = gamification::write_counter_map(gamification::parse_counter_map(row["value"].get<std::string>()));
+      }
+      if (row.contains("updated_at") && row["updated_at"].is_string())
+        live[std::string(table) + "/" + id] = row["updated_at"];
+      rows[id] = row;
+    }
+    out[table] = rows;
+  }
+  Json tombstones = Json::object();
+  for (const auto& t : doc["tombstones"]) {
+    const std::string key = t["tabla"].get<std::string>() + "/" + t["uuid"].get<std::string>();
+    const auto row = live.find(key);
+    if (row != live.end() && t["borrado_at"].get<std::string>() < row->second) continue;
+    tombstones[key] = t["borrado_at"];
+  }
+  out["tombstones"] = tombstones;
+  return out;
+}
+
+}  // namespace nuvel::transfer::testing
