@@ -99,7 +99,7 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-describe('routes', () => {
+describe('routes', { concurrency: true }, () => {
   const en = texts('en');
   const screens = [
     ['/', 'vuro', null],
@@ -254,20 +254,23 @@ describe('interface language', () => {
 describe('screenshots', () => {
   it('keeps one of each route in both schemes', async () => {
     mkdirSync(shotsDir, { recursive: true });
-    for (const [name, path] of [
+    const routes = [
       ['inicio', '/'],
       ['tareas', '/bandeja'],
       ['eventos', '/rutinas'],
       ['cronica', '/registro'],
       ['ajustes', '/ajustes'],
       ['error', '/editor']
-    ]) {
-      for (const scheme of ['light', 'dark']) {
-        const page = await openPage(path, { colorScheme: scheme });
-        await page.locator('h1, main').first().waitFor();
-        await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
-        await page.close();
-      }
+    ];
+    for (const scheme of ['light', 'dark']) {
+      await Promise.all(
+        routes.map(async ([name, path]) => {
+          const page = await openPage(path, { colorScheme: scheme });
+          await page.locator('h1, main').first().waitFor();
+          await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
+          await page.close();
+        })
+      );
     }
   });
 });
