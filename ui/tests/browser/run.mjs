@@ -275,6 +275,42 @@ describe('screenshots', () => {
   });
 });
 
+describe('plugin double of the dev host', () => {
+  const post = async (path, body) =>
+    (await fetch(origin + path, { method: 'POST', body: JSON.stringify(body) })).json();
+  const plugin = (name, args) => post('/__plugin/' + encodeURIComponent(name), args);
+
+  it('answers what the test set up, records the calls, and keeps written files in memory', async () => {
+    assert.deepEqual(await post('/__test/plugin-answers', { 'plugin:dialog|save': { ok: '/elegido/copia.json' } }), {
+      ok: null
+    });
+    assert.deepEqual(await plugin('dialog|save', { options: { defaultPath: 'copia.json' } }), {
+      ok: '/elegido/copia.json'
+    });
+    assert.deepEqual(await plugin('dialog|open', { options: { directory: true } }), { ok: null });
+    assert.deepEqual(await plugin('fs|write_text_file', { path: '/elegido/copia.json', contents: '{"a":1}' }), {
+      ok: null
+    });
+    assert.deepEqual(await plugin('fs|read_text_file', { path: '/elegido/copia.json' }), { ok: '{"a":1}' });
+    assert.deepEqual(await plugin('fs|read_text_file', { path: '/otro' }), { err: 'forbidden path: /otro' });
+    assert.match((await plugin('window|close', {})).err, /not available/);
+    const calls = await (await fetch(origin + '/__test/plugin-calls')).json();
+    assert.deepEqual(
+      calls.map((c) => c.name),
+      [
+        'plugin:dialog|save',
+        'plugin:dialog|open',
+        'plugin:fs|write_text_file',
+        'plugin:fs|read_text_file',
+        'plugin:fs|read_text_file',
+        'plugin:window|close'
+      ]
+    );
+    assert.deepEqual(calls[0].args, { options: { defaultPath: 'copia.json' } });
+    assert.ok('err' in (await post('/__test/plugin-answers', { 'plugin:dialog|save': '/x' })));
+  });
+});
+
 describe('page errors', () => {
   it('none was thrown', () => {
     assert.deepEqual(pageErrors, []);
