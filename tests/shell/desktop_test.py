@@ -19,6 +19,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -186,6 +187,19 @@ def second_launch(desk):
 
 
 def test_window(desk):
+    # Start-up failures: one report line and status 101.
+    no_home = {k: v for k, v in desk.env.items() if k not in ("HOME", "XDG_DATA_HOME")}
+    done = subprocess.run([desk.args.nuvel], env=no_home, capture_output=True, text=True, timeout=20)
+    check(done.returncode == 101 and done.stderr.startswith("sin carpeta de datos: "),
+          "without a data folder: %d %r" % (done.returncode, done.stderr))
+    os.makedirs(os.path.dirname(desk.data_dir), exist_ok=True)
+    with open(desk.data_dir, "w") as f:
+        f.write("a file where the data folder belongs")
+    done = desk.run([desk.args.nuvel])
+    check(done.returncode == 101 and done.stderr.startswith("no se pudo crear la carpeta de datos: "),
+          "with a file as data folder: %d %r" % (done.returncode, done.stderr))
+    os.remove(desk.data_dir)
+
     nuvel = desk.start([desk.args.nuvel])
     window = desk.main_window()
     wait_for(lambda: os.path.isfile(os.path.join(desk.data_dir, "vuro.db")), 10, "vuro.db")
@@ -224,6 +238,21 @@ def test_tray(desk):
     desk.x11("close", window)
     status = exit_status(nuvel, 15)
     check(status == 0, "closing with the setting \" 1\" ended with %r" % status)
+
+    # The tray menu, chosen the way a tray host would: "Abrir Nuvel" brings the
+    # hidden window back, "Salir" ends the program whatever the setting says.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
+    probe, _ = run_probe(desk, "return '{}';", "tray")
+    with open(os.path.join(desk.root, "tray.json.menu")) as f:
+        check(f.read() == "Abrir Nuvel\nSalir\n", "tray menu items")
+    window = desk.main_window()
+    desk.x11("close", window)
+    wait_for(lambda: not desk.window_info(window)["viewable"], 10, "the window to hide")
+    probe.send_signal(signal.SIGUSR2)
+    wait_for(lambda: desk.window_info(window)["viewable"], 10, '"Abrir Nuvel" to bring the window back')
+    probe.send_signal(signal.SIGUSR1)
+    status = exit_status(probe, 15)
+    check(status == 0, '"Salir" ended with %r' % status)
 
 
 # The program's own commands: the page must get what the dev host answers.

@@ -1,8 +1,13 @@
 // Test program: the real GTK shell with one observation hook. When the
 // interface has loaded it runs the JavaScript function body in SCRIPT (which
 // may await and must return a string) in the page, writes the result to OUT
-// and keeps running until the test ends it.
+// and keeps running until the test ends it. It writes the tray menu's item
+// texts to OUT.menu, and chooses "Abrir Nuvel" on SIGUSR2 and "Salir" on
+// SIGUSR1, standing in for a tray host.
 //   nuvel-shell-probe SCRIPT OUT
+#include <glib-unix.h>
+
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -35,6 +40,27 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer) {
   g_object_unref(value);
 }
 
+GtkMenu* g_menu = nullptr;
+
+gboolean choose(gpointer label) {
+  GList* items = gtk_container_get_children(GTK_CONTAINER(g_menu));
+  for (GList* i = items; i; i = i->next)
+    if (std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(i->data))) == static_cast<const char*>(label))
+      gtk_menu_item_activate(GTK_MENU_ITEM(i->data));
+  g_list_free(items);
+  return G_SOURCE_CONTINUE;
+}
+
+void on_tray_created(GtkMenu* menu) {
+  g_menu = menu;
+  std::ofstream labels(g_out + ".menu");
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* i = items; i; i = i->next) labels << gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) << "\n";
+  g_list_free(items);
+  g_unix_signal_add(SIGUSR1, choose, const_cast<char*>("Salir"));
+  g_unix_signal_add(SIGUSR2, choose, const_cast<char*>("Abrir Nuvel"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,5 +79,6 @@ int main(int argc, char** argv) {
     webkit_web_view_call_async_javascript_function(view, g_script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_script_done, nullptr);
   };
+  hooks.tray_created = on_tray_created;
   return nuvel::shell::gtk::run_gtk_app(1, argv, &hooks);
 }

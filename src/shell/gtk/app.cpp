@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/setup.h"
 #include "core/table/command_table.h"
+#include "core/table/setup_steps.h"
 #include "shell/gtk/icons.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/shell.h"
@@ -72,7 +73,7 @@ gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
 }
 
 Result<void> setup_app(ShellApp& app) {
-  auto state = setup_core(app.handle.data_dir);
+  auto state = setup_core(app.handle.data_dir, app_setup_steps());
   if (!state) return state.error();
   app.state = std::move(state.value());
   NUVEL_TRY(create_tray(app));

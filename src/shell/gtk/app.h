@@ -12,6 +12,8 @@ namespace nuvel::shell::gtk {
 struct TestHooks {
   // The interface's first load in window `main` has finished.
   std::function<void(WebKitWebView*, GtkWindow*)> page_loaded;
+  // The tray menu exists (the tray icon itself cannot be clicked without a tray host).
+  std::function<void(GtkMenu*)> tray_created;
 };
 
 int run_gtk_app(int argc, char** argv, const TestHooks* hooks);

@@ -61,6 +61,7 @@ Result<void> create_tray(ShellApp& app) {
   if (!app.tray) return Error("no se pudo crear el ícono de la bandeja");
   app_indicator_set_menu(app.tray, GTK_MENU(app.tray_menu));
   app_indicator_set_status(app.tray, APP_INDICATOR_STATUS_ACTIVE);
+  if (app.hooks && app.hooks->tray_created) app.hooks->tray_created(GTK_MENU(app.tray_menu));
   return success();
 }
 
