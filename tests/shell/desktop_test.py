@@ -2,7 +2,7 @@
 """The desktop shell in a real window, under a private X server and a private
 session bus, with HOME and every XDG folder in a fresh temporary folder.
 
-    desktop_test.py window|tray|bridge --nuvel BIN --probe BIN --x11 BIN --devhost BIN --artifacts DIR
+    desktop_test.py window|tray|bridge|dialog --nuvel BIN --probe BIN --x11 BIN --devhost BIN --artifacts DIR
 
 window  start-up creates vuro.db; window "Nuvel" opens at 600 x 760 and tells
         the window manager it cannot shrink below 600 x 670; a second launch
@@ -14,6 +14,8 @@ bridge  calls from the page inside WebKitGTK answer values and errors exactly
         as the dev host does; plugin calls obey the permission set; the page
         cannot reach the message handler nor leave its origin; local storage
         survives a restart. Leaves a screenshot in the artifacts folder.
+dialog  the save dialog's pick may be written and read back by the page, and
+        nothing beside it.
 """
 import argparse
 import json
@@ -339,14 +341,53 @@ def test_bridge(desk):
     check(stored == {"stored": "kept"}, "local storage after a restart: %r" % stored)
 
 
+DIALOG_SCRIPT = """
+const bridge = window.__NUVEL_BRIDGE__;
+const result = {};
+try {
+  result.path = await bridge.plugin('dialog|save', { options: { title: 'Exportar',
+    defaultPath: 'nuvel-backup-20261215.json', filters: [{ name: 'JSON', extensions: ['json'] }] } });
+  result.write = await bridge.plugin('fs|write_text_file', { path: result.path, contents: '{"tareas": "ñ"}' });
+  result.read = await bridge.plugin('fs|read_text_file', { path: result.path });
+  result.beside = await bridge.plugin('fs|write_text_file', { path: result.path + '.2', contents: 'x' })
+    .then(() => 'written', (e) => e);
+} catch (e) {
+  result.error = e;
+}
+return JSON.stringify(result);
+"""
+
+
+def test_dialog(desk):
+    picked = os.path.join(desk.root, "picked", "export.json")
+    os.makedirs(os.path.dirname(picked))
+    out = os.path.join(desk.root, "dialog.json")
+    with open(out + ".js", "w") as f:
+        f.write(DIALOG_SCRIPT)
+    probe = desk.start([desk.args.probe, out + ".js", out])
+    dialog = wait_for(lambda: desk.x11("find", "Exportar"), 30, "the save dialog")
+    wait_for(lambda: desk.window_info(dialog)["viewable"], 10, "the save dialog to show")
+    # Typing a whole path into the name field is how a person picks any folder.
+    for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", picked], ["key", "Return"]):
+        check(desk.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 20, "the page's export")
+    with open(out) as f:
+        result = json.load(f)
+    wanted = {"path": picked, "write": None, "read": '{"tareas": "ñ"}', "beside": "forbidden path: " + picked + ".2"}
+    check(result == wanted, "save, write and read back: %r" % result)
+    with open(picked, encoding="utf-8") as f:
+        check(f.read() == '{"tareas": "ñ"}', "the written file")
+    check(not os.path.exists(picked + ".2"), "a path never picked was written")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     with Desktop(args) as desk:
-        {"window": test_window, "tray": test_tray, "bridge": test_bridge}[args.test](desk)
+        {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog}[args.test](desk)
     print("ok: " + args.test)
 
 
