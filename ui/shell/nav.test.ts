@@ -1,5 +1,6 @@
 import { readdirSync, existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { NAV_ITEMS, screenForPath } from './nav';
 
@@ -24,10 +25,10 @@ describe('screenForPath', () => {
 
 describe('route folders', () => {
   it('hold exactly the five screens and the error-only editor path', () => {
-    const routes = join(__dirname, 'routes');
+    const routes = join(dirname(fileURLToPath(import.meta.url)), 'routes');
     const folders = readdirSync(routes, { withFileTypes: true })
-      .filter((d) => d.isDirectory())
-      .map((d) => '/' + d.name)
+      .filter((entry) => entry.isDirectory())
+      .map((entry) => '/' + entry.name)
       .sort();
     const screens = NAV_ITEMS.map((n) => n.href).filter((h) => h !== '/');
     expect(folders).toEqual([...screens, '/editor'].sort());
