@@ -131,6 +131,16 @@ Answer to_answer(const Result<T>& result) {
     return {true, answer_json(result.value())};
   }
 }
+// An answer the body already wrote as JSON text, for long lists streamed
+// straight from their query; handed on without building a tree or copying.
+struct JsonText {
+  std::string text;
+};
+inline Answer to_answer(Result<JsonText>&& result) {
+  if (!result) return {false, dump_compact(Json(result.error().text()))};
+  return {true, std::move(result.value().text)};
+}
+
 inline Answer error_answer(const std::string& text) { return {false, dump_compact(Json(text))}; }
 
 // ---- The table ----

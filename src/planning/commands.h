@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatcher.h"
 #include "core/estado_app.h"
 #include "core/result.h"
 #include "planning/records.h"
@@ -15,7 +16,9 @@ namespace nuvel::planning {
 
 // Capture and the list.
 Result<Tarea> add_task(EstadoApp& state, const std::string& text, std::optional<std::string> ambito);
-Result<std::vector<Tarea>> list_tasks(EstadoApp& state);
+// Every task as a JSON array of `Tarea`, written row by row: the list can be
+// thousands long and is answered whole.
+Result<JsonText> list_tasks(EstadoApp& state);
 
 // Editing and deferral.
 Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& text, const std::string& esfuerzo,

@@ -17,6 +17,43 @@ void to_json(OrderedJson& j, const Tarea& t) {
   j["done_at"] = json_or_null(t.done_at);
 }
 
+namespace {
+
+void append_optional(std::string& out, const std::optional<std::string>& text) {
+  if (text) append_json_string(out, *text);
+  else out += "null";
+}
+
+const char* boolean_text(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+void write_json(std::string& out, const Tarea& t) {
+  out += "{\"id\":";
+  out += std::to_string(t.id);
+  out += ",\"text\":";
+  append_json_string(out, t.text);
+  out += ",\"done\":";
+  out += boolean_text(t.done);
+  out += ",\"es_vuro\":";
+  out += boolean_text(t.es_vuro);
+  out += ",\"pospuesta\":";
+  out += boolean_text(t.pospuesta);
+  out += ",\"prioridad\":";
+  out += boolean_text(t.prioridad);
+  out += ",\"esfuerzo\":";
+  append_json_string(out, t.esfuerzo);
+  out += ",\"duracion_est\":";
+  out += std::to_string(t.duracion_est);
+  out += ",\"ambito\":";
+  append_optional(out, t.ambito);
+  out += ",\"created\":";
+  append_json_string(out, t.created);
+  out += ",\"done_at\":";
+  append_optional(out, t.done_at);
+  out += '}';
+}
+
 void to_json(OrderedJson& j, const MisionDia& m) {
   j = OrderedJson::object();
   j["id"] = m.id;

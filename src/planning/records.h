@@ -54,6 +54,9 @@ struct Horario {
 };
 
 void to_json(OrderedJson& j, const Tarea& t);
+// The same text as to_json gives, written straight out: the task list can
+// hold thousands of rows.
+void write_json(std::string& out, const Tarea& t);
 void to_json(OrderedJson& j, const MisionDia& m);
 void to_json(OrderedJson& j, const Rutina& r);
 void to_json(OrderedJson& j, const Horario& h);

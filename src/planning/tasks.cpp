@@ -25,6 +25,9 @@ const std::string& list_tasks_sql() {
   return sql;
 }
 
+// Room for a few hundred tasks before the answer text has to grow.
+constexpr std::size_t kListReserve = 64 * 1024;
+
 }  // namespace
 
 Result<Tarea> tarea_from_row(const Statement& row) {
@@ -85,21 +88,24 @@ Result<Tarea> add_task(EstadoApp& state, const std::string& text, std::optional<
   return t;
 }
 
-Result<std::vector<Tarea>> list_tasks(EstadoApp& state) {
+Result<JsonText> list_tasks(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
   auto stmt = (*db)->prepare(list_tasks_sql());
   if (!stmt) return stmt.error();
-  std::vector<Tarea> tasks;
-  for (;;) {
+  std::string json = "[";
+  json.reserve(kListReserve);
+  for (bool first = true;; first = false) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
     auto t = tarea_from_row(*stmt);
     if (!t) return t.error();
-    tasks.push_back(std::move(*t));
+    if (!first) json += ',';
+    write_json(json, *t);
   }
-  return tasks;
+  json += ']';
+  return JsonText{std::move(json)};
 }
 
 }  // namespace nuvel::planning

@@ -60,9 +60,16 @@ TEST(AddTask, TakesTheLearnedDurationUnclampedWhenItIsAStrictInteger) {
   EXPECT_EQ(app.ok("add_task", {{"text", "Ordenar"}})["duracion_est"], 20);
 }
 
+TEST(ListTasks, AnswersTheSameRecordTextAsCapture) {
+  testkit::Backend app;
+  EXPECT_EQ(app.call("list_tasks").json, "[]");
+  const Answer first = app.call("add_task", {{"text", "Uno \"con\" comillas\té"}, {"ambito", "Casa"}});
+  const Answer second = app.call("add_task", {{"text", "dos"}});
+  EXPECT_EQ(app.call("list_tasks").json, "[" + second.json + "," + first.json + "]");
+}
+
 TEST(ListTasks, OpenFirstNewestFirstWithComputedDeferral) {
   testkit::Backend app;
-  EXPECT_EQ(app.ok("list_tasks"), Json::array());
   for (const char* text : {"uno", "dos", "tres", "cuatro"}) add(app, {{"text", text}});
   app.ok("set_done", {{"id", 4}, {"done", true}});
   app.ok("defer_task", {{"id", 4}});
