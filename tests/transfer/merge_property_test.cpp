@@ -3,6 +3,7 @@
 // and NUVEL_MERGE_SEED=<seed> replays it alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -23,7 +24,10 @@ namespace {
 
 std::vector<std::uint64_t> seeds() {
   if (const char* fixed = std::getenv("NUVEL_MERGE_SEED")) return {std::strtoull(fixed, nullptr, 10)};
-  return {20261215ULL, std::random_device{}()};
+  const std::uint64_t fresh = std::random_device{}();
+  std::printf("merge properties: seeds 20261215 and %llu (replay with NUVEL_MERGE_SEED)\n",
+              static_cast<unsigned long long>(fresh));
+  return {20261215ULL, fresh};
 }
 
 std::vector<std::string> column_texts(Database& db, const std::string& sql) {

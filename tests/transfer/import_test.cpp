@@ -1,0 +1,143 @@
+// The import command through the real command table: modes, the version
+// check, the reader's errors, the order of failures, and a replace round trip.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "merge_test_util.h"
+#include "testkit/testkit.h"
+#include "transfer/import.h"
+
+using namespace nuvel;
+using namespace nuvel::transfer;
+using nuvel::testkit::query_value;
+
+namespace {
+
+Json doc_with_task(const Json& version) {
+  Json doc = {{"tasks", {{{"uuid", "imported"}, {"text", "from file"}, {"updated_at", "2024-01-01 00:00:00"}}}},
+              {"settings", Json::array()}};
+  if (!version.is_discarded()) doc["version"] = version;
+  return doc;
+}
+
+void seed_local(testkit::Backend& app) {
+  ASSERT_TRUE(app.db().execute("INSERT INTO tasks (text) VALUES ('mine')").ok());
+}
+
+std::string without_exported_at(const std::string& text) {
+  return std::regex_replace(text, std::regex("\"exported_at\": \"[^\"]*\""), "\"exported_at\": \"\"");
+}
+
+}  // namespace
+
+TEST(ImportData, ModeDecidesMergeOrReplace) {
+  struct Case {
+    Json modo;  // discarded = key missing
+    std::string answered_modo;
+  };
+  const std::vector<Case> cases = {{"fusionar", "fusionar"},
+                                   {"reemplazar", "reemplazar"},
+                                   {nullptr, "reemplazar"},
+                                   {Json(Json::value_t::discarded), "reemplazar"},
+                                   {"", "reemplazar"}};
+  testkit::Backend app;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(app.db().execute_batch("DELETE FROM tasks; DELETE FROM tombstones").ok());
+    seed_local(app);
+    Json args = {{"json", doc_with_task(3).dump()}};
+    if (!c.modo.is_discarded()) args["modo"] = c.modo;
+    const Json r = app.ok("import_data", args);
+    EXPECT_EQ(r["modo"], c.answered_modo) << args.dump();
+    const bool merged = c.answered_modo == "fusionar";
+    EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks WHERE text = 'mine'"), merged ? 1 : 0) << args.dump();
+    EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks WHERE uuid = 'imported'"), 1) << args.dump();
+  }
+}
+
+TEST(ImportData, UnknownModeIsRefusedAndNothingChanges) {
+  testkit::Backend app;
+  seed_local(app);
+  for (const char* modo : {"FUSIONAR", "Reemplazar", " fusionar", "merge", "fusionar\n"}) {
+    const std::string before = transfer::testing::dump_database(app.db());
+    EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(3).dump()}, {"modo", modo}}),
+              "Modo de importación inválido (fusionar | reemplazar).")
+        << modo;
+    EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
+  }
+}
+
+TEST(ImportData, MergingNeedsAVersionAboveTwo) {
+  testkit::Backend app;
+  seed_local(app);
+  const std::string before = transfer::testing::dump_database(app.db());
+  for (const Json& version : {Json(2), Json(3.0), Json("3"), Json(Json::value_t::discarded), Json(-4), Json(nullptr),
+                              Json(18446744073709551615ULL), Json(0)}) {
+    EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(version).dump()}, {"modo", "fusionar"}}),
+              "RESPALDO_SIN_IDENTIDAD")
+        << version.dump();
+  }
+  EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
+  EXPECT_EQ(app.ok("import_data", {{"json", doc_with_task(9223372036854775807LL).dump()}, {"modo", "fusionar"}})["tareas"], 1);
+  // Replacing takes any version.
+  EXPECT_EQ(app.ok("import_data", {{"json", doc_with_task(1).dump()}, {"modo", "reemplazar"}})["tareas"], 1);
+}
+
+TEST(ImportData, ReaderErrorsComeFirstAndChangeNothing) {
+  testkit::Backend app;
+  seed_local(app);
+  const std::string sealed = app.ok("export_data", {{"password", "clave"}}).get<std::string>();
+  const std::string before = transfer::testing::dump_database(app.db());
+  EXPECT_EQ(app.err("import_data", {{"json", sealed}, {"modo", "fusionar"}}), "SE_REQUIERE_CONTRASEÑA");
+  EXPECT_EQ(app.err("import_data", {{"json", sealed}, {"password", "otra"}}), "CONTRASEÑA_INCORRECTA");
+  EXPECT_EQ(app.err("import_data", {{"json", "{nope"}}), "El archivo no es un respaldo válido (JSON).");
+  EXPECT_EQ(app.err("import_data", {{"json", "{\"horarios\": []}"}}), "El archivo no parece un respaldo de Nuvel.");
+  EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
+
+  // The sealed document's own version counts, not the envelope's.
+  const Json r = app.ok("import_data", {{"json", sealed}, {"password", "clave"}, {"modo", "fusionar"}});
+  EXPECT_EQ(r["total"], 0);
+  EXPECT_EQ(r["modo"], "fusionar");
+
+  // A document error wins over a poisoned lock, and so does the version check.
+  app.table().add("fail_with_lock", Mode::Sync,
+                  [](EstadoApp& s) -> Result<void> {
+                    auto db = s.database.lock();
+                    if (!db) return db.error();
+                    throw std::runtime_error("fault");
+                  },
+                  in::state);
+  app.err("fail_with_lock");
+  EXPECT_EQ(app.err("import_data", {{"json", "[]"}}), "El archivo no parece un respaldo de Nuvel.");
+  EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(2).dump()}, {"modo", "fusionar"}}), "RESPALDO_SIN_IDENTIDAD");
+  EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(3).dump()}}), "poisoned lock: another task failed inside");
+}
+
+TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {
+  testkit::Backend source;
+  Database& db = source.db();
+  ASSERT_TRUE(db.execute_batch(
+                    "INSERT INTO tasks (text, prioridad, actual_min) VALUES ('uno ✓ \"citado\"\n', 2, 9223372036854775807),"
+                    "('dos', -1, NULL);"
+                    "DELETE FROM tasks WHERE text = 'dos';"
+                    "INSERT INTO tasks (text) VALUES ('tres');"
+                    "INSERT INTO routines (nombre, hora, fecha) VALUES ('r', '08:00', '2024-05-01');"
+                    "INSERT INTO horarios (nombre, dias) VALUES ('h', '{\"1\":{\"i\":\"09:00\",\"f\":\"17:00\"}}');"
+                    "INSERT INTO journal (kind, text, ambito) VALUES ('animo', '😀', 'h');"
+                    "INSERT INTO focus_sessions (task_id, minutes) VALUES (1, 25), (77, 5);"
+                    "INSERT INTO tramos_trabajo (task_id, minutes) VALUES (3, 12);"
+                    "INSERT INTO settings (key, value) VALUES ('gam_xp', '{\"dev\":12}'), ('sync_carpeta', '/x'),"
+                    "('real', 2.5);"
+                    "INSERT INTO hitos (kind, ref) VALUES ('k', 'r');")
+                  .ok());
+  ASSERT_TRUE(db.execute("UPDATE tasks SET duracion_est = ?1 WHERE text = 'tres'", 2.0).ok());
+  const std::string first = source.ok("export_data").get<std::string>();
+
+  testkit::Backend target;
+  ASSERT_TRUE(target.db().execute("INSERT INTO tasks (text) VALUES ('lost on replace')").ok());
+  const Json r = target.ok("import_data", {{"json", first}, {"modo", "reemplazar"}});
+  EXPECT_EQ(r["tareas"], 2);
+  EXPECT_EQ(r["sesiones"], 3);
+  const std::string second = target.ok("export_data").get<std::string>();
+  EXPECT_EQ(without_exported_at(second), without_exported_at(first));
+}
