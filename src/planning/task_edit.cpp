@@ -81,10 +81,12 @@ Result<void> undefer_task(EstadoApp& state, std::int64_t id) {
 
 Result<void> defer_all_tasks(EstadoApp& state) {
   // A task deferred earlier today keeps its time; one deferred on a later
-  // local date (a clock that ran ahead) is left alone.
+  // local date (a clock that ran ahead) is left alone. A `deferred_at` that
+  // is not a date reads as not deferred in the list, so it is deferred here.
   return run_one(state,
                  "UPDATE tasks SET deferred_at = datetime('now') WHERE done = 0 AND es_vuro = 0 "
-                 "AND (deferred_at IS NULL OR date(deferred_at,'localtime') < date('now','localtime'))");
+                 "AND (deferred_at IS NULL OR "
+                 "coalesce(date(deferred_at,'localtime') < date('now','localtime'), 1))");
 }
 
 }  // namespace nuvel::planning

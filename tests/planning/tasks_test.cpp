@@ -164,7 +164,7 @@ TEST(TaskFields, PriorityScopeIntentionAndFirstStep) {
 
 TEST(Deferral, DeferUndeferAndDeferAll) {
   testkit::Backend app;
-  for (const char* text : {"mision", "hecha", "hoy", "ayer", "nunca", "mañana"}) add(app, {{"text", text}});
+  for (const char* text : {"mision", "hecha", "hoy", "ayer", "nunca", "mañana", "ilegible"}) add(app, {{"text", text}});
   app.ok("set_vuro", {{"id", 1}});
   app.ok("set_done", {{"id", 2}, {"done", true}});
   Database& db = app.db();
@@ -172,6 +172,7 @@ TEST(Deferral, DeferUndeferAndDeferAll) {
   sql(app, "UPDATE tasks SET deferred_at = datetime('now','localtime','start of day','utc') WHERE id = 3");
   sql(app, "UPDATE tasks SET deferred_at = datetime('now', '-1 day') WHERE id = 4");
   sql(app, "UPDATE tasks SET deferred_at = datetime('now', '+3 days') WHERE id = 6");
+  sql(app, "UPDATE tasks SET deferred_at = 'ayer' WHERE id = 7");
   const Json before3 = query_value(db, "SELECT deferred_at FROM tasks WHERE id = 3");
   const Json before6 = query_value(db, "SELECT deferred_at FROM tasks WHERE id = 6");
 
@@ -180,8 +181,8 @@ TEST(Deferral, DeferUndeferAndDeferAll) {
   EXPECT_TRUE(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 2").is_null());  // finished
   EXPECT_EQ(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 3"), before3);
   EXPECT_EQ(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 6"), before6);
-  EXPECT_EQ(query_value(db, "SELECT count(*) FROM tasks WHERE id IN (4, 5) AND deferred_at >= datetime('now', '-5 seconds')"),
-            2);
+  EXPECT_EQ(query_value(db, "SELECT count(*) FROM tasks WHERE id IN (4, 5, 7) AND deferred_at >= datetime('now', '-5 seconds')"),
+            3);
 
   app.ok("undefer_task", {{"id", 4}});
   EXPECT_TRUE(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 4").is_null());
@@ -204,8 +205,8 @@ TEST(DeleteTask, RemovesOnlyTheTaskAndAnswersNullForUnknownIds) {
 TEST(PlanningArguments, KindsAreCheckedBeforeTheBodyRuns) {
   testkit::Backend app;
   add(app, {{"text", "uno"}});
-  for (const Json& args : {Json{{"id", 1}, {"done", 1}}, Json{{"id", "1"}, {"done", true}},
-                           Json{{"id", 1.5}, {"done", true}}, Json{{"id", 1.0}, {"done", true}},
+  for (const Json& args : {Json{{"id", 1}, {"done", 1}}, Json{{"id", "7"}, {"done", true}},
+                           Json{{"id", 7.5}, {"done", true}}, Json{{"id", 7.0}, {"done", true}},
                            Json{{"id", 1}}}) {
     EXPECT_FALSE(app.call("set_done", args).ok) << args.dump();
   }
