@@ -77,47 +77,86 @@ void write_value(PrettyJsonWriter& w, const Json& value) {
 
 // ---- Export ----
 
-void write_cell(PrettyJsonWriter& w, sqlite3_stmt* stmt, int column) {
+void append_cell(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: w.integer(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: w.real(sqlite3_column_double(stmt, column)); return;
+    case SQLITE_INTEGER: append_integer(out, sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_FLOAT: append_json_real(out, sqlite3_column_double(stmt, column)); return;
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       const int size = sqlite3_column_bytes(stmt, column);
-      w.string(text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
+      append_json_string(out, text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
       return;
     }
-    default: w.null(); return;  // NULL, and BLOBs, which no exported column holds by design
+    default: out += "null"; return;  // NULL, and BLOBs, which no exported column holds by design
   }
 }
 
-// One table's rows as the array fragment that stands under its key. The
-// column names are read at the first row: a cached statement re-prepares
-// itself there if the schema changed since.
-Result<std::string> table_rows_text(Database& db, const char* table) {
-  auto stmt = db.prepare(std::string("SELECT * FROM ") + table);
-  if (!stmt) return stmt.error();
-  std::string out;
-  PrettyJsonWriter w(out, 1);
-  std::vector<std::pair<std::string, int>> columns;  // sorted by name
+struct Column {
+  std::string name;
+  int index;
+  // What the row text holds before the value: the opening brace or a comma,
+  // the line break and indent, the key and its colon. Made once per table,
+  // so a row costs one append per cell plus its value.
+  std::string prefix;
+};
+
+// Writes one table's rows as an array of row objects, keys in byte order.
+// The column names are read at the first row: a cached statement
+// re-prepares itself there if the schema changed since it was prepared.
+Result<void> write_table_rows(PrettyJsonWriter& w, Statement& stmt) {
+  std::vector<Column> columns;
+  std::string row, row_end;
   w.begin_array();
   for (bool first = true;; first = false) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
+    auto step = stmt.step();
+    if (!step) return step.error();
+    if (!*step) break;
     if (first) {
-      for (int c = 0; c < stmt->column_count(); ++c) columns.emplace_back(stmt->column_name(c), c);
-      std::sort(columns.begin(), columns.end());
+      for (int c = 0; c < stmt.column_count(); ++c) columns.push_back({stmt.column_name(c), c, ""});
+      std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.name < b.name; });
+      const std::size_t row_depth = w.depth();  // the depth of the row objects' braces
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        Column& column = columns[i];
+        column.prefix = i == 0 ? "{\n" : ",\n";
+        column.prefix.append(2 * (row_depth + 1), ' ');
+        append_json_string(column.prefix, column.name);
+        column.prefix += ": ";
+      }
+      if (!columns.empty()) row_end = "\n" + std::string(2 * row_depth, ' ');
+      row_end += columns.empty() ? "{}" : "}";
     }
-    w.begin_object();
-    for (const auto& [name, column] : columns) {
-      w.key(name);
-      write_cell(w, stmt->raw(), column);
+    row.clear();
+    for (const Column& column : columns) {
+      row += column.prefix;
+      append_cell(row, stmt.raw(), column.index);
     }
-    w.end_object();
+    row += row_end;
+    w.raw_value(row);
   }
   w.end_array();
-  return out;
+  return success();
+}
+
+Result<void> step_through(Statement& stmt) {
+  for (;;) {
+    auto row = stmt.step();
+    if (!row) return row.error();
+    if (!*row) return success();
+  }
+}
+
+// The document runs to a few times the size of the database file. Reserving
+// that much up front spares the copies of a growing buffer; the pages that
+// are never written are never touched.
+std::size_t capacity_hint(Database& db) {
+  auto stmt = db.prepare("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+  if (!stmt) return 0;
+  auto row = stmt->step();
+  if (!row || !*row) return 0;
+  auto bytes = stmt->integer(0);
+  if (!bytes || *bytes <= 0) return 0;
+  constexpr std::int64_t kLargestHint = std::int64_t{1} << 32;
+  return static_cast<std::size_t>(std::min(*bytes * 3, kLargestHint));
 }
 
 std::string local_export_time(Database& db) {
@@ -269,9 +308,18 @@ void append_json_real(std::string& out, double value) {
 PrettyJsonWriter::PrettyJsonWriter(std::string& out, int base_depth)
     : out_(out), base_depth_(static_cast<std::size_t>(std::max(base_depth, 0))) {}
 
+// A comma, a line break and indents, so that a separator is one append.
+constexpr std::string_view kBreak =
+    ",\n                                                                ";
+
 void PrettyJsonWriter::newline_indent(std::size_t depth) {
-  out_ += '\n';
-  out_.append(2 * depth, ' ');
+  const std::size_t width = 2 * depth;
+  if (width + 2 <= kBreak.size()) {
+    out_.append(kBreak.substr(1, 1 + width));
+  } else {
+    out_ += '\n';
+    out_.append(width, ' ');
+  }
 }
 
 void PrettyJsonWriter::before_value() {
@@ -280,19 +328,26 @@ void PrettyJsonWriter::before_value() {
     return;
   }
   if (has_items_.empty()) return;
-  if (has_items_.back()) out_ += ',';
-  has_items_.back() = true;
-  newline_indent(base_depth_ + has_items_.size());
+  unsigned char& has_items = has_items_.back();
+  const std::size_t width = 2 * (base_depth_ + has_items_.size());
+  if (width + 2 <= kBreak.size()) {
+    // One append: the comma (after the first item), the line break, the indent.
+    out_.append(kBreak.data() + (has_items ? 0 : 1), width + (has_items ? 2 : 1));
+  } else {
+    if (has_items) out_ += ',';
+    newline_indent(base_depth_ + has_items_.size());
+  }
+  has_items = 1;
 }
 
 void PrettyJsonWriter::begin_object() {
   before_value();
   out_ += '{';
-  has_items_.push_back(false);
+  has_items_.push_back(0);
 }
 
 void PrettyJsonWriter::end_object() {
-  const bool had_items = has_items_.back();
+  const bool had_items = has_items_.back() != 0;
   has_items_.pop_back();
   if (had_items) newline_indent(base_depth_ + has_items_.size());
   out_ += '}';
@@ -301,11 +356,11 @@ void PrettyJsonWriter::end_object() {
 void PrettyJsonWriter::begin_array() {
   before_value();
   out_ += '[';
-  has_items_.push_back(false);
+  has_items_.push_back(0);
 }
 
 void PrettyJsonWriter::end_array() {
-  const bool had_items = has_items_.back();
+  const bool had_items = has_items_.back() != 0;
   has_items_.pop_back();
   if (had_items) newline_indent(base_depth_ + has_items_.size());
   out_ += ']';
@@ -315,6 +370,12 @@ void PrettyJsonWriter::key(std::string_view name) {
   before_value();
   append_json_string(out_, name);
   out_ += ": ";
+  after_key_ = true;
+}
+
+void PrettyJsonWriter::quoted_key(std::string_view quoted_with_colon) {
+  before_value();
+  out_ += quoted_with_colon;
   after_key_ = true;
 }
 
@@ -348,6 +409,8 @@ void PrettyJsonWriter::null() {
   out_ += "null";
 }
 
+std::size_t PrettyJsonWriter::depth() const { return base_depth_ + has_items_.size(); }
+
 void PrettyJsonWriter::raw_value(std::string_view text) {
   before_value();
   out_ += text;
@@ -363,33 +426,48 @@ std::string write_pretty_json(const Json& value) {
 // ---- The document ----
 
 Result<std::string> build_export_document(Database& db, const std::optional<std::string>& password) {
-  // Each member's value text, keyed by member name; the map writes them in
-  // ascending byte order whatever order the tables were read in.
-  std::vector<std::pair<std::string, std::string>> members;
-  std::string app, exported_at;
-  append_json_string(app, DocumentoRespaldo::kApp);
-  append_json_string(exported_at, local_export_time(db));
-  members.emplace_back("app", std::move(app));
-  members.emplace_back("exported_at", std::move(exported_at));
-  members.emplace_back("version", std::to_string(DocumentoRespaldo::kVersion));
-  for (const char* table : DocumentoRespaldo::kTables) {
-    auto rows = table_rows_text(db, table);
-    if (!rows) return rows.error();
-    members.emplace_back(table, std::move(*rows));
+  const std::string exported_at = local_export_time(db);
+  const auto& tables = DocumentoRespaldo::kTables;
+  std::vector<Statement> statements;
+  statements.reserve(tables.size());
+  std::vector<bool> read(tables.size(), false);
+  // The tables are read in a fixed order, and of two unreadable tables the
+  // first in that order is the one reported. The document is written in
+  // member order, so on a failure the earlier tables not yet read are read
+  // first (a cached statement only finds a dropped table when stepped).
+  auto first_failure = [&](std::size_t failed, Error error) -> Error {
+    for (std::size_t j = 0; j < failed && j < statements.size(); ++j)
+      if (!read[j])
+        if (auto earlier = step_through(statements[j]); !earlier) return earlier.error();
+    return error;
+  };
+  for (const char* table : tables) {
+    auto stmt = db.prepare(std::string("SELECT * FROM ") + table);
+    if (!stmt) return first_failure(statements.size(), stmt.error());
+    statements.push_back(std::move(*stmt));
   }
-  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Written straight in member order (ascending bytes) into one buffer: no
+  // per-table copies of what can be a large text.
+  std::vector<std::size_t> order(tables.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return std::string_view(tables[a]) < std::string_view(tables[b]); });
 
-  std::size_t size = 16;
-  for (const auto& [name, text] : members) size += name.size() + text.size() + 8;
   std::string document;
-  document.reserve(size);
+  document.reserve(capacity_hint(db));
   PrettyJsonWriter w(document);
   w.begin_object();
-  for (auto& [name, text] : members) {
-    w.key(name);
-    w.raw_value(text);
-    std::string().swap(text);  // release each fragment once copied
+  w.key("app");
+  w.string(DocumentoRespaldo::kApp);
+  w.key("exported_at");
+  w.string(exported_at);
+  for (std::size_t i : order) {
+    w.key(tables[i]);
+    if (auto rows = write_table_rows(w, statements[i]); !rows) return first_failure(i, rows.error());
+    read[i] = true;
   }
+  w.key("version");
+  w.integer(DocumentoRespaldo::kVersion);
   w.end_object();
 
   if (!password || password->empty()) return document;

@@ -54,14 +54,18 @@ class PrettyJsonWriter {
   void begin_array();
   void end_array();
   void key(std::string_view name);
+  // A key already written by append_json_string, followed by ": ".
+  void quoted_key(std::string_view quoted_with_colon);
   void string(std::string_view text);
   void integer(std::int64_t value);
   void unsigned_integer(std::uint64_t value);
   void real(double value);
   void boolean(bool value);
   void null();
-  // A value already written by a writer of the same depth.
+  // A value already written by these rules for this depth.
   void raw_value(std::string_view text);
+  // How many containers are open, counting the base depth.
+  std::size_t depth() const;
 
  private:
   void before_value();
@@ -69,7 +73,7 @@ class PrettyJsonWriter {
 
   std::string& out_;
   std::size_t base_depth_;
-  std::vector<bool> has_items_;  // one per open container
+  std::vector<unsigned char> has_items_;  // one per open container: whether it has items yet
   bool after_key_ = false;
 };
 

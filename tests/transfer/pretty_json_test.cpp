@@ -56,7 +56,7 @@ TEST(PrettyJson, StringEscapes) {
   };
   for (const auto& c : cases) {
     std::string out;
-    append_json_string(out, c.in);
+    transfer::append_json_string(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }
@@ -83,7 +83,7 @@ TEST(PrettyJson, RealsShortestWithFractionOrExponent) {
   };
   for (const auto& c : cases) {
     std::string out;
-    append_json_real(out, c.in);
+    transfer::append_json_real(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
     if (std::isfinite(c.in)) {
       EXPECT_EQ(std::strtod(out.c_str(), nullptr), c.in) << out;  // reads back exactly
