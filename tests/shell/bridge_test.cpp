@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/setup.h"
+#include "core/table/command_table.h"
 #include "shell/bridge.h"
 #include "shell/origin.h"
 #include "testkit/testkit.h"
@@ -52,16 +54,24 @@ class MainLoop {
 
 constexpr Caller kInterface{"nuvel://app/ajustes", "main"};
 
+// The real command table on a fresh database; the bridge needs nothing of
+// the other subsystems' start-up steps.
+struct Native {
+  testkit::TempDir dir;
+  CommandTable table = build_command_table();
+  std::unique_ptr<EstadoApp> state = std::move(setup_core(dir.path()).value());
+};
+
 class BridgeTest : public ::testing::Test {
  protected:
   // Sends one message and answers what the page received, requiring exactly one answer.
   std::string send(const Json& message, const Caller& caller = kInterface) {
     std::vector<std::string> answers;
-    AppHandle handle{backend.data_dir()};
+    AppHandle handle{native.dir.path()};
     struct NoWindow : Window {
       Result<void> set_caption_color(std::uint32_t) override { return success(); }
     } window;
-    bridge.handle(message.dump(), caller, CallSource{&backend.state(), &handle, &window},
+    bridge.handle(message.dump(), caller, CallSource{native.state.get(), &handle, &window},
                   [&](std::string line) { answers.push_back(std::move(line)); });
     EXPECT_EQ(answers.size(), 1u) << message.dump();
     return answers.empty() ? "" : answers[0];
@@ -70,13 +80,13 @@ class BridgeTest : public ::testing::Test {
     return {{"id", 1}, {"name", name}, {"args", args}};
   }
 
-  testkit::Backend backend;
+  Native native;
   AsyncRuntime runtime;
   MainLoop loop;
   NoPlatform platform;
   context::FsScope scope;
   Plugins plugins{platform, scope};
-  Bridge bridge{backend.table(), runtime, plugins, loop.handle()};
+  Bridge bridge{native.table, runtime, plugins, loop.handle()};
 };
 
 TEST_F(BridgeTest, AnswersOwnCommandsAsTheDevHostDoes) {
@@ -115,8 +125,8 @@ TEST_F(BridgeTest, RoutesPluginCallsThroughThePermissionSet) {
 TEST_F(BridgeTest, MalformedMessagesGetOneClearAnswer) {
   for (const char* text : {"", "[]", "{\"name\":7}", "not json"}) {
     std::vector<std::string> answers;
-    AppHandle handle{backend.data_dir()};
-    bridge.handle(text, kInterface, CallSource{&backend.state(), &handle, nullptr},
+    AppHandle handle{native.dir.path()};
+    bridge.handle(text, kInterface, CallSource{native.state.get(), &handle, nullptr},
                   [&](std::string line) { answers.push_back(line); });
     ASSERT_EQ(answers.size(), 1u) << text;
     EXPECT_EQ(answers[0].rfind("{\"err\":\"invalid bridge call", 0), 0u) << answers[0];
@@ -126,8 +136,8 @@ TEST_F(BridgeTest, MalformedMessagesGetOneClearAnswer) {
 TEST_F(BridgeTest, AsynchronousAnswersArriveOnTheMainThreadOnce) {
   const auto main_thread = std::this_thread::get_id();
   std::vector<std::string> answers;
-  AppHandle handle{backend.data_dir()};
-  bridge.handle(call("get_shared_text").dump(), kInterface, CallSource{&backend.state(), &handle, nullptr},
+  AppHandle handle{native.dir.path()};
+  bridge.handle(call("get_shared_text").dump(), kInterface, CallSource{native.state.get(), &handle, nullptr},
                 [&, main_thread](std::string line) {
                   EXPECT_EQ(std::this_thread::get_id(), main_thread);
                   answers.push_back(line);
