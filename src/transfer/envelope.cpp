@@ -185,11 +185,12 @@ std::optional<std::string> open_with_key(const BackupKey& key, std::string_view 
   CipherContext ctx = gcm_context(key, nonce, false);
   if (!ctx) return std::nullopt;
   std::string plain(cipher.size(), '\0');
+  unsigned char final_block[16];  // GCM writes nothing at the end; the call wants a place anyway
   int tail = 0;
   const bool opened =
       cipher_update(ctx.get(), false, cipher, plain) &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()), tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), nullptr, &tail) == 1;
+      EVP_DecryptFinal_ex(ctx.get(), final_block, &tail) == 1 && tail == 0;
   if (!opened) {
     // Bytes that failed authentication are never handed on.
     OPENSSL_cleanse(plain.data(), plain.size());
