@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "testkit/testkit.h"
+#include "core/setup.h"
 #include "transfer/device_id.h"
 
 using namespace nuvel;
@@ -100,4 +101,31 @@ TEST(DeviceId, HexEncoding) {
   std::string out = "x";
   encode_hex_lower(std::string("\x00\x05\xab\xff", 4), out);
   EXPECT_EQ(out, "x0005abff");
+}
+
+TEST(DeviceId, SetUpRunsTheStepsInOrderAndKeepsTheId) {
+  testkit::TempDir dir;
+  std::vector<std::string> ran;
+  SetupSteps steps;
+  steps.migrate_xp = [&](Database& db) {
+    ran.push_back("xp:" + testkit::query_value(db, "SELECT count(*) FROM sqlite_master WHERE name='tasks'").dump());
+  };
+  steps.load_device_id = [&](const std::filesystem::path& data_dir) -> Result<std::string> {
+    ran.push_back("id:" + data_dir.filename().string());
+    return std::string("dev-1");
+  };
+  steps.migrate_counters = [&](Database&, const std::string& id) { ran.push_back("counters:" + id); };
+  steps.daily_backup = [&](Database&, const std::filesystem::path& backups) {
+    ran.push_back("backup:" + backups.filename().string());
+  };
+  auto state = setup_core(dir.path() / "data", steps);
+  ASSERT_TRUE(state.ok()) << state.error().text();
+  EXPECT_EQ(ran, (std::vector<std::string>{"xp:1", "id:data", "counters:dev-1", "backup:respaldos"}));
+  EXPECT_EQ((*state)->device_id, "dev-1");
+
+  // Only a dead secure random source fails the step, and then no id is made up.
+  steps.load_device_id = [](const std::filesystem::path&) -> Result<std::string> { return Error("sin azar"); };
+  auto failed = setup_core(dir.path() / "data", steps);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), "no se pudo crear el identificador del dispositivo: sin azar");
 }

@@ -1,5 +1,6 @@
 // The sealed envelope against vectors computed by an independent
 // implementation, and every answer of the backup reader.
+#include <argon2.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,11 +14,20 @@ using namespace nuvel::transfer;
 
 namespace {
 
-Json load_vectors() {
+Json load_data() {
   std::ifstream in(std::string(NUVEL_TRANSFER_TEST_DATA) + "/envelope_vectors.json");
   std::stringstream text;
   text << in.rdbuf();
-  return Json::parse(text.str()).at("vectors");
+  return Json::parse(text.str());
+}
+
+Json load_vectors() { return load_data().at("vectors"); }
+
+std::string unhex(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  return out;
 }
 
 std::string hex(const BackupKey& key) {
@@ -65,6 +75,33 @@ TEST(Envelope, KnownAnswerVectors) {
     ASSERT_TRUE(read.ok()) << read.error().text();
     EXPECT_EQ(*read, Json::parse(document));
   }
+}
+
+// The vectors above come from another program on the same primitives; these
+// published ones pin the primitives themselves.
+TEST(Envelope, PrimitivesMatchPublishedVectors) {
+  const Json published = load_data().at("published");
+  const Json& gcm = published.at("aes_256_gcm");
+  BackupKey key;
+  const std::string key_bytes = unhex(gcm.at("key"));
+  std::copy(key_bytes.begin(), key_bytes.end(), key.data());
+  const std::string nonce = unhex(gcm.at("nonce")), plain = unhex(gcm.at("plain"));
+  auto sealed = seal_with_key(key, nonce, plain);
+  ASSERT_TRUE(sealed.ok());
+  EXPECT_EQ(*sealed, unhex(gcm.at("sealed")));
+  EXPECT_EQ(open_with_key(key, nonce, *sealed), plain);
+
+  const Json& a = published.at("argon2id");
+  std::string pwd = unhex(a.at("password")), salt = unhex(a.at("salt")), secret = unhex(a.at("secret")),
+              ad = unhex(a.at("associated"));
+  unsigned char tag[32];
+  auto u = [](std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); };
+  argon2_context ctx{tag, 32, u(pwd), static_cast<std::uint32_t>(pwd.size()), u(salt),
+                     static_cast<std::uint32_t>(salt.size()), u(secret), static_cast<std::uint32_t>(secret.size()),
+                     u(ad), static_cast<std::uint32_t>(ad.size()), a.at("passes"), a.at("memory_kib"), a.at("lanes"),
+                     a.at("lanes"), ARGON2_VERSION_13, nullptr, nullptr, ARGON2_DEFAULT_FLAGS};
+  ASSERT_EQ(argon2_ctx(&ctx, Argon2_id), ARGON2_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), 32), unhex(a.at("tag")));
 }
 
 TEST(Envelope, SealedDocumentsRoundTripAndNeverRepeat) {
