@@ -133,6 +133,8 @@ std::int64_t parse_hhmm(std::string_view text) {
 }
 
 std::optional<std::map<std::string, DiaTramo>> read_dias(std::string_view text) {
+  // The library would skip a leading byte-order mark; it is not white space.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   DiasReader reader;
   if (!Json::sax_parse(text.data(), text.data() + text.size(), &reader)) return std::nullopt;
   return std::move(reader.days);

@@ -84,7 +84,7 @@ TEST(ReadDias, AcceptsSlotObjectsAndPairsRefusesEverythingElse) {
            R"({"3":["22:00"]})", R"({"3":["22:00","06:00","x"]})", R"({"3":["22:00",6]})",
            R"({"3":"22:00-06:00"})", R"({"3":null})",
            R"({"3":{"i":{"h":22},"f":"06:00"}})",
-           R"({} {})", R"({}x)", R"({"3":{"i":"a","f":"b"})",
+           R"({} {})", R"({}x)", R"({"3":{"i":"a","f":"b"})", "\xEF\xBB\xBF{}", R"({"3":{"i":"a","f":"b"}} // x)",
        }) {
     EXPECT_FALSE(read_dias(bad)) << bad;
   }
