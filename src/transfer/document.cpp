@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "transfer/envelope.h"
@@ -87,7 +86,7 @@ void append_cell(std::string& out, sqlite3_stmt* stmt, int column) {
       append_json_string(out, text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
       return;
     }
-    default: out += "null"; return;  // NULL, and BLOBs, which no exported column holds by design
+    default: out += "null"; return;  // NULL, and BLOBs: the document carries no bytes
   }
 }
 
