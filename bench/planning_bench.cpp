@@ -107,23 +107,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      if (run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.iterations > 0) times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
   }
+  // Real time is the measure; the CPU ratio is shown beside it because the
+  // inserts wait on the disk, which other work on the machine slows.
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* pair : {"ListTasks", "AddTask"}) {
-      auto command = seconds_.find(std::string(pair) + "Command");
-      auto bare = seconds_.find(std::string(pair) + "Bare");
-      if (command == seconds_.end() || bare == seconds_.end() || bare->second <= 0) continue;
-      const double ratio = command->second / bare->second;
+      auto command = times_.find(std::string(pair) + "Command");
+      auto bare = times_.find(std::string(pair) + "Bare");
+      if (command == times_.end() || bare == times_.end() || bare->second.real <= 0 || bare->second.cpu <= 0)
+        continue;
+      const double ratio = command->second.real / bare->second.real;
       std::cout << pair << ": command / bare statement = " << ratio << (ratio <= 1.5 ? " (within 1.5)" : " (ABOVE 1.5)")
-                << "\n";
+                << ", CPU time " << command->second.cpu / bare->second.cpu << "\n";
     }
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  struct Times {
+    double real, cpu;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace

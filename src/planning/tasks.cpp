@@ -1,4 +1,5 @@
 // Task capture and the task list.
+#include <atomic>
 #include <string>
 
 #include "core/schema.h"
@@ -25,46 +26,68 @@ const std::string& list_tasks_sql() {
   return sql;
 }
 
-// Room for a few hundred tasks before the answer text has to grow.
-constexpr std::size_t kListReserve = 64 * 1024;
+// The answer text of the last list: the next one is about as long, and one
+// allocation of the right size saves copying (and, for large lists, fresh
+// pages) at every doubling.
+std::atomic<std::size_t> last_list_size{16 * 1024};
+
+}  // namespace
+
+namespace {
+
+// Copies a text column into `into`, reusing its buffer; the list reads
+// thousands of rows into one record. Errors are the strict read's own.
+Result<void> assign_text(const Statement& row, int column, std::string& into) {
+  if (row.column_type(column) != SQLITE_TEXT) return row.text(column).error();
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), column));
+  into.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(row.raw(), column)));
+  return success();
+}
+
+Result<void> assign_optional_text(const Statement& row, int column, std::optional<std::string>& into) {
+  if (row.is_null(column)) {
+    into.reset();
+    return success();
+  }
+  if (!into) into.emplace();
+  return assign_text(row, column, *into);
+}
+
+Result<void> assign_flag(const Statement& row, int column, bool& into) {
+  auto value = row.boolean(column);
+  if (!value) return value.error();
+  into = *value;
+  return success();
+}
+
+Result<void> assign_integer(const Statement& row, int column, std::int64_t& into) {
+  auto value = row.integer(column);
+  if (!value) return value.error();
+  into = *value;
+  return success();
+}
+
+// Reads the columns of kTareaColumns into `t`.
+Result<void> read_tarea(const Statement& row, Tarea& t) {
+  NUVEL_TRY(assign_integer(row, 0, t.id));
+  NUVEL_TRY(assign_text(row, 1, t.text));
+  NUVEL_TRY(assign_flag(row, 2, t.done));
+  NUVEL_TRY(assign_flag(row, 3, t.es_vuro));
+  NUVEL_TRY(assign_flag(row, 4, t.pospuesta));
+  NUVEL_TRY(assign_text(row, 5, t.created));
+  NUVEL_TRY(assign_optional_text(row, 6, t.done_at));
+  NUVEL_TRY(assign_flag(row, 7, t.prioridad));
+  NUVEL_TRY(assign_text(row, 8, t.esfuerzo));
+  NUVEL_TRY(assign_integer(row, 9, t.duracion_est));
+  NUVEL_TRY(assign_optional_text(row, 10, t.ambito));
+  return success();
+}
 
 }  // namespace
 
 Result<Tarea> tarea_from_row(const Statement& row) {
   Tarea t;
-  auto id = row.integer(0);
-  if (!id) return id.error();
-  t.id = *id;
-  auto text = row.text(1);
-  if (!text) return text.error();
-  t.text = std::move(*text);
-  auto done = row.boolean(2);
-  if (!done) return done.error();
-  t.done = *done;
-  auto es_vuro = row.boolean(3);
-  if (!es_vuro) return es_vuro.error();
-  t.es_vuro = *es_vuro;
-  auto pospuesta = row.boolean(4);
-  if (!pospuesta) return pospuesta.error();
-  t.pospuesta = *pospuesta;
-  auto created = row.text(5);
-  if (!created) return created.error();
-  t.created = std::move(*created);
-  auto done_at = row.optional_text(6);
-  if (!done_at) return done_at.error();
-  t.done_at = std::move(*done_at);
-  auto prioridad = row.boolean(7);
-  if (!prioridad) return prioridad.error();
-  t.prioridad = *prioridad;
-  auto esfuerzo = row.text(8);
-  if (!esfuerzo) return esfuerzo.error();
-  t.esfuerzo = std::move(*esfuerzo);
-  auto duracion = row.integer(9);
-  if (!duracion) return duracion.error();
-  t.duracion_est = *duracion;
-  auto ambito = row.optional_text(10);
-  if (!ambito) return ambito.error();
-  t.ambito = std::move(*ambito);
+  NUVEL_TRY(read_tarea(row, t));
   return t;
 }
 
@@ -94,17 +117,18 @@ Result<JsonText> list_tasks(EstadoApp& state) {
   auto stmt = (*db)->prepare(list_tasks_sql());
   if (!stmt) return stmt.error();
   std::string json = "[";
-  json.reserve(kListReserve);
+  json.reserve(last_list_size.load(std::memory_order_relaxed) * 9 / 8);
+  Tarea t;
   for (bool first = true;; first = false) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    auto t = tarea_from_row(*stmt);
-    if (!t) return t.error();
+    NUVEL_TRY(read_tarea(*stmt, t));
     if (!first) json += ',';
-    write_json(json, *t);
+    write_json(json, t);
   }
   json += ']';
+  last_list_size.store(json.size(), std::memory_order_relaxed);
   return JsonText{std::move(json)};
 }
 
