@@ -31,10 +31,6 @@ const std::string& list_tasks_sql() {
 // pages) at every doubling.
 std::atomic<std::size_t> last_list_size{16 * 1024};
 
-}  // namespace
-
-namespace {
-
 // Copies a text column into `into`, reusing its buffer; the list reads
 // thousands of rows into one record. Errors are the strict read's own.
 Result<void> assign_text(const Statement& row, int column, std::string& into) {
