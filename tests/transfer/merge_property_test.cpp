@@ -78,6 +78,10 @@ class World {
       devices_.push_back(std::make_unique<Device>());
       devices_.back()->id = "dev" + std::to_string(i);
       Database& db = *devices_.back()->db;
+      // The schema seeds this row at the moment the database is made; pinned,
+      // so two devices made a second apart do not differ by it.
+      EXPECT_TRUE(db.execute_batch("UPDATE settings SET updated_at = '2024-01-01 00:00:00' WHERE key = "
+                                   "'history_protection'").ok());
       EXPECT_TRUE(db.execute("INSERT INTO settings (key, value, updated_at) VALUES ('sync_carpeta', ?1, ?2)",
                              "/folder/" + devices_.back()->id, clock_.next())
                       .ok());
