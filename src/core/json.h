@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf8.h"
+
 namespace nuvel {
 
 using Json = nlohmann::json;
@@ -25,10 +27,6 @@ std::string dump_compact(const J& value) {
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
 std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth = kMaxJsonDepth);
 
-// Appends `text` as a JSON string literal, byte for byte as dump_compact
-// writes it (invalid UTF-8 replaced the same way); for writers that append
-// records to text without building a tree.
-void append_json_string(std::string& out, std::string_view text);
 
 template <class T>
 OrderedJson json_or_null(const std::optional<T>& value) {

@@ -10,39 +10,6 @@
 namespace nuvel::transfer {
 namespace {
 
-// One step of UTF-8 decoding at `i`: a well-formed sequence of `valid` bytes,
-// or an ill-formed maximal subpart of `bad` bytes (`incomplete` when the text
-// ends inside it).
-struct Utf8Step {
-  std::size_t valid;
-  std::size_t bad;
-  bool incomplete;
-};
-
-Utf8Step utf8_step(const unsigned char* s, std::size_t n, std::size_t i) {
-  const unsigned char b0 = s[i];
-  if (b0 < 0x80) return {1, 0, false};
-  std::size_t need = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-  else if (b0 == 0xE0) need = 2, lo = 0xA0;
-  else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-  else if (b0 == 0xED) need = 2, hi = 0x9F;  // no surrogates
-  else if (b0 == 0xF0) need = 3, lo = 0x90;
-  else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-  else if (b0 == 0xF4) need = 3, hi = 0x8F;  // nothing above U+10FFFF
-  else return {0, 1, false};
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= n) return {0, k, true};
-    const unsigned char b = s[i + k];
-    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {0, k, false};
-  }
-  return {need + 1, 0, false};
-}
-
-const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void append_integer(std::string& out, auto value) {
   char buf[24];
@@ -169,89 +136,7 @@ std::string local_export_time(Database& db) {
 
 }  // namespace
 
-// ---- UTF-8 ----
-
-std::string Utf8Fault::message() const {
-  if (length == 0) return "incomplete utf-8 byte sequence from index " + std::to_string(index);
-  return "invalid utf-8 sequence of " + std::to_string(length) + " bytes from index " + std::to_string(index);
-}
-
-std::optional<Utf8Fault> find_utf8_fault(std::string_view text) {
-  const unsigned char* s = bytes(text);
-  for (std::size_t i = 0; i < text.size();) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    Utf8Step step = utf8_step(s, text.size(), i);
-    if (step.valid == 0) return Utf8Fault{i, step.incomplete ? 0 : step.bad};
-    i += step.valid;
-  }
-  return std::nullopt;
-}
-
-std::string to_valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const unsigned char* s = bytes(text);
-  for (std::size_t i = 0; i < text.size();) {
-    Utf8Step step = utf8_step(s, text.size(), i);
-    if (step.valid) {
-      out.append(text.data() + i, step.valid);
-      i += step.valid;
-    } else {
-      out += kReplacement;
-      i += step.bad;
-    }
-  }
-  return out;
-}
-
 // ---- The pretty writer ----
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const unsigned char* s = bytes(text);
-  const std::size_t n = text.size();
-  out += '"';
-  std::size_t plain = 0;  // start of the run of bytes copied unchanged
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      Utf8Step step = utf8_step(s, n, i);
-      if (step.valid) {
-        i += step.valid;
-        continue;
-      }
-      out.append(text.data() + plain, i - plain);
-      out += kReplacement;
-      i += step.bad;
-      plain = i;
-      continue;
-    }
-    out.append(text.data() + plain, i - plain);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-    plain = ++i;
-  }
-  out.append(text.data() + plain, n - plain);
-  out += '"';
-}
 
 // The shortest digits that read back to the same double, laid out as a
 // number with a fraction for magnitudes in 1e-5..1e16 and with an exponent

@@ -14,25 +14,10 @@
 #include "core/database.h"
 #include "core/estado_app.h"
 #include "core/json.h"
+#include "core/utf8.h"
 #include "core/result.h"
 
 namespace nuvel::transfer {
-
-// ---- UTF-8 ----
-
-// Where a text stops being UTF-8: the byte index of the bad sequence, and its
-// length, 0 when the text ends in the middle of a sequence.
-struct Utf8Fault {
-  std::size_t index;
-  std::size_t length;
-  // The decoder's description ("invalid utf-8 sequence of 1 bytes from index 5").
-  std::string message() const;
-};
-std::optional<Utf8Fault> find_utf8_fault(std::string_view text);
-
-// The text with every ill-formed sequence (each maximal ill-formed subpart)
-// replaced by one U+FFFD.
-std::string to_valid_utf8(std::string_view text);
 
 // ---- The pretty writer ----
 
@@ -77,7 +62,6 @@ class PrettyJsonWriter {
   bool after_key_ = false;
 };
 
-void append_json_string(std::string& out, std::string_view text);
 void append_json_real(std::string& out, double value);
 
 // The whole value by the writer's rules; object keys come sorted from Json.

@@ -56,7 +56,7 @@ TEST(PrettyJson, StringEscapes) {
   };
   for (const auto& c : cases) {
     std::string out;
-    transfer::append_json_string(out, c.in);
+    nuvel::append_json_string(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+
+using namespace nuvel;
+
+TEST(ParseJson, NestingIsCappedAtTheGivenDepth) {
+  auto nested = [](int levels, const char* inner) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += i % 2 ? "{\"k\":" : "[";
+    text += inner;
+    for (int i = levels - 1; i >= 0; --i) text += i % 2 ? "}" : "]";
+    return text;
+  };
+  for (const char* inner : {"1", "\"x\"", "null"}) {
+    EXPECT_TRUE(parse_json(nested(kMaxJsonDepth, inner)).has_value()) << inner;
+    EXPECT_FALSE(parse_json(nested(kMaxJsonDepth + 1, inner)).has_value()) << inner;
+  }
+  EXPECT_FALSE(parse_json(std::string(100000, '[')).has_value());
+  EXPECT_FALSE(parse_json("{\"a\":").has_value());
+  EXPECT_TRUE(parse_json("7").has_value());
+}
+
+TEST(AppendJsonString, MatchesTheTreeWriter) {
+  const char* texts[] = {"plain", "quote \" back \\ slash", "\x01\x1f\b\f\n\r\t", "ñandú 漢字 🌱", "\x7f",
+                         "\xC0\x80 overlong", "\xED\xA0\x80 surrogate", "cut \xE2\x82", "\xFF\xFE", "ok \xC3"};
+  for (const char* text : texts) {
+    std::string out;
+    append_json_string(out, text);
+    EXPECT_EQ(out, dump_compact(Json(std::string(text)))) << text;
+  }
+}
