@@ -123,12 +123,11 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   auto local = local_row_time(db, *table, identity);
   if (!local) return local.error();
 
-  // A row changed after the deletion survives, and then the deletion is not
-  // recorded: older than a live row, it could never decide anything, and
-  // leaving it out keeps the outcome independent of the order in which
-  // documents arrive. Equal times delete.
-  if (*local && table->has_updated_at && incoming < **local) return success();
-  if (*local) {
+  // A row changed after the deletion survives; the deletion is recorded all
+  // the same, so it still holds against any copy older than it that arrives
+  // later. Equal times delete; rows without a change time always go.
+  const bool survives = *local && table->has_updated_at && incoming < **local;
+  if (*local && !survives) {
     NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity + " = ?1", identity));
     borradas = add(borradas, 1);
   }

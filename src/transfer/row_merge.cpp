@@ -112,18 +112,18 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
 
     auto deleted_at = local_tombstone_time(db, table.name, identity);
     if (!deleted_at) return deleted_at.error();
-    // A deletion holds unless the row changed strictly after it.
-    if (*deleted_at && (!table.has_updated_at || !(**deleted_at < incoming))) continue;
+    // A deletion holds unless the row changed strictly after it; a row that
+    // did lifts it, whether or not the local row then takes the change.
+    if (*deleted_at) {
+      if (!table.has_updated_at || !(**deleted_at < incoming)) continue;
+      NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
+    }
 
     auto local = local_row_time(db, table, identity);
     if (!local) return local.error();
     const bool insert = !*local;
     const bool update = !insert && table.has_updated_at && **local < incoming;
     if (!insert && !update) continue;
-    // The deletion gives way only to a row that is written, so merging a
-    // device's own export changes nothing.
-    if (*deleted_at)
-      NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
     if (insert) {
       NUVEL_TRY(insert_new_row(db, columns, row, options));
     } else {

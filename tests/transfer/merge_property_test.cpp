@@ -229,9 +229,11 @@ TEST(MergeProperties, IdempotentAndSelfMergeIsANoOp) {
     exchange(w, 6);
     for (std::size_t a = 0; a < w.size(); ++a) {
       Device& d = w.device(a);
-      const std::string before_self = dump_database(*d.db);
+      // A self-merge writes no row; it may only lift deletions older than
+      // the live row they name.
+      const std::string before_self = canonical(*d.db).dump(1);
       EXPECT_EQ(merge_into(d, export_document(*d.db)).total, 0u);
-      EXPECT_EQ(dump_database(*d.db), before_self) << "self-merge changed " << d.id;
+      EXPECT_EQ(canonical(*d.db).dump(1), before_self) << "self-merge changed " << d.id;
 
       Device& other = w.device((a + 1) % w.size());
       const Json doc = export_document(*d.db);

@@ -108,6 +108,12 @@ TEST(RowMerge, TombstoneHoldsUntilAStrictlyLaterChange) {
   EXPECT_EQ(q(*db, "SELECT count(*) FROM tombstones WHERE uuid = 'gone'"), 1);
   EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'back'"), "later");
   EXPECT_EQ(q(*db, "SELECT count(*) FROM tombstones WHERE uuid = 'back'"), 0);
+
+  // A later change lifts the deletion even when the local row is newer still.
+  exec(*db, "INSERT INTO tombstones VALUES ('tasks', 'back', '2024-05-01 09:00:00')");
+  EXPECT_EQ(merge_ok(*db, {{"tasks", {task("back", "between", "2024-05-01 09:30:00")}}}).tareas, 0u);
+  EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'back'"), "later");
+  EXPECT_EQ(q(*db, "SELECT count(*) FROM tombstones WHERE uuid = 'back'"), 0);
 }
 
 TEST(RowMerge, SessionsAreOnlyEverAdded) {
@@ -202,11 +208,12 @@ TEST(Tombstones, DeleteUnlessTheRowChangedAfter) {
   EXPECT_EQ(q(*db, "SELECT group_concat(uuid) FROM tasks"), "keep");
   EXPECT_EQ(q(*db, "SELECT count(*) FROM focus_sessions"), 0);
   EXPECT_EQ(q(*db, "SELECT count(*) FROM hitos"), 1);
-  // Deletions are recorded at their own time, not the moment of the merge; a
-  // deletion older than a surviving row is not recorded.
+  // Deletions are recorded at their own time, not the moment of the merge,
+  // also when the row survived them.
   EXPECT_EQ(q(*db, "SELECT group_concat(uuid || '@' || borrado_at, ' ') FROM "
                    "(SELECT * FROM tombstones ORDER BY uuid)"),
-            "absent@2024-05-01 10:00:00 odd@2024-05-01 10:00:00 sess@ tie@2024-05-01 10:00:00");
+            "absent@2024-05-01 10:00:00 keep@2024-05-01 10:00:00 odd@2024-05-01 10:00:00 sess@ "
+            "tie@2024-05-01 10:00:00");
 }
 
 TEST(Tombstones, ALaterDeletionIsNeverUndoneByAnOlderOne) {
