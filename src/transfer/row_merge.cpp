@@ -24,7 +24,8 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
   int n = 0;
   for (const auto& [key, value] : row.items()) {
     if (key == "id" || key == table.identity) continue;
-    if (!columns.accepts(key)) return columns.unknown_column(key);
+    // Worded as SQLite words an unknown column in an UPDATE.
+    if (!columns.accepts(key)) return Error("no such column: " + key);
     if (n > 0) assignments += ", ";
     assignments += quote_identifier(key) + " = ?" + std::to_string(++n);
   }

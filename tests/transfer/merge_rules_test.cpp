@@ -170,7 +170,7 @@ TEST(RowMerge, KeysThatNameNoDeclaredColumnFailTheMerge) {
     update[key] = 7;
     Json insert = task("fresh", "c", "2030-01-01 00:00:00");
     insert[key] = 7;
-    EXPECT_EQ(merge_err(*db, {{"tasks", {update}}}), expected) << key;
+    EXPECT_EQ(merge_err(*db, {{"tasks", {update}}}), "no such column: " + key) << key;
     EXPECT_EQ(merge_err(*db, {{"tasks", {insert}}}), expected) << key;
     EXPECT_EQ(merge_err(*db, {{"tasks", {insert}}}, false), expected) << key;
   }
