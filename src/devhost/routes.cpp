@@ -27,6 +27,31 @@ constexpr std::string_view kPluginCalls = "/__test/plugin-calls";
 
 bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
+// "127.0.0.1", "localhost" or "[::1]", with or without ":PORT".
+bool is_loopback_host(std::string_view host) {
+  for (std::string_view name : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (!starts_with(host, name)) continue;
+    std::string_view port = host.substr(name.size());
+    if (port.empty()) return true;
+    if (port.size() < 2 || port.size() > 6 || port[0] != ':') return false;
+    return port.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return false;
+}
+
+// Calls run commands on the user's data, so they are answered only for pages
+// served on this machine: any other web page open in the same browser could
+// otherwise post to the loopback port (directly, or through a host name that
+// resolves to it). Clients that send no Origin, such as scripts and tests, pass.
+bool from_this_machine(const HttpRequest& request) {
+  auto host = request[http::field::host];
+  if (!is_loopback_host(std::string_view(host.data(), host.size()))) return false;
+  auto origin_field = request.find(http::field::origin);
+  if (origin_field == request.end()) return true;
+  std::string_view origin(origin_field->value().data(), origin_field->value().size());
+  return starts_with(origin, "http://") && is_loopback_host(origin.substr(7));
+}
+
 // The JSON object of a call's body; an empty body is {}.
 std::optional<Json> call_args(const HttpRequest& request) {
   if (request.body().empty()) return Json::object();
@@ -51,6 +76,8 @@ HttpResponse route(Host& host, const HttpRequest& request) {
   std::string_view target(request.target().data(), request.target().size());
   bool invoke = starts_with(target, kInvoke);
   bool plugin = starts_with(target, kPlugin);
+  if ((invoke || plugin || starts_with(target, "/__test/")) && !from_this_machine(request))
+    return json_error(http::status::forbidden, "the dev host answers only pages it serves on this machine");
   if (invoke || plugin) {
     if (request.method() != http::verb::post)
       return text_response(http::status::method_not_allowed, "text/plain", "POST only\n");

@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -308,6 +309,42 @@ describe('plugin double of the dev host', () => {
     );
     assert.deepEqual(calls[0].args, { options: { defaultPath: 'copia.json' } });
     assert.ok('err' in (await post('/__test/plugin-answers', { 'plugin:dialog|save': '/x' })));
+  });
+});
+
+describe('dev host callers', () => {
+  // Raw requests, so the test sets Host and Origin as another page's browser would.
+  const raw = (path, headers) =>
+    new Promise((resolvePromise, reject) => {
+      const body = JSON.stringify({ key: 'tema_idioma' });
+      const request = httpRequest(origin + path, { method: 'POST', headers }, (response) => {
+        let text = '';
+        response.on('data', (chunk) => (text += chunk));
+        response.on('end', () => resolvePromise([response.statusCode, text]));
+      });
+      request.on('error', reject);
+      request.end(body);
+    });
+
+  it('answers pages served on this machine and refuses every other web page', async () => {
+    const port = new URL(origin).port;
+    const refused = [403, '{"err":"the dev host answers only pages it serves on this machine"}'];
+    for (const [headers, answered] of [
+      [{}, true],
+      [{ origin }, true],
+      [{ origin: 'http://localhost:1420' }, true],
+      [{ origin: 'https://example.com' }, false],
+      [{ origin: 'http://127.0.0.1.example.com' }, false],
+      [{ origin: 'null' }, false],
+      [{ host: `example.com:${port}` }, false],
+      [{ host: `example.com:${port}`, origin: `http://example.com:${port}` }, false]
+    ]) {
+      for (const path of ['/__invoke/get_setting', '/__plugin/dialog%7Copen', '/__test/plugin-answers']) {
+        const [status, text] = await raw(path, headers);
+        if (answered) assert.notEqual(status, 403, `${path} ${JSON.stringify(headers)}`);
+        else assert.deepEqual([status, text], refused, `${path} ${JSON.stringify(headers)}`);
+      }
+    }
   });
 });
 
