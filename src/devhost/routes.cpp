@@ -1,6 +1,7 @@
 #include "devhost/routes.h"
 
 #include "context/interface_files.h"
+#include "context/permissions.h"
 
 namespace nuvel::devhost {
 
@@ -88,6 +89,11 @@ HttpResponse route(Host& host, const HttpRequest& request) {
       return text_response(http::status::ok, "application/json", host.call(name, std::move(*args)));
     }
     std::string name = "plugin:" + context::percent_decode(target.substr(kPlugin.size()));
+    // The same permission set as the desktop shell, so a page that works here
+    // is not refused there.
+    if (auto allowed = context::check_plugin_call(name, {"main", true}); !allowed)
+      return text_response(http::status::ok, "application/json",
+                           "{\"err\":" + dump_compact(Json(allowed.error().text())) + "}");
     return text_response(http::status::ok, "application/json", host.plugins.call(name, *args));
   }
   if (target == kPluginAnswers) {

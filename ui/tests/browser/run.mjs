@@ -294,7 +294,8 @@ describe('plugin double of the dev host', () => {
     });
     assert.deepEqual(await plugin('fs|read_text_file', { path: '/elegido/copia.json' }), { ok: '{"a":1}' });
     assert.deepEqual(await plugin('fs|read_text_file', { path: '/otro' }), { err: 'forbidden path: /otro' });
-    assert.match((await plugin('window|close', {})).err, /not available/);
+    assert.deepEqual(await plugin('window|close', {}), { err: 'Command plugin:window|close not allowed by ACL' });
+    assert.match((await plugin('fs|scope-app-index', {})).err, /not available/);
     const calls = await (await fetch(origin + '/__test/plugin-calls')).json();
     assert.deepEqual(
       calls.map((c) => c.name),
@@ -304,7 +305,7 @@ describe('plugin double of the dev host', () => {
         'plugin:fs|write_text_file',
         'plugin:fs|read_text_file',
         'plugin:fs|read_text_file',
-        'plugin:window|close'
+        'plugin:fs|scope-app-index'
       ]
     );
     assert.deepEqual(calls[0].args, { options: { defaultPath: 'copia.json' } });
