@@ -6,6 +6,8 @@
 #include <future>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "core/setup.h"
 #include "core/table/command_table.h"
 #include "core/table/setup_steps.h"
@@ -21,8 +23,21 @@ class NullWindow : public Window {
 
 }  // namespace
 
+namespace {
+
+// Test data folders live in memory when the machine has /dev/shm: every
+// start-up runs the schema's statements in autocommit, and on a disk each
+// one waits for its own sync.
+std::filesystem::path test_temp_root() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nuvel-test-XXXXXX").string();
+  std::string pattern = (test_temp_root() / "nuvel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
