@@ -111,6 +111,36 @@ Result<bool> Statement::boolean(int column) const {
   return *value != 0;
 }
 
+Result<void> Statement::read(int column, std::int64_t& into) const {
+  auto value = integer(column);
+  if (!value) return value.error();
+  into = *value;
+  return success();
+}
+
+Result<void> Statement::read(int column, bool& into) const {
+  auto value = boolean(column);
+  if (!value) return value.error();
+  into = *value;
+  return success();
+}
+
+Result<void> Statement::read(int column, std::string& into) const {
+  if (column_type(column) != SQLITE_TEXT) return type_error(column, "Text");
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  into.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  return success();
+}
+
+Result<void> Statement::read(int column, std::optional<std::string>& into) const {
+  if (is_null(column)) {
+    into.reset();
+    return success();
+  }
+  if (!into) into.emplace();
+  return read(column, *into);
+}
+
 // ---- Database ----
 
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file) {

@@ -67,6 +67,14 @@ class Statement {
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<bool> boolean(int column) const;  // an INTEGER, non-zero meaning true
 
+  // The same strict reads into an existing field, for record readers; a text
+  // reuses the field's buffer, which matters when one record is read over
+  // thousands of rows.
+  Result<void> read(int column, std::int64_t& into) const;
+  Result<void> read(int column, bool& into) const;
+  Result<void> read(int column, std::string& into) const;
+  Result<void> read(int column, std::optional<std::string>& into) const;
+
   sqlite3_stmt* raw() const { return stmt_; }
 
  private:

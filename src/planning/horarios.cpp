@@ -46,15 +46,12 @@ Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    auto id = stmt->integer(0);
-    if (!id) return id.error();
-    auto nombre = stmt->text(1);
-    if (!nombre) return nombre.error();
-    auto dias = stmt->text(2);
-    if (!dias) return dias.error();
-    auto color = stmt->text(3);
-    if (!color) return color.error();
-    list.push_back(Horario{*id, std::move(*nombre), std::move(*dias), std::move(*color)});
+    Horario h;
+    NUVEL_TRY(stmt->read(0, h.id));
+    NUVEL_TRY(stmt->read(1, h.nombre));
+    NUVEL_TRY(stmt->read(2, h.dias));
+    NUVEL_TRY(stmt->read(3, h.color));
+    list.push_back(std::move(h));
   }
   return list;
 }

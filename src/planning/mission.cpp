@@ -43,15 +43,10 @@ Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) return std::optional<MisionDia>();
-    auto id = stmt->integer(0);
-    if (!id) return id.error();
-    auto text = stmt->text(1);
-    if (!text) return text.error();
-    auto primer_paso = stmt->optional_text(2);
-    if (!primer_paso) return primer_paso.error();
-    auto intencion = stmt->optional_text(3);
-    if (!intencion) return intencion.error();
-    m = MisionDia{*id, std::move(*text), 0, std::move(*primer_paso), std::move(*intencion)};
+    NUVEL_TRY(stmt->read(0, m.id));
+    NUVEL_TRY(stmt->read(1, m.text));
+    NUVEL_TRY(stmt->read(2, m.primer_paso));
+    NUVEL_TRY(stmt->read(3, m.intencion));
   }
   auto count = conn.prepare(
       "SELECT count(*) FROM focus_sessions WHERE task_id = ?1 "
@@ -60,9 +55,7 @@ Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {
   NUVEL_TRY(count->bind(1, m.id));
   auto row = count->step();
   if (!row) return row.error();
-  auto sessions = count->integer(0);
-  if (!sessions) return sessions.error();
-  m.sessions = *sessions;
+  NUVEL_TRY(count->read(0, m.sessions));
   return std::optional<MisionDia>(std::move(m));
 }
 

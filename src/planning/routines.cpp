@@ -42,42 +42,18 @@ Result<RoutineFields> normalize(const std::string& nombre, const std::string& ho
 
 Result<Rutina> rutina_from_row(const Statement& row) {
   Rutina r;
-  auto id = row.integer(0);
-  if (!id) return id.error();
-  r.id = *id;
-  auto nombre = row.text(1);
-  if (!nombre) return nombre.error();
-  r.nombre = std::move(*nombre);
-  auto hora = row.text(2);
-  if (!hora) return hora.error();
-  r.hora = std::move(*hora);
-  auto dias = row.text(3);
-  if (!dias) return dias.error();
-  r.dias = std::move(*dias);
-  auto aviso = row.integer(4);
-  if (!aviso) return aviso.error();
-  r.aviso_min_antes = *aviso;
-  auto activa = row.boolean(5);
-  if (!activa) return activa.error();
-  r.activa = *activa;
-  auto last_done = row.optional_text(6);
-  if (!last_done) return last_done.error();
-  r.last_done = std::move(*last_done);
-  auto fecha = row.optional_text(7);
-  if (!fecha) return fecha.error();
-  r.fecha = std::move(*fecha);
-  auto cada_meses = row.integer(8);
-  if (!cada_meses) return cada_meses.error();
-  r.cada_meses = *cada_meses;
-  auto cada_dias = row.integer(9);
-  if (!cada_dias) return cada_dias.error();
-  r.cada_dias = *cada_dias;
-  auto solo_habiles = row.boolean(10);
-  if (!solo_habiles) return solo_habiles.error();
-  r.solo_habiles = *solo_habiles;
-  auto ambito = row.optional_text(11);
-  if (!ambito) return ambito.error();
-  r.ambito = std::move(*ambito);
+  NUVEL_TRY(row.read(0, r.id));
+  NUVEL_TRY(row.read(1, r.nombre));
+  NUVEL_TRY(row.read(2, r.hora));
+  NUVEL_TRY(row.read(3, r.dias));
+  NUVEL_TRY(row.read(4, r.aviso_min_antes));
+  NUVEL_TRY(row.read(5, r.activa));
+  NUVEL_TRY(row.read(6, r.last_done));
+  NUVEL_TRY(row.read(7, r.fecha));
+  NUVEL_TRY(row.read(8, r.cada_meses));
+  NUVEL_TRY(row.read(9, r.cada_dias));
+  NUVEL_TRY(row.read(10, r.solo_habiles));
+  NUVEL_TRY(row.read(11, r.ambito));
   return r;
 }
 

@@ -31,51 +31,19 @@ const std::string& list_tasks_sql() {
 // pages) at every doubling.
 std::atomic<std::size_t> last_list_size{16 * 1024};
 
-// Copies a text column into `into`, reusing its buffer; the list reads
-// thousands of rows into one record. Errors are the strict read's own.
-Result<void> assign_text(const Statement& row, int column, std::string& into) {
-  if (row.column_type(column) != SQLITE_TEXT) return row.text(column).error();
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), column));
-  into.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(row.raw(), column)));
-  return success();
-}
-
-Result<void> assign_optional_text(const Statement& row, int column, std::optional<std::string>& into) {
-  if (row.is_null(column)) {
-    into.reset();
-    return success();
-  }
-  if (!into) into.emplace();
-  return assign_text(row, column, *into);
-}
-
-Result<void> assign_flag(const Statement& row, int column, bool& into) {
-  auto value = row.boolean(column);
-  if (!value) return value.error();
-  into = *value;
-  return success();
-}
-
-Result<void> assign_integer(const Statement& row, int column, std::int64_t& into) {
-  auto value = row.integer(column);
-  if (!value) return value.error();
-  into = *value;
-  return success();
-}
-
 // Reads the columns of kTareaColumns into `t`.
 Result<void> read_tarea(const Statement& row, Tarea& t) {
-  NUVEL_TRY(assign_integer(row, 0, t.id));
-  NUVEL_TRY(assign_text(row, 1, t.text));
-  NUVEL_TRY(assign_flag(row, 2, t.done));
-  NUVEL_TRY(assign_flag(row, 3, t.es_vuro));
-  NUVEL_TRY(assign_flag(row, 4, t.pospuesta));
-  NUVEL_TRY(assign_text(row, 5, t.created));
-  NUVEL_TRY(assign_optional_text(row, 6, t.done_at));
-  NUVEL_TRY(assign_flag(row, 7, t.prioridad));
-  NUVEL_TRY(assign_text(row, 8, t.esfuerzo));
-  NUVEL_TRY(assign_integer(row, 9, t.duracion_est));
-  NUVEL_TRY(assign_optional_text(row, 10, t.ambito));
+  NUVEL_TRY(row.read(0, t.id));
+  NUVEL_TRY(row.read(1, t.text));
+  NUVEL_TRY(row.read(2, t.done));
+  NUVEL_TRY(row.read(3, t.es_vuro));
+  NUVEL_TRY(row.read(4, t.pospuesta));
+  NUVEL_TRY(row.read(5, t.created));
+  NUVEL_TRY(row.read(6, t.done_at));
+  NUVEL_TRY(row.read(7, t.prioridad));
+  NUVEL_TRY(row.read(8, t.esfuerzo));
+  NUVEL_TRY(row.read(9, t.duracion_est));
+  NUVEL_TRY(row.read(10, t.ambito));
   return success();
 }
 
