@@ -224,31 +224,23 @@ void PrettyJsonWriter::before_value() {
   has_items = 1;
 }
 
-void PrettyJsonWriter::begin_object() {
+void PrettyJsonWriter::open(char bracket) {
   before_value();
-  out_ += '{';
+  out_ += bracket;
   has_items_.push_back(0);
 }
 
-void PrettyJsonWriter::end_object() {
+void PrettyJsonWriter::close(char bracket) {
   const bool had_items = has_items_.back() != 0;
   has_items_.pop_back();
   if (had_items) newline_indent(base_depth_ + has_items_.size());
-  out_ += '}';
+  out_ += bracket;
 }
 
-void PrettyJsonWriter::begin_array() {
-  before_value();
-  out_ += '[';
-  has_items_.push_back(0);
-}
-
-void PrettyJsonWriter::end_array() {
-  const bool had_items = has_items_.back() != 0;
-  has_items_.pop_back();
-  if (had_items) newline_indent(base_depth_ + has_items_.size());
-  out_ += ']';
-}
+void PrettyJsonWriter::begin_object() { open('{'); }
+void PrettyJsonWriter::end_object() { close('}'); }
+void PrettyJsonWriter::begin_array() { open('['); }
+void PrettyJsonWriter::end_array() { close(']'); }
 
 void PrettyJsonWriter::key(std::string_view name) {
   before_value();

@@ -53,6 +53,8 @@ class PrettyJsonWriter {
   std::size_t depth() const;
 
  private:
+  void open(char bracket);
+  void close(char bracket);
   void before_value();
   void newline_indent(std::size_t depth);
 
