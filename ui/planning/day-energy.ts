@@ -1,0 +1,43 @@
+// The day energy: the user's own rating of the day, kept in the engine's
+// record for the recommendation and in two settings so that it lasts the day.
+// It lapses at local midnight.
+
+import { invoke } from '$shell/invoke';
+import { readClock } from './clock';
+import { engineState } from './engine.svelte';
+import { isEsfuerzo, type Esfuerzo } from './records';
+
+export const ENERGIA_SETTING = 'energia_dia';
+export const ENERGIA_FECHA_SETTING = 'energia_dia_fecha';
+
+// On a new local day the stored energy is emptied and reads as not chosen.
+// Any failure leaves the energy as it was.
+export async function loadDayEnergy(): Promise<void> {
+  const today = readClock().localDate;
+  try {
+    const fecha = await invoke<string | null>('get_setting', { key: ENERGIA_FECHA_SETTING });
+    if (fecha === today) {
+      const stored = await invoke<string | null>('get_setting', { key: ENERGIA_SETTING });
+      engineState.energy = isEsfuerzo(stored) ? stored : null;
+      return;
+    }
+    engineState.energy = null;
+    await invoke('set_setting', { key: ENERGIA_SETTING, value: '' });
+    await invoke('set_setting', { key: ENERGIA_FECHA_SETTING, value: today });
+  } catch {
+    // The energy in memory stands.
+  }
+}
+
+// Takes effect at once; a failed store is not reported and the choice holds
+// in memory for this run.
+export async function setDayEnergy(level: Esfuerzo): Promise<void> {
+  engineState.energy = level;
+  const today = readClock().localDate;
+  try {
+    await invoke('set_setting', { key: ENERGIA_SETTING, value: level });
+    await invoke('set_setting', { key: ENERGIA_FECHA_SETTING, value: today });
+  } catch {
+    // Kept in memory.
+  }
+}
