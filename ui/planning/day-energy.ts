@@ -3,7 +3,7 @@
 // It lapses at local midnight.
 
 import { invoke } from '$shell/invoke';
-import { readClock } from './clock';
+import { localDate } from './clock';
 import { engineState } from './engine.svelte';
 import { isEsfuerzo, type Esfuerzo } from './records';
 
@@ -13,7 +13,7 @@ export const ENERGIA_FECHA_SETTING = 'energia_dia_fecha';
 // On a new local day the stored energy is emptied and reads as not chosen.
 // Any failure leaves the energy as it was.
 export async function loadDayEnergy(): Promise<void> {
-  const today = readClock().localDate;
+  const today = localDate(new Date());
   try {
     const fecha = await invoke<string | null>('get_setting', { key: ENERGIA_FECHA_SETTING });
     if (fecha === today) {
@@ -33,7 +33,7 @@ export async function loadDayEnergy(): Promise<void> {
 // in memory for this run.
 export async function setDayEnergy(level: Esfuerzo): Promise<void> {
   engineState.energy = level;
-  const today = readClock().localDate;
+  const today = localDate(new Date());
   try {
     await invoke('set_setting', { key: ENERGIA_SETTING, value: level });
     await invoke('set_setting', { key: ENERGIA_FECHA_SETTING, value: today });

@@ -138,7 +138,7 @@ export async function suggestTask(exclude: readonly number[] = []): Promise<void
   stopSuggestionTimer();
   excluded = [...exclude];
   const asked = choices;
-  const clock = readClock();
+  const clock = readClock(new Date());
   let answer: Tarea | null;
   try {
     answer = await invoke<Tarea | null>('next_task', {

@@ -1,24 +1,20 @@
-// The schedules as the interface last read them, and the name of the slot
-// active now. The root layout keeps both current; every screen reads them.
+// The user's schedules and the name of the slot active now, shared by every
+// screen that shows slots. The root layout keeps `actual` current; the
+// schedule editor and a sync that changed data reload `horarios`.
 
 import { invoke } from '$shell/invoke';
 import type { ClockReading } from './clock';
-import { currentSlot, type Horario } from './horarios';
+import { currentSlot } from './horarios';
+import type { Horario } from './records';
 
-export interface HorariosState {
-  horarios: Horario[];
-  actual: string | null;
-}
+export const horariosState: { horarios: Horario[]; actual: string | null } = $state({ horarios: [], actual: null });
 
-export const horariosState: HorariosState = $state({ horarios: [], actual: null });
-
-// Replaces the list with a fresh answer; a failure rejects with its text and
-// leaves the list as it was, for the caller to show or drop.
-export async function reloadHorarios(): Promise<void> {
+// Replaces the list with a fresh answer; a failure leaves it and is passed on.
+export async function loadHorarios(): Promise<void> {
   horariosState.horarios = await invoke<Horario[]>('list_horarios');
 }
 
-// Only the root layout's clock calls this.
+// The root layout's clock is the only caller.
 export function updateActual(at: ClockReading): void {
-  horariosState.actual = currentSlot(horariosState.horarios, at.weekday, at.minuteOfDay)?.nombre ?? null;
+  horariosState.actual = currentSlot(horariosState.horarios, at.minuteOfDay, at.weekday)?.nombre ?? null;
 }

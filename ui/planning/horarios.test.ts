@@ -7,9 +7,9 @@ import {
   matchAmbito,
   parseDias,
   slotEnded,
-  splitAmbitoTag,
-  type Horario
+  splitAmbitoTag
 } from './horarios';
+import type { Horario } from './records';
 
 const SUN = 0, TUE = 2, WED = 3;
 const at = (hhmm: string) => horaToMinutes(hhmm);
@@ -72,45 +72,45 @@ describe('currentSlot', () => {
     ['a label', [etiqueta], TUE, '10:00', null],
     ['an unreadable dias', [roto], TUE, '10:00', null]
   ])('%s', (_, horarios, weekday, hhmm, expected) => {
-    const found = currentSlot(horarios, weekday, at(hhmm));
+    const found = currentSlot(horarios, at(hhmm), weekday);
     expect(found && { nombre: found.nombre, end: found.end }).toEqual(expected);
   });
 
   it('answers the first listed of two overlapping slots, with its id and colour', () => {
     const tarde = horario(7, 'Tarde', weekdays('12:00', '20:00', [2]));
-    expect(currentSlot([etiqueta, oficina, tarde], TUE, at('13:00'))).toEqual({
+    expect(currentSlot([etiqueta, oficina, tarde], at('13:00'), TUE)).toEqual({
       id: 1,
       nombre: 'Oficina',
       color: '#3b82f6',
       end: 1020
     });
-    expect(currentSlot([tarde, oficina], TUE, at('13:00'))?.nombre).toBe('Tarde');
+    expect(currentSlot([tarde, oficina], at('13:00'), TUE)?.nombre).toBe('Tarde');
   });
 
   it('never activates a slot whose times cannot be read', () => {
     const malo = horario(8, 'Malo', { '2': { i: '9', f: '17:00' } });
     const sinFin = horario(9, 'SinFin', '{"2":{"i":"09:00"}}');
-    expect(currentSlot([malo, sinFin], TUE, at('12:00'))).toBeNull();
-    expect(currentSlot([malo, sinFin], WED, at('01:00'))).toBeNull();
+    expect(currentSlot([malo, sinFin], at('12:00'), TUE)).toBeNull();
+    expect(currentSlot([malo, sinFin], at('01:00'), WED)).toBeNull();
   });
 });
 
 describe('slotEnded', () => {
   it.each([
-    [oficina, TUE, '16:59', false],
-    [oficina, TUE, '17:00', true],
-    [oficina, SUN, '23:00', false],
-    [noche, TUE, '23:30', false],
-    [noche, WED, '05:59', false],
-    [noche, WED, '06:00', true],
+    ['oficina', oficina, TUE, '16:59', false],
+    ['oficina', oficina, TUE, '17:00', true],
+    ['oficina', oficina, SUN, '23:00', false],
+    ['noche', noche, TUE, '23:30', false],
+    ['noche', noche, WED, '05:59', false],
+    ['noche', noche, WED, '06:00', true],
     // Today's own slot decides even though last night's slot ended this morning.
-    [nocheYDia, WED, '07:00', false],
-    [nocheYDia, WED, '17:00', true],
-    [redondo, WED, '09:00', true],
-    [etiqueta, TUE, '23:59', false],
-    [roto, TUE, '23:59', false]
-  ])('%o on day %d at %s: %s', (h, weekday, hhmm, ended) => {
-    expect(slotEnded(h, weekday, at(hhmm))).toBe(ended);
+    ['nocheYDia', nocheYDia, WED, '07:00', false],
+    ['nocheYDia', nocheYDia, WED, '17:00', true],
+    ['redondo', redondo, WED, '09:00', true],
+    ['etiqueta', etiqueta, TUE, '23:59', false],
+    ['roto', roto, TUE, '23:59', false]
+  ])('%s on day %d at %s: %s', (_, h, weekday, hhmm, ended) => {
+    expect(slotEnded(h, at(hhmm), weekday)).toBe(ended);
   });
 });
 

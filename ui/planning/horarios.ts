@@ -1,23 +1,18 @@
 // Reading schedules (`horarios`) on the interface side: their day slots
 // against the clock, and schedule names recognised in typed text. Every
-// helper takes the schedules in the order `list_horarios` answers them (by id)
-// and the weekday and minute of one clock reading.
+// helper takes the schedules in the order `list_horarios` answers them (by id),
+// and the minute of the day and weekday (0 = Sunday) of one clock reading.
 
-import { yesterdayOf } from './clock';
+import type { DiaTramo, Horario } from './records';
 
-export interface Horario {
-  id: number;
-  nombre: string;
-  // JSON text mapping a weekday key "0".."6" to a slot {i, f}; "{}" is a label.
-  dias: string;
-  color: string;
-}
+export type DiasMap = Partial<Record<string, DiaTramo>>;
 
 export interface CurrentSlot {
   id: number;
   nombre: string;
   color: string;
-  // Minute at which the slot ends, counted from today's midnight.
+  // Counted from today's midnight: past 1,440 for a slot that began today and
+  // runs past midnight.
   end: number;
 }
 
@@ -26,78 +21,83 @@ export interface AmbitoTag {
   ambito: string | null;
 }
 
-// A `dias` text as an object; anything that is not a JSON object (no writer
-// of the system makes one) reads as having no slots.
-export function parseDias(text: string | null | undefined): Record<string, unknown> {
+// An empty text reads as "{}"; anything that is not a JSON object (no writer
+// of the system makes one) as no slots at all.
+export function parseDias(dias: string | null | undefined): DiasMap {
   try {
-    const value: unknown = JSON.parse(text || '{}');
-    return value !== null && typeof value === 'object' && !Array.isArray(value)
-      ? (value as Record<string, unknown>)
-      : {};
+    const value: unknown = JSON.parse(dias ? dias : '{}');
+    return value && typeof value === 'object' && !Array.isArray(value) ? (value as DiasMap) : {};
   } catch {
     return {};
   }
 }
 
-// "HH:MM" as minutes; NaN when a part is not a number or there is no ":".
-// Unlike the native reading, which counts such a part 0, a NaN start or end
-// makes every comparison false, so such a slot is never active nor ended.
-export function horaToMinutes(text: string): number {
-  if (typeof text !== 'string' || !text.includes(':')) return NaN;
-  const [hours, minutes] = text.split(':');
-  return Number(hours) * 60 + Number(minutes);
+// "HH:MM" as minutes; NaN when a part is not a number or there is no ":",
+// so that every comparison with such a time is false. (The native reading
+// counts such a part 0.)
+export function horaToMinutes(hora: string | null | undefined): number {
+  if (typeof hora !== 'string' || !hora.includes(':')) return NaN;
+  const [h, m] = hora.split(':').map(Number);
+  return h * 60 + m;
 }
 
-interface Bounds {
-  start: number;
-  end: number;
+// A day's start and end in minutes; null when there is no slot or a time does
+// not read, so that such a slot never matches.
+export function readTramo(tramo: DiaTramo | undefined): [number, number] | null {
+  if (!tramo || typeof tramo !== 'object') return null;
+  const s = horaToMinutes(tramo.i);
+  const e = horaToMinutes(tramo.f);
+  return Number.isNaN(s) || Number.isNaN(e) ? null : [s, e];
 }
 
-// A day's slot as start and end minutes; a slot whose `i` or `f` is not text
-// counts as unreadable (NaN), never as midnight.
-function slotOn(dias: Record<string, unknown>, weekday: number): Bounds | null {
-  const key = String(weekday);
-  if (!Object.hasOwn(dias, key)) return null;
-  const slot = dias[key] as { i?: unknown; f?: unknown } | null;
-  const read = (v: unknown) => (typeof v === 'string' ? horaToMinutes(v) : NaN);
-  return { start: read(slot?.i), end: read(slot?.f) };
+// The weekday before, in the same numbering.
+function yesterdayOf(weekday: number): string {
+  return String((weekday + 6) % 7);
 }
 
-// The slot active at `nowMin` on `weekday`: today's own slot, or yesterday's
-// slot that ran past midnight and is still running. The first schedule in
-// list order that matches wins.
-export function currentSlot(horarios: readonly Horario[], weekday: number, nowMin: number): CurrentSlot | null {
+// The slot active at `nowMin` on `weekday`: the first schedule in list order
+// whose slot today holds the minute, or whose slot of yesterday ran past
+// midnight and has not ended yet. Yesterday's slot counts even when today has
+// a slot of its own that has not begun: at 03:00 a 22:00–06:00 slot begun last
+// night still runs.
+export function currentSlot(horarios: readonly Horario[], nowMin: number, weekday: number): CurrentSlot | null {
   for (const h of horarios) {
-    const end = activeSlotEnd(parseDias(h.dias), weekday, nowMin);
-    if (end !== null) return { id: h.id, nombre: h.nombre, color: h.color, end };
-  }
-  return null;
-}
-
-function activeSlotEnd(dias: Record<string, unknown>, weekday: number, nowMin: number): number | null {
-  const today = slotOn(dias, weekday);
-  if (today) {
-    if (today.end > today.start) {
-      if (today.start <= nowMin && nowMin < today.end) return today.end;
-    } else if (today.end <= today.start && nowMin >= today.start) {
-      return today.end + 1440;
+    const dias = parseDias(h.dias);
+    const slot = { id: h.id, nombre: h.nombre, color: h.color };
+    const today = readTramo(dias[String(weekday)]);
+    if (today) {
+      const [s, e] = today;
+      if (e > s) {
+        if (s <= nowMin && nowMin < e) return { ...slot, end: e };
+      } else if (nowMin >= s) {
+        return { ...slot, end: e + 1440 };
+      }
+    }
+    const before = readTramo(dias[yesterdayOf(weekday)]);
+    if (before) {
+      const [s, e] = before;
+      if (e <= s && nowMin < e) return { ...slot, end: e };
     }
   }
-  // Yesterday's overnight slot counts even when today has a slot of its own
-  // that has not begun: at 03:00 a 22:00–06:00 slot begun last night runs.
-  const yesterday = slotOn(dias, yesterdayOf(weekday));
-  if (yesterday && yesterday.end <= yesterday.start && nowMin < yesterday.end) return yesterday.end;
   return null;
+}
+
+// The minute today at which the schedule's slot ended or ends: today's own
+// slot when it ends after it starts, else yesterday's slot that ran past
+// midnight and ends this morning; null when neither exists.
+export function slotEndToday(horario: Horario, weekday: number): number | null {
+  const dias = parseDias(horario.dias);
+  const today = readTramo(dias[String(weekday)]);
+  if (today && today[1] > today[0]) return today[1];
+  const before = readTramo(dias[yesterdayOf(weekday)]);
+  return before && before[1] <= before[0] ? before[1] : null;
 }
 
 // Whether the schedule's slot has ended today. A normal slot today decides
-// alone; otherwise yesterday's overnight slot decides once it ended this morning.
-export function slotEnded(horario: Horario, weekday: number, nowMin: number): boolean {
-  const dias = parseDias(horario.dias);
-  const today = slotOn(dias, weekday);
-  if (today && today.end > today.start) return nowMin >= today.end;
-  const yesterday = slotOn(dias, yesterdayOf(weekday));
-  return !!yesterday && yesterday.end <= yesterday.start && nowMin >= yesterday.end;
+// alone, even when last night's slot already ended this morning.
+export function slotEnded(horario: Horario, nowMin: number, weekday: number): boolean {
+  const end = slotEndToday(horario, weekday);
+  return end !== null && nowMin >= end;
 }
 
 export function foldAccents(text: string): string {

@@ -24,3 +24,18 @@ export const ESFUERZOS: readonly Esfuerzo[] = ['baja', 'media', 'alta'];
 export function isEsfuerzo(value: unknown): value is Esfuerzo {
   return typeof value === 'string' && (ESFUERZOS as readonly string[]).includes(value);
 }
+
+// `dias` is the JSON text of an object from weekday ("0" Sunday to "6"
+// Saturday) to that day's slot; "{}" marks a plain label.
+export interface Horario {
+  id: number;
+  nombre: string;
+  dias: string;
+  color: string;
+}
+
+// One day's slot; an end not after its start runs past midnight.
+export interface DiaTramo {
+  i: string;
+  f: string;
+}

@@ -10,6 +10,8 @@ export interface TemaCompilado {
   vocabulario: Record<string, TemaTexto>;
   idiomaTextos: string;
   iconos?: Partial<Record<'inicio' | 'tareas' | 'eventos' | 'cronica' | 'ajustes', string>>;
+  // Asset references of the energy icon's images, by level text.
+  energiaIconos?: Partial<Record<string, string>>;
   // The pack's own files by name, each as an address the page can load.
   assets?: Record<string, string>;
 }
