@@ -12,7 +12,7 @@
 #include "core/schema.h"
 #include "testkit/testkit.h"
 #include "transfer/merge.h"
-#include "transfer/row_insert.h"
+#include "row_insert.h"
 
 using namespace nuvel;
 using Clock = std::chrono::steady_clock;

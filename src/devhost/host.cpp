@@ -1,4 +1,4 @@
-#include "devhost/host.h"
+#include "host.h"
 
 #include <future>
 #include <iostream>

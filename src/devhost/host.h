@@ -7,7 +7,7 @@
 
 #include "core/dispatcher.h"
 #include "core/estado_app.h"
-#include "devhost/plugin_double.h"
+#include "plugin_double.h"
 
 namespace nuvel::devhost {
 

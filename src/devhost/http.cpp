@@ -7,8 +7,8 @@
 #include <iostream>
 #include <thread>
 
-#include "devhost/host.h"
-#include "devhost/routes.h"
+#include "host.h"
+#include "routes.h"
 
 namespace nuvel::devhost {
 

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_table.h"
+#include "app/setup_steps.h"
 #include "core/setup.h"
-#include "core/table/command_table.h"
-#include "core/table/setup_steps.h"
-#include "devhost/host.h"
+#include "host.h"
 
 int main(int argc, char** argv) {
   std::string data_dir;

@@ -1,4 +1,4 @@
-#include "devhost/plugin_double.h"
+#include "plugin_double.h"
 
 namespace nuvel::devhost {
 

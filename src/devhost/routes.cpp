@@ -1,4 +1,4 @@
-#include "devhost/routes.h"
+#include "routes.h"
 
 #include "context/interface_files.h"
 #include "context/permissions.h"

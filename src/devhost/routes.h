@@ -1,7 +1,7 @@
 #pragma once
 #include <boost/beast/http.hpp>
 
-#include "devhost/host.h"
+#include "host.h"
 
 namespace nuvel::devhost {
 

@@ -1,4 +1,4 @@
-#include "planning/classifier.h"
+#include "classifier.h"
 
 #include <unicode/ucasemap.h>
 

@@ -2,7 +2,7 @@
 // es, en, pt, fr, de, ja, ko. A word two languages share stands under both.
 #include <array>
 
-#include "planning/classifier.h"
+#include "classifier.h"
 
 namespace nuvel::planning {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/json.h"
 #include "core/text.h"
-#include "planning/horarios.h"
+#include "horarios.h"
 
 namespace nuvel::planning {
 namespace {

@@ -2,7 +2,7 @@
 // times of tasks and sessions.
 #include "core/text.h"
 #include "planning/commands.h"
-#include "planning/rules.h"
+#include "rules.h"
 
 namespace nuvel::planning {
 

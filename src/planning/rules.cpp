@@ -1,4 +1,4 @@
-#include "planning/rules.h"
+#include "rules.h"
 
 #include <algorithm>
 

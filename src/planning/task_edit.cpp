@@ -4,7 +4,7 @@
 
 #include "core/text.h"
 #include "planning/commands.h"
-#include "planning/rules.h"
+#include "rules.h"
 
 namespace nuvel::planning {
 namespace {

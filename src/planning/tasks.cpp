@@ -4,11 +4,11 @@
 
 #include "core/schema.h"
 #include "core/text.h"
-#include "planning/classifier.h"
 #include "planning/commands.h"
-#include "planning/query.h"
-#include "planning/rules.h"
-#include "planning/task_rows.h"
+#include "classifier.h"
+#include "query.h"
+#include "rules.h"
+#include "task_rows.h"
 
 namespace nuvel::planning {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/clock_check.h"
+#include "clock_check.h"
 
 #include <optional>
 #include <string>

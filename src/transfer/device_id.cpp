@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/text.h"
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 namespace nuvel::transfer {
 namespace {

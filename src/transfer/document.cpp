@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 namespace nuvel::transfer {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 #include <argon2.h>
 #include <openssl/crypto.h>

@@ -1,4 +1,4 @@
-#include "transfer/gamification_merge.h"
+#include "gamification_merge.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,7 +8,7 @@
 
 #include "core/text.h"
 #include "gamification/counter_maps.h"
-#include "transfer/row_merge.h"
+#include "row_merge.h"
 
 namespace nuvel::transfer {
 namespace {

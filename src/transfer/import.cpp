@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 namespace nuvel::transfer {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "gamification/counter_maps.h"
-#include "transfer/clock_check.h"
-#include "transfer/gamification_merge.h"
-#include "transfer/row_insert.h"
-#include "transfer/row_merge.h"
+#include "clock_check.h"
+#include "gamification_merge.h"
+#include "row_insert.h"
+#include "row_merge.h"
 
 namespace nuvel::transfer {
 namespace {

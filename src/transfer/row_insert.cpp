@@ -1,4 +1,4 @@
-#include "transfer/row_insert.h"
+#include "row_insert.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "transfer/row_merge.h"
+#include "row_merge.h"
 
 #include <algorithm>
 #include <array>

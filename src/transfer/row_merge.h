@@ -12,7 +12,7 @@
 #include "core/database.h"
 #include "core/json.h"
 #include "core/result.h"
-#include "transfer/row_insert.h"
+#include "row_insert.h"
 
 namespace nuvel::transfer {
 

@@ -4,8 +4,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "app/command_table.h"
 #include "core/dispatcher.h"
-#include "core/table/command_table.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;

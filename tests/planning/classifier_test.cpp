@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "planning/classifier.h"
+#include "classifier.h"
 
 using namespace nuvel::planning;
 

@@ -1,8 +1,8 @@
 // Schedules: the commands, the HH:MM rule and the strict `dias` reading.
 #include <gtest/gtest.h>
 
-#include "planning/horarios.h"
 #include "testkit/testkit.h"
+#include "horarios.h"
 
 using namespace nuvel;
 using testkit::query_value;

@@ -2,9 +2,9 @@
 // learned durations.
 #include <gtest/gtest.h>
 
-#include "planning/rules.h"
-#include "test_util.h"
 #include "testkit/testkit.h"
+#include "rules.h"
+#include "test_util.h"
 
 using namespace nuvel;
 using planning_test::sql;

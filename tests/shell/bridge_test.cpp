@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "app/command_table.h"
 #include "core/setup.h"
-#include "core/table/command_table.h"
 #include "shell/bridge.h"
 #include "shell/origin.h"
 #include "testkit/testkit.h"

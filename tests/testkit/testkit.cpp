@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
+#include "app/command_table.h"
+#include "app/setup_steps.h"
 #include "core/setup.h"
-#include "core/table/command_table.h"
-#include "core/table/setup_steps.h"
 
 namespace nuvel::testkit {
 

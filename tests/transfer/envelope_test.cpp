@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "transfer/document.h"
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;

@@ -3,11 +3,11 @@
 // the clock test.
 #include <gtest/gtest.h>
 
-#include "merge_test_util.h"
 #include "testkit/testkit.h"
-#include "transfer/clock_check.h"
 #include "transfer/merge.h"
-#include "transfer/row_insert.h"
+#include "clock_check.h"
+#include "merge_test_util.h"
+#include "row_insert.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "transfer/document.h"
-#include "transfer/envelope.h"
+#include "envelope.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;

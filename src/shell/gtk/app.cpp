@@ -6,13 +6,13 @@
 
 #include <iostream>
 
+#include "app/command_table.h"
+#include "app/setup_steps.h"
 #include "core/settings.h"
 #include "core/setup.h"
-#include "core/table/command_table.h"
-#include "core/table/setup_steps.h"
-#include "shell/gtk/icons.h"
-#include "shell/gtk/shell_app.h"
 #include "shell/shell.h"
+#include "icons.h"
+#include "shell_app.h"
 
 namespace nuvel::shell::gtk {
 namespace {

@@ -15,7 +15,7 @@ foreach(file IN LISTS inputs)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUT}.tmp" "// Generated from icons/*.png at build time.
-#include \"shell/gtk/icons.h\"
+#include \"icons.h\"
 
 namespace nuvel::shell::gtk {
 namespace {

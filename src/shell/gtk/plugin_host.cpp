@@ -1,4 +1,4 @@
-#include "shell/gtk/plugin_host.h"
+#include "plugin_host.h"
 
 #include <libnotify/notify.h>
 

@@ -14,8 +14,8 @@
 #include "core/estado_app.h"
 #include "shell/bridge.h"
 #include "shell/gtk/app.h"
-#include "shell/gtk/plugin_host.h"
 #include "shell/plugins.h"
+#include "plugin_host.h"
 
 namespace nuvel::shell::gtk {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/setup.h"
-#include "shell/gtk/shell_app.h"
+#include "shell_app.h"
 
 namespace nuvel::shell::gtk {
 namespace {

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <string>
 
-#include "core/setup.h"
-#include "shell/gtk/shell_app.h"
 #include "context/interface_files.h"
+#include "core/setup.h"
 #include "shell/origin.h"
 #include "shell/page_script.h"
+#include "shell_app.h"
 
 namespace nuvel::shell::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/table/command_table.h"
+#include "app/command_table.h"
 
 namespace nuvel {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The command table: every command the page can call, by exact name, with its
-// inputs and mode. Each subsystem's rows live in their own file here, each
-// row naming the subsystem function that does the work.
+// inputs and mode. Each subsystem's rows live in their own file in src/app/
+// (planning_commands.cpp, ...), each row naming the subsystem function that
+// does the work.
 #include "core/dispatcher.h"
 
 namespace nuvel {

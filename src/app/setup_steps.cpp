@@ -1,4 +1,4 @@
-#include "core/table/setup_steps.h"
+#include "app/setup_steps.h"
 
 #include "transfer/device_id.h"
 

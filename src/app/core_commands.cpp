@@ -1,6 +1,6 @@
+#include "app/command_table.h"
 #include "core/desktop_commands.h"
 #include "core/settings.h"
-#include "core/table/command_table.h"
 
 namespace nuvel {
 
