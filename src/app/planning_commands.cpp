@@ -37,6 +37,10 @@ void add_planning_commands(CommandTable& t) {
   t.add("toggle_routine", Mode::Sync, toggle_routine, in::state, in::integer("id"), in::boolean("activa"));
   t.add("delete_routine", Mode::Sync, delete_routine, in::state, in::integer("id"));
   t.add("list_routines", Mode::Sync, list_routines, in::state);
+  t.add("attend_routine", Mode::Sync, attend_routine, in::state, in::integer("id"));
+  t.add("next_task", Mode::Sync, next_task, in::state, in::optional_integer_list("exclude"),
+        in::optional_text("energy"), in::optional_integer("minutes"), in::optional_text("ambito"),
+        in::optional_integer("today"), in::optional_integer("nowMin"));
   t.add("add_horario", Mode::Sync, add_horario, in::state, in::text("nombre"), in::text("dias"), in::text("color"));
   t.add("update_horario", Mode::Sync, update_horario, in::state, in::integer("id"), in::text("nombre"),
         in::text("dias"), in::text("color"));
@@ -44,6 +48,9 @@ void add_planning_commands(CommandTable& t) {
   t.add("list_horarios", Mode::Sync, list_horarios, in::state);
   t.add("add_note", Mode::Sync, add_note, in::state, in::text("text"), in::optional_text("ambito"));
   t.add("add_mood", Mode::Sync, add_mood, in::state, in::text("nivel"), in::optional_text("ambito"));
+  t.add("list_activity", Mode::Sync, list_activity, in::state);
+  t.add("delete_activity", Mode::Sync, delete_activity, in::state, in::text("kind"), in::integer("id"));
+  t.add("delete_old_done", Mode::Sync, delete_old_done, in::state);
 }
 
 }  // namespace nuvel

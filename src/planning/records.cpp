@@ -54,6 +54,26 @@ void write_json(std::string& out, const Tarea& t) {
   out += '}';
 }
 
+void write_json(std::string& out, const ItemActividad& item) {
+  out += "{\"kind\":";
+  append_json_string(out, item.kind);
+  out += ",\"id\":";
+  out += std::to_string(item.id);
+  out += ",\"text\":";
+  append_json_string(out, item.text);
+  out += ",\"ts\":";
+  append_json_string(out, item.ts);
+  out += ",\"es_vuro\":";
+  out += boolean_text(item.es_vuro);
+  out += ",\"esfuerzo\":";
+  append_json_string(out, item.esfuerzo);
+  out += ",\"ambito\":";
+  append_optional(out, item.ambito);
+  out += ",\"minutes\":";
+  out += item.minutes ? std::to_string(*item.minutes) : std::string("null");
+  out += '}';
+}
+
 void to_json(OrderedJson& j, const MisionDia& m) {
   j = OrderedJson::object();
   j["id"] = m.id;

@@ -56,6 +56,13 @@ Result<void> update_routine(EstadoApp& state, std::int64_t id, const std::string
 Result<void> toggle_routine(EstadoApp& state, std::int64_t id, bool activa);
 Result<void> delete_routine(EstadoApp& state, std::int64_t id);
 Result<std::vector<Rutina>> list_routines(EstadoApp& state);
+Result<void> attend_routine(EstadoApp& state, std::int64_t id);
+
+// The next task to suggest; every argument may be absent.
+Result<std::optional<Tarea>> next_task(EstadoApp& state, std::optional<std::vector<std::int64_t>> exclude,
+                                       std::optional<std::string> energy, std::optional<std::int64_t> minutes,
+                                       std::optional<std::string> ambito, std::optional<std::int64_t> today,
+                                       std::optional<std::int64_t> now_min);
 
 // Schedules and labels.
 Result<void> add_horario(EstadoApp& state, const std::string& nombre, const std::string& dias,
@@ -68,5 +75,13 @@ Result<std::vector<Horario>> list_horarios(EstadoApp& state);
 // Journal notes and moods.
 Result<void> add_note(EstadoApp& state, const std::string& text, std::optional<std::string> ambito);
 Result<void> add_mood(EstadoApp& state, const std::string& nivel, std::optional<std::string> ambito);
+
+// The activity chronicle, newest first, written as a JSON array of
+// `ItemActividad`; it is answered whole.
+Result<JsonText> list_activity(EstadoApp& state);
+Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id);
+// Deletes the finished tasks that `history_protection` no longer protects
+// and answers how many.
+Result<std::int64_t> delete_old_done(EstadoApp& state);
 
 }  // namespace nuvel::planning

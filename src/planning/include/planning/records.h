@@ -53,10 +53,25 @@ struct Horario {
   std::string color;
 };
 
+// One entry of the activity chronicle; `id` is the row id in the table the
+// kind comes from, so ids of different kinds may coincide.
+struct ItemActividad {
+  std::string kind;  // "task", "session", "trabajo" or the journal row's kind
+  std::int64_t id = 0;
+  std::string text;
+  std::string ts;  // local date-time
+  bool es_vuro = false;
+  std::string esfuerzo;
+  std::optional<std::string> ambito;
+  std::optional<std::int64_t> minutes;
+};
+
 void to_json(OrderedJson& j, const Tarea& t);
 // The same text as to_json gives, written straight out: the task list can
 // hold thousands of rows.
 void write_json(std::string& out, const Tarea& t);
+// The chronicle is answered whole on every call, so it is written straight out too.
+void write_json(std::string& out, const ItemActividad& item);
 void to_json(OrderedJson& j, const MisionDia& m);
 void to_json(OrderedJson& j, const Rutina& r);
 void to_json(OrderedJson& j, const Horario& h);

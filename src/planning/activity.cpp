@@ -1,0 +1,100 @@
+// The activity chronicle: finished tasks, journal entries, focus sessions and
+// work stretches in one list, newest first, assembled from their own tables
+// on every call; and the deletions that history protection governs.
+#include <string>
+
+#include "core/settings.h"
+#include "core/text.h"
+#include "planning/commands.h"
+
+namespace nuvel::planning {
+namespace {
+
+// Columns: 0 kind, 1 id, 2 text, 3 ts, 4 es_vuro, 5 esfuerzo, 6 ambito,
+// 7 minutes. Tasks and sessions keep UTC times, the journal local ones; a
+// session whose task is gone drops out with the join.
+constexpr const char* kActivitySql =
+    "SELECT 'task', id, text, coalesce(done_at, datetime(created,'localtime')) AS ts, es_vuro, esfuerzo, ambito, "
+    "NULL FROM tasks WHERE done = 1 "
+    "UNION ALL SELECT kind, id, text, created, 0, '', ambito, NULL FROM journal "
+    "UNION ALL SELECT 'session', s.id, t.text, datetime(s.created,'localtime'), 0, '', t.ambito, s.minutes "
+    "FROM focus_sessions s JOIN tasks t ON t.id = s.task_id "
+    "UNION ALL SELECT 'trabajo', w.id, t.text, datetime(w.created,'localtime'), 0, '', t.ambito, w.minutes "
+    "FROM tramos_trabajo w JOIN tasks t ON t.id = w.task_id "
+    "ORDER BY ts DESC";
+
+Result<void> read_item(const Statement& row, ItemActividad& item) {
+  NUVEL_TRY(row.read(0, item.kind));
+  NUVEL_TRY(row.read(1, item.id));
+  NUVEL_TRY(row.read(2, item.text));
+  NUVEL_TRY(row.read(3, item.ts));
+  NUVEL_TRY(row.read(4, item.es_vuro));
+  NUVEL_TRY(row.read(5, item.esfuerzo));
+  NUVEL_TRY(row.read(6, item.ambito));
+  auto minutes = row.optional_integer(7);
+  if (!minutes) return minutes.error();
+  item.minutes = *minutes;
+  return success();
+}
+
+// The months of protection that `history_protection` names; "off" and
+// "always" are handled before. Anything unreadable protects 3 months, and
+// less than one month is one.
+std::int64_t protected_months(const std::string& value) {
+  const std::int64_t months = parse_i64_strict(value).value_or(3);
+  return months < 1 ? 1 : months;
+}
+
+}  // namespace
+
+Result<JsonText> list_activity(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  auto stmt = (*db)->prepare(kActivitySql);
+  if (!stmt) return stmt.error();
+  std::string json = "[";
+  ItemActividad item;
+  for (bool first = true;; first = false) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    NUVEL_TRY(read_item(*stmt, item));
+    if (!first) json += ',';
+    write_json(json, item);
+  }
+  json += ']';
+  return JsonText{std::move(json)};
+}
+
+Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  // Deleting a "task" entry deletes the task itself; its sessions and
+  // stretches stay stored and leave the chronicle with it.
+  const char* sql = kind == "task"      ? "DELETE FROM tasks WHERE id = ?1"
+                    : kind == "session" ? "DELETE FROM focus_sessions WHERE id = ?1"
+                    : kind == "trabajo" ? "DELETE FROM tramos_trabajo WHERE id = ?1"
+                                        : "DELETE FROM journal WHERE id = ?1";
+  return (*db)->execute(sql, id);
+}
+
+Result<std::int64_t> delete_old_done(EstadoApp& state) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
+  const std::string value = read_setting(conn, "history_protection").value_or("3");
+  if (value == "always") return std::int64_t{0};
+  if (value == "off") {
+    NUVEL_TRY(conn.execute("DELETE FROM tasks WHERE done = 1"));
+    return std::int64_t{conn.changes()};
+  }
+  // A task finished before completion times were kept has none and is
+  // always old enough.
+  const std::string modifier = "-" + std::to_string(protected_months(value)) + " months";
+  NUVEL_TRY(conn.execute(
+      "DELETE FROM tasks WHERE done = 1 AND (done_at IS NULL OR done_at < datetime('now','localtime', ?1))",
+      modifier));
+  return std::int64_t{conn.changes()};
+}
+
+}  // namespace nuvel::planning

@@ -1,0 +1,85 @@
+// Attending an event: the day's journal entry once, the next date of a
+// repeating dated event, and the local date of the attendance.
+#include <string>
+
+#include "planning/commands.h"
+#include "planning/query.h"
+#include "planning/recurrence.h"
+#include "planning/write_transaction.h"
+
+namespace nuvel::planning {
+namespace {
+
+struct Attendance {
+  std::optional<std::string> last_done;
+  std::optional<std::string> fecha;
+  std::int64_t cada_meses = 0;
+  std::int64_t cada_dias = 0;
+  bool solo_habiles = false;
+};
+
+// Columns: 0 last_done, 1 fecha, 2 cada_meses, 3 cada_dias, 4 solo_habiles.
+Result<Attendance> read_attendance(Database& db, std::int64_t id) {
+  auto stmt = db.prepare("SELECT last_done, fecha, cada_meses, cada_dias, solo_habiles FROM routines WHERE id = ?1");
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind(1, id));
+  auto row = stmt->step();
+  if (!row) return row.error();
+  if (!*row) return Error(kNoRowsText);
+  Attendance a;
+  NUVEL_TRY(stmt->read(0, a.last_done));
+  NUVEL_TRY(stmt->read(1, a.fecha));
+  NUVEL_TRY(stmt->read(2, a.cada_meses));
+  NUVEL_TRY(stmt->read(3, a.cada_dias));
+  NUVEL_TRY(stmt->read(4, a.solo_habiles));
+  return a;
+}
+
+// The next `fecha` of a repeating dated event, counted from today whatever
+// the old date was; nothing for a weekly routine or a one-time event. Days
+// win over months.
+Result<std::optional<std::string>> next_date(const Attendance& a, const std::string& today) {
+  if (!a.fecha) return std::optional<std::string>();
+  Result<std::string> next = Error("");
+  if (a.cada_dias >= 1) {
+    next = a.solo_habiles ? add_working_days(today, a.cada_dias) : add_calendar_days(today, a.cada_dias);
+  } else if (a.cada_meses >= 1) {
+    next = add_months_keep_day(*a.fecha, today, a.cada_meses);
+  } else {
+    return std::optional<std::string>();
+  }
+  if (!next) return next.error();
+  return std::optional<std::string>(std::move(*next));
+}
+
+}  // namespace
+
+Result<void> attend_routine(EstadoApp& state, std::int64_t id) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
+  // The journal row and the new date are one change: a failure leaves
+  // neither, so trying again the same day cannot write a second entry.
+  auto transaction = begin_write(conn);
+  if (!transaction) return transaction.error();
+  auto today = query_text(conn, "SELECT date('now','localtime')");
+  if (!today) return today.error();
+  auto attendance = read_attendance(conn, id);
+  if (!attendance) return attendance.error();
+  // Worked out before anything is written: a date past 9999 refuses the call.
+  auto next = next_date(*attendance, *today);
+  if (!next) return next.error();
+
+  if (attendance->last_done != *today) {
+    NUVEL_TRY(conn.execute(
+        "INSERT INTO journal (kind, text, ambito) SELECT 'event', nombre, ambito FROM routines WHERE id = ?1", id));
+  }
+  if (*next) {
+    NUVEL_TRY(conn.execute("UPDATE routines SET fecha = ?1, last_done = ?2 WHERE id = ?3", **next, *today, id));
+  } else {
+    NUVEL_TRY(conn.execute("UPDATE routines SET last_done = ?1 WHERE id = ?2", *today, id));
+  }
+  return transaction->commit();
+}
+
+}  // namespace nuvel::planning
