@@ -3,9 +3,9 @@
 #include <string>
 
 #include "planning/commands.h"
-#include "planning/query.h"
-#include "planning/recurrence.h"
-#include "planning/write_transaction.h"
+#include "query.h"
+#include "recurrence.h"
+#include "write_transaction.h"
 
 namespace nuvel::planning {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "planning/commands.h"
-#include "planning/recommend.h"
-#include "planning/task_rows.h"
+#include "recommend.h"
+#include "task_rows.h"
 
 namespace nuvel::planning {
 namespace {

@@ -1,6 +1,6 @@
-#include "planning/recommend.h"
+#include "recommend.h"
 
-#include "planning/horarios.h"
+#include "horarios.h"
 
 namespace nuvel::planning {
 namespace {

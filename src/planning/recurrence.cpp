@@ -1,4 +1,4 @@
-#include "planning/recurrence.h"
+#include "recurrence.h"
 
 #include <algorithm>
 #include <cstdio>

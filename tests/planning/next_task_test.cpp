@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "planning/recommend.h"
+#include "recommend.h"
 #include "test_util.h"
 #include "testkit/testkit.h"
 

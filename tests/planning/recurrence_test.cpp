@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "planning/recurrence.h"
+#include "recurrence.h"
 #include "test_util.h"
 #include "testkit/testkit.h"
 
