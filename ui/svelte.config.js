@@ -26,6 +26,15 @@ const config = {
       $planning: 'planning',
       $story: 'story',
       $settings: 'settings'
+    },
+    // The type check covers every interface folder, tests included, not only
+    // what the routes import.
+    typescript: {
+      config: (tsconfig) => {
+        for (const folder of ['planning', 'story', 'settings']) {
+          tsconfig.include.push(`../${folder}/**/*.js`, `../${folder}/**/*.ts`, `../${folder}/**/*.svelte`);
+        }
+      }
     }
   }
 };

@@ -14,9 +14,15 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+/** @typedef {import('playwright-core').BrowserContext} BrowserContext */
+/** @typedef {import('playwright-core').Page} Page */
+/** @typedef {import('node:child_process').ChildProcess} ChildProcess */
+/** @typedef {Window & { sameDocument?: boolean }} MarkedWindow */
+
 const here = dirname(fileURLToPath(import.meta.url));
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+/** @param {string} lang @returns {Record<string, string>} */
 const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
 
 const CHROMIUM_ARGS = [
@@ -30,12 +36,21 @@ const CHROMIUM_ARGS = [
   '--disable-sync'
 ];
 
+/** @type {string | undefined} */
 let scratch;
+/** @type {ChildProcess | undefined} */
 let devhost;
+/** @type {string} */
 let origin;
+/** @type {BrowserContext} */
 let context;
+/** @type {string[]} */
 const pageErrors = [];
 
+/**
+ * @param {string} dataDir
+ * @returns {Promise<{ child: ChildProcess, origin: string }>}
+ */
 function startDevhost(dataDir) {
   return new Promise((resolvePromise, reject) => {
     const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -56,6 +71,7 @@ function startDevhost(dataDir) {
   });
 }
 
+/** @param {string} name @param {Record<string, unknown>} args */
 async function call(name, args) {
   const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });
   const reply = await response.json();
@@ -63,6 +79,7 @@ async function call(name, args) {
   return reply.ok;
 }
 
+/** @param {string} path @param {{ colorScheme?: 'light' | 'dark' }} [options] */
 async function openPage(path, { colorScheme = 'light' } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
@@ -72,6 +89,7 @@ async function openPage(path, { colorScheme = 'light' } = {}) {
 }
 
 // A screen has rendered once its frame names it.
+/** @param {Page} page */
 async function shownScreen(page) {
   const frame = page.locator('main[data-screen]');
   await frame.waitFor();
@@ -102,6 +120,7 @@ after(async () => {
 
 describe('routes', { concurrency: true }, () => {
   const en = texts('en');
+  /** @type {[path: string, screen: string, title: string | null][]} */
   const screens = [
     ['/', 'vuro', null],
     ['/bandeja', 'tareas', en.tareas_titulo],
@@ -155,7 +174,8 @@ describe('navigation row', () => {
   it('moves between the screens inside one document', async () => {
     const page = await openPage('/');
     assert.equal(await shownScreen(page), 'vuro');
-    await page.evaluate(() => (window.sameDocument = true));
+    // A full page load would drop this mark.
+    await page.evaluate(() => (/** @type {MarkedWindow} */ (window).sameDocument = true));
     for (const [screen, path] of [
       ['tareas', '/bandeja'],
       ['rutinas', '/rutinas'],
@@ -168,7 +188,7 @@ describe('navigation row', () => {
       await page.locator(`main[data-screen="${screen}"]`).waitFor();
       assert.equal(await page.locator('nav a.ni.active').getAttribute('data-screen'), screen);
     }
-    assert.equal(await page.evaluate(() => window.sameDocument), true);
+    assert.equal(await page.evaluate(() => /** @type {MarkedWindow} */ (window).sameDocument), true);
     await page.goBack();
     await page.locator('main[data-screen="ajustes"]').waitFor();
     await page.close();
@@ -209,7 +229,7 @@ describe('idle return', () => {
 });
 
 describe('colour scheme', () => {
-  for (const scheme of ['light', 'dark']) {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
     it(`follows a ${scheme} system scheme from the first paint`, async () => {
       const page = await openPage('/bandeja', { colorScheme: scheme });
       await shownScreen(page);
@@ -263,7 +283,7 @@ describe('screenshots', () => {
       ['ajustes', '/ajustes'],
       ['error', '/editor']
     ];
-    for (const scheme of ['light', 'dark']) {
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
       await Promise.all(
         routes.map(async ([name, path]) => {
           const page = await openPage(path, { colorScheme: scheme });
@@ -277,8 +297,10 @@ describe('screenshots', () => {
 });
 
 describe('plugin double of the dev host', () => {
+  /** @param {string} path @param {unknown} body */
   const post = async (path, body) =>
     (await fetch(origin + path, { method: 'POST', body: JSON.stringify(body) })).json();
+  /** @param {string} name @param {unknown} args */
   const plugin = (name, args) => post('/__plugin/' + encodeURIComponent(name), args);
 
   it('answers what the test set up, records the calls, and keeps written files in memory', async () => {
@@ -296,6 +318,7 @@ describe('plugin double of the dev host', () => {
     assert.deepEqual(await plugin('fs|read_text_file', { path: '/otro' }), { err: 'forbidden path: /otro' });
     assert.deepEqual(await plugin('window|close', {}), { err: 'Command plugin:window|close not allowed by ACL' });
     assert.match((await plugin('fs|scope-app-index', {})).err, /not available/);
+    /** @type {{ name: string, args: unknown }[]} */
     const calls = await (await fetch(origin + '/__test/plugin-calls')).json();
     assert.deepEqual(
       calls.map((c) => c.name),
@@ -315,6 +338,7 @@ describe('plugin double of the dev host', () => {
 
 describe('dev host callers', () => {
   // Raw requests, so the test sets Host and Origin as another page's browser would.
+  /** @param {string} path @param {Record<string, string>} headers @returns {Promise<[number | undefined, string]>} */
   const raw = (path, headers) =>
     new Promise((resolvePromise, reject) => {
       const body = JSON.stringify({ key: 'tema_idioma' });
@@ -330,7 +354,8 @@ describe('dev host callers', () => {
   it('answers pages served on this machine and refuses every other web page', async () => {
     const port = new URL(origin).port;
     const refused = [403, '{"err":"the dev host answers only pages it serves on this machine"}'];
-    for (const [headers, answered] of [
+    /** @type {[headers: Record<string, string>, answered: boolean][]} */
+    const callers = [
       [{}, true],
       [{ origin }, true],
       [{ origin: 'http://localhost:1420' }, true],
@@ -339,7 +364,8 @@ describe('dev host callers', () => {
       [{ origin: 'null' }, false],
       [{ host: `example.com:${port}` }, false],
       [{ host: `example.com:${port}`, origin: `http://example.com:${port}` }, false]
-    ]) {
+    ];
+    for (const [headers, answered] of callers) {
       for (const path of ['/__invoke/get_setting', '/__plugin/dialog%7Copen', '/__test/plugin-answers']) {
         const [status, text] = await raw(path, headers);
         if (answered) assert.notEqual(status, 403, `${path} ${JSON.stringify(headers)}`);
