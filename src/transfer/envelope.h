@@ -7,15 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/error_codes.h"
 #include "core/json.h"
 #include "core/result.h"
 
 namespace nuvel::transfer {
 
-// Answered exactly as written: the sync-file merge and the page recognise
-// the two codes by their text.
-inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";
-inline constexpr const char* kWrongPasswordText = "CONTRASEÑA_INCORRECTA";
 inline constexpr const char* kNotJsonText = "El archivo no es un respaldo válido (JSON).";
 inline constexpr const char* kDamagedEnvelopeText = "El respaldo cifrado está incompleto o dañado.";
 inline constexpr const char* kNotBackupText = "El archivo no parece un respaldo de Nuvel.";

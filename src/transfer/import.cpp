@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/error_codes.h"
 #include "envelope.h"
 
 namespace nuvel::transfer {
@@ -33,7 +34,7 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   // derivation, which must not hold up other commands' database work.
   auto document = read_backup_document(json, password);
   if (!document) return document.error();
-  if (merge && !carries_identities(*document)) return Error(kSinIdentidadText);
+  if (merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);
 
   auto db = state.database.lock();
   if (!db) return db.error();

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../../story/vocabulary', () => ({
@@ -5,7 +6,8 @@ vi.mock('../../story/vocabulary', () => ({
   recompileTemas: () => {}
 }));
 
-import { errorText, idiomaPref, isWrongPassword, isWrongPasswordSync, needsPassword } from './index';
+import { errorText, idiomaPref, isWrongPassword, isWrongPasswordSync, needsPassword, type ErrorContext } from './index';
+import { RECOGNISED_CODES } from './errors';
 
 beforeEach(() => {
   idiomaPref.pref = 'en';
@@ -67,5 +69,58 @@ describe('failures by where they happened', () => {
     expect(isWrongPassword('x CONTRASEÑA_INCORRECTA')).toBe(true);
     expect(isWrongPasswordSync('CONTRASEÑA_INCORRECTA')).toBe(true);
     expect(isWrongPasswordSync('x CONTRASEÑA_INCORRECTA')).toBe(false);
+  });
+});
+
+describe('codes shared with the native side', () => {
+  // The native side's one list of codes: every string literal of this header.
+  const header = readFileSync(new URL('../../../src/core/include/core/error_codes.h', import.meta.url), 'utf8');
+  const nativeCodes = [...header.replace(/\/\/.*$/gm, '').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+
+  // Native codes that no screen words: they show as they came. (The pairing
+  // screens word every failure of theirs with one fixed text.)
+  const SHOWN_AS_THEY_COME = [
+    'WEBDAV_CLIENTE',
+    'WEBDAV_HUELLA_INVALIDA',
+    'WEBDAV_NOMBRE_INVALIDO',
+    'SERVIDOR_INACTIVO',
+    'SIN_IP_LOCAL',
+    'CODIGO_INVALIDO'
+  ];
+
+  // Whether a place words codes one by one; a new place must say.
+  const WORDS_CODES: Record<ErrorContext, boolean> = {
+    webdav: true,
+    sync_webdav: true,
+    sync_carpeta: true,
+    import: true,
+    import_password: true,
+    restore: true,
+    pareo_codigo: false,
+    pareo_descubierto: false
+  };
+  const places = (Object.keys(WORDS_CODES) as ErrorContext[]).filter((place) => WORDS_CODES[place]);
+
+  it('reads a list of upper-case codes', () => {
+    for (const code of nativeCodes) expect(code).toMatch(/^[A-ZÑ]+(_[A-ZÑ]+)*_?$/);
+  });
+
+  it('recognises only codes that the native side has', () => {
+    expect(RECOGNISED_CODES.filter((code) => !nativeCodes.includes(code))).toEqual([]);
+    expect(SHOWN_AS_THEY_COME.filter((code) => !nativeCodes.includes(code))).toEqual([]);
+  });
+
+  it('words every native code, or shows it as it came on purpose', () => {
+    expect(nativeCodes.filter((code) => !RECOGNISED_CODES.includes(code) && !SHOWN_AS_THEY_COME.includes(code))).toEqual(
+      []
+    );
+    expect(SHOWN_AS_THEY_COME.filter((code) => RECOGNISED_CODES.includes(code))).toEqual([]);
+  });
+
+  it.each(nativeCodes)('%s is handled as the list of recognised codes says', (code) => {
+    const failure = code.endsWith('_') ? code + '500' : code;
+    const handled =
+      places.some((place) => errorText(failure, place) !== failure) || needsPassword(failure) || isWrongPassword(failure);
+    expect(handled).toBe(RECOGNISED_CODES.includes(code));
   });
 });

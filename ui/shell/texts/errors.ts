@@ -50,6 +50,13 @@ export const PASSWORD_REQUIRED = 'SE_REQUIERE_CONTRASEÑA';
 export const WRONG_PASSWORD = 'CONTRASEÑA_INCORRECTA';
 const BACKUP_WITHOUT_IDENTITY = 'RESPALDO_SIN_IDENTIDAD';
 
+// Every code that the checks below compare a failure with, the status prefix
+// included. A test holds it against the native side's list of codes, so a
+// code compared here must be listed here.
+export const RECOGNISED_CODES: readonly string[] = [
+  ...new Set([...Object.keys(WEBDAV_CODES), WEBDAV_HTTP, PASSWORD_REQUIRED, WRONG_PASSWORD, BACKUP_WITHOUT_IDENTITY])
+];
+
 // Where a failure happened decides how it is worded:
 // - `webdav`: saving, testing or disconnecting the WebDAV connection;
 // - `sync_webdav`, `sync_carpeta`: a synchronisation through the WebDAV server

@@ -10,7 +10,6 @@
 
 namespace nuvel::transfer {
 
-inline constexpr const char* kSinIdentidadText = "RESPALDO_SIN_IDENTIDAD";
 inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
 
 // "fusionar" merges, "reemplazar" and an absent mode replace; any other text
