@@ -37,6 +37,21 @@ describe('text table rules', () => {
       (t) => void (t.vuro_empezar = 'Empezar {m} min'),
       'es.vuro_empezar: placeholder {m} is not in the English text'
     ],
+    [
+      'a placeholder the translation lost',
+      'fr',
+      (t) => void (t.vuro_empezar = 'Démarrer min'),
+      'fr.vuro_empezar: placeholder {n} of the English text is missing'
+    ],
+    ['a brace outside a placeholder', 'ko', (t) => void (t.vuro_empezar = '{n}분 시작}'), 'ko.vuro_empezar: a brace outside'],
+    [
+      'a placeholder listed as left out but kept',
+      'pt',
+      (t) => void (t.session_bloqueo = 'Fique na sua {fm}.'),
+      'pt.session_bloqueo: does not leave out {fm}'
+    ],
+    ['an English text left untranslated', 'ja', (t) => void (t.tareas_titulo = 'Tasks'), 'ja.tareas_titulo: left as the English text'],
+    ['a same-as-English entry that no longer is', 'de', (t) => void (t.vuro = 'Auftrag'), 'de.vuro: differs from English'],
     ['an unknown English placeholder', 'en', (t) => void (t.vuro = '{mision}'), 'en.vuro: unknown placeholder {mision}'],
     ['a key that is not snake_case', 'en', (t) => void (t.Vuro_X = 'x'), 'en.Vuro_X: a key is lower-case snake_case'],
     ['a lone count form', 'en', (t) => void delete t.resultado_plural, 'en.resultado_singular: has no _plural partner'],
@@ -58,8 +73,9 @@ describe('text table rules', () => {
     expect(problems.some((line) => line.startsWith(problem)), problems.join('\n')).toBe(true);
   });
 
-  it('allow a translation to leave out a placeholder', () => {
+  it('allow a listed translation to leave out a placeholder, and notation to stay as in English', () => {
     expect(problemsAfter('pt', (t) => void (t.session_bloqueo = 'Fique na sua missão.'))).toEqual([]);
+    expect(problemsAfter('ko', (t) => void (t.left_min = '~{n} min'))).toEqual([]);
   });
 
   it('find a language without a table', () => {

@@ -1,9 +1,10 @@
 // The rules that keep the interface's text tables consistent: every language
 // holds the same keys in the same order, no value is empty, list values keep
-// their lengths, translations use only placeholders of the English text, and
-// the values that must name the product or an address still do. Plain
-// JavaScript without imports, so that Node runs it as a script's module and
-// the tests import it as it is.
+// their lengths, translations keep exactly the placeholders of the English
+// text, no translation is left as the English text unless that is the word
+// in its language too, and the values that must name the product or an
+// address still do. Plain JavaScript without imports, so that Node runs it as
+// a script's module and the tests import it as it is.
 
 export const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
 
@@ -37,6 +38,53 @@ const NAMES_PRODUCT = [
 // fallback shows in every language.
 const NOT_IN_TABLES = ['elegir_vuro_title', 'mdns_sin_resultados'];
 
+// Values that are notation rather than words (durations, a unit, a shout of a
+// name, the hidden place's "???"): any language may write them as English does.
+const NOTATION = ['left_h', 'left_h_media', 'left_min', 'min_fmt', 'min_label', 'toast_objeto_fmt', 'vm_nodo_oculto'];
+
+// Every other value that a language keeps exactly as the English text, with
+// the reason. A value that stops being the same must leave this list too.
+/** @type {Record<string, Record<string, string[]>>} */
+export const SAME_AS_ENGLISH = {
+  es: {
+    'the Spanish word is spelt the same': ['ajustes_tab_general', 'color_aria', 'no_btn'],
+    'Saturday is S in Spanish too': ['dia_sab']
+  },
+  pt: {
+    'Brazilian Portuguese says "backup"': ['backup_titulo'],
+    'Tuesday is T and Saturday S in Portuguese too': ['dia_mar', 'dia_sab']
+  },
+  fr: {
+    'the French word is spelt the same': [
+      'vuro', 'vuro_min', 'cap_nota', 'sync_u_nota', 'sync_u_notas', 'diario', 'fecha_label', 'session_pausa',
+      'auto_posponer_opt_n'
+    ],
+    'a count of missions or notes reads the same in French': [
+      'logro_misiones_10', 'logro_misiones_25', 'logro_misiones_100',
+      'logro_notas_10', 'logro_notas_50', 'logro_notas_100', 'logro_notas_500'
+    ],
+    'Saturday is S in French too': ['dia_sab']
+  },
+  de: {
+    'the German word is spelt the same': ['vuro', 'nombre_ph'],
+    'Monday, Friday, Saturday and Sunday start with the same letters in German': [
+      'dia_lun', 'dia_vie', 'dia_sab', 'dia_dom'
+    ]
+  },
+  ja: { 'the example address keeps the English path in Japanese': ['webdav_url_ph'] },
+  ko: { 'the example address keeps the English path in Korean': ['webdav_url_ph'] }
+};
+
+// Placeholders that a translation leaves out on purpose: the sentence reads
+// better without the word. German leaves out the session word because callers
+// pass it in lower case and German writes nouns capitalised.
+/** @type {Record<string, Record<string, string[]>>} */
+export const LEFT_OUT_PLACEHOLDERS = {
+  pt: { dejar_recordar_desc: ['fm'], session_bloqueo: ['fm'] },
+  fr: { session_bloqueo: ['fm'] },
+  de: { notif_tiempo_cumplido_cuerpo: ['sesion'] }
+};
+
 const KEY_FORM = /^[a-z0-9]+(_[a-z0-9]+)*$/;
 const BRACED = /\{([^{}]*)\}/g;
 
@@ -53,6 +101,58 @@ function placeholdersOf(value) {
     for (const match of text.matchAll(BRACED)) names.add(match[1]);
   }
   return names;
+}
+
+/** @param {unknown} a @param {unknown} b */
+function sameValue(a, b) {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+/**
+ * A translation's placeholders against the English text's: none added, none
+ * left out but those listed.
+ * @param {string} lang
+ * @param {string} key
+ * @param {unknown} value
+ * @param {unknown} english
+ * @param {string[]} problems
+ */
+function checkPlaceholders(lang, key, value, english, problems) {
+  const own = placeholdersOf(value);
+  const allowed = placeholdersOf(english);
+  for (const name of own) {
+    if (!allowed.has(name)) problems.push(`${lang}.${key}: placeholder {${name}} is not in the English text`);
+  }
+  const leftOut = LEFT_OUT_PLACEHOLDERS[lang]?.[key] ?? [];
+  for (const name of allowed) {
+    if (!own.has(name) && !leftOut.includes(name)) problems.push(`${lang}.${key}: placeholder {${name}} of the English text is missing`);
+  }
+  for (const name of leftOut) {
+    if (own.has(name) || !allowed.has(name)) {
+      problems.push(`${lang}.${key}: does not leave out {${name}} of the English text, so it must leave LEFT_OUT_PLACEHOLDERS`);
+    }
+  }
+}
+
+/**
+ * @param {string} lang
+ * @param {Record<string, unknown>} table
+ * @param {Record<string, unknown>} en
+ * @param {string[]} problems
+ */
+function checkTranslated(lang, table, en, problems) {
+  const listed = new Set(Object.values(SAME_AS_ENGLISH[lang] ?? {}).flat());
+  for (const key of Object.keys(table)) {
+    if (!Object.hasOwn(en, key) || !sameValue(table[key], en[key])) continue;
+    if (!listed.has(key) && !NOTATION.includes(key)) {
+      problems.push(`${lang}.${key}: left as the English text; translate it, or list it in SAME_AS_ENGLISH with the reason`);
+    }
+  }
+  for (const key of listed) {
+    if (Object.hasOwn(table, key) && !sameValue(table[key], en[key])) {
+      problems.push(`${lang}.${key}: differs from English, so it must leave SAME_AS_ENGLISH`);
+    }
+  }
 }
 
 /**
@@ -77,6 +177,7 @@ function checkValue(lang, key, value, problems) {
   for (const text of elements(value)) {
     if (typeof text !== 'string') problems.push(`${where}: list element ${JSON.stringify(text)} is not a text`);
     else if (text.trim() === '') problems.push(`${where}: empty text`);
+    else if (/[{}]/.test(text.replace(BRACED, ''))) problems.push(`${where}: a brace outside a {placeholder}`);
   }
 }
 
@@ -125,15 +226,10 @@ export function checkTables(tables) {
       if (at >= 0) problems.push(`${lang}.json: key ${own[at]} out of order (English has ${keys[at]} there)`);
     }
     for (const key of own) {
-      const value = table[key];
-      checkValue(lang, key, value, problems);
-      if (lang !== 'en' && Object.hasOwn(en, key)) {
-        const allowed = placeholdersOf(en[key]);
-        for (const name of placeholdersOf(value)) {
-          if (!allowed.has(name)) problems.push(`${lang}.${key}: placeholder {${name}} is not in the English text`);
-        }
-      }
+      checkValue(lang, key, table[key], problems);
+      if (lang !== 'en' && Object.hasOwn(en, key)) checkPlaceholders(lang, key, table[key], en[key], problems);
     }
+    if (lang !== 'en') checkTranslated(lang, table, en, problems);
     for (const key of NAMES_PRODUCT) {
       const value = table[key];
       if (typeof value === 'string' && !value.includes('Nuvel')) problems.push(`${lang}.${key}: must name Nuvel`);
