@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libsecret-1-dev libnotify-dev libx11-dev
-  gnome-keyring dbus xvfb xauth xdotool imagemagick fonts-noto-color-emoji
+  gnome-keyring dbus xvfb xauth xdotool imagemagick fonts-noto-color-emoji fonts-noto-cjk
   chromium nodejs faketime iproute2 python3
 )
 

@@ -5,41 +5,22 @@
 //
 // Each run gets a fresh data folder, browser profile and config folder.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { openSession, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
 /** @typedef {import('playwright-core').Page} Page */
-/** @typedef {import('node:child_process').ChildProcess} ChildProcess */
 /** @typedef {Window & { sameDocument?: boolean }} MarkedWindow */
 
-const here = dirname(fileURLToPath(import.meta.url));
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
-/** @param {string} lang @returns {Record<string, string>} */
-const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
 
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync'
-];
-
-/** @type {string | undefined} */
-let scratch;
-/** @type {ChildProcess | undefined} */
-let devhost;
+/** @type {import('./harness.mjs').Session | undefined} */
+let session;
 /** @type {string} */
 let origin;
 /** @type {BrowserContext} */
@@ -47,37 +28,8 @@ let context;
 /** @type {string[]} */
 const pageErrors = [];
 
-/**
- * @param {string} dataDir
- * @returns {Promise<{ child: ChildProcess, origin: string }>}
- */
-function startDevhost(dataDir) {
-  return new Promise((resolvePromise, reject) => {
-    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolvePromise({ child, origin: found[1] });
-      }
-    });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`nuvel-devhost ended with status ${code}`));
-    });
-  });
-}
-
 /** @param {string} name @param {Record<string, unknown>} args */
-async function call(name, args) {
-  const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });
-  const reply = await response.json();
-  assert.ok('ok' in reply, `${name} failed: ${reply.err}`);
-  return reply.ok;
-}
+const call = (name, args) => /** @type {import('./harness.mjs').Session} */ (session).call(name, args);
 
 /** @param {string} path @param {{ colorScheme?: 'light' | 'dark' }} [options] */
 async function openPage(path, { colorScheme = 'light' } = {}) {
@@ -97,25 +49,14 @@ async function shownScreen(page) {
 }
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
-  mkdirSync(join(scratch, 'xdg'));
-  ({ child: devhost, origin } = await startDevhost(join(scratch, 'data')));
+  session = await openSession(devhostPath);
+  ({ origin, context } = session);
   // The browser answers in English unless the stored preference says otherwise.
   await call('set_setting', { key: 'tema_idioma', value: 'en' });
-  context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_ARGS,
-    locale: 'en-US',
-    viewport: { width: 600, height: 760 },
-    env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
-  });
 });
 
 after(async () => {
-  await context?.close();
-  devhost?.kill();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('routes', { concurrency: true }, () => {

@@ -1,0 +1,107 @@
+// What every browser suite shares: a dev host on a free loopback port with a
+// fresh data folder, and Debian's Chromium with a fresh profile and config
+// folder, all removed again by `close`.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+/**
+ * @typedef {object} Session
+ * @property {string} origin
+ * @property {import('playwright-core').BrowserContext} context
+ * @property {(name: string, args: Record<string, unknown>) => Promise<unknown>} call
+ * @property {() => Promise<void>} close
+ */
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+/**
+ * A language's text table as the interface ships it.
+ * @param {string} lang
+ * @returns {Record<string, string>}
+ */
+export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync'
+];
+
+/**
+ * @param {string} devhostPath
+ * @param {string} dataDir
+ * @returns {Promise<{ child: import('node:child_process').ChildProcess, origin: string }>}
+ */
+function startDevhost(devhostPath, dataDir) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
+      if (found) {
+        clearTimeout(timer);
+        resolvePromise({ child, origin: found[1] });
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`nuvel-devhost ended with status ${code}`));
+    });
+  });
+}
+
+/**
+ * Starts the dev host and the browser.
+ * @param {string} devhostPath
+ * @returns {Promise<Session>}
+ */
+export async function openSession(devhostPath) {
+  const scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
+  mkdirSync(join(scratch, 'xdg'));
+  /** @type {import('node:child_process').ChildProcess | undefined} */
+  let devhost;
+  /** @type {import('playwright-core').BrowserContext | undefined} */
+  let context;
+  const close = async () => {
+    await context?.close();
+    devhost?.kill();
+    rmSync(scratch, { recursive: true, force: true });
+  };
+  try {
+    const started = await startDevhost(devhostPath, join(scratch, 'data'));
+    devhost = started.child;
+    const { origin } = started;
+    const browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: CHROMIUM_ARGS,
+      locale: 'en-US',
+      viewport: { width: 600, height: 760 },
+      env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
+    });
+    context = browser;
+    /** @type {Session['call']} */
+    const call = async (name, args) => {
+      const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });
+      const reply = await response.json();
+      assert.ok('ok' in reply, `${name} failed: ${reply.err}`);
+      return reply.ok;
+    };
+    return { origin, context: browser, call, close };
+  } catch (e) {
+    await close();
+    throw e;
+  }
+}
