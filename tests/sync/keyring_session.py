@@ -1,0 +1,104 @@
+"""A throwaway Secret Service: a private session bus and an unlocked
+gnome-keyring, with HOME and every XDG folder in a temporary folder.
+
+As a program it runs one command inside such a session and answers its exit
+status: keyring_session.py COMMAND [ARG...]. Every process it starts is ended
+by its id, so nothing outlives it.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class KeyringSession:
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="nuvel-keyring-")
+        self.processes = []
+        home = os.path.join(self.root, "home")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL",
+                            "XAUTHORITY")}
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
+                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"))
+        for key in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
+            os.makedirs(env[key], mode=0o700)
+        self.env = env
+
+    def __enter__(self):
+        try:
+            self._start_bus()
+            self._start_keyring()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _start_bus(self):
+        # The desktop portal is masked: activated on this bus it stalls for
+        # minutes, and nothing here needs it.
+        mask = os.path.join(self.root, "masked-services")
+        os.makedirs(mask)
+        for name in ("org.freedesktop.portal.Desktop", "org.freedesktop.portal.Documents"):
+            with open(os.path.join(mask, name + ".service"), "w") as f:
+                f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, shutil.which("false")))
+        with open("/usr/share/dbus-1/session.conf") as f:
+            conf = f.read()
+        conf = conf.replace("<standard_session_servicedirs />",
+                            "<servicedir>%s</servicedir>\n  <standard_session_servicedirs />" % mask)
+        conf_path = os.path.join(self.root, "session.conf")
+        with open(conf_path, "w") as f:
+            f.write(conf)
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf_path, "--nofork", "--print-address=1"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address.startswith("unix:"):
+            raise RuntimeError("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_keyring(self):
+        # Unlocked from the start: a locked keyring would answer lookups as
+        # "not found" and open a prompt on a store.
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                   env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(keyring)
+        keyring.stdin.write(b"throwaway keyring")
+        keyring.stdin.close()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            names = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+                env=self.env, capture_output=True, text=True, timeout=5)
+            if "boolean true" in names.stdout:
+                return
+            if keyring.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise RuntimeError("gnome-keyring did not take the Secret Service name")
+
+
+def main(argv):
+    with KeyringSession() as session:
+        done = subprocess.run(argv, env=session.env)
+        return done.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
