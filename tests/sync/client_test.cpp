@@ -8,7 +8,6 @@
 
 #include "scripted_server.h"
 #include "sync/webdav.h"
-#include "transfer/envelope.h"
 
 using namespace nuvel;
 using namespace nuvel::sync;
@@ -81,14 +80,16 @@ TEST_F(WebdavClientTest, EveryRequestCarriesTheFixedHeaders) {
     EXPECT_EQ(seen["method"], c.method);
     EXPECT_EQ(seen["body"], c.body);
     EXPECT_EQ(seen["headers"]["user-agent"], "Nuvel");
-    EXPECT_EQ(seen["headers"]["authorization"], "Basic " + transfer::encode_base64("ana:pä ss:word"));
+    EXPECT_EQ(seen["basic"], "ana:pä ss:word");
     for (const auto& line : c.headers) {
       const auto colon = line.find(": ");
       std::string name = line.substr(0, colon);
       for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       EXPECT_EQ(seen["headers"][name], line.substr(colon + 2));
     }
-    if (c.body.empty()) EXPECT_EQ(seen["headers"].value("content-length", "0"), "0");
+    if (c.body.empty()) {
+      EXPECT_EQ(seen["headers"].value("content-length", "0"), "0");
+    }
   }
 }
 

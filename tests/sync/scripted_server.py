@@ -16,7 +16,7 @@ closes. Paths choose the behaviour:
   /count/PATH        how many requests PATH has had
   /proxied           where the proxy's tunnels went, as JSON
 """
-import datetime
+import base64
 import hashlib
 import http.server
 import json
@@ -25,60 +25,24 @@ import socket
 import socketserver
 import ssl
 import sys
-import tempfile
 import threading
 import time
 
-from cryptography import x509
-from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import ec
-from cryptography.x509.oid import NameOID
-
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 counts = {}
 counts_lock = threading.Lock()
 proxied = []
 
 
-def name(cn):
-    return x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, cn)])
-
-
-def make_certificates(folder, kind):
-    """'expired': self-signed for another host, long expired. 'issued': a
-    leaf for localhost, valid, issued by a test root of its own."""
-    now = datetime.datetime.now(datetime.timezone.utc)
-    key = ec.generate_private_key(ec.SECP256R1())
-    roots = None
-    if kind == "expired":
-        cert = (x509.CertificateBuilder().subject_name(name("otherhost.example")).issuer_name(name("otherhost.example"))
-                .public_key(key.public_key()).serial_number(x509.random_serial_number())
-                .not_valid_before(now - datetime.timedelta(days=30)).not_valid_after(now - datetime.timedelta(days=1))
-                .add_extension(x509.SubjectAlternativeName([x509.DNSName("otherhost.example")]), critical=False)
-                .sign(key, hashes.SHA256()))
-    else:
-        root_key = ec.generate_private_key(ec.SECP256R1())
-        root = (x509.CertificateBuilder().subject_name(name("Nuvel test root")).issuer_name(name("Nuvel test root"))
-                .public_key(root_key.public_key()).serial_number(x509.random_serial_number())
-                .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=1))
-                .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
-                .sign(root_key, hashes.SHA256()))
-        cert = (x509.CertificateBuilder().subject_name(name("localhost")).issuer_name(root.subject)
-                .public_key(key.public_key()).serial_number(x509.random_serial_number())
-                .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=1))
-                .add_extension(x509.SubjectAlternativeName([x509.DNSName("localhost")]), critical=False)
-                .sign(root_key, hashes.SHA256()))
-        roots = os.path.join(folder, "roots.pem")
-        with open(roots, "wb") as f:
-            f.write(root.public_bytes(serialization.Encoding.PEM))
-    cert_path, key_path = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    with open(cert_path, "wb") as f:
-        f.write(cert.public_bytes(serialization.Encoding.PEM))
-    with open(key_path, "wb") as f:
-        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
-                                  serialization.NoEncryption()))
-    digest = hashlib.sha256(cert.public_bytes(serialization.Encoding.DER)).hexdigest().upper()
+def certificates(kind):
+    """'expired': self-signed for otherhost.example, valid only in 2020.
+    'issued': for localhost, valid to 9999, issued by data/roots.pem. Made
+    once with python3-cryptography (ECDSA P-256); test keys only."""
+    cert, key = os.path.join(DATA, kind + "-cert.pem"), os.path.join(DATA, kind + "-key.pem")
+    with open(cert) as f:
+        digest = hashlib.sha256(ssl.PEM_cert_to_DER_cert(f.read())).hexdigest().upper()
     huella = ":".join(digest[i:i + 2] for i in range(0, 64, 2))
-    return cert_path, key_path, huella, roots
+    return cert, key, huella, os.path.join(DATA, "roots.pem") if kind == "issued" else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -106,6 +70,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "echo":
             seen = {"method": self.command, "path": path, "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body": body.decode("utf-8", "replace")}
+            auth = self.headers.get("Authorization", "")
+            if auth.startswith("Basic "):
+                seen["basic"] = base64.b64decode(auth[6:], validate=True).decode("utf-8")
             self.answer(200, json.dumps(seen).encode())
         elif kind == "status":
             status = int(parts[1])
@@ -144,7 +111,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "proxied":
             self.answer(200, json.dumps(proxied).encode())
         elif kind == "count":
-            target = "/" + "/".join(parts[1:])
+            target = path[len("/count"):]
             with counts_lock:
                 self.answer(200, str(counts.get(target, 0)).encode())
         else:
@@ -231,8 +198,7 @@ def connect_proxy():
 
 def main():
     kind = sys.argv[1] if len(sys.argv) > 1 else "expired"
-    folder = tempfile.mkdtemp(prefix="nuvel-scripted-")
-    cert, key, huella, roots = make_certificates(folder, kind)
+    cert, key, huella, roots = certificates(kind)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server = Server(context)
@@ -241,9 +207,6 @@ def main():
                       "proxy_port": connect_proxy(), "huella": huella, "roots": roots}), flush=True)
     # Ends with its parent: standard input closes when the test process goes.
     sys.stdin.read()
-    for f in os.listdir(folder):
-        os.unlink(os.path.join(folder, f))
-    os.rmdir(folder)
 
 
 if __name__ == "__main__":

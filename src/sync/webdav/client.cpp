@@ -35,8 +35,6 @@ struct Transfer {
   std::string body;
 };
 
-bool is_success(long status) { return status >= 200 && status <= 299; }
-
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* arg) {
   auto* transfer = static_cast<Transfer*>(arg);
   const std::string_view line(data, size * count);
@@ -45,7 +43,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* arg
   curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200) return size * count;  // an interim answer; the final one follows
   transfer->status = status;
-  if (!transfer->read_limit || !is_success(status)) {
+  if (!transfer->read_limit || !is_success_status(status)) {
     transfer->stop = Transfer::Stop::body_not_wanted;
     return 0;
   }
@@ -129,6 +127,9 @@ struct WebdavClient::Impl {
       // from a cache would skip it.
       set(CURLOPT_SSL_VERIFYHOST, 0L);
       set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+      // No root set to load: it would be consulted by nobody.
+      set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+      set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
       set(CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
       set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&*verifier));
     } else {
@@ -198,7 +199,7 @@ Result<WebdavAnswer> WebdavClient::send(const WebdavRequest& request) {
 Result<void> WebdavClient::mkcol_folder() {
   auto answer = send(request("MKCOL", impl_->config.url));
   if (!answer) return answer.error();
-  if (is_success(answer->status) || answer->status == 405) return success();
+  if (is_success_status(answer->status) || answer->status == 405) return success();
   if (answer->status == 409) return Error(kWebdavRutaPadre);
   return Error(webdav_status_error(answer->status));
 }

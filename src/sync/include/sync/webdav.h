@@ -74,6 +74,7 @@ Result<std::string> sync_file_url(const ConfigWebdav& config, std::string_view n
 // order. The folder's own entry yields nothing.
 std::vector<std::string> parse_sync_listing(std::string_view text);
 
+inline bool is_success_status(long status) { return status >= 200 && status <= 299; }
 // The code of an HTTP status outside 200-299.
 std::string webdav_status_error(long status);
 

@@ -44,4 +44,8 @@ Result<void> activar_webdav(EstadoApp& state, bool activo);
 // caller holds the database mutex.
 Result<ConfigWebdav> load_webdav_config(Database& db);
 
+// Asks the configured folder for its properties, creating it when the server
+// does not know it.
+Result<void> probar_webdav(EstadoApp& state);
+
 }  // namespace nuvel::sync
