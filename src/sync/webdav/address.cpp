@@ -112,29 +112,29 @@ Result<std::string> check_webdav_url(std::string_view url) {
   std::string text;
   for (char c : trim(url))
     if (c != '\t' && c != '\n' && c != '\r') text += c;
-  if (text.empty()) return Error(kUrlVacia);
+  if (text.empty()) return Error(kUrlEmptyText);
 
   const auto scheme = scheme_of(text);
-  if (!scheme) return Error(kUrlInvalida);
+  if (!scheme) return Error(kUrlInvalidText);
   // An address of another kind (mailto:, file:, ...) is no web folder whatever follows.
-  if (!is_special_scheme(*scheme)) return Error(kUrlNoHttps);
+  if (!is_special_scheme(*scheme)) return Error(kUrlNotHttpsText);
   const bool has_query_or_fragment = text.find_first_of("?#") != std::string::npos;
 
   UrlHandle parsed(curl_url());
-  if (!parsed) return Error(kUrlInvalida);
+  if (!parsed) return Error(kUrlInvalidText);
   if (curl_url_set(parsed.get(), CURLUPART_URL, with_plain_slashes(*scheme, text).c_str(),
                    CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK)
-    return Error(kUrlInvalida);
+    return Error(kUrlInvalidText);
   const auto host = url_part(parsed.get(), CURLUPART_HOST);
   const auto host_ascii = host ? normal_host(*host) : std::nullopt;
-  if (!host_ascii) return Error(kUrlInvalida);
+  if (!host_ascii) return Error(kUrlInvalidText);
 
-  if (*scheme != "https") return Error(kUrlNoHttps);
+  if (*scheme != "https") return Error(kUrlNotHttpsText);
   const auto user = url_part(parsed.get(), CURLUPART_USER);
   const auto password = url_part(parsed.get(), CURLUPART_PASSWORD);
-  if ((user && !user->empty()) || (password && !password->empty())) return Error(kUrlConCredenciales);
-  if (host_ascii->empty()) return Error(kUrlInvalida);
-  if (has_query_or_fragment) return Error(kUrlConParametros);
+  if ((user && !user->empty()) || (password && !password->empty())) return Error(kUrlWithCredentialsText);
+  if (host_ascii->empty()) return Error(kUrlInvalidText);
+  if (has_query_or_fragment) return Error(kUrlWithParametersText);
 
   std::string path = encode_path(url_part(parsed.get(), CURLUPART_PATH).value_or("/"));
   if (path.empty() || path.back() != '/') path += '/';
@@ -147,7 +147,7 @@ Result<std::string> check_webdav_url(std::string_view url) {
 Result<ConfigWebdav> new_config_webdav(std::string_view url, std::string_view usuario, std::string password,
                                        std::optional<std::string> huella) {
   const std::string_view user = trim(usuario);
-  if (password.empty() || user.empty()) return Error(kWebdavSinCredenciales);
+  if (password.empty() || user.empty()) return Error(kWebdavNoCredentialsText);
   auto address = check_webdav_url(url);
   if (!address) return address.error();
   return ConfigWebdav{std::move(address.value()), std::string(user), std::move(password), std::move(huella)};
@@ -168,7 +168,7 @@ std::string own_sync_file_name(std::string_view device_id) {
 }
 
 Result<std::string> sync_file_url(const ConfigWebdav& config, std::string_view name) {
-  if (!is_sync_file_name(name)) return Error(kWebdavNombreInvalido);
+  if (!is_sync_file_name(name)) return Error(kWebdavInvalidNameText);
   return config.url + std::string(name);
 }
 
@@ -190,10 +190,10 @@ std::vector<std::string> parse_sync_listing(std::string_view text) {
 }
 
 std::string webdav_status_error(long status) {
-  if (status == 401 || status == 403) return kWebdavCredenciales;
-  if (status == 404) return kWebdavNoEncontrado;
-  if (status == 507) return kWebdavSinEspacio;
-  if (status >= 300 && status <= 399) return kWebdavRedireccion;
+  if (status == 401 || status == 403) return kWebdavCredentialsText;
+  if (status == 404) return kWebdavNotFoundText;
+  if (status == 507) return kWebdavNoSpaceText;
+  if (status >= 300 && status <= 399) return kWebdavRedirectText;
   return kWebdavHttpPrefix + std::to_string(status);
 }
 

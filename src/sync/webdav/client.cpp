@@ -160,12 +160,12 @@ Result<WebdavClient> WebdavClient::create(const ConfigWebdav& config, ClientSett
   auto impl = std::make_unique<Impl>();
   if (config.huella) {
     auto pin = parse_huella(*config.huella);
-    if (!pin) return Error(kWebdavHuellaInvalida);
+    if (!pin) return Error(kWebdavInvalidPinText);
     impl->verifier = VerificadorHuella{*pin};
   }
   init_curl_once();
   impl->easy = curl_easy_init();
-  if (!impl->easy) return Error(kWebdavCliente);
+  if (!impl->easy) return Error(kWebdavClientText);
   impl->config = config;
   impl->settings = std::move(settings);
   return WebdavClient(std::move(impl));
@@ -181,16 +181,16 @@ WebdavRequest WebdavClient::request(std::string method, std::string url) const {
 Result<WebdavAnswer> WebdavClient::send(const WebdavRequest& request) {
   HeaderList headers;
   Transfer transfer;
-  if (!impl_->apply_settings(request, headers, transfer)) return Error(kWebdavCliente);
+  if (!impl_->apply_settings(request, headers, transfer)) return Error(kWebdavClientText);
   const CURLcode sent = curl_easy_perform(impl_->easy);
-  if (transfer.stop == Transfer::Stop::too_large) return Error(kWebdavRespuestaEnorme);
+  if (transfer.stop == Transfer::Stop::too_large) return Error(kWebdavResponseTooLargeText);
   const bool stopped_on_purpose = sent == CURLE_WRITE_ERROR && transfer.stop == Transfer::Stop::body_not_wanted;
-  if ((sent != CURLE_OK && !stopped_on_purpose) || transfer.status == 0) return Error(kWebdavRed);
+  if ((sent != CURLE_OK && !stopped_on_purpose) || transfer.status == 0) return Error(kWebdavNetworkText);
 
   WebdavAnswer answer;
   answer.status = transfer.status;
   if (transfer.reading_body) {
-    if (find_utf8_fault(transfer.body)) return Error(kWebdavRespuestaInvalida);
+    if (find_utf8_fault(transfer.body)) return Error(kWebdavResponseInvalidText);
     answer.body = std::move(transfer.body);
   }
   return answer;
@@ -200,7 +200,7 @@ Result<void> WebdavClient::mkcol_folder() {
   auto answer = send(request("MKCOL", impl_->config.url));
   if (!answer) return answer.error();
   if (is_success_status(answer->status) || answer->status == 405) return success();
-  if (answer->status == 409) return Error(kWebdavRutaPadre);
+  if (answer->status == 409) return Error(kWebdavParentMissingText);
   return Error(webdav_status_error(answer->status));
 }
 

@@ -34,7 +34,7 @@ Result<void> guardar_config_webdav(EstadoApp& state, std::string url, std::strin
   auto address = check_webdav_url(url);
   if (!address) return address.error();
   const std::string_view user = trim(usuario);
-  if (user.empty()) return Error(kWebdavSinCredenciales);
+  if (user.empty()) return Error(kWebdavNoCredentialsText);
   if (password && !password->empty()) NUVEL_TRY(write_credential(kWebdavPasswordEntry, *password));
 
   auto db = state.database.lock();

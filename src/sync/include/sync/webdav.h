@@ -2,8 +2,8 @@
 // The client side of the WebDAV exchange through which devices share their
 // sync files: the connection record, the address rule, the sync file names,
 // the HTTPS client with its fixed settings, and the reading of answers.
-// Every failure is one of the upper-case codes below; the text of an HTTP or
-// TLS failure never reaches the caller.
+// Every failure is one of the URL_* and WEBDAV_* codes of core/error_codes.h;
+// the text of an HTTP or TLS failure never reaches the caller.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -13,30 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_codes.h"
 #include "core/result.h"
 
 namespace nuvel::sync {
-
-// ---- Codes ----
-
-inline constexpr const char* kUrlVacia = "URL_VACIA";
-inline constexpr const char* kUrlInvalida = "URL_INVALIDA";
-inline constexpr const char* kUrlNoHttps = "URL_NO_HTTPS";
-inline constexpr const char* kUrlConCredenciales = "URL_CON_CREDENCIALES";
-inline constexpr const char* kUrlConParametros = "URL_CON_PARAMETROS";
-inline constexpr const char* kWebdavSinCredenciales = "WEBDAV_SIN_CREDENCIALES";
-inline constexpr const char* kWebdavHuellaInvalida = "WEBDAV_HUELLA_INVALIDA";
-inline constexpr const char* kWebdavCliente = "WEBDAV_CLIENTE";
-inline constexpr const char* kWebdavNombreInvalido = "WEBDAV_NOMBRE_INVALIDO";
-inline constexpr const char* kWebdavRed = "WEBDAV_RED";
-inline constexpr const char* kWebdavRespuestaEnorme = "WEBDAV_RESPUESTA_ENORME";
-inline constexpr const char* kWebdavRespuestaInvalida = "WEBDAV_RESPUESTA_INVALIDA";
-inline constexpr const char* kWebdavRutaPadre = "WEBDAV_RUTA_PADRE";
-inline constexpr const char* kWebdavCredenciales = "WEBDAV_CREDENCIALES";
-inline constexpr const char* kWebdavNoEncontrado = "WEBDAV_NO_ENCONTRADO";
-inline constexpr const char* kWebdavSinEspacio = "WEBDAV_SIN_ESPACIO";
-inline constexpr const char* kWebdavRedireccion = "WEBDAV_REDIRECCION";
-inline constexpr const char* kWebdavHttpPrefix = "WEBDAV_HTTP_";
 
 // ---- Limits ----
 
@@ -66,7 +46,7 @@ Result<ConfigWebdav> new_config_webdav(std::string_view url, std::string_view us
 // "nuvel-sync-", 1 to 64 of A-Z a-z 0-9 _ -, ".nuvel_bk", byte for byte.
 bool is_sync_file_name(std::string_view name);
 std::string own_sync_file_name(std::string_view device_id);
-// The folder address followed by the name, or kWebdavNombreInvalido.
+// The folder address followed by the name, or kWebdavInvalidNameText.
 Result<std::string> sync_file_url(const ConfigWebdav& config, std::string_view name);
 
 // The sync file names in a PROPFIND answer, found by scanning its text for
@@ -110,8 +90,8 @@ struct WebdavAnswer {
 // NO_PROXY. A request that fails is not sent again.
 class WebdavClient {
  public:
-  // kWebdavHuellaInvalida for a pin without 64 hexadecimal digits (nothing
-  // is sent then); kWebdavCliente when the client cannot be built.
+  // kWebdavInvalidPinText for a pin without 64 hexadecimal digits (nothing
+  // is sent then); kWebdavClientText when the client cannot be built.
   static Result<WebdavClient> create(const ConfigWebdav& config, ClientSettings settings = {});
   WebdavClient(WebdavClient&&) noexcept;
   WebdavClient& operator=(WebdavClient&&) noexcept;
@@ -119,13 +99,13 @@ class WebdavClient {
 
   // A request of `method` to `url` for the caller to add headers and a body to.
   WebdavRequest request(std::string method, std::string url) const;
-  // kWebdavRed when it cannot be sent or its answer cannot be received or
-  // read; kWebdavRespuestaEnorme past the read limit, announced or counted;
-  // kWebdavRespuestaInvalida for a body that is not UTF-8.
+  // kWebdavNetworkText when it cannot be sent or its answer cannot be received or
+  // read; kWebdavResponseTooLargeText past the read limit, announced or counted;
+  // kWebdavResponseInvalidText for a body that is not UTF-8.
   Result<WebdavAnswer> send(const WebdavRequest& request);
 
   // Creates the folder itself (never a missing parent): 2xx and 405 (it
-  // exists) succeed, 409 (no parent) is kWebdavRutaPadre.
+  // exists) succeed, 409 (no parent) is kWebdavParentMissingText.
   Result<void> mkcol_folder();
 
  private:
