@@ -28,6 +28,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "testkit"))
+from session_bus import start_session_bus  # noqa: E402
 APP_ID = "com.kestu.nuvel"
 
 
@@ -104,25 +106,11 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def _start_bus(self):
-        # The session bus of dbus-run-session, with the desktop portal masked:
-        # its activation under Xvfb stalls WebKit's start-up for minutes.
-        mask = os.path.join(self.root, "masked-services")
-        os.makedirs(mask)
-        for name in ("org.freedesktop.portal.Desktop", "org.freedesktop.portal.Documents"):
-            with open(os.path.join(mask, name + ".service"), "w") as f:
-                f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, shutil.which("false")))
-        with open("/usr/share/dbus-1/session.conf") as f:
-            conf = f.read()
-        conf = conf.replace("<standard_session_servicedirs />",
-                            "<servicedir>%s</servicedir>\n  <standard_session_servicedirs />" % mask)
-        conf_path = os.path.join(self.root, "session.conf")
-        with open(conf_path, "w") as f:
-            f.write(conf)
-        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf_path, "--nofork", "--print-address=1"],
-                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            bus, address = start_session_bus(self.root, self.env)
+        except RuntimeError as e:
+            fail(str(e))
         self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        check(address.startswith("unix:"), "the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def start(self, argv):

@@ -12,6 +12,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testkit"))
+from session_bus import start_session_bus  # noqa: E402
+
 
 class KeyringSession:
     def __init__(self):
@@ -49,26 +52,8 @@ class KeyringSession:
         shutil.rmtree(self.root, ignore_errors=True)
 
     def _start_bus(self):
-        # The desktop portal is masked: activated on this bus it stalls for
-        # minutes, and nothing here needs it.
-        mask = os.path.join(self.root, "masked-services")
-        os.makedirs(mask)
-        for name in ("org.freedesktop.portal.Desktop", "org.freedesktop.portal.Documents"):
-            with open(os.path.join(mask, name + ".service"), "w") as f:
-                f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, shutil.which("false")))
-        with open("/usr/share/dbus-1/session.conf") as f:
-            conf = f.read()
-        conf = conf.replace("<standard_session_servicedirs />",
-                            "<servicedir>%s</servicedir>\n  <standard_session_servicedirs />" % mask)
-        conf_path = os.path.join(self.root, "session.conf")
-        with open(conf_path, "w") as f:
-            f.write(conf)
-        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf_path, "--nofork", "--print-address=1"],
-                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        bus, address = start_session_bus(self.root, self.env)
         self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address.startswith("unix:"):
-            raise RuntimeError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_keyring(self):

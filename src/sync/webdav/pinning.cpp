@@ -7,15 +7,10 @@
 
 #include <string>
 
+#include "core/text.h"
+
 namespace nuvel::sync {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Replaces the whole chain check: the end-entity certificate is accepted
 // when its digest is the pinned one, whatever issued it, whichever names it
@@ -46,11 +41,11 @@ int verify_pinned_certificate(X509_STORE_CTX* context, void* arg) {
 std::optional<Huella> parse_huella(std::string_view text) {
   std::string digits;
   for (char c : text)
-    if (hex_value(c) >= 0) digits += c;
+    if (hex_digit_value(c) >= 0) digits += c;
   if (digits.size() != 2 * Huella().size()) return std::nullopt;
   Huella bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<unsigned char>(hex_value(digits[2 * i]) * 16 + hex_value(digits[2 * i + 1]));
+    bytes[i] = static_cast<unsigned char>(hex_digit_value(digits[2 * i]) * 16 + hex_digit_value(digits[2 * i + 1]));
   return bytes;
 }
 

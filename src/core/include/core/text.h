@@ -1,5 +1,6 @@
 #pragma once
-// Text helpers shared by every subsystem: one trim, one strict integer parse.
+// Text helpers shared by every subsystem: one trim, one strict integer parse,
+// one hexadecimal digit reader.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,5 +17,9 @@ std::string_view trim(std::string_view text);
 // leading '+' or '-', then one or more ASCII digits, nothing else. No
 // trimming; anything else, or a value out of range, gives nothing.
 std::optional<std::int64_t> parse_i64_strict(std::string_view text);
+
+// The value of one ASCII hexadecimal digit of either case; -1 for any other
+// character.
+int hex_digit_value(char c);
 
 }  // namespace nuvel
