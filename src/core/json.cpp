@@ -6,7 +6,7 @@ namespace {
 struct TooDeep {};
 
 template <class J>
-std::optional<J> parse_capped(std::string_view text, int max_depth) {
+Result<J> parse_capped_reporting(std::string_view text, int max_depth) {
   try {
     // A container opens at the depth of its parent (0 for the outermost),
     // so `max_depth` nested containers are accepted and one more is not.
@@ -17,15 +17,26 @@ std::optional<J> parse_capped(std::string_view text, int max_depth) {
     };
     return J::parse(text.begin(), text.end(), guard, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   } catch (const TooDeep&) {
-    return std::nullopt;
-  } catch (const typename J::exception&) {
-    return std::nullopt;
+    return Error("nesting deeper than " + std::to_string(max_depth) + " levels");
+  } catch (const typename J::exception& e) {
+    return Error(e.what());
   }
+}
+
+template <class J>
+std::optional<J> parse_capped(std::string_view text, int max_depth) {
+  auto parsed = parse_capped_reporting<J>(text, max_depth);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
 }
 
 }  // namespace
 
 std::optional<Json> parse_json(std::string_view text, int max_depth) { return parse_capped<Json>(text, max_depth); }
+
+Result<Json> parse_json_reporting(std::string_view text, int max_depth) {
+  return parse_capped_reporting<Json>(text, max_depth);
+}
 
 std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth) {
   return parse_capped<OrderedJson>(text, max_depth);

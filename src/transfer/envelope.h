@@ -78,11 +78,6 @@ std::optional<std::string> open_with_key(const BackupKey& key, std::string_view 
 Result<std::string> seal_backup_document_with(std::string_view document, std::string_view password,
                                               std::string_view salt, std::string_view nonce);
 
-// Base64, standard alphabet with padding, one line. The decoder is strict:
-// canonical padding, no white space, zero leftover bits.
-std::string encode_base64(std::string_view data);
-std::optional<std::string> decode_base64(std::string_view text);
-
 // Fills `out` from the operating system's secure random source; false when
 // it fails, and then the bytes must not be used.
 bool secure_random_bytes(unsigned char* out, std::size_t count);

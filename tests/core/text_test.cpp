@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/base64.h"
 #include "core/text.h"
 
+using nuvel::decode_base64;
+using nuvel::encode_base64;
 using nuvel::parse_i64_strict;
 using nuvel::trim;
 
@@ -31,4 +34,17 @@ TEST(ParseI64Strict, AcceptsOnlyWholeSignedDecimals) {
       {"9223372036854775808", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_i64_strict(c.in), c.out) << c.in;
+}
+
+TEST(Base64, EncodesAndDecodesStrictly) {
+  for (std::string data : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
+    EXPECT_EQ(decode_base64(encode_base64(data)), data);
+  }
+  EXPECT_EQ(encode_base64("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(encode_base64("fo"), "Zm8=");
+  EXPECT_EQ(encode_base64("\xfb\xff"), "+/8=");
+  for (const char* bad : {"Zm8", "Zm8==", "Zg", "Zh==", "Zm9=", "Zm8=\n", " Zm8=", "Zm\n8=", "Z===", "====",
+                          "Zg==Zg==", "Zm=8", "-_8=", "Zm9v\r\n"}) {
+    EXPECT_FALSE(decode_base64(bad).has_value()) << bad;
+  }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base64.h"
 #include "transfer/document.h"
 #include "envelope.h"
 
@@ -146,19 +147,6 @@ TEST(Envelope, EveryBitFlipIsRefused) {
             kWrongPasswordText);
   EXPECT_EQ(answer(read_backup_document(envelope_of(salt, nonce, flip(sealed, 9)).dump(), password)),
             kWrongPasswordText);
-}
-
-TEST(Envelope, Base64IsStrict) {
-  for (std::string data : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
-    EXPECT_EQ(decode_base64(encode_base64(data)), data);
-  }
-  EXPECT_EQ(encode_base64("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(encode_base64("fo"), "Zm8=");
-  EXPECT_EQ(encode_base64("\xfb\xff"), "+/8=");
-  for (const char* bad : {"Zm8", "Zm8==", "Zg", "Zh==", "Zm9=", "Zm8=\n", " Zm8=", "Zm\n8=", "Z===", "====",
-                          "Zg==Zg==", "Zm=8", "-_8=", "Zm9v\r\n"}) {
-    EXPECT_FALSE(decode_base64(bad).has_value()) << bad;
-  }
 }
 
 TEST(Reader, PlainDocumentsAndErrorTexts) {

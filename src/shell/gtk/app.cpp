@@ -88,7 +88,7 @@ void on_activate(GtkApplication*, gpointer data) {
   app.started = true;
 
   auto data_dir = default_data_dir();
-  if (!data_dir) return stop_startup(app, "sin carpeta de datos: neither XDG_DATA_HOME nor HOME is set");
+  if (!data_dir) return stop_startup(app, std::string("sin carpeta de datos: ") + kNoDataFolderReason);
   app.handle.data_dir = *data_dir;
   load_default_icons();
   create_main_window(app);

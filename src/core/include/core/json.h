@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "core/utf8.h"
 
 namespace nuvel {
@@ -26,6 +27,8 @@ std::string dump_compact(const J& value) {
 // nothing on any failure.
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
 std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth = kMaxJsonDepth);
+// The same parse, answering the reader's own description of what it met.
+Result<Json> parse_json_reporting(std::string_view text, int max_depth = kMaxJsonDepth);
 
 
 template <class T>

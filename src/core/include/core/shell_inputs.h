@@ -13,8 +13,11 @@ struct EstadoApp;
 
 // The application handle, as far as commands need it.
 struct AppHandle {
-  std::filesystem::path data_dir;  // the per-user data folder
+  std::filesystem::path data_dir;  // the per-user data folder; empty when it could not be resolved
 };
+
+// Why the data folder could not be resolved.
+inline constexpr const char* kNoDataFolderReason = "neither XDG_DATA_HOME nor HOME is set";
 
 // The calling window.
 class Window {
