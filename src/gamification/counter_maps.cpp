@@ -1,6 +1,7 @@
 #include "gamification/counter_maps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMax : kMin;
-  return sum;
-}
 
 // The strict object form; nothing when the text is anything else.
 std::optional<CounterMap> parse_object_form(std::string_view text) {
@@ -44,7 +39,20 @@ std::optional<CounterMap> parse_object_form(std::string_view text) {
   return map;
 }
 
+// 4 * a * b for non-negative a and b, at most the 64-bit maximum.
+std::int64_t four_times(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product) || __builtin_mul_overflow(product, 4, &product)) return kMax;
+  return product;
+}
+
 }  // namespace
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMax : kMin;
+  return sum;
+}
 
 bool is_gamification_key(std::string_view key) {
   return std::find(kGamificationKeys.begin(), kGamificationKeys.end(), key) != kGamificationKeys.end();
@@ -73,17 +81,28 @@ std::string write_counter_map(const CounterMap& map) {
   return dump_compact(object);
 }
 
+Result<CounterMap> load_counter_map(Database& db, std::string_view key) {
+  auto value = read_setting_checked(db, key);
+  if (!value) return value.error();
+  return *value ? parse_counter_map(**value) : CounterMap{};
+}
+
+Result<void> store_counter_map(Database& db, std::string_view key, const CounterMap& map) {
+  return upsert_setting(db, key, write_counter_map(map));
+}
+
 std::int64_t read_counter_total(Database& db, std::string_view key) {
-  const auto value = read_setting(db, key);
-  return value ? counter_map_total(parse_counter_map(*value)) : 0;
+  auto map = load_counter_map(db, key);
+  return map ? counter_map_total(*map) : 0;
 }
 
 void add_to_counter_map(Database& db, std::string_view device_id, std::string_view key, std::int64_t amount) {
-  const auto value = read_setting(db, key);
-  CounterMap map = value ? parse_counter_map(*value) : CounterMap{};
+  // A failed read counts as the empty map, as every gamification read does.
+  auto loaded = load_counter_map(db, key);
+  CounterMap map = loaded ? std::move(*loaded) : CounterMap{};
   auto& entry = map[std::string(device_id)];
   entry = saturating_add(entry, amount);
-  write_setting(db, key, write_counter_map(map));
+  (void)store_counter_map(db, key, map);
 }
 
 std::vector<std::string> split_comma_list(std::string_view text) {
@@ -95,6 +114,36 @@ std::vector<std::string> split_comma_list(std::string_view text) {
     start = comma + 1;
   }
   return pieces;
+}
+
+std::vector<std::string> read_unlocked_logros(Database& db) {
+  const auto value = read_setting(db, "gam_logros");
+  return value ? split_comma_list(*value) : std::vector<std::string>{};
+}
+
+void write_unlocked_logros(Database& db, const std::vector<std::string>& held, const std::vector<std::string>& added) {
+  std::string joined;
+  for (const auto* list : {&held, &added}) {
+    for (const auto& id : *list) {
+      if (!joined.empty()) joined += ',';
+      joined += id;
+    }
+  }
+  write_setting(db, "gam_logros", joined);
+}
+
+Level level_for_xp(std::int64_t xp) {
+  // xp < 4L(L+1) exactly when floor(xp/4) < L(L+1), so the level is the
+  // smallest L whose L(L+1) exceeds m = floor(xp/4): with s = floor(sqrt(m)),
+  // either s or s + 1. No loop over levels.
+  if (xp < 8) return Level{};
+  const std::uint64_t m = static_cast<std::uint64_t>(xp) / 4;
+  auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<long double>(m)));
+  // The floating root can be one off either way near a perfect square.
+  while (s * s > m) --s;
+  while ((s + 1) * (s + 1) <= m) ++s;
+  const auto level = static_cast<std::int64_t>(s * (s + 1) <= m ? s + 1 : s);
+  return Level{level, four_times(level, level - 1), four_times(level, level + 1)};
 }
 
 }  // namespace nuvel::gamification

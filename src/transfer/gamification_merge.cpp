@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings.h"
 #include "core/text.h"
 #include "gamification/counter_maps.h"
 #include "row_merge.h"
@@ -15,34 +16,19 @@ namespace {
 
 using gamification::CounterMap;
 
-Result<std::optional<std::string>> read_local(Database& db, const std::string& key) {
-  auto stmt = db.prepare("SELECT value FROM settings WHERE key = ?1");
-  if (!stmt) return stmt.error();
-  NUVEL_TRY(stmt->bind(1, key));
-  auto row = stmt->step();
-  if (!row) return row.error();
-  // A value that is not a text reads as absent, as every settings reader does.
-  if (!*row || stmt->column_type(0) != SQLITE_TEXT) return std::optional<std::string>();
-  auto text = stmt->text(0);
-  if (!text) return text.error();
-  return std::optional<std::string>(std::move(*text));
-}
-
-// The new value of a key, or nothing when the local value stays.
-// A device unknown here enters at 0 and rises like any other entry; the map
-// is written only when some entry rose, so a second merge writes nothing.
-std::optional<std::string> merge_counter_map(const std::optional<std::string>& local, const std::string& incoming) {
-  CounterMap merged = local ? gamification::parse_counter_map(*local) : CounterMap{};
+// Raises each entry of the local map to the incoming one where that is
+// larger; a device unknown here enters at 0 and rises like any other entry.
+// Answers whether some entry rose, so a second merge writes nothing.
+bool raise_counter_map(CounterMap& local, const std::string& incoming) {
   bool rose = false;
   for (const auto& [device, n] : gamification::parse_counter_map(incoming)) {
-    auto& entry = merged[device];
+    auto& entry = local[device];
     if (n > entry) {
       entry = n;
       rose = true;
     }
   }
-  if (!rose) return std::nullopt;
-  return gamification::write_counter_map(merged);
+  return rose;
 }
 
 std::optional<std::string> merge_logros(const std::optional<std::string>& local, const std::string& incoming) {
@@ -71,9 +57,9 @@ std::optional<std::string> merge_day(const std::optional<std::string>& local, co
   return incoming;
 }
 
+// The new value of a key, or nothing when the local value stays.
 std::optional<std::string> merged_value(const std::string& key, const std::optional<std::string>& local,
                                         const std::string& incoming) {
-  if (gamification::is_counter_map_key(key)) return merge_counter_map(local, incoming);
   if (key == "gam_logros") return merge_logros(local, incoming);
   if (key == "gam_streak" || key == "gam_best_streak") return merge_streak(local, incoming);
   return merge_day(local, incoming);
@@ -96,12 +82,19 @@ Result<std::uint32_t> merge_gamification_rows(Database& db, const std::vector<co
     if (!deleted_at) return deleted_at.error();
     if (*deleted_at && !(**deleted_at < change_time(row, "updated_at"))) continue;
 
-    auto local = read_local(db, name);
-    if (!local) return local.error();
-    const auto next = merged_value(name, *local, value->get_ref<const std::string&>());
-    if (!next) continue;
-    NUVEL_TRY(db.execute("INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
-                         name, *next));
+    const auto& incoming = value->get_ref<const std::string&>();
+    if (gamification::is_counter_map_key(name)) {
+      auto map = gamification::load_counter_map(db, name);
+      if (!map) return map.error();
+      if (!raise_counter_map(*map, incoming)) continue;
+      NUVEL_TRY(gamification::store_counter_map(db, name, *map));
+    } else {
+      auto local = read_setting_checked(db, name);
+      if (!local) return local.error();
+      const auto next = merged_value(name, *local, incoming);
+      if (!next) continue;
+      NUVEL_TRY(upsert_setting(db, name, *next));
+    }
     if (writes < UINT32_MAX) ++writes;
   }
   return writes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/result.h"
 
 namespace nuvel::gamification {
 
@@ -51,6 +52,12 @@ std::int64_t counter_map_total(const CounterMap& map);
 // Compact JSON: {"name":123,...} without blanks.
 std::string write_counter_map(const CounterMap& map);
 
+// The map stored under `key`: empty when the key has no row or its value is
+// unreadable; an error only when the database fails. Gamification drops the
+// error, the merge stops on it; both read and write maps through this pair.
+Result<CounterMap> load_counter_map(Database& db, std::string_view key);
+Result<void> store_counter_map(Database& db, std::string_view key, const CounterMap& map);
+
 // The total stored under `key`; 0 when the key is missing or unreadable.
 std::int64_t read_counter_total(Database& db, std::string_view key);
 
@@ -63,5 +70,24 @@ void add_to_counter_map(Database& db, std::string_view device_id, std::string_vi
 // The pieces of a text between commas, in order, untrimmed, empty pieces left
 // out: the form of the held achievement list.
 std::vector<std::string> split_comma_list(std::string_view text);
+
+// The held achievement ids of `gam_logros`, in the order they were gained,
+// duplicates kept; empty when missing or on any failure.
+std::vector<std::string> read_unlocked_logros(Database& db);
+// Rewrites `gam_logros` as `held` followed by `added`. Failures are silent.
+void write_unlocked_logros(Database& db, const std::vector<std::string>& held, const std::vector<std::string>& added);
+
+// The level curve: level L spans the totals from 4L(L-1) up to, not
+// including, 4L(L+1). XP never resets at a level.
+struct Level {
+  std::int64_t level = 1;
+  std::int64_t level_xp = 0;       // where this level starts
+  std::int64_t next_level_xp = 8;  // where the next one starts; saturates at the 64-bit maximum
+};
+// Any total below 8, a negative one included, is level 1.
+Level level_for_xp(std::int64_t xp);
+
+// Addition that stops at the ends of the 64-bit range instead of wrapping.
+std::int64_t saturating_add(std::int64_t a, std::int64_t b);
 
 }  // namespace nuvel::gamification
