@@ -1,7 +1,16 @@
 #include "app/command_table.h"
+#include "gamification/commands.h"
 
 namespace nuvel {
 
-void add_gamification_commands(CommandTable& t) { (void)t; }
+void add_gamification_commands(CommandTable& t) {
+  using namespace gamification;
+  t.add("award", Mode::Sync, award, in::state, in::text("kind"), in::optional_text("detail"));
+  t.add("get_gamification", Mode::Sync, get_gamification, in::state);
+  t.add("unlock_logro", Mode::Sync, unlock_logro, in::state, in::text("id"));
+  t.add("list_hitos", Mode::Sync, list_hitos, in::state);
+  t.add("reset_progreso", Mode::Sync, reset_progreso, in::state);
+  t.add("reset_historia", Mode::Sync, reset_historia, in::state, in::text("temaId"));
+}
 
 }  // namespace nuvel

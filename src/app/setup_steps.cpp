@@ -1,12 +1,15 @@
 #include "app/setup_steps.h"
 
+#include "gamification/commands.h"
 #include "transfer/device_id.h"
 
 namespace nuvel {
 
 SetupSteps app_setup_steps() {
   SetupSteps steps;
+  steps.migrate_xp = gamification::migrate_xp_v2;
   steps.load_device_id = transfer::load_device_id;
+  steps.migrate_counters = gamification::migrate_counters_v3;
   return steps;
 }
 

@@ -2,55 +2,22 @@
 events, the chronicle's times and history protection), with the clock moved
 by faketime and a fixed time zone thirteen hours ahead of UTC, so the local
 and UTC dates differ for half of each day."""
-import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 DEVHOST = sys.argv.pop(1) if len(sys.argv) > 1 else "build/src/devhost/nuvel-devhost"
-ZONE = "NUV-13"  # POSIX form: needs no time-zone database
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testkit"))
+import devhost_clock  # noqa: E402
+from devhost_clock import DataFolderTest, cmd  # noqa: E402
 
 
 def batch_at(local_time, data_dir, requests):
-    """Runs the requests in one dev host process whose clock starts at `local_time`."""
-    faketime = shutil.which("faketime")
-    if not faketime:
-        raise RuntimeError("faketime is missing: run scripts/deps.sh")
-    env = dict(os.environ, TZ=ZONE)
-    lines = "".join(json.dumps(r) + "\n" for r in requests)
-    done = subprocess.run([faketime, local_time, DEVHOST, "--data-dir", data_dir, "--batch"], input=lines,
-                          capture_output=True, text=True, timeout=60, env=env)
-    if done.returncode != 0:
-        raise RuntimeError(done.stderr)
-    answers = [json.loads(line) for line in done.stdout.splitlines()]
-    for request, answer in zip(requests, answers):
-        if "err" in answer:
-            raise AssertionError(f"{request}: {answer['err']}")
-    return [a["ok"] for a in answers]
-
-
-def cmd(name, **args):
-    return {"cmd": name, "args": args}
+    return devhost_clock.batch_at(DEVHOST, local_time, data_dir, requests)
 
 
 def deferred(answer):
     return {t["text"]: t["pospuesta"] for t in answer}
-
-
-class DataFolderTest(unittest.TestCase):
-    """Each test gets a fresh data folder, in memory where the machine has
-    /dev/shm: a new database on a disk waits for a sync at every statement."""
-
-    def setUp(self):
-        shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
-        self.tmp = tempfile.TemporaryDirectory(dir=shm)
-        self.data = os.path.join(self.tmp.name, "data")
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
 
 class LocalDate(DataFolderTest):

@@ -127,7 +127,7 @@ TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {
                     "INSERT INTO focus_sessions (task_id, minutes) VALUES (1, 25), (77, 5);"
                     "INSERT INTO tramos_trabajo (task_id, minutes) VALUES (3, 12);"
                     "INSERT INTO settings (key, value) VALUES ('gam_xp', '{\"dev\":12}'), ('sync_carpeta', '/x'),"
-                    "('real', 2.5);"
+                    "('real', 2.5) ON CONFLICT(key) DO UPDATE SET value = excluded.value;"
                     "INSERT INTO hitos (kind, ref) VALUES ('k', 'r');")
                   .ok());
   ASSERT_TRUE(db.execute("UPDATE tasks SET duracion_est = ?1 WHERE text = 'tres'", 2.0).ok());
