@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 #include "gamification/commands.h"
+#include "gamification/story_store.h"
 
 namespace nuvel {
 
@@ -11,6 +12,9 @@ void add_gamification_commands(CommandTable& t) {
   t.add("list_hitos", Mode::Sync, list_hitos, in::state);
   t.add("reset_progreso", Mode::Sync, reset_progreso, in::state);
   t.add("reset_historia", Mode::Sync, reset_historia, in::state, in::text("temaId"));
+  t.add("list_theme_packages", Mode::Sync, list_theme_packages, in::app);
+  t.add("historia_instalada", Mode::Sync, historia_instalada, in::app, in::text("id"));
+  t.add("quitar_historia", Mode::Sync, quitar_historia, in::app, in::text("id"));
 }
 
 }  // namespace nuvel

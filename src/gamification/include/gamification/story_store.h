@@ -1,0 +1,59 @@
+#pragma once
+// Installed story packages: one folder per package under the data folder's
+// `historias`, named by the package id, holding `theme.json` and its images
+// flat beside it. The store only reads and writes files; the interface's
+// story engine parses and validates `theme.json`. It keeps no state and
+// takes no lock.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "core/shell_inputs.h"
+
+namespace nuvel::gamification {
+
+// One listed package: its `theme.json` exactly as read, and its images as
+// data addresses by file name.
+struct ThemePackage {
+  std::string json;
+  std::map<std::string, std::string> assets;
+};
+void to_json(OrderedJson& j, const ThemePackage& p);
+
+// 2 to 32 of a-z, 0-9, "_" and "-". Only such an id becomes a folder name,
+// so no id reaches outside `historias`.
+bool is_package_id(std::string_view id);
+
+// The image type by the file name's ending (.svg, .png, .jpg, .jpeg, .webp,
+// .gif, any case); "application/octet-stream" for anything else, which is
+// not an asset.
+std::string asset_mime_type(std::string_view file_name);
+
+// Commands. The listing never fails; a missing folder lists nothing.
+Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app);
+Result<bool> historia_instalada(const AppHandle& app, const std::string& id);
+// A package that is not installed, or an id that breaks the rule, counts
+// as removed.
+Result<void> quitar_historia(const AppHandle& app, const std::string& id);
+
+// Installing from a ZIP archive held in memory, with `theme.json` at its
+// root. No command takes an archive today; these are the store's own steps.
+// The id of the archive's `theme.json`, checked against the rule.
+Result<std::string> read_story_package_id(std::string_view archive);
+// Writes the archive's files flat into `target`, replacing what was there
+// only once every file is written: a bad archive leaves `target` as it was.
+Result<void> extract_story_package(std::string_view archive, const std::filesystem::path& target);
+// Both steps into `historias/<id>` of `data_dir`; answers the id.
+Result<std::string> install_story_package(const std::filesystem::path& data_dir, std::string_view archive);
+
+// Limits on what an archive may unpack to, so a small archive cannot fill
+// the disk or the listing's answer.
+inline constexpr std::int64_t kMaxPackageEntries = 1000;
+inline constexpr std::int64_t kMaxPackageFileBytes = std::int64_t{16} << 20;
+inline constexpr std::int64_t kMaxPackageBytes = std::int64_t{64} << 20;
+
+}  // namespace nuvel::gamification

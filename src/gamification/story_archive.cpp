@@ -1,0 +1,240 @@
+// Installing a story package from a ZIP archive. An archive is outside
+// input: its names may climb out of the folder ("../x.png", "/etc/x",
+// "C:\x"), hide a second `theme.json` in a sub-folder, or unpack to far more
+// than it weighs. So every file lands flat in the package folder under the
+// last component of its name, only the root entry may write `theme.json`,
+// sizes and counts are capped, and the whole package is unpacked into a
+// scratch folder that replaces the installed one only when complete.
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "gamification/story_store.h"
+
+namespace nuvel::gamification {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kManifest = "theme.json";
+constexpr const char* kNoManifestText = "el ZIP no trae theme.json en la raíz";
+
+struct ArchiveClose {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveClose>;
+
+struct EntryClose {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using Entry = std::unique_ptr<zip_file_t, EntryClose>;
+
+std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+Result<Archive> open_archive(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!za) {
+    if (source) zip_source_free(source);
+    std::string text = std::string("el ZIP no se pudo leer: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return Error(std::move(text));
+  }
+  zip_error_fini(&error);
+  return Archive(za);
+}
+
+// The index of the root `theme.json`: the name exactly, no folder part.
+Result<zip_uint64_t> locate_manifest(zip_t* za) {
+  const zip_int64_t index = zip_name_locate(za, kManifest, 0);
+  if (index < 0) return Error(kNoManifestText);
+  Entry entry(zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0));
+  if (!entry) return Error(kNoManifestText);
+  return static_cast<zip_uint64_t>(index);
+}
+
+// Streams one entry's bytes (decompressed, CRC-checked at the end) to `sink`,
+// refusing to go past `limit` bytes whatever the archive declares.
+template <class Sink>
+Result<void> read_entry(zip_t* za, zip_uint64_t index, std::int64_t limit, const std::string& name, Sink sink) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const bool sized = zip_stat_index(za, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+  const std::string too_big = "el ZIP trae un archivo demasiado grande: " + name;
+  if (sized && stat.size > static_cast<zip_uint64_t>(limit)) return Error(too_big);
+
+  Entry entry(zip_fopen_index(za, index, 0));
+  if (!entry) return Error(zip_error_strerror(zip_get_error(za)));
+  char buffer[64 * 1024];
+  std::int64_t total = 0;
+  for (;;) {
+    const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+    if (n < 0) return Error(zip_error_strerror(zip_file_get_error(entry.get())));
+    if (n == 0) break;
+    total += n;
+    if (total > limit) return Error(too_big);
+    NUVEL_TRY(sink(buffer, static_cast<std::size_t>(n)));
+  }
+  return success();
+}
+
+// The file name an entry lands under: the last ordinary component of its
+// name, "/" and "\" both separating, roots, a drive prefix, "." and ".."
+// dropped; nothing for a folder entry or a name with no such component.
+std::optional<std::string> flat_name(std::string_view name) {
+  if (name.empty() || name.back() == '/' || name.back() == '\\') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.remove_prefix(2);
+  std::optional<std::string> last;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != "." && part != "..") last = std::string(part);
+    start = end + 1;
+  }
+  return last;
+}
+
+struct FileClose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+Result<void> write_entry(zip_t* za, zip_uint64_t index, const std::string& name, const fs::path& file,
+                         std::int64_t& unpacked) {
+  std::unique_ptr<std::FILE, FileClose> out(std::fopen(file.c_str(), "wb"));
+  if (!out) return Error(errno_text(errno));
+  auto sink = [&](const char* data, std::size_t size) -> Result<void> {
+    if (unpacked + static_cast<std::int64_t>(size) > kMaxPackageBytes)
+      return Error("el ZIP ocupa demasiado al descomprimirlo");
+    unpacked += static_cast<std::int64_t>(size);
+    std::size_t done = 0;
+    while (done < size) {
+      errno = 0;
+      done += std::fwrite(data + done, 1, size - done, out.get());
+      if (done < size && errno != EINTR) return Error(errno_text(errno ? errno : EIO));
+    }
+    return success();
+  };
+  NUVEL_TRY(read_entry(za, index, kMaxPackageFileBytes, name, sink));
+  if (std::fclose(out.release()) != 0) return Error(errno_text(errno));
+  return success();
+}
+
+// A new, empty folder inside `root` with a name of its own.
+Result<fs::path> make_scratch_folder(const fs::path& root) {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return Error(ec.message());
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path candidate = root / std::to_string(random());
+    if (fs::create_directory(candidate, ec)) return candidate;
+    if (ec) return Error(ec.message());
+  }
+  return Error(std::make_error_code(std::errc::file_exists).message());
+}
+
+// Puts the complete `fresh` folder in the place of `target`, keeping the old
+// one aside until the new one stands. `keep_scratch` is set when the old one
+// could not be put back and so must not be cleared away with the scratch.
+Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root,
+                     bool& keep_scratch) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return Error(ec.message());
+  fs::path old;
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    auto aside = make_scratch_folder(scratch_root);
+    if (!aside) return aside.error();
+    old = *aside / "viejo";
+    fs::rename(target, old, ec);
+    if (ec) return Error(ec.message());
+  }
+  fs::rename(fresh, target, ec);
+  if (ec) {
+    std::error_code restore;
+    if (!old.empty()) fs::rename(old, target, restore);
+    keep_scratch = bool(restore);
+    return Error(ec.message());
+  }
+  return success();
+}
+
+Result<void> unpack_into(zip_t* za, zip_uint64_t manifest, const fs::path& folder) {
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  if (count > kMaxPackageEntries) return Error("el ZIP trae demasiados archivos");
+  std::int64_t unpacked = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    const char* raw_name = zip_get_name(za, i, 0);
+    if (!raw_name) return Error(zip_error_strerror(zip_get_error(za)));
+    const auto name = flat_name(raw_name);
+    if (!name) continue;
+    // A `theme.json` deeper down would replace the manifest whose id was
+    // checked; only the root one is the package's.
+    if (*name == kManifest && i != manifest) continue;
+    NUVEL_TRY(write_entry(za, i, raw_name, folder / *name, unpacked));
+  }
+  return success();
+}
+
+}  // namespace
+
+Result<std::string> read_story_package_id(std::string_view archive) {
+  auto za = open_archive(archive);
+  if (!za) return za.error();
+  auto manifest = locate_manifest(za->get());
+  if (!manifest) return manifest.error();
+  std::string text;
+  NUVEL_TRY(read_entry(za->get(), *manifest, kMaxPackageFileBytes, kManifest,
+                       [&text](const char* data, std::size_t size) -> Result<void> {
+                         text.append(data, size);
+                         return success();
+                       }));
+  auto parsed = parse_json_reporting(text);
+  if (!parsed) return Error("theme.json inválido: " + parsed.error().text());
+  const auto id = parsed->is_object() ? parsed->find("id") : parsed->end();
+  if (!parsed->is_object() || id == parsed->end() || !id->is_string() ||
+      !is_package_id(id->get_ref<const std::string&>()))
+    return Error("theme.json no trae un id válido");
+  return id->get<std::string>();
+}
+
+Result<void> extract_story_package(std::string_view archive, const fs::path& target) {
+  auto za = open_archive(archive);
+  if (!za) return za.error();
+  auto manifest = locate_manifest(za->get());
+  if (!manifest) return manifest.error();
+
+  // Scratch space beside the packages, one level down, so the listing (which
+  // looks for `theme.json` directly inside each folder) never shows a
+  // half-written package. Leftovers of an interrupted install go first.
+  const fs::path scratch_root = target.parent_path() / ".instalando";
+  std::error_code ec;
+  fs::remove_all(scratch_root, ec);
+  auto fresh = make_scratch_folder(scratch_root);
+  if (!fresh) return fresh.error();
+
+  bool keep_scratch = false;
+  Result<void> done = unpack_into(za->get(), *manifest, *fresh);
+  if (done) done = swap_in(*fresh, target, scratch_root, keep_scratch);
+  if (!keep_scratch) fs::remove_all(scratch_root, ec);
+  return done;
+}
+
+Result<std::string> install_story_package(const fs::path& data_dir, std::string_view archive) {
+  auto id = read_story_package_id(archive);
+  if (!id) return id.error();
+  if (data_dir.empty()) return Error(kNoDataFolderReason);
+  NUVEL_TRY(extract_story_package(archive, data_dir / "historias" / *id));
+  return id;
+}
+
+}  // namespace nuvel::gamification

@@ -1,0 +1,259 @@
+// The installed story package store: listing, checks, removal, and
+// installing from archives this test builds itself.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamification/story_store.h"
+#include "testkit/testkit.h"
+
+using namespace nuvel;
+using namespace nuvel::gamification;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Files directly in a folder, by name, sorted.
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct ZipEntry {
+  std::string name;
+  std::string bytes;  // a name ending in "/" is a folder entry
+};
+
+// A ZIP archive with these entries, in order; `stored` keeps them
+// uncompressed, so a byte of their data can be found and changed.
+std::string make_zip(const std::vector<ZipEntry>& entries, bool stored = false) {
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "p.zip";
+  int error = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!za) throw std::runtime_error("zip_open failed");
+  for (const auto& e : entries) {
+    zip_int64_t index = 0;
+    if (!e.name.empty() && e.name.back() == '/') {
+      index = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* source = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
+      index = zip_file_add(za, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
+    if (index < 0) throw std::runtime_error(std::string("zip add failed: ") + zip_strerror(za));
+    if (stored) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  if (zip_close(za) != 0) throw std::runtime_error("zip_close failed");
+  return read_file(file);
+}
+
+std::string manifest(const std::string& id, const std::string& extra = "") {
+  return "{\"formato\":1,\"id\":\"" + id + "\"" + extra + "}";
+}
+
+class StoryStore : public ::testing::Test {
+ protected:
+  testkit::Backend app;
+  fs::path historias() const { return app.data_dir() / "historias"; }
+};
+
+TEST_F(StoryStore, ListsEachPackageWithItsImagesAsDataAddresses) {
+  EXPECT_EQ(app.call("list_theme_packages").json, "[]");  // no folder at all
+
+  write_file(historias() / "solo" / "theme.json", manifest("solo"));
+  write_file(historias() / "cielo" / "theme.json", "no es JSON");
+  write_file(historias() / "cielo" / "Cielo.PNG", "\x89PNG");
+  write_file(historias() / "cielo" / "fondo.jpeg", "abc");
+  write_file(historias() / "cielo" / ".png", "x");
+  write_file(historias() / "cielo" / "nota.txt", "texto");
+  write_file(historias() / "cielo" / "a.gi", "x");
+  write_file(historias() / "cielo" / "img" / "sol.png", "x");
+  fs::create_directories(historias() / "cielo" / "carpeta.svg");
+  write_file(historias() / "sin_manifiesto" / "sol.png", "x");
+  write_file(historias() / "roto" / "theme.json", "{\"id\":\"ro\xFFto\"}");
+  fs::create_directories(historias() / "manifiesto_carpeta" / "theme.json");
+  write_file(historias() / "suelto.png", "x");
+
+  const Answer answer = app.call("list_theme_packages");
+  EXPECT_EQ(answer.json.rfind("[{\"json\":", 0), 0u) << answer.json;  // keys in record order
+  const Json listed = Json::parse(answer.json);
+  std::map<std::string, Json> by_json;
+  for (const auto& p : listed) {
+    ASSERT_EQ(p.size(), 2u);
+    by_json[p["json"].get<std::string>()] = p["assets"];
+  }
+  ASSERT_EQ(by_json.size(), 2u) << listed.dump();
+  EXPECT_EQ(by_json[manifest("solo")], Json::object());
+  EXPECT_EQ(by_json["no es JSON"], (Json{{"Cielo.PNG", "data:image/png;base64,iVBORw=="},
+                                         {"fondo.jpeg", "data:image/jpeg;base64,YWJj"},
+                                         {".png", "data:image/png;base64,eA=="}}));
+}
+
+TEST(StoryStoreRules, MimeTypesByEnding) {
+  struct Case {
+    const char* name;
+    const char* mime;
+  } cases[] = {
+      {"a.svg", "image/svg+xml"}, {"A.SVG", "image/svg+xml"}, {"x.png", "image/png"},   {"x.jpg", "image/jpeg"},
+      {"x.JPeG", "image/jpeg"},   {"x.webp", "image/webp"},   {"x.gif", "image/gif"},   {".gif", "image/gif"},
+      {"gif", "application/octet-stream"},  {"x.gi", "application/octet-stream"},
+      {"x.png.txt", "application/octet-stream"}, {"x.svgz", "application/octet-stream"},
+      {"", "application/octet-stream"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(asset_mime_type(c.name), c.mime) << c.name;
+}
+
+TEST(StoryStoreRules, PackageIds) {
+  for (const char* id : {"ab", "montana", "jardin_zen", "a-1", "0123456789012345678901234567890x"})
+    EXPECT_TRUE(is_package_id(id)) << id;
+  for (const char* id : {"", "a", "..", ".", "Montana", "a b", "a/b", "a\\b", "ñu", "a.b",
+                         "0123456789012345678901234567890xy", "ab\n"})
+    EXPECT_FALSE(is_package_id(id)) << id;
+}
+
+TEST_F(StoryStore, InstalledMeansARegularManifestUnderAValidId) {
+  write_file(historias() / "montana" / "theme.json", manifest("montana"));
+  fs::create_directories(historias() / "carpeta" / "theme.json");
+  write_file(historias() / "a" / "theme.json", manifest("a"));
+  write_file(app.data_dir() / "theme.json", "{}");  // what "historias/.." would reach
+  const std::pair<const char*, bool> cases[] = {
+      {"montana", true}, {"carpeta", false}, {"a", false}, {"nada", false}, {"..", false}, {"", false},
+      {"Montana", false},
+  };
+  for (const auto& [id, installed] : cases) EXPECT_EQ(app.ok("historia_instalada", {{"id", id}}), installed) << id;
+}
+
+TEST_F(StoryStore, RemovalTouchesOnlyAValidIdsFolder) {
+  write_file(historias() / "montana" / "theme.json", manifest("montana"));
+  write_file(historias() / "montana" / "img" / "sol.png", "x");
+  write_file(historias() / "Montana" / "theme.json", "{}");
+  for (const char* id : {"..", "", ".", "Montana", "nada"})
+    EXPECT_TRUE(app.ok("quitar_historia", {{"id", id}}).is_null()) << id;
+  EXPECT_TRUE(fs::exists(app.data_dir() / "vuro.db"));
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"Montana", "montana"}));
+  EXPECT_TRUE(app.ok("quitar_historia", {{"id", "montana"}}).is_null());
+  EXPECT_EQ(files_in(historias()), std::vector<std::string>{"Montana"});
+}
+
+TEST(StoryArchive, PackageIdErrors) {
+  const std::string not_zip = "PK\x03\x04 esto no es un ZIP";
+  EXPECT_EQ(read_story_package_id(not_zip).error().text().rfind("el ZIP no se pudo leer: ", 0), 0u)
+      << read_story_package_id(not_zip).error().text();
+  struct Case {
+    std::vector<ZipEntry> entries;
+    const char* error;
+  } cases[] = {
+      {{{"pack/theme.json", manifest("pack")}}, "el ZIP no trae theme.json en la raíz"},
+      {{{"Theme.json", manifest("pack")}}, "el ZIP no trae theme.json en la raíz"},
+      {{{"theme.json", "[1]"}}, "theme.json no trae un id válido"},
+      {{{"theme.json", "{\"id\":7}"}}, "theme.json no trae un id válido"},
+      {{{"theme.json", manifest("mi pack")}}, "theme.json no trae un id válido"},
+      {{{"theme.json", manifest("Pack")}}, "theme.json no trae un id válido"},
+      {{{"theme.json", manifest("../../x")}}, "theme.json no trae un id válido"},
+      {{{"theme.json", "{}"}}, "theme.json no trae un id válido"},
+  };
+  for (const auto& c : cases) {
+    auto id = read_story_package_id(make_zip(c.entries));
+    ASSERT_FALSE(id.ok()) << c.error;
+    EXPECT_EQ(id.error().text(), c.error);
+  }
+  auto bad_json = read_story_package_id(make_zip({{"theme.json", "{\"id\":"}}));
+  ASSERT_FALSE(bad_json.ok());
+  EXPECT_EQ(bad_json.error().text().rfind("theme.json inválido: [json.exception.parse_error", 0), 0u)
+      << bad_json.error().text();
+  EXPECT_EQ(*read_story_package_id(make_zip({{"img/", ""}, {"theme.json", manifest("pack")}})), "pack");
+}
+
+TEST_F(StoryStore, InstallWritesEveryFileFlatInsideThePackageFolder) {
+  const std::string archive = make_zip({
+      {"img/", ""},
+      {"theme.json", manifest("cumbre")},
+      {"img/sol.png", "sol"},
+      {"../../x.png", "x"},
+      {"/tmp/abs.svg", "<svg/>"},
+      {"C:\\evil\\z.gif", "z"},
+      {"a/./b/../luna.webp", "luna"},
+      {"..", "nada"},
+      {"arte/theme.json", manifest("otra")},
+  });
+  auto id = install_story_package(app.data_dir(), archive);
+  ASSERT_TRUE(id.ok()) << id.error().text();
+  EXPECT_EQ(*id, "cumbre");
+  const fs::path folder = historias() / "cumbre";
+  EXPECT_EQ(files_in(folder),
+            (std::vector<std::string>{"abs.svg", "luna.webp", "sol.png", "theme.json", "x.png", "z.gif"}));
+  // The deeper manifest did not replace the root one whose id was checked.
+  EXPECT_EQ(read_file(folder / "theme.json"), manifest("cumbre"));
+  EXPECT_EQ(read_file(folder / "sol.png"), "sol");
+  // Nothing landed beside the packages or above the data folder.
+  EXPECT_EQ(files_in(historias()), std::vector<std::string>{"cumbre"});
+  EXPECT_FALSE(fs::exists(app.data_dir().parent_path() / "x.png"));
+  EXPECT_FALSE(fs::exists(app.data_dir() / "x.png"));
+
+  EXPECT_EQ(app.ok("historia_instalada", {{"id", "cumbre"}}), true);
+  const Json listed = app.ok("list_theme_packages");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["json"], manifest("cumbre"));
+  EXPECT_EQ(listed[0]["assets"].size(), 5u);
+  EXPECT_EQ(listed[0]["assets"]["sol.png"], "data:image/png;base64,c29s");
+
+  // Installing the same id again replaces the whole folder.
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("cumbre", ",\"v\":2")}})));
+  EXPECT_EQ(files_in(folder), std::vector<std::string>{"theme.json"});
+}
+
+TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("cumbre")}, {"a.png", "a"}})));
+  const std::string big(kMaxPackageFileBytes + 1, '\0');
+  const std::string piece(kMaxPackageFileBytes, '\0');
+
+  std::vector<ZipEntry> many = {{"theme.json", manifest("cumbre")}};
+  for (int i = 0; i < kMaxPackageEntries; ++i) many.push_back({"f" + std::to_string(i) + ".png", ""});
+
+  std::string corrupt = make_zip({{"theme.json", manifest("cumbre")}, {"b.png", "contenido-original"}}, true);
+  corrupt.replace(corrupt.find("contenido-original"), 9, "CONTENIDO");
+
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string error;
+  } cases[] = {
+      {"oversized entry", make_zip({{"theme.json", manifest("cumbre")}, {"dir/big.png", big}}),
+       "el ZIP trae un archivo demasiado grande: dir/big.png"},
+      {"too much in all",
+       make_zip({{"theme.json", manifest("cumbre")}, {"1.png", piece}, {"2.png", piece}, {"3.png", piece},
+                 {"4.png", piece}, {"5.png", piece}}),
+       "el ZIP ocupa demasiado al descomprimirlo"},
+      {"too many entries", make_zip(many), "el ZIP trae demasiados archivos"},
+      {"wrong CRC-32", corrupt, "CRC error"},
+  };
+  for (const auto& c : cases) {
+    auto installed = install_story_package(app.data_dir(), c.archive);
+    ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_EQ(installed.error().text(), c.error) << c.what;
+    EXPECT_EQ(files_in(historias() / "cumbre"), (std::vector<std::string>{"a.png", "theme.json"})) << c.what;
+    EXPECT_EQ(files_in(historias()), std::vector<std::string>{"cumbre"}) << c.what;
+  }
+}
+
+}  // namespace
