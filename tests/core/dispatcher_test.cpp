@@ -161,14 +161,7 @@ TEST(Dispatcher, AsyncCommandsRunOnTheRuntimeAndAnswerOnce) {
 
 TEST(Dispatcher, PoisonedDatabaseLockAnswersTheFixedTextWhileOthersRun) {
   testkit::Backend app;
-  app.table().add("fail_with_lock", Mode::Sync,
-                  [](EstadoApp& s) -> Result<void> {
-                    auto db = s.database.lock();
-                    if (!db) return db.error();
-                    throw std::runtime_error("fault");
-                  },
-                  in::state);
-  EXPECT_EQ(app.err("fail_with_lock"), "internal error: fault");
+  EXPECT_EQ(app.poison_database(), "internal error: fault");
   for (const char* name : {"get_setting", "set_setting", "refrescar_widget"}) {
     EXPECT_EQ(app.err(name, {{"key", "k"}, {"value", "v"}}), "poisoned lock: another task failed inside") << name;
   }

@@ -239,14 +239,7 @@ TEST(Hitos, ListedByTimeWithEveryField) {
 
 TEST(Gamification, APoisonedLockChangesNothing) {
   testkit::Backend app;
-  app.table().add("fail_with_lock", Mode::Sync,
-                  [](EstadoApp& s) -> Result<void> {
-                    auto db = s.database.lock();
-                    if (!db) return db.error();
-                    throw std::runtime_error("fault");
-                  },
-                  in::state);
-  app.call("fail_with_lock");
+  app.poison_database();
   for (const char* name : {"award", "unlock_logro", "get_gamification", "list_hitos", "reset_progreso",
                            "reset_historia"}) {
     EXPECT_EQ(app.err(name, {{"kind", "task"}, {"id", "x"}, {"temaId", "x"}}), kPoisonedLockText) << name;

@@ -2,7 +2,6 @@
 // Small helpers of the planning tests.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -17,15 +16,6 @@ inline void sql(nuvel::testkit::Backend& app, const std::string& text) {
 
 // Leaves the database mutex poisoned, as a command that failed abnormally
 // while holding it would.
-inline void poison(nuvel::testkit::Backend& app) {
-  app.table().add("fail_with_lock", nuvel::Mode::Sync,
-                  [](nuvel::EstadoApp& s) -> nuvel::Result<void> {
-                    auto db = s.database.lock();
-                    if (!db) return db.error();
-                    throw std::runtime_error("fault");
-                  },
-                  nuvel::in::state);
-  app.call("fail_with_lock");
-}
+inline void poison(nuvel::testkit::Backend& app) { app.poison_database(); }
 
 }  // namespace planning_test

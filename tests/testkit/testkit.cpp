@@ -89,6 +89,17 @@ std::string Backend::err(const std::string& name, const Json& args) {
   return Json::parse(a.json).get<std::string>();
 }
 
+std::string Backend::poison_database() {
+  table_.add("fail_with_lock", Mode::Sync,
+             [](EstadoApp& s) -> Result<void> {
+               auto db = s.database.lock();
+               if (!db) return db.error();
+               throw std::runtime_error("fault");
+             },
+             in::state);
+  return err("fail_with_lock");
+}
+
 Database& Backend::db() {
   auto guard = state_->database.lock();
   if (!guard) throw std::runtime_error("database lock poisoned");

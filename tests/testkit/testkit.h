@@ -34,6 +34,10 @@ class Backend {
   // The error text; fails the test when the call succeeded.
   std::string err(const std::string& name, const Json& args = Json::object());
 
+  // Leaves the database mutex poisoned, as a command that failed abnormally
+  // while holding it would; answers that command's error text.
+  std::string poison_database();
+
   Database& db();  // the connection, for checking what a command stored
   EstadoApp& state() { return *state_; }
   CommandTable& table() { return table_; }

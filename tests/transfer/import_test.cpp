@@ -100,14 +100,7 @@ TEST(ImportData, ReaderErrorsComeFirstAndChangeNothing) {
   EXPECT_EQ(r["modo"], "fusionar");
 
   // A document error wins over a poisoned lock, and so does the version check.
-  app.table().add("fail_with_lock", Mode::Sync,
-                  [](EstadoApp& s) -> Result<void> {
-                    auto db = s.database.lock();
-                    if (!db) return db.error();
-                    throw std::runtime_error("fault");
-                  },
-                  in::state);
-  app.err("fail_with_lock");
+  app.poison_database();
   EXPECT_EQ(app.err("import_data", {{"json", "[]"}}), "El archivo no parece un respaldo de Nuvel.");
   EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(2).dump()}, {"modo", "fusionar"}}), "RESPALDO_SIN_IDENTIDAD");
   EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(3).dump()}}), "poisoned lock: another task failed inside");
