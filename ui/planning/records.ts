@@ -39,3 +39,30 @@ export interface DiaTramo {
   i: string;
   f: string;
 }
+
+// The day's mission as `get_vuro` answers it.
+export interface MisionDia {
+  id: number;
+  text: string;
+  // Focus sessions on the mission today.
+  sessions: number;
+  primer_paso: string | null;
+  intencion: string | null;
+}
+
+// A routine or dated event as `list_routines` answers it.
+export interface Rutina {
+  id: number;
+  nombre: string;
+  hora: string;
+  // "diario", "L-V", "S-D", or seven "0"/"1" characters from Sunday.
+  dias: string;
+  aviso_min_antes: number;
+  activa: boolean;
+  last_done: string | null;
+  fecha: string | null;
+  cada_meses: number;
+  cada_dias: number;
+  solo_habiles: boolean;
+  ambito: string | null;
+}

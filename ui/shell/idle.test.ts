@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { IDLE_EVENTS, IDLE_RETURN_MS, watchIdle } from './idle';
+import { AMBIENT_EVENTS, AMBIENT_IDLE_MS, IDLE_EVENTS, IDLE_RETURN_MS, watchIdle } from './idle';
 
 describe('watchIdle', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -47,5 +47,22 @@ describe('watchIdle', () => {
     vi.advanceTimersByTime(10 * IDLE_RETURN_MS);
     expect(onIdle2).not.toHaveBeenCalled();
     stop();
+  });
+
+  it('counts only presses, keys and touches for the ambient pause, each one waking it', () => {
+    const onIdle = vi.fn();
+    const onActive = vi.fn();
+    const events = target();
+    watchIdle(events, onIdle, AMBIENT_IDLE_MS, globalThis, AMBIENT_EVENTS, onActive);
+    vi.advanceTimersByTime(AMBIENT_IDLE_MS - 1);
+    events.dispatchEvent(new Event('mousemove'));
+    events.dispatchEvent(new Event('wheel'));
+    vi.advanceTimersByTime(1);
+    expect(onIdle).toHaveBeenCalledTimes(1);
+    expect(onActive).not.toHaveBeenCalled();
+    events.dispatchEvent(new Event('pointerdown'));
+    expect(onActive).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(AMBIENT_IDLE_MS);
+    expect(onIdle).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,0 +1,181 @@
+import { describe, expect, it } from 'vitest';
+import { currentSlot } from '$planning/horarios';
+import type { Horario } from '$planning/records';
+import {
+  bandColor,
+  baseBackground,
+  defaultAccent,
+  franjaColor,
+  horarioColor,
+  nextSlot,
+  tintHue,
+  tintProperties,
+  titlebarColor,
+  type TintInputs,
+  type TintStory
+} from './tint';
+
+const at = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3));
+const horario = (id: number, dias: Record<string, { i: string; f: string }>, color: string): Horario => ({
+  id,
+  nombre: 'h' + id,
+  dias: JSON.stringify(dias),
+  color
+});
+const MON = 1;
+const everyDay = (i: string, f: string) => Object.fromEntries([0, 1, 2, 3, 4, 5, 6].map((d) => [String(d), { i, f }]));
+
+describe('tintHue', () => {
+  it.each([
+    ['#f7f6f3', '#3b82f6', '#f3f5f7'],
+    ['#1c1c1a', '#3b82f6', '#1a1b1c'],
+    ['#f7f6f3', '#808080', '#f7f3f3'], // a grey source turns towards red
+    ['#808080', '#3b82f6', '#808080'], // a grey base keeps its colour
+    ['#ffffff', '#ff0000', '#ffffff'],
+    ['#2f9e44', '#3b82f6', '#2f599e'],
+    ['rgb(1, 2, 3)', '#3b82f6', 'rgb(1, 2, 3)'], // not "#rrggbb": left alone
+    ['#f7f6f3', 'blue', '#f7f6f3']
+  ])('%s towards %s is %s', (base, source, want) => {
+    expect(tintHue(base, source)).toBe(want);
+  });
+});
+
+describe('bandColor', () => {
+  const work = horario(1, everyDay('09:00', '17:00'), '#ff0000');
+  const band = (list: Horario[], hhmm: string, weekday = MON) => {
+    const now = at(hhmm);
+    return bandColor(currentSlot(list, now, weekday), nextSlot(list, now, weekday), now);
+  };
+
+  it.each([
+    ['16:00', 'rgba(255, 0, 0, 1)'],
+    ['16:30', 'rgba(255, 0, 0, 1)'],
+    ['16:45', 'rgba(255, 0, 0, 0.5)'],
+    ['16:50', 'rgba(255, 0, 0, 0.333)'],
+    ['17:00', 'transparent'] // the slot is over
+  ])('a slot ending at 17:00 with nothing after it, at %s: %s', (hhmm, want) => {
+    expect(band([work], hhmm)).toBe(want);
+  });
+
+  it('blends into a slot that starts within five minutes of the end', () => {
+    const evening = horario(2, everyDay('17:03', '20:00'), '#0000ff');
+    expect(band([work, evening], '16:45')).toBe('rgba(128, 0, 128, 1)');
+    const later = horario(2, everyDay('17:06', '20:00'), '#0000ff');
+    expect(band([work, later], '16:45')).toBe('rgba(255, 0, 0, 0.5)');
+  });
+
+  it('fades the next slot in over the half hour before it', () => {
+    const morning = horario(1, everyDay('10:00', '12:00'), '#00ff00');
+    expect(band([morning], '09:29')).toBe('transparent');
+    expect(franjaColor(band([morning], '09:29'))).toBe('var(--tema-franja-idle, transparent)');
+    expect(band([morning], '09:45')).toBe('rgba(0, 255, 0, 0.5)');
+  });
+
+  it('counts a slot past midnight to its end on the next day', () => {
+    const night = horario(1, { '1': { i: '22:00', f: '02:00' } }, '#ff0000');
+    expect(currentSlot([night], at('23:00'), MON)?.end).toBe(1560);
+    expect(band([night], '23:00')).toBe('rgba(255, 0, 0, 1)');
+    expect(band([night], '01:45', MON + 1)).toBe('rgba(255, 0, 0, 0.5)');
+  });
+
+  it('leaves a slot alone whose colour does not read', () => {
+    expect(band([horario(1, everyDay('09:00', '17:00'), 'red')], '12:00')).toBe('transparent');
+  });
+});
+
+describe('nextSlot', () => {
+  it('takes the earliest start after now, the earlier schedule on a tie, never an unreadable start', () => {
+    const list = [
+      horario(1, { '1': { i: 'xx:00', f: '12:00' } }, '#000001'),
+      horario(2, { '1': { i: '14:00', f: '15:00' } }, '#000002'),
+      horario(3, { '1': { i: '11:00', f: '12:00' } }, '#000003'),
+      horario(4, { '1': { i: '11:00', f: '13:00' } }, '#000004'),
+      { id: 5, nombre: 'roto', dias: 'no es json', color: '#000005' }
+    ];
+    expect(nextSlot(list, at('10:00'), MON)).toEqual({ start: 660, color: '#000003' });
+    expect(nextSlot(list, at('11:00'), MON)).toEqual({ start: 840, color: '#000002' });
+    expect(nextSlot(list, at('10:00'), 2)).toBeNull();
+  });
+});
+
+describe('tint of the page and the story', () => {
+  const story: TintStory = {
+    colores: { acento: '#2f9e44', acentoText: '#ffffff', acentoDefaultClaro: '#aa0000' },
+    css: {
+      borde: '#2f9e44',
+      fondo: 'linear-gradient(#2f9e44, #ffffff)',
+      'toggle-on': '#16a34a',
+      'composer-color': '#2f9e44',
+      cielo: 'url(cielo.png)'
+    },
+    paletaHorarios: ['#3b82f6', { color: '#dc2626', css: { borde: '#123456', acento: '#654321', nuevo: '#000000' } }]
+  };
+  const inputs = (over: Partial<TintInputs>): TintInputs => ({
+    slotColor: null,
+    defaultAccent: null,
+    background: '#f7f6f3',
+    surface: '#fffaf0',
+    story,
+    dark: false,
+    resolve: (v) => v.replace('cielo.png', 'data:cielo'),
+    ...over
+  });
+  const props = (over: Partial<TintInputs>) => Object.fromEntries(tintProperties(inputs(over)).tema);
+
+  it('turns the story towards the slot colour, keeping gradients, the composer and assets', () => {
+    const r = tintProperties(inputs({ slotColor: '#3b82f6' }));
+    expect(r.appBg).toBe('#f3f5f7');
+    expect(Object.fromEntries(r.tema)).toEqual({
+      '--tema-acento': '#2f599e',
+      '--tema-acento-text': '#ffffff',
+      '--tema-borde': '#2f599e',
+      '--tema-fondo': 'linear-gradient(#2f9e44, #ffffff)',
+      '--tema-toggle-on': '#3b82f6',
+      '--tema-composer-color': '#2f9e44',
+      '--tema-cielo': 'url(data:cielo)'
+    });
+  });
+
+  it("takes a palette entry's own values for the keys the story has", () => {
+    const p = props({ slotColor: '#dc2626' });
+    expect(p['--tema-acento']).toBe('#654321');
+    expect(p['--tema-borde']).toBe('#123456');
+    expect(p).not.toHaveProperty('--tema-nuevo');
+  });
+
+  it('tints the page towards a default accent outside slots, but not the title bar', () => {
+    const r = tintProperties(inputs({ defaultAccent: '#3b82f6' }));
+    expect(r.appBg).toBe('#f3f5f7');
+    expect(Object.fromEntries(r.tema)['--tema-acento']).toBe('#3b82f6');
+    expect(Object.fromEntries(r.tema)['--tema-toggle-on']).toBe('#164ca3');
+    expect(titlebarColor('#f7f6f3', null)).toBe('#f7f6f3');
+    expect(titlebarColor('#f7f6f3', '#3b82f6')).toBe('#f3f5f7');
+  });
+
+  it('writes the story untinted with neither, and only the page colours without a story', () => {
+    expect(props({})).toMatchObject({ '--tema-acento': '#2f9e44', '--tema-borde': '#2f9e44' });
+    expect(tintProperties(inputs({ story: null, slotColor: '#3b82f6' }))).toEqual({
+      appBg: '#f3f5f7',
+      appSuave: '#f0f6ff',
+      tema: []
+    });
+  });
+
+  it('picks the default accent of the scheme in force', () => {
+    const user = { claro: '#111111', oscuro: null };
+    expect(defaultAccent(false, user, story)).toBe('#111111');
+    expect(defaultAccent(true, user, story)).toBe('#aa0000'); // the story's, from its other scheme
+    expect(defaultAccent(true, user, null)).toBeNull();
+  });
+
+  it('starts from the dark background while no story is loaded and the system is dark', () => {
+    expect(baseBackground({ fondoApp: '', suave: '', dark: true })).toBe('#1c1c1a');
+    expect(baseBackground({ fondoApp: '#102030', suave: '', dark: true })).toBe('#102030');
+  });
+
+  it('colours the flame with the slot, through the story idle colour when it has one', () => {
+    expect(horarioColor('#3b82f6', {})).toBe('#3b82f6');
+    expect(horarioColor('#3b82f6', { 'llama-idle': '#f7f6f3' })).toBe('#f3f5f7');
+    expect(horarioColor(null, { 'llama-idle': '#f7f6f3' })).toBeNull();
+  });
+});

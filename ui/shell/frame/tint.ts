@@ -1,0 +1,231 @@
+// Colours of the page from the story, the schedule slot and the default
+// accent: the tint rule, the schedule band and the title bar. Colours are
+// "#rrggbb" texts; one that does not read that way is never tinted.
+
+import { horaToMinutes, parseDias } from '$planning/horarios';
+import type { Horario } from '$planning/records';
+import type { PaletaEntry, TemaColores } from '$story/tema-state.svelte';
+
+type Rgb = [number, number, number];
+
+const HEX6 = /^#[0-9a-fA-F]{6}$/;
+
+export function parseHex(color: string | null | undefined): Rgb | null {
+  if (typeof color !== 'string' || !HEX6.test(color)) return null;
+  return [1, 3, 5].map((at) => parseInt(color.slice(at, at + 2), 16)) as Rgb;
+}
+
+function toHex(rgb: Rgb): string {
+  return '#' + rgb.map((c) => c.toString(16).padStart(2, '0')).join('');
+}
+
+function rgbToHsl([r8, g8, b8]: Rgb): [number, number, number] {
+  const [r, g, b] = [r8 / 255, g8 / 255, b8 / 255];
+  const max = Math.max(r, g, b);
+  const min = Math.min(r, g, b);
+  const l = (max + min) / 2;
+  if (max === min) return [0, 0, l];
+  const d = max - min;
+  const s = l > 0.5 ? d / (2 - max - min) : d / (max + min);
+  let h: number;
+  if (max === r) h = (g - b) / d + (g < b ? 6 : 0);
+  else if (max === g) h = (b - r) / d + 2;
+  else h = (r - g) / d + 4;
+  return [h * 60, s, l];
+}
+
+function hslToRgb(h: number, s: number, l: number): Rgb {
+  if (s === 0) {
+    const v = Math.round(l * 255);
+    return [v, v, v];
+  }
+  const q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+  const p = 2 * l - q;
+  const channel = (t: number) => {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1 / 6) return p + (q - p) * 6 * t;
+    if (t < 1 / 2) return q;
+    if (t < 2 / 3) return p + (q - p) * (2 / 3 - t) * 6;
+    return p;
+  };
+  const k = h / 360;
+  return [channel(k + 1 / 3), channel(k), channel(k - 1 / 3)].map((c) => Math.round(c * 255)) as Rgb;
+}
+
+// The base colour's saturation and lightness with the source's hue. A grey
+// base comes back unchanged; a grey source turns the base towards red (hue 0).
+export function tintHue(base: string, source: string): string {
+  const b = parseHex(base);
+  const src = parseHex(source);
+  if (!b || !src) return base;
+  const [, s, l] = rgbToHsl(b);
+  const [h] = rgbToHsl(src);
+  return toHex(hslToRgb(h, s, l));
+}
+
+export interface SchemeInputs {
+  fondoApp: string;
+  suave: string;
+  // The story's scheme, or the system's while no story says.
+  dark: boolean;
+}
+
+export function baseBackground(t: SchemeInputs): string {
+  return t.fondoApp !== '' ? t.fondoApp : t.dark ? '#1c1c1a' : '#f7f6f3';
+}
+
+export function baseSurface(t: SchemeInputs): string {
+  return t.suave !== '' ? t.suave : t.dark ? '#2a2616' : '#fffaf0';
+}
+
+// What the tint reads of the active story.
+export interface TintStory {
+  colores?: TemaColores;
+  css?: Record<string, string>;
+  cssDark?: Record<string, string>;
+  paletaHorarios?: PaletaEntry[];
+}
+
+export function storyMap(story: TintStory | null, dark: boolean): Record<string, string> {
+  return (story ? (dark ? story.cssDark : story.css) : undefined) ?? {};
+}
+
+// The accent used outside slots: the user's own for this scheme, else the
+// story's default for this scheme, else its default for the other one.
+export function defaultAccent(
+  dark: boolean,
+  user: { claro: string | null; oscuro: string | null },
+  story: TintStory | null
+): string | null {
+  const own = dark ? user.oscuro : user.claro;
+  if (own) return own;
+  const c = story?.colores;
+  if (!c) return null;
+  return (dark ? c.acentoDefaultOscuro || c.acentoDefaultClaro : c.acentoDefaultClaro || c.acentoDefaultOscuro) || null;
+}
+
+export interface TintInputs {
+  slotColor: string | null;
+  defaultAccent: string | null;
+  background: string; // baseBackground
+  surface: string; // baseSurface
+  story: TintStory | null;
+  dark: boolean;
+  // Points the story's own file references inside a CSS value at their addresses.
+  resolve: (value: string) => string;
+}
+
+export interface TintResult {
+  appBg: string;
+  appSuave: string;
+  // Root properties to write in order; null removes one. Empty without a story.
+  tema: Array<[string, string | null]>;
+}
+
+const isHexText = (v: string) => v.length === 7 && v.startsWith('#');
+const COMPOSER_KEYS = new Set(['composer-color', 'composer-color-otras']);
+
+export function tintProperties(x: TintInputs): TintResult {
+  const source = x.slotColor ?? x.defaultAccent;
+  const appBg = source ? tintHue(x.background, source) : x.background;
+  const appSuave = source ? tintHue(x.surface, source) : x.surface;
+  const tema: Array<[string, string | null]> = [];
+  const story = x.story;
+  if (!story) return { appBg, appSuave, tema };
+  const colores = story.colores;
+  const map = storyMap(story, x.dark);
+  const S = x.slotColor;
+  if (S) {
+    const entry = story.paletaHorarios?.find((e) => typeof e === 'object' && e !== null && e.color === S);
+    const override = typeof entry === 'object' ? (x.dark ? entry.cssDark : entry.css) : undefined;
+    const has = (k: string) => override !== undefined && Object.hasOwn(override, k);
+    tema.push(['--tema-acento', has('acento') ? override!.acento : colores ? tintHue(colores.acento, S) : null]);
+    const acentoText = has('acentoText') ? override!.acentoText : has('acento-text') ? override!['acento-text'] : colores?.acentoText;
+    tema.push(['--tema-acento-text', acentoText ?? null]);
+    for (const [k, v] of Object.entries(map)) {
+      let value: string;
+      if (k === 'toggle-on') value = S;
+      else if (has(k)) value = x.resolve(override![k]);
+      else if (COMPOSER_KEYS.has(k)) value = x.resolve(v);
+      else if (isHexText(v)) value = tintHue(v, S);
+      else value = x.resolve(v);
+      tema.push(['--tema-' + k, value]);
+    }
+  } else if (x.defaultAccent) {
+    const D = x.defaultAccent;
+    tema.push(['--tema-acento', D], ['--tema-acento-text', colores?.acentoText ?? null]);
+    for (const [k, v] of Object.entries(map)) {
+      tema.push(['--tema-' + k, !COMPOSER_KEYS.has(k) && isHexText(v) ? tintHue(v, D) : x.resolve(v)]);
+    }
+  } else {
+    tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', colores?.acentoText ?? null]);
+    for (const [k, v] of Object.entries(map)) tema.push(['--tema-' + k, x.resolve(v)]);
+  }
+  return { appBg, appSuave, tema };
+}
+
+// The title bar follows the page background and the slot colour, never the default accent.
+export function titlebarColor(background: string, slotColor: string | null): string {
+  return slotColor ? tintHue(background, slotColor) : background;
+}
+
+// The colour of the flame art while a slot is active: the story's idle flame
+// colour turned towards the slot, else the slot colour itself.
+export function horarioColor(slotColor: string | null, map: Record<string, string>): string | null {
+  if (!slotColor) return null;
+  const idle = map['llama-idle'];
+  return idle ? tintHue(idle, slotColor) : slotColor;
+}
+
+export interface NextSlot {
+  start: number;
+  color: string;
+}
+
+// The earliest of today's slots that starts after `nowMin`; the earlier
+// schedule wins a tie.
+export function nextSlot(horarios: readonly Horario[], nowMin: number, weekday: number): NextSlot | null {
+  let best: NextSlot | null = null;
+  for (const h of horarios) {
+    const tramo = parseDias(h.dias)[String(weekday)];
+    if (!tramo || typeof tramo !== 'object') continue;
+    const start = horaToMinutes(tramo.i);
+    if (start > nowMin && (best === null || start < best.start)) best = { start, color: h.color };
+  }
+  return best;
+}
+
+const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
+const alphaText = (a: number) => String(Math.round(a * 1000) / 1000);
+const rgba = ([r, g, b]: Rgb, a: number) => `rgba(${r}, ${g}, ${b}, ${alphaText(a)})`;
+
+// The band's colour at `now`: solid through a slot, then over its last half
+// hour blending into a slot that follows within five minutes or fading out;
+// fading in over the half hour before the next slot; else transparent.
+export function bandColor(
+  current: { color: string; end: number } | null,
+  next: NextSlot | null,
+  now: number
+): string {
+  const c = current ? parseHex(current.color) : null;
+  if (current && c) {
+    const left = current.end - now;
+    if (left > 30) return rgba(c, 1);
+    const f = clamp01(1 - left / 30);
+    const n = next ? parseHex(next.color) : null;
+    const gap = next ? next.start - current.end : NaN;
+    if (n && gap >= -1 && gap <= 5) {
+      return rgba(c.map((ch, i) => Math.round(ch + (n[i] - ch) * f)) as Rgb, 1);
+    }
+    return rgba(c, 1 - f);
+  }
+  const n = next ? parseHex(next.color) : null;
+  if (!current && next && n && next.start - now <= 30) return rgba(n, clamp01(1 - (next.start - now) / 30));
+  return 'transparent';
+}
+
+// What the band property holds: a story may colour an idle band its own way.
+export function franjaColor(band: string): string {
+  return band === 'transparent' ? 'var(--tema-franja-idle, transparent)' : band;
+}
