@@ -1,12 +1,39 @@
 import { sveltekit } from '@sveltejs/kit/vite';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 
 // `npm run dev` serves the interface with live reloading and hands the calls
 // to a dev host started beside it (nuvel-devhost --port 1421 by default).
 const devhost = process.env.NUVEL_DEVHOST || 'http://127.0.0.1:1421';
 
+// The build line of Ajustes: version, source revision ("+" when the tree had
+// uncommitted changes) and the local time of the build.
+function buildInfo() {
+  const cwd = fileURLToPath(new URL('.', import.meta.url));
+  const git = (...args) => execFileSync('git', args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  let revision = 'unknown';
+  try {
+    revision = git('rev-parse', '--short=7', 'HEAD').trim();
+    try {
+      git('diff', '--quiet', 'HEAD');
+    } catch {
+      revision += '+';
+    }
+  } catch {
+    // Not built from a git checkout.
+  }
+  const two = (n) => String(n).padStart(2, '0');
+  const d = new Date();
+  const time = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+  const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8'));
+  return { version, revision, time };
+}
+
 export default defineConfig({
   plugins: [sveltekit()],
+  define: { __NUVEL_BUILD__: JSON.stringify(buildInfo()) },
   server: {
     port: 1420,
     strictPort: true,

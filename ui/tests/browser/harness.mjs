@@ -92,6 +92,30 @@ export async function openSession(devhostPath) {
       env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
     });
     context = browser;
+    // Stands in for the desktop shell's page script, which turns the page's
+    // Notification object into the shell's notification plugin (here the dev
+    // host's recording double).
+    await browser.addInitScript(() => {
+      /** @param {string} name @param {unknown} args */
+      const plugin = (name, args) =>
+        fetch('/__plugin/' + encodeURIComponent(name), { method: 'POST', body: JSON.stringify(args) }).then((r) =>
+          r.json()
+        );
+      class Notification {
+        /** @param {string} title @param {{ body?: string }} [options] */
+        constructor(title, options) {
+          const body = options?.body == null ? '' : String(options.body);
+          plugin('notification|notify', { options: { title: String(title), body } });
+        }
+        static get permission() {
+          return 'default';
+        }
+        static requestPermission() {
+          return plugin('notification|request_permission', {}).then((a) => a.ok);
+        }
+      }
+      Object.defineProperty(window, 'Notification', { value: Notification, writable: true, configurable: true });
+    });
     /** @type {Session['call']} */
     const call = async (name, args) => {
       const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });

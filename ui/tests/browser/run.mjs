@@ -316,6 +316,120 @@ describe('dev host callers', () => {
   });
 });
 
+// A horizontal swipe from the middle of the page, as a finger would make it.
+async function swipe(page, dx, dy = 0) {
+  await page.evaluate(
+    ([dx, dy]) => {
+      const target = document.querySelector('main') ?? document.body;
+      const at = (x, y) => [new Touch({ identifier: 1, target, clientX: x, clientY: y })];
+      target.dispatchEvent(new TouchEvent('touchstart', { changedTouches: at(300, 300), touches: at(300, 300), bubbles: true }));
+      target.dispatchEvent(new TouchEvent('touchend', { changedTouches: at(300 + dx, 300 + dy), bubbles: true }));
+    },
+    [dx, dy]
+  );
+}
+
+// Records each slide of the page container by the offset it starts from.
+async function watchSlides(page) {
+  await page.evaluate(() => {
+    window.slides = [];
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (keyframes, options) {
+      if (this.classList.contains('page-slide')) window.slides.push(keyframes[0].transform);
+      return animate.call(this, keyframes, options);
+    };
+  });
+}
+
+describe('swipe', () => {
+  it('walks the pages and Crónica\'s tabs, sliding only pages reached by a swipe', async () => {
+    const page = await openPage('/bandeja');
+    assert.equal(await shownScreen(page), 'tareas');
+    await watchSlides(page);
+    const at = async (screen, path) => {
+      await page.locator(`main[data-screen="${screen}"]`).waitFor();
+      assert.equal(new URL(page.url()).pathname + new URL(page.url()).search, path);
+    };
+    await swipe(page, -69);
+    await swipe(page, -70, 47);
+    await at('tareas', '/bandeja');
+    await swipe(page, -70, 46);
+    await at('rutinas', '/rutinas');
+    await swipe(page, -120);
+    await at('registro', '/registro');
+    const tab = () => page.locator('button.rtab.on[data-tab]').getAttribute('data-tab');
+    await swipe(page, -120);
+    assert.equal(await tab(), 'viaje');
+    await swipe(page, -120);
+    assert.equal(await tab(), 'logros');
+    await swipe(page, -120);
+    await at('ajustes', '/ajustes');
+    await swipe(page, -120);
+    await swipe(page, 120);
+    await at('registro', '/registro?tab=logros');
+    assert.equal(await tab(), 'logros');
+    assert.deepEqual(await page.evaluate(() => window.slides), [
+      'translateX(48px)',
+      'translateX(48px)',
+      'translateX(48px)',
+      'translateX(-48px)'
+    ]);
+    // The header's icons move without a slide.
+    await page.locator('nav a[data-screen="tareas"]').click();
+    await at('tareas', '/bandeja');
+    assert.equal((await page.evaluate(() => window.slides)).length, 4);
+    await page.locator('nav a[data-screen="vuro"]').click();
+    await at('vuro', '/');
+    await swipe(page, 120);
+    await page.waitForTimeout(300);
+    assert.equal(new URL(page.url()).pathname, '/');
+    await page.close();
+  });
+});
+
+describe('desktop reminders', () => {
+  it('raises one notification with window attention for a routine due soon', async () => {
+    const now = new Date();
+    now.setHours(10, 0, 0, 0);
+    await call('add_routine', {
+      nombre: 'Tomar agua',
+      hora: '10:05',
+      dias: 'diario',
+      avisoMinAntes: 10,
+      fecha: '',
+      cadaMeses: 0,
+      cadaDias: 0,
+      soloHabiles: false
+    });
+    await fetch(origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
+    const calls = async (name) =>
+      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter((c) => c.name === name);
+    const page = await context.newPage();
+    try {
+      await page.clock.install({ time: now });
+      await page.goto(origin + '/');
+      await shownScreen(page);
+      const deadline = Date.now() + 10_000;
+      while ((await calls('plugin:notification|notify')).length === 0 && Date.now() < deadline) {
+        await page.waitForTimeout(100);
+      }
+      await page.clock.runFor(5 * 60_000);
+      await page.waitForTimeout(500);
+      assert.deepEqual(
+        (await calls('plugin:notification|notify')).map((c) => c.args),
+        [{ options: { title: texts('en').notif_en_un_rato, body: 'Tomar agua · 10:05' } }]
+      );
+      assert.deepEqual(
+        (await calls('plugin:window|request_user_attention')).map((c) => c.args),
+        [{ label: 'main', value: { type: 'Critical' } }]
+      );
+    } finally {
+      await page.close();
+      for (const r of await call('list_routines', {})) await call('delete_routine', { id: r.id });
+    }
+  });
+});
+
 describe('page errors', () => {
   it('none was thrown', () => {
     assert.deepEqual(pageErrors, []);

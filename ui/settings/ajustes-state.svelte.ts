@@ -1,0 +1,160 @@
+// The settings screen's state for one visit: loaded when the screen mounts,
+// each control saved the moment it changes. Switches flip before their save
+// answers and stay flipped when it fails; every failing load or save puts
+// its text in the error line, which stays until the screen is left.
+
+import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
+import { errorText, invoke, isMobilePlatform } from '$shell/invoke';
+import { getSetting, setSetting } from '$shell/settings';
+import {
+  PROTECTION_OPTIONS,
+  addNudgeHour,
+  nudgeHoursFrom,
+  onUnlessOff,
+  protectionIndex,
+  reminderFrom,
+  reminderValue,
+  type AjustesTab
+} from './ajustes';
+import { HorariosEditor } from './horarios-editor.svelte';
+
+export class AjustesState {
+  readonly desktop = !isMobilePlatform();
+  tab: AjustesTab = $state('general');
+  error = $state('');
+
+  protSaved = $state(2);
+  protSelected = $state(2);
+  daily = $state({ on: false, time: '09:00' });
+  recap = $state({ on: false, time: '22:00' });
+  nudgeHours: string[] = $state([]);
+  nudgeInput = $state('13:00');
+  backoff = $state(true);
+  persistente = $state(true);
+  tray = $state(false);
+  gnome = $state(false);
+  autoPostpone = $state('off');
+
+  readonly editor: HorariosEditor;
+
+  constructor() {
+    this.editor = new HorariosEditor(this.fail);
+  }
+
+  fail = (e: unknown): void => {
+    this.error = errorText(e);
+  };
+
+  // Every load on its own; none waits for another.
+  load(): void {
+    getSetting('history_protection').then((v) => {
+      this.protSaved = this.protSelected = protectionIndex(v);
+    }, this.fail);
+    void this.editor.reload();
+    getSetting('daily_notif').then((v) => (this.daily = reminderFrom(v, '09:00')), this.fail);
+    getSetting('resumen_notif').then((v) => (this.recap = reminderFrom(v, '22:00')), this.fail);
+    getSetting('insist_horas').then((v) => (this.nudgeHours = nudgeHoursFrom(v)), this.fail);
+    getSetting('vuro_backoff').then((v) => (this.backoff = onUnlessOff(v)), () => {});
+    getSetting('vuro_persistente').then((v) => (this.persistente = onUnlessOff(v)), () => {});
+    if (this.desktop) {
+      getSetting('escritorio_bandeja_activo')
+        .then((v) => {
+          this.tray = v === '1';
+          return invoke<boolean>('es_gnome');
+        })
+        .then(
+          (gnome) => (this.gnome = gnome === true),
+          () => (this.tray = false)
+        );
+    }
+    getSetting('auto_postpone_mins').then(
+      (v) => (this.autoPostpone = v ?? 'off'),
+      () => (this.autoPostpone = 'off')
+    );
+    // The Datos tab's loaders (backup password, last sync summary, local
+    // backups, folder sync, WebDAV and local server) start here, whichever tab is shown.
+  }
+
+  private save(key: string, value: string, then?: () => void): void {
+    setSetting(key, value).then(() => then?.(), this.fail);
+  }
+
+  toggleDaily(): void {
+    this.daily.on = !this.daily.on;
+    this.saveDaily();
+  }
+
+  saveDaily(): void {
+    this.save('daily_notif', reminderValue(this.daily.on, this.daily.time), bumpNotifTick);
+  }
+
+  toggleRecap(): void {
+    this.recap.on = !this.recap.on;
+    this.saveRecap();
+  }
+
+  saveRecap(): void {
+    this.save('resumen_notif', reminderValue(this.recap.on, this.recap.time), bumpNotifTick);
+  }
+
+  addNudge(): void {
+    const next = addNudgeHour(this.nudgeHours, this.nudgeInput);
+    if (next) this.saveNudges(next);
+  }
+
+  removeNudge(hour: string): void {
+    this.saveNudges(this.nudgeHours.filter((h) => h !== hour));
+  }
+
+  saveNudges(hours: string[]): void {
+    this.nudgeHours = hours;
+    this.save('insist_horas', hours.join(','), bumpNotifTick);
+  }
+
+  toggleBackoff(): void {
+    this.backoff = !this.backoff;
+    this.save('vuro_backoff', this.backoff ? 'on' : 'off', bumpNotifTick);
+  }
+
+  togglePersistente(): void {
+    this.persistente = !this.persistente;
+    this.save('vuro_persistente', this.persistente ? 'on' : 'off', bumpNotifTick);
+  }
+
+  setAutoPostpone(value: string): void {
+    this.autoPostpone = value;
+    this.save('auto_postpone_mins', value);
+  }
+
+  confirmProtection(): void {
+    const chosen = this.protSelected;
+    setSetting('history_protection', PROTECTION_OPTIONS[chosen].value).then(() => (this.protSaved = chosen), this.fail);
+  }
+
+  cancelProtection(): void {
+    this.protSelected = this.protSaved;
+  }
+
+  // The root layout repaints at once, also while a picker is still being dragged.
+  pickAccent(dark: boolean, color: string): void {
+    if (dark) uiState.acentoDefaultOscuro = color;
+    else uiState.acentoDefaultClaro = color;
+    this.save(dark ? 'acento_default_oscuro' : 'acento_default_claro', color);
+  }
+
+  resetAccent(dark: boolean): void {
+    if (dark) uiState.acentoDefaultOscuro = null;
+    else uiState.acentoDefaultClaro = null;
+    this.save(dark ? 'acento_default_oscuro' : 'acento_default_claro', '');
+  }
+
+  toggleFondoAnimado(): void {
+    uiState.fondoAnimado = !uiState.fondoAnimado;
+    this.save('fondo_animado', uiState.fondoAnimado ? 'on' : 'off');
+  }
+
+  toggleTray(): void {
+    this.tray = !this.tray;
+    this.save('escritorio_bandeja_activo', this.tray ? '1' : '0');
+  }
+}
