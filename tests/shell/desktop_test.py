@@ -16,6 +16,9 @@ bridge  calls from the page inside WebKitGTK answer values and errors exactly
         survives a restart. Leaves a screenshot in the artifacts folder.
 dialog  the save dialog's pick may be written and read back by the page, and
         nothing beside it.
+frame   the interface's frame renders around Inicio in the window, and a
+        preference switched in Ajustes lands in the settings. Leaves a
+        screenshot of Ajustes in the artifacts folder.
 """
 import argparse
 import json
@@ -368,14 +371,63 @@ def test_dialog(desk):
     check(not os.path.exists(picked + ".2"), "a path never picked was written")
 
 
+FRAME_SCRIPT = """
+const until = async (find, what) => {
+  for (let i = 0; i < 200; i++) {
+    const found = find();
+    if (found) return found;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('no ' + what);
+};
+const result = {};
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
+result.frame = ['tema-fondo', 'franja-side', 'slide-viewport', 'composer'].filter((c) => document.querySelector('.' + c));
+result.app_bg = getComputedStyle(document.documentElement).getPropertyValue('--app-bg').trim();
+(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+(await until(() => document.querySelector('.atab[data-tab="avanzado"]'), 'the Avanzado tab')).click();
+const toggle = await until(() => document.querySelector('[data-section="fondo"] .dtoggle'), 'the animation switch');
+await until(() => toggle.getAttribute('aria-checked') === 'true', 'the stored setting');
+toggle.click();
+result.paused = await until(() => document.documentElement.classList.contains('pausa-ambiente'), 'the pause')
+  .catch(() => false);
+result.composer_on_ajustes = document.querySelector('.composer') !== null;
+return JSON.stringify(result);
+"""
+
+
+def test_frame(desk):
+    probe, result = run_probe(desk, FRAME_SCRIPT, "frame")
+    wanted = {"frame": ["tema-fondo", "franja-side", "slide-viewport", "composer"], "app_bg": "#f7f6f3",
+              "paused": True, "composer_on_ajustes": False}
+    check(result == wanted, "frame: got %r, wanted %r" % (result, wanted))
+    stored = lambda: desk.devhost([{"cmd": "get_setting", "args": {"key": "fondo_animado"}}]) == [[("ok", "off")]]
+    wait_for(stored, 10, "the switched preference in the settings")
+    # The web view paints a new page a while after it is in place: a blank
+    # window has a single colour.
+    os.makedirs(desk.args.artifacts, exist_ok=True)
+    shot = os.path.join(desk.args.artifacts, "shell-ajustes.png")
+
+    def painted():
+        desk.run(["import", "-window", "root", "-crop", "600x760+0+0", shot])
+        colours = desk.run(["identify", "-format", "%k", shot]).stdout.strip()
+        return colours.isdigit() and int(colours) > 16
+
+    wait_for(painted, 15, "the window to show Ajustes")
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     with Desktop(args) as desk:
-        {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog}[args.test](desk)
+        tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
+                 "frame": test_frame}
+        tests[args.test](desk)
     print("ok: " + args.test)
 
 

@@ -316,6 +316,231 @@ describe('dev host callers', () => {
   });
 });
 
+// Waits until a setting holds the value a control should have stored.
+async function settles(key, value) {
+  const deadline = Date.now() + 10_000;
+  let stored;
+  while (Date.now() < deadline) {
+    stored = await call('get_setting', { key });
+    if (stored === value) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(stored, value, key);
+}
+
+describe('Ajustes', () => {
+  it('creates, edits and deletes a schedule that list_horarios then shows', async () => {
+    const page = await openPage('/ajustes');
+    await shownScreen(page);
+    const section = page.locator('[data-section="horarios"]');
+    await section.locator('.hempty').waitFor();
+    await section.locator('[data-action="add-horario"]').click();
+    await section.locator('input.hname').fill('  Trabajo  ');
+    await section.locator('.sw').nth(3).click();
+    // Friday ends at two; Saturday joins, then every day takes Monday's hours.
+    await section.locator('.hday[data-weekday="5"] input.htime').nth(1).fill('14:00');
+    await section.locator('.hday[data-weekday="6"] .hday-btn').click();
+    await section.locator('[data-action="confirm-horario"]').click();
+    await section.locator('.hlist li').waitFor();
+    const [created] = await call('list_horarios', {});
+    const day = { i: '09:00', f: '17:00' };
+    assert.deepEqual(
+      { ...created, dias: JSON.parse(created.dias) },
+      { id: created.id, nombre: 'Trabajo', color: '#dc2626', dias: { 1: day, 2: day, 3: day, 4: day, 5: { i: '09:00', f: '14:00' }, 6: day } }
+    );
+    assert.equal(await section.locator('.hlist .hdetail').textContent(), 'M T W T F S · 09:00–17:00');
+
+    await section.locator('.hlist button.hicon').first().click();
+    assert.equal(await section.locator('input.hname').inputValue(), 'Trabajo');
+    await section.locator('input.hname').fill('Casa');
+    await section.locator('.hmode').nth(1).click();
+    await section.locator('[data-action="confirm-horario"]').click();
+    await section.locator('.hlist .hlabel', { hasText: 'Casa' }).waitFor();
+    assert.deepEqual(await call('list_horarios', {}), [{ id: created.id, nombre: 'Casa', dias: '{}', color: '#dc2626' }]);
+    assert.equal(await section.locator('.hlist .hdetail').textContent(), texts('en').sin_dias);
+
+    await section.locator('.hlist button.hdel').click();
+    await section.locator('.hempty').waitFor();
+    assert.deepEqual(await call('list_horarios', {}), []);
+    await page.close();
+  });
+
+  it('stores each preference through set_setting the moment it changes', async () => {
+    const page = await openPage('/ajustes');
+    await shownScreen(page);
+    const tab = (id) => page.locator(`.atab[data-tab="${id}"]`).click();
+    const at = (section) => page.locator(`[data-section="${section}"]`);
+    try {
+      await at('acento').locator('input[type="color"]').first().fill('#123456');
+      await settles('acento_default_claro', '#123456');
+      await at('acento').locator('.acento-reset').click();
+      await settles('acento_default_claro', '');
+
+      await tab('notificaciones');
+      await at('daily').locator('.dtoggle').click();
+      await settles('daily_notif', '09:00');
+      await at('daily').locator('input[type="time"]').fill('07:45');
+      await settles('daily_notif', '07:45');
+      await at('daily').locator('.dtoggle').click();
+      await settles('daily_notif', 'off');
+      await at('recap').locator('.dtoggle').click();
+      await settles('resumen_notif', '22:00');
+      await at('empujon').locator('.add-row input').fill('08:30');
+      await at('empujon').locator('[data-action="add-hour"]').click();
+      await settles('insist_horas', '08:30,13:00,17:00');
+      await at('empujon').locator('.hchip[data-hour="13:00"] button').click();
+      await settles('insist_horas', '08:30,17:00');
+      await at('empujon').locator('.remove-all').click();
+      await settles('insist_horas', '');
+      await at('empujon').locator('.dtoggle').click();
+      await settles('vuro_backoff', 'off');
+      await at('persistente').locator('.dtoggle').click();
+      await settles('vuro_persistente', 'off');
+
+      await tab('avanzado');
+      await at('posponer').locator('select').selectOption('15');
+      await settles('auto_postpone_mins', '15');
+      await at('proteccion').locator('.tick').nth(3).click();
+      await at('proteccion').locator('.confirm-bar .yes').click();
+      await settles('history_protection', '6');
+      await at('proteccion').locator('.confirm-bar').waitFor({ state: 'detached' });
+      await at('fondo').locator('.dtoggle').click();
+      await settles('fondo_animado', 'off');
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains('pausa-ambiente')), true);
+      await at('bandeja').locator('.dtoggle').click();
+      await settles('escritorio_bandeja_activo', '1');
+      await at('idioma').locator('select').selectOption('es');
+      await settles('tema_idioma', 'es');
+      await page.locator('.atab[data-tab="avanzado"]', { hasText: texts('es').ajustes_tab_avanzado }).waitFor();
+
+      // A dialog's backdrop keeps swipes off the pages.
+      await page.locator('[data-action="creditos"]').click();
+      await swipe(page, 120);
+      await page.waitForTimeout(300);
+      assert.equal(new URL(page.url()).pathname, '/ajustes');
+      await page.locator('.modal-bg').click({ position: { x: 5, y: 5 } });
+      await page.locator('.modal-bg').waitFor({ state: 'detached' });
+    } finally {
+      await page.close();
+      for (const [key, value] of [
+        ['tema_idioma', 'en'],
+        ['fondo_animado', 'on'],
+        ['escritorio_bandeja_activo', '0'],
+        ['resumen_notif', 'off'],
+        ['insist_horas', '13:00,17:00'],
+        ['vuro_backoff', 'on'],
+        ['vuro_persistente', 'on'],
+        ['history_protection', '3']
+      ]) {
+        await call('set_setting', { key, value });
+      }
+    }
+  });
+
+  it('shows a failing save in its error line and keeps the switch as clicked', async () => {
+    const page = await openPage('/ajustes');
+    await shownScreen(page);
+    await page.route('**/__invoke/set_setting', (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'database is locked' }) })
+    );
+    await page.locator('.atab[data-tab="avanzado"]').click();
+    await page.locator('[data-section="bandeja"] .dtoggle').click();
+    await page.locator('.ajustes-panel .error', { hasText: 'database is locked' }).waitFor();
+    assert.equal(await page.locator('[data-section="bandeja"] .dtoggle').getAttribute('aria-checked'), 'true');
+    assert.equal(await call('get_setting', { key: 'escritorio_bandeja_activo' }), '0');
+    await page.close();
+  });
+
+  it('keeps screenshots of its tabs and of the schedule editor in both schemes', async () => {
+    mkdirSync(shotsDir, { recursive: true });
+    await call('add_horario', {
+      nombre: 'Trabajo',
+      dias: JSON.stringify(Object.fromEntries([1, 2, 3, 4, 5].map((d) => [d, { i: '09:00', f: '17:00' }]))),
+      color: '#3b82f6'
+    });
+    await call('add_horario', { nombre: 'Dormir', dias: '{"0":{"i":"23:00","f":"07:00"}}', color: '#8b5cf6' });
+    await call('add_horario', { nombre: 'Lectura', dias: '{}', color: '#16a34a' });
+    try {
+      for (const scheme of ['light', 'dark']) {
+        const page = await openPage('/ajustes', { colorScheme: scheme });
+        await page.locator('.hlist li').first().waitFor();
+        await page.locator('.hlist button.hicon').first().click();
+        await page.screenshot({ path: join(shotsDir, `ajustes-editor-${scheme}.png`), fullPage: true, animations: 'disabled' });
+        for (const tab of ['notificaciones', 'avanzado']) {
+          await page.locator(`.atab[data-tab="${tab}"]`).click();
+          await page.locator(`.atab.on[data-tab="${tab}"]`).waitFor();
+          await page.screenshot({ path: join(shotsDir, `ajustes-${tab}-${scheme}.png`), fullPage: true, animations: 'disabled' });
+        }
+        await page.close();
+      }
+    } finally {
+      for (const h of await call('list_horarios', {})) await call('delete_horario', { id: h.id });
+    }
+  });
+});
+
+// page.clock belongs to the whole browser context, so the checks that set the
+// time come last.
+describe('root layout', () => {
+  it('tints the page, the band and the title bar while a schedule slot is active', async () => {
+    const now = new Date();
+    now.setHours(10, 0, 0, 0);
+    await call('add_horario', {
+      nombre: 'Trabajo',
+      dias: JSON.stringify({ [now.getDay()]: { i: '09:00', f: '17:00' } }),
+      color: '#3b82f6'
+    });
+    const page = await context.newPage();
+    const titleBar = [];
+    page.on('request', (r) => r.url().endsWith('/__invoke/set_titlebar_color') && titleBar.push(r.postDataJSON().color));
+    try {
+      await page.clock.install({ time: now });
+      await page.goto(origin + '/bandeja');
+      await shownScreen(page);
+      const look = () =>
+        page.evaluate(() => {
+          const root = getComputedStyle(document.documentElement);
+          const prop = (name) => root.getPropertyValue(name).trim();
+          return {
+            band: prop('--franja-color'),
+            flame: prop('--horario-color'),
+            bg: prop('--app-bg'),
+            body: document.body.style.backgroundColor,
+            hora: prop('--hora'),
+            composer: prop('--composer-h')
+          };
+        });
+      await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--horario-color') !== '');
+      const tinted = await look();
+      assert.deepEqual(
+        { ...tinted, composer: tinted.composer.endsWith('px') },
+        {
+          band: 'rgba(59, 130, 246, 1)',
+          flame: '#3b82f6',
+          bg: '#f3f5f7',
+          body: 'rgb(243, 245, 247)',
+          hora: '"10:00"',
+          composer: true
+        }
+      );
+      await page.waitForFunction(() => document.readyState === 'complete');
+      assert.equal(titleBar.at(-1), '#f3f5f7');
+      // The ambient animations pause a minute after the last press or key; a
+      // mouse movement does not count, a click does.
+      const paused = () => page.evaluate(() => document.documentElement.classList.contains('pausa-ambiente'));
+      await page.clock.runFor(61_000);
+      assert.equal(await paused(), true);
+      await page.mouse.move(100, 100);
+      assert.equal(await paused(), true);
+      await page.mouse.click(300, 700);
+      assert.equal(await paused(), false);
+    } finally {
+      await page.close();
+      for (const h of await call('list_horarios', {})) await call('delete_horario', { id: h.id });
+    }
+  });
+});
+
 // A horizontal swipe from the middle of the page, as a finger would make it.
 async function swipe(page, dx, dy = 0) {
   await page.evaluate(
