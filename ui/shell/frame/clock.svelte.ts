@@ -2,14 +2,14 @@
 // reading replaces the state only when the minute has moved, so rules that
 // read it run at most once a minute.
 
-import { readClock, type ClockReading } from './clock';
+import { readFrameClock, type FrameClock } from './clock';
 
 export const CLOCK_PERIOD_MS = 30_000;
 
-export const interfaceClock: ClockReading = $state(readClock(new Date()));
+export const interfaceClock: FrameClock = $state(readFrameClock(new Date()));
 
 export function tickClock(now: Date = new Date()): void {
-  const next = readClock(now);
+  const next = readFrameClock(now);
   if (next.minuteOfDay === interfaceClock.minuteOfDay && next.today === interfaceClock.today) return;
   Object.assign(interfaceClock, next);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { clockProperties, readClock } from './clock';
+import { clockProperties, readFrameClock } from './clock';
 import { debounced } from './debounce';
 import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
 import { acentoDefaults, fondoAnimadoFrom } from './settings';
@@ -49,7 +49,7 @@ describe('clock', () => {
     const zone = process.env.TZ;
     process.env.TZ = 'Etc/GMT-2'; // two hours east of UTC
     try {
-      const c = readClock(new Date('2026-03-09T22:30:00Z'));
+      const c = readFrameClock(new Date('2026-03-09T22:30:00Z'));
       expect(c).toMatchObject({ minuteOfDay: 30, today: '2026-03-10', weekday: 2 });
       expect(clockProperties(c)).toEqual({ '--fecha': '"2026-03-09"', '--hora': '"00:30"' });
     } finally {

@@ -1,7 +1,7 @@
 // What the desktop reminders keep beyond one showing of Inicio, and the
 // counts of today's finished work that the root layout publishes.
 
-import { localDate } from '../frame/clock';
+import { localDate } from '$planning/clock';
 import { invoke } from '../invoke';
 import { getSetting, setSetting } from '../settings';
 import type { Tarea } from '$planning/records';
