@@ -12,6 +12,7 @@ const devhost = process.env.NUVEL_DEVHOST || 'http://127.0.0.1:1421';
 // uncommitted changes) and the local time of the build.
 function buildInfo() {
   const cwd = fileURLToPath(new URL('.', import.meta.url));
+  /** @param {string[]} args */
   const git = (...args) => execFileSync('git', args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   let revision = 'unknown';
   try {
@@ -24,6 +25,7 @@ function buildInfo() {
   } catch {
     // Not built from a git checkout.
   }
+  /** @param {number} n */
   const two = (n) => String(n).padStart(2, '0');
   const d = new Date();
   const time = `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;

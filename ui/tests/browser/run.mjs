@@ -14,7 +14,8 @@ import { openSession, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
 /** @typedef {import('playwright-core').Page} Page */
-/** @typedef {Window & { sameDocument?: boolean }} MarkedWindow */
+/** @typedef {Window & { sameDocument?: boolean, slides?: string[] }} MarkedWindow */
+/** @typedef {{ name: string, args: any }} PluginCall */
 
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
@@ -317,6 +318,7 @@ describe('dev host callers', () => {
 });
 
 // Waits until a setting holds the value a control should have stored.
+/** @param {string} key @param {string} value */
 async function settles(key, value) {
   const deadline = Date.now() + 10_000;
   let stored;
@@ -368,7 +370,9 @@ describe('Ajustes', () => {
   it('stores each preference through set_setting the moment it changes', async () => {
     const page = await openPage('/ajustes');
     await shownScreen(page);
+    /** @param {string} id */
     const tab = (id) => page.locator(`.atab[data-tab="${id}"]`).click();
+    /** @param {string} section */
     const at = (section) => page.locator(`[data-section="${section}"]`);
     try {
       await at('acento').locator('input[type="color"]').first().fill('#123456');
@@ -461,7 +465,7 @@ describe('Ajustes', () => {
     await call('add_horario', { nombre: 'Dormir', dias: '{"0":{"i":"23:00","f":"07:00"}}', color: '#8b5cf6' });
     await call('add_horario', { nombre: 'Lectura', dias: '{}', color: '#16a34a' });
     try {
-      for (const scheme of ['light', 'dark']) {
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
         const page = await openPage('/ajustes', { colorScheme: scheme });
         await page.locator('.hlist li').first().waitFor();
         await page.locator('.hlist button.hicon').first().click();
@@ -491,6 +495,7 @@ describe('root layout', () => {
       color: '#3b82f6'
     });
     const page = await context.newPage();
+    /** @type {string[]} */
     const titleBar = [];
     page.on('request', (r) => r.url().endsWith('/__invoke/set_titlebar_color') && titleBar.push(r.postDataJSON().color));
     try {
@@ -500,6 +505,7 @@ describe('root layout', () => {
       const look = () =>
         page.evaluate(() => {
           const root = getComputedStyle(document.documentElement);
+          /** @param {string} name */
           const prop = (name) => root.getPropertyValue(name).trim();
           return {
             band: prop('--franja-color'),
@@ -542,10 +548,12 @@ describe('root layout', () => {
 });
 
 // A horizontal swipe from the middle of the page, as a finger would make it.
+/** @param {Page} page @param {number} dx @param {number} [dy] */
 async function swipe(page, dx, dy = 0) {
   await page.evaluate(
     ([dx, dy]) => {
       const target = document.querySelector('main') ?? document.body;
+      /** @param {number} x @param {number} y */
       const at = (x, y) => [new Touch({ identifier: 1, target, clientX: x, clientY: y })];
       target.dispatchEvent(new TouchEvent('touchstart', { changedTouches: at(300, 300), touches: at(300, 300), bubbles: true }));
       target.dispatchEvent(new TouchEvent('touchend', { changedTouches: at(300 + dx, 300 + dy), bubbles: true }));
@@ -555,22 +563,29 @@ async function swipe(page, dx, dy = 0) {
 }
 
 // Records each slide of the page container by the offset it starts from.
+/** @param {Page} page */
 async function watchSlides(page) {
   await page.evaluate(() => {
-    window.slides = [];
+    const marked = /** @type {MarkedWindow} */ (window);
+    marked.slides = [];
     const animate = Element.prototype.animate;
+    /** @this {Element} @param {Keyframe[]} keyframes @param {KeyframeAnimationOptions} [options] */
     Element.prototype.animate = function (keyframes, options) {
-      if (this.classList.contains('page-slide')) window.slides.push(keyframes[0].transform);
+      if (this.classList.contains('page-slide')) marked.slides?.push(String(keyframes[0].transform));
       return animate.call(this, keyframes, options);
     };
   });
 }
+
+/** @param {Page} page */
+const slides = (page) => page.evaluate(() => /** @type {MarkedWindow} */ (window).slides ?? []);
 
 describe('swipe', () => {
   it('walks the pages and Crónica\'s tabs, sliding only pages reached by a swipe', async () => {
     const page = await openPage('/bandeja');
     assert.equal(await shownScreen(page), 'tareas');
     await watchSlides(page);
+    /** @param {string} screen @param {string} path */
     const at = async (screen, path) => {
       await page.locator(`main[data-screen="${screen}"]`).waitFor();
       assert.equal(new URL(page.url()).pathname + new URL(page.url()).search, path);
@@ -593,7 +608,7 @@ describe('swipe', () => {
     await swipe(page, 120);
     await at('registro', '/registro?tab=logros');
     assert.equal(await tab(), 'logros');
-    assert.deepEqual(await page.evaluate(() => window.slides), [
+    assert.deepEqual(await slides(page), [
       'translateX(48px)',
       'translateX(48px)',
       'translateX(48px)',
@@ -602,7 +617,7 @@ describe('swipe', () => {
     // The header's icons move without a slide.
     await page.locator('nav a[data-screen="tareas"]').click();
     await at('tareas', '/bandeja');
-    assert.equal((await page.evaluate(() => window.slides)).length, 4);
+    assert.equal((await slides(page)).length, 4);
     await page.locator('nav a[data-screen="vuro"]').click();
     await at('vuro', '/');
     await swipe(page, 120);
@@ -627,8 +642,9 @@ describe('desktop reminders', () => {
       soloHabiles: false
     });
     await fetch(origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
+    /** @param {string} name @returns {Promise<PluginCall[]>} */
     const calls = async (name) =>
-      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter((c) => c.name === name);
+      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter((/** @type {PluginCall} */ c) => c.name === name);
     const page = await context.newPage();
     try {
       await page.clock.install({ time: now });
