@@ -32,6 +32,10 @@ const pageErrors = [];
 /** @param {string} name @param {Record<string, unknown>} args */
 const call = (name, args) => /** @type {import('./harness.mjs').Session} */ (session).call(name, args);
 
+// The rows a list command answers.
+/** @param {string} name @returns {Promise<Array<Record<string, any> & { id: number }>>} */
+const rows = async (name) => /** @type {any} */ (await call(name, {}));
+
 /** @param {string} path @param {{ colorScheme?: 'light' | 'dark' }} [options] */
 async function openPage(path, { colorScheme = 'light' } = {}) {
   const page = await context.newPage();
@@ -344,7 +348,7 @@ describe('Ajustes', () => {
     await section.locator('.hday[data-weekday="6"] .hday-btn').click();
     await section.locator('[data-action="confirm-horario"]').click();
     await section.locator('.hlist li').waitFor();
-    const [created] = await call('list_horarios', {});
+    const [created] = await rows('list_horarios');
     const day = { i: '09:00', f: '17:00' };
     assert.deepEqual(
       { ...created, dias: JSON.parse(created.dias) },
@@ -478,7 +482,7 @@ describe('Ajustes', () => {
         await page.close();
       }
     } finally {
-      for (const h of await call('list_horarios', {})) await call('delete_horario', { id: h.id });
+      for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
     }
   });
 });
@@ -542,7 +546,7 @@ describe('root layout', () => {
       assert.equal(await paused(), false);
     } finally {
       await page.close();
-      for (const h of await call('list_horarios', {})) await call('delete_horario', { id: h.id });
+      for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
     }
   });
 });
@@ -666,7 +670,7 @@ describe('desktop reminders', () => {
       );
     } finally {
       await page.close();
-      for (const r of await call('list_routines', {})) await call('delete_routine', { id: r.id });
+      for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
     }
   });
 });
