@@ -6,9 +6,12 @@
 namespace nuvel::transfer {
 namespace {
 
-constexpr std::array<std::string_view, 8> kLocalOnlySettings = {
+// The WebDAV pin belongs with this device's WebDAV address: another device's
+// pin names another device's server.
+constexpr std::array<std::string_view, 9> kLocalOnlySettings = {
     "sync_carpeta",       "sync_webdav_url",     "sync_auto_activo",    "sync_webdav_activo",
-    "tema_ultimo_valido", "sync_ultimo_resumen", "sync_webdav_usuario", "respaldo_local_ultimo_dia"};
+    "tema_ultimo_valido", "sync_ultimo_resumen", "sync_webdav_usuario", "respaldo_local_ultimo_dia",
+    "sync_webdav_huella"};
 
 std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
   std::uint32_t sum = 0;

@@ -140,13 +140,16 @@ TEST(RowMerge, LocalOnlySettingsStayLocal) {
                       {{"key", "respaldo_local_ultimo_dia"}, {"value", "2030-01-01"}, {"updated_at", later}},
                       {{"key", "sync_webdav_huella"}, {"value", "BB"}, {"updated_at", later}},
                       {{"key", "gam_xp_v2"}, {"value", "1"}, {"updated_at", later}}}},
-                    {"tombstones", {{{"tabla", "settings"}, {"uuid", "sync_carpeta"}, {"borrado_at", later}}}}};
+                    {"tombstones",
+                     {{{"tabla", "settings"}, {"uuid", "sync_carpeta"}, {"borrado_at", later}},
+                      {{"tabla", "settings"}, {"uuid", "sync_webdav_huella"}, {"borrado_at", later}}}}};
   const auto r = merge_ok(*db, doc);
-  EXPECT_EQ(r.ajustes, 2u);
+  EXPECT_EQ(r.ajustes, 1u);
   EXPECT_EQ(r.borradas, 0u);
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'sync_carpeta'"), "/mine");
   EXPECT_TRUE(q(*db, "SELECT value FROM settings WHERE key = 'respaldo_local_ultimo_dia'").is_null());
-  EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'sync_webdav_huella'"), "BB");
+  // The WebDAV pin stays with this device's WebDAV address.
+  EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'sync_webdav_huella'"), "AA");
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'gam_xp_v2'"), "1");
   EXPECT_EQ(q(*db, "SELECT count(*) FROM tombstones"), 0);
 }
