@@ -16,8 +16,10 @@ using nuvel::testkit::ScriptedServer;
 
 namespace {
 
-// Short enough for a test, long enough for a loaded machine.
-ClientSettings quick() { return ClientSettings{1500ms, 3000ms, std::nullopt}; }
+// Long enough for a loaded machine to move 4 MiB through the tests' server.
+ClientSettings quick() { return ClientSettings{10'000ms, 60'000ms, std::nullopt}; }
+// Short, for the cases that wait for a time-out.
+ClientSettings impatient() { return ClientSettings{1500ms, 3000ms, std::nullopt}; }
 
 ConfigWebdav pinned_to(const ScriptedServer& server, std::string path = "/echo/") {
   return ConfigWebdav{server.url(path), "ana", "pä ss:word", server.huella()};
@@ -139,12 +141,15 @@ TEST_F(WebdavClientTest, SilentAndSlowServersTimeOut) {
   const auto started = std::chrono::steady_clock::now();
   ConfigWebdav silent{"https://127.0.0.1:" + std::to_string(server->silent_port()) + "/", "ana", "pw",
                       server->huella()};
-  auto client = WebdavClient::create(silent, quick());
+  auto client = WebdavClient::create(silent, impatient());
   EXPECT_EQ(code_of(client->send(client->request("PROPFIND", silent.url))), "WEBDAV_RED");
   const auto silent_took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(silent_took, 3000ms) << "bounded by the connect time-out";
 
-  EXPECT_EQ(code_of(fetch("/slow")), "WEBDAV_RED");
+  auto slow = WebdavClient::create(pinned_to(*server), impatient());
+  auto request = slow->request("GET", server->url("/slow"));
+  request.read_limit = kListingLimit;
+  EXPECT_EQ(code_of(slow->send(request)), "WEBDAV_RED");
   EXPECT_LT(std::chrono::steady_clock::now() - started - silent_took, 5000ms) << "bounded by the total time-out";
 }
 
