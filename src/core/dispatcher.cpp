@@ -5,38 +5,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <thread>
 
 namespace nuvel {
 
 // ---- Inputs ----
-
-namespace detail {
-
-std::string invalid_args(const char* key, std::string_view command, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-         std::string(reason);
-}
-
-const Json* find_member(const Json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
-std::optional<std::int64_t> as_i64(const Json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-  if (value.is_number_unsigned()) {
-    auto u = value.get<std::uint64_t>();
-    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return static_cast<std::int64_t>(u);
-  }
-  return std::nullopt;
-}
-
-}  // namespace detail
 
 namespace in {
 namespace {
@@ -64,63 +38,63 @@ Result<CallingWindow::type> CallingWindow::take(const CallSource& source, const 
 }
 
 Result<Text::type> Text::take(const CallSource&, const Json& args, std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
-  if (!v) return Error(detail::invalid_args(key, command, kMissing));
-  if (!v->is_string()) return Error(detail::invalid_args(key, command, "expected a string"));
+  const Json* v = find_member(args, key);
+  if (!v) return Error(invalid_args_text(key, command, kMissing));
+  if (!v->is_string()) return Error(invalid_args_text(key, command, "expected a string"));
   return v->get<std::string>();
 }
 
 Result<OptionalText::type> OptionalText::take(const CallSource&, const Json& args,
                                               std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
+  const Json* v = find_member(args, key);
   if (!v || v->is_null()) return type();
-  if (!v->is_string()) return Error(detail::invalid_args(key, command, "expected a string or null"));
+  if (!v->is_string()) return Error(invalid_args_text(key, command, "expected a string or null"));
   return type(v->get<std::string>());
 }
 
 Result<Integer::type> Integer::take(const CallSource&, const Json& args, std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
-  if (!v) return Error(detail::invalid_args(key, command, kMissing));
-  auto n = detail::as_i64(*v);
-  if (!n) return Error(detail::invalid_args(key, command, "expected a signed 64-bit integer"));
+  const Json* v = find_member(args, key);
+  if (!v) return Error(invalid_args_text(key, command, kMissing));
+  auto n = as_i64(*v);
+  if (!n) return Error(invalid_args_text(key, command, "expected a signed 64-bit integer"));
   return *n;
 }
 
 Result<Port::type> Port::take(const CallSource&, const Json& args, std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
-  if (!v) return Error(detail::invalid_args(key, command, kMissing));
-  auto n = detail::as_i64(*v);
+  const Json* v = find_member(args, key);
+  if (!v) return Error(invalid_args_text(key, command, kMissing));
+  auto n = as_i64(*v);
   if (!n || *n < 0 || *n > 65535)
-    return Error(detail::invalid_args(key, command, "expected an integer from 0 to 65535"));
+    return Error(invalid_args_text(key, command, "expected an integer from 0 to 65535"));
   return static_cast<std::uint16_t>(*n);
 }
 
 Result<Boolean::type> Boolean::take(const CallSource&, const Json& args, std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
-  if (!v) return Error(detail::invalid_args(key, command, kMissing));
-  if (!v->is_boolean()) return Error(detail::invalid_args(key, command, "expected a boolean"));
+  const Json* v = find_member(args, key);
+  if (!v) return Error(invalid_args_text(key, command, kMissing));
+  if (!v->is_boolean()) return Error(invalid_args_text(key, command, "expected a boolean"));
   return v->get<bool>();
 }
 
 Result<OptionalInteger::type> OptionalInteger::take(const CallSource&, const Json& args,
                                                     std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
+  const Json* v = find_member(args, key);
   if (!v || v->is_null()) return type();
-  auto n = detail::as_i64(*v);
-  if (!n) return Error(detail::invalid_args(key, command, "expected a signed 64-bit integer or null"));
+  auto n = as_i64(*v);
+  if (!n) return Error(invalid_args_text(key, command, "expected a signed 64-bit integer or null"));
   return type(*n);
 }
 
 Result<OptionalIntegerList::type> OptionalIntegerList::take(const CallSource&, const Json& args,
                                                             std::string_view command) const {
-  const Json* v = detail::find_member(args, key);
+  const Json* v = find_member(args, key);
   if (!v || v->is_null()) return type();
-  if (!v->is_array()) return Error(detail::invalid_args(key, command, "expected an array of integers or null"));
+  if (!v->is_array()) return Error(invalid_args_text(key, command, "expected an array of integers or null"));
   std::vector<std::int64_t> list;
   list.reserve(v->size());
   for (const auto& element : *v) {
-    auto n = detail::as_i64(element);
-    if (!n) return Error(detail::invalid_args(key, command, "expected an array of signed 64-bit integers"));
+    auto n = as_i64(element);
+    if (!n) return Error(invalid_args_text(key, command, "expected an array of signed 64-bit integers"));
     list.push_back(*n);
   }
   return type(std::move(list));

@@ -8,7 +8,7 @@ namespace nuvel::devhost {
 
 std::string Host::call(const std::string& name, Json args) {
   const Command* command = table.find(name);
-  if (!command) return "{\"err\":" + dump_compact(Json(command_not_found_text(name))) + "}";
+  if (!command) return answer_line(error_answer(command_not_found_text(name)));
   CallSource source{state.get(), &app, &window};
   std::promise<Answer> answered;
   auto answer = answered.get_future();
@@ -18,8 +18,7 @@ std::string Host::call(const std::string& name, Json args) {
     dispatch_command(table, runtime, name, std::move(args), source,
                      [&answered](Answer a) { answered.set_value(std::move(a)); });
   }
-  Answer a = answer.get();
-  return std::string(a.ok ? "{\"ok\":" : "{\"err\":") + a.json + "}";
+  return answer_line(answer.get());
 }
 
 namespace {
@@ -49,7 +48,7 @@ int run_batch(Host& host) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto request = parse_json(line);
     if (!request || !request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {
-      std::cout << "{\"err\":\"invalid request line: expected {\\\"cmd\\\": NAME, \\\"args\\\": {...}}\"}"
+      std::cout << answer_line(error_answer("invalid request line: expected {\"cmd\": NAME, \"args\": {...}}"))
                 << std::endl;
       continue;
     }

@@ -4,8 +4,8 @@ namespace nuvel::devhost {
 
 namespace {
 
-Json ok(Json value) { return Json{{"ok", std::move(value)}}; }
-Json err(std::string text) { return Json{{"err", std::move(text)}}; }
+Answer ok(const Json& value) { return {true, dump_compact(value)}; }
+Answer err(const std::string& text) { return error_answer(text); }
 
 bool is_answer(const Json& a) {
   return a.is_object() && a.size() == 1 && (a.contains("ok") || (a.contains("err") && a["err"].is_string()));
@@ -33,16 +33,18 @@ Json PluginDouble::calls() const {
   return calls_;
 }
 
-std::string PluginDouble::call(const std::string& name, const Json& args) {
+Answer PluginDouble::call(const std::string& name, const Json& args) {
   std::lock_guard<std::mutex> hold(mutex_);
   calls_.push_back(Json{{"name", name}, {"args", args}});
-  Json answer = answers_.contains(name) ? answers_[name] : default_answer(name, args);
-  return dump_compact(answer);
+  auto set = answers_.find(name);
+  if (set == answers_.end()) return default_answer(name, args);
+  if (set->contains("ok")) return ok(set->at("ok"));
+  return err(set->at("err").get<std::string>());
 }
 
 // What the desktop shell would answer when the user cancels every dialog and
 // grants notifications.
-Json PluginDouble::default_answer(const std::string& name, const Json& args) {
+Answer PluginDouble::default_answer(const std::string& name, const Json& args) {
   if (name == "plugin:dialog|open" || name == "plugin:dialog|save") return ok(nullptr);
   if (name == "plugin:fs|write_text_file") {
     const std::string* path = text_arg(args, "path");

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/answer.h"
 #include "core/json.h"
 
 namespace nuvel::devhost {
@@ -21,11 +22,11 @@ class PluginDouble {
   // Every call since the last set_answers, oldest first: [{"name", "args"}].
   Json calls() const;
 
-  // Answers one call as {"ok":...} or {"err":...}.
-  std::string call(const std::string& name, const Json& args);
+  // Answers one call.
+  Answer call(const std::string& name, const Json& args);
 
  private:
-  Json default_answer(const std::string& name, const Json& args);
+  Answer default_answer(const std::string& name, const Json& args);
 
   mutable std::mutex mutex_;
   Json answers_ = Json::object();

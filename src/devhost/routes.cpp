@@ -18,7 +18,7 @@ HttpResponse text_response(http::status status, std::string_view content_type, s
 }
 
 HttpResponse json_error(http::status status, const std::string& text) {
-  return text_response(status, "application/json", "{\"err\":" + dump_compact(Json(text)) + "}");
+  return text_response(status, "application/json", answer_line(error_answer(text)));
 }
 
 constexpr std::string_view kInvoke = "/__invoke/";
@@ -92,9 +92,8 @@ HttpResponse route(Host& host, const HttpRequest& request) {
     // The same permission set as the desktop shell, so a page that works here
     // is not refused there.
     if (auto allowed = context::check_plugin_call(name, {"main", true}); !allowed)
-      return text_response(http::status::ok, "application/json",
-                           "{\"err\":" + dump_compact(Json(allowed.error().text())) + "}");
-    return text_response(http::status::ok, "application/json", host.plugins.call(name, *args));
+      return text_response(http::status::ok, "application/json", answer_line(error_answer(allowed.error().text())));
+    return text_response(http::status::ok, "application/json", answer_line(host.plugins.call(name, *args)));
   }
   if (target == kPluginAnswers) {
     if (request.method() != http::verb::post)
@@ -103,7 +102,7 @@ HttpResponse route(Host& host, const HttpRequest& request) {
     if (!answers || !host.plugins.set_answers(*answers))
       return json_error(http::status::bad_request,
                         "expected {\"plugin:NAME|COMMAND\": {\"ok\": VALUE} or {\"err\": TEXT}, ...}");
-    return text_response(http::status::ok, "application/json", "{\"ok\":null}");
+    return text_response(http::status::ok, "application/json", answer_line({true, "null"}));
   }
   if (target == kPluginCalls) {
     if (request.method() != http::verb::get)

@@ -8,10 +8,6 @@
 
 namespace nuvel::shell {
 
-std::string answer_line(const Answer& answer) {
-  return std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}";
-}
-
 void Bridge::handle(std::string_view message, const Caller& caller, const CallSource& source,
                     std::function<void(std::string)> respond) {
   auto request = parse_json(message);

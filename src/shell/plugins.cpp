@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/args.h"
 #include "shell/origin.h"
 
 namespace nuvel::shell {
@@ -18,39 +19,39 @@ Answer fail(const std::string& text) { return error_answer(text); }
 
 const Json& options_of(const Json& args) {
   static const Json empty = Json::object();
-  const Json* options = detail::find_member(args, "options");
+  const Json* options = find_member(args, "options");
   return options && options->is_object() ? *options : empty;
 }
 
 // A member that must be a string when present; a missing member or null is absent.
 Result<std::optional<std::string>> optional_string(const Json& object, const char* key, const std::string& name) {
-  const Json* value = detail::find_member(object, key);
+  const Json* value = find_member(object, key);
   if (!value || value->is_null()) return std::optional<std::string>();
-  if (!value->is_string()) return Error(detail::invalid_args(key, name, "expected a string"));
+  if (!value->is_string()) return Error(invalid_args_text(key, name, "expected a string"));
   return std::optional<std::string>(value->get<std::string>());
 }
 
 Result<std::string> required_string(const Json& object, const char* key, const std::string& name) {
   auto value = optional_string(object, key, name);
   if (!value) return value.error();
-  if (!*value) return Error(detail::invalid_args(key, name, "missing required key"));
+  if (!*value) return Error(invalid_args_text(key, name, "missing required key"));
   return std::move(**value);
 }
 
 Result<std::vector<FileFilter>> filters_of(const Json& options, const std::string& name) {
   std::vector<FileFilter> filters;
-  const Json* list = detail::find_member(options, "filters");
+  const Json* list = find_member(options, "filters");
   if (!list || list->is_null()) return filters;
-  if (!list->is_array()) return Error(detail::invalid_args("filters", name, "expected a list"));
+  if (!list->is_array()) return Error(invalid_args_text("filters", name, "expected a list"));
   for (const Json& item : *list) {
     auto label = required_string(item, "name", name);
     if (!label) return label.error();
-    const Json* extensions = detail::find_member(item, "extensions");
+    const Json* extensions = find_member(item, "extensions");
     if (!extensions || !extensions->is_array())
-      return Error(detail::invalid_args("extensions", name, "expected a list of texts"));
+      return Error(invalid_args_text("extensions", name, "expected a list of texts"));
     FileFilter filter{*label, {}};
     for (const Json& ext : *extensions) {
-      if (!ext.is_string()) return Error(detail::invalid_args("extensions", name, "expected a list of texts"));
+      if (!ext.is_string()) return Error(invalid_args_text("extensions", name, "expected a list of texts"));
       filter.extensions.push_back(ext.get<std::string>());
     }
     filters.push_back(std::move(filter));
@@ -89,7 +90,7 @@ void Plugins::call(std::string_view call_name, const Json& args, Responder respo
 
 void Plugins::dialog_open(const std::string& name, const Json& args, Responder respond) {
   const Json& options = options_of(args);
-  const Json* directory = detail::find_member(options, "directory");
+  const Json* directory = find_member(options, "directory");
   // The interface only ever picks folders; opening files is not offered.
   if (!directory || *directory != Json(true)) return respond(fail(not_available_text(name + " (files)")));
   auto title = optional_string(options, "title", name);
@@ -168,13 +169,13 @@ Answer Plugins::request_user_attention(const std::string& name, const Json& args
   auto label = optional_string(args, "label", name);
   if (!label) return fail(label.error().text());
   if (*label && **label != kMainWindowLabel) return fail("window not found: " + **label);
-  const Json* value = detail::find_member(args, "value");
+  const Json* value = find_member(args, "value");
   bool wanted = false;
   if (value && !value->is_null()) {
     auto type = required_string(*value, "type", name);
     if (!type) return fail(type.error().text());
     if (*type != "Critical" && *type != "Informational")
-      return fail(detail::invalid_args("value", name, "unknown attention type " + *type));
+      return fail(invalid_args_text("value", name, "unknown attention type " + *type));
     wanted = true;
   }
   if (auto asked = host_.request_attention(wanted); !asked) return fail(asked.error().text());

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/answer.h"
+#include "core/args.h"
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
@@ -22,23 +24,9 @@
 
 namespace nuvel {
 
-// One answer: on success `json` is the JSON text of the value, on failure the
-// error text as a JSON string.
-struct Answer {
-  bool ok;
-  std::string json;
-};
-using Responder = std::function<void(Answer)>;
-
 enum class Mode { Sync, Async };
 
 // ---- Inputs ----
-
-namespace detail {
-std::string invalid_args(const char* key, std::string_view command, std::string_view reason);
-const Json* find_member(const Json& args, const char* key);
-std::optional<std::int64_t> as_i64(const Json& value);
-}  // namespace detail
 
 namespace in {
 
@@ -103,45 +91,6 @@ inline OptionalInteger optional_integer(const char* key) { return {key}; }
 inline OptionalIntegerList optional_integer_list(const char* key) { return {key}; }
 
 }  // namespace in
-
-// ---- Answers ----
-
-// Writes a body's success value as compact JSON. Records provide
-// `void to_json(nlohmann::ordered_json&, const Record&)` writing their fields
-// in order.
-template <class T>
-std::string answer_json(const T& value) {
-  if constexpr (std::is_same_v<T, std::nullptr_t>) {
-    return "null";
-  } else {
-    return dump_compact(OrderedJson(value));
-  }
-}
-template <class T>
-std::string answer_json(const std::optional<T>& value) {
-  return value ? answer_json(*value) : std::string("null");
-}
-
-template <class T>
-Answer to_answer(const Result<T>& result) {
-  if (!result) return {false, dump_compact(Json(result.error().text()))};
-  if constexpr (std::is_void_v<T>) {
-    return {true, "null"};
-  } else {
-    return {true, answer_json(result.value())};
-  }
-}
-// An answer the body already wrote as JSON text, for long lists streamed
-// straight from their query; handed on without building a tree or copying.
-struct JsonText {
-  std::string text;
-};
-inline Answer to_answer(Result<JsonText>&& result) {
-  if (!result) return {false, dump_compact(Json(result.error().text()))};
-  return {true, std::move(result.value().text)};
-}
-
-inline Answer error_answer(const std::string& text) { return {false, dump_compact(Json(text))}; }
 
 // ---- The table ----
 

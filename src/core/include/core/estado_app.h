@@ -10,9 +10,14 @@
 
 namespace nuvel {
 
-namespace sync {
-struct ServidorActivo;  // the running local sync server
-}
+// The running local sync server as the state holds it. The sync subsystem
+// owns the record itself (certificate fingerprint, password, port,
+// announcement, shutdown handle) and derives it from this; the core only
+// keeps the slot, so it needs nothing of what is inside.
+class LocalServer {
+ public:
+  virtual ~LocalServer() = default;
+};
 
 struct EstadoApp {
   EstadoApp(std::string device_id_, std::filesystem::path backups_dir_, std::unique_ptr<Database> db)
@@ -22,8 +27,9 @@ struct EstadoApp {
   const std::filesystem::path backups_dir;  // the data folder's "respaldos"; formed, not created
   // The database mutex. The guard dereferences to the connection pointer.
   PoisonableMutex<std::unique_ptr<Database>> database;
-  // Absent while the local sync server is stopped.
-  PoisonableMutex<std::shared_ptr<sync::ServidorActivo>> servidor;
+  // The local server's mutex, taken only by the commands that start, stop,
+  // report and pair the server; empty while it is stopped.
+  PoisonableMutex<std::shared_ptr<LocalServer>> servidor;
 };
 
 }  // namespace nuvel

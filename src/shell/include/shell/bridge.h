@@ -22,17 +22,14 @@ struct Caller {
 // Runs a task on the main thread: at once when called there, else queued.
 using MainThread = std::function<void(std::function<void()>)>;
 
-// The answer text the page receives: {"ok":VALUE} or {"err":VALUE}, the same
-// lines the dev host writes.
-std::string answer_line(const Answer& answer);
-
 class Bridge {
  public:
   Bridge(const CommandTable& table, AsyncRuntime& runtime, Plugins& plugins, MainThread main_thread)
       : table_(table), runtime_(runtime), plugins_(plugins), main_thread_(std::move(main_thread)) {}
 
   // `message` is the JSON text {"name": NAME, "args": {...}} the page sent.
-  // `respond` is called exactly once, on the main thread, with answer_line().
+  // `respond` is called exactly once, on the main thread, with the answer's
+  // answer_line(), the same text the dev host answers.
   void handle(std::string_view message, const Caller& caller, const CallSource& source,
               std::function<void(std::string)> respond);
 
