@@ -6,6 +6,16 @@
 namespace nuvel::context {
 namespace {
 
+// One grant: every grant of the set is local and names window "main".
+struct Grant {
+  std::string_view window_pattern;
+};
+
+struct AllowedCommand {
+  std::string_view name;  // "plugin:" + plugin + "|" + command
+  std::size_t grant_count;  // a few names are granted twice; a second grant changes nothing
+};
+
 // Every grant of the set: the interface served from the embedded files, in
 // window "main" and no other window or webview.
 constexpr Grant kMainWindowGrant{"main"};
@@ -147,6 +157,11 @@ constexpr AllowedCommand kAllowed[] = {
     {"plugin:window|title", 1},
 };
 
+// check_plugin_call finds a name by binary search.
+static_assert(std::is_sorted(std::begin(kAllowed), std::end(kAllowed),
+                             [](const AllowedCommand& a, const AllowedCommand& b) { return a.name < b.name; }),
+              "the allowed commands must stay in ascending byte order of their names");
+
 constexpr std::array<std::string_view, 4> kOpenerAllow = {"mailto:*", "tel:*", "http://*", "https://*"};
 
 bool grant_matches(const Grant& grant, const CallOrigin& origin) {
@@ -154,8 +169,6 @@ bool grant_matches(const Grant& grant, const CallOrigin& origin) {
 }
 
 }  // namespace
-
-std::span<const AllowedCommand> allowed_commands() { return kAllowed; }
 
 bool glob_match(std::string_view pattern, std::string_view text) {
   // Greedy match with one backtrack point: linear in practice, never exponential.

@@ -38,8 +38,4 @@ Result<Json> parse_json_reporting(std::string_view text, int max_depth) {
   return parse_capped_reporting<Json>(text, max_depth);
 }
 
-std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth) {
-  return parse_capped<OrderedJson>(text, max_depth);
-}
-
 }  // namespace nuvel

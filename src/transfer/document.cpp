@@ -249,12 +249,6 @@ void PrettyJsonWriter::key(std::string_view name) {
   after_key_ = true;
 }
 
-void PrettyJsonWriter::quoted_key(std::string_view quoted_with_colon) {
-  before_value();
-  out_ += quoted_with_colon;
-  after_key_ = true;
-}
-
 void PrettyJsonWriter::string(std::string_view text) {
   before_value();
   append_json_string(out_, text);

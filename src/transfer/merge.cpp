@@ -244,8 +244,6 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
   j["omitidos_reloj"] = r.omitidos_reloj;
 }
 
-std::string serialize_resumen_fusion(ResumenFusion r) { return dump_compact(OrderedJson(r)); }
-
 Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
   auto transaction = Transaction::begin(db, "BEGIN DEFERRED");
   if (!transaction) return transaction.error();

@@ -169,11 +169,4 @@ std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& r
   return legacy_row_uuid(table, id_text);
 }
 
-void fill_legacy_uuids(std::string_view table, Json& rows) {
-  if (!rows.is_array()) return;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (auto uuid = legacy_uuid_for(table, rows[i], i)) rows[i]["uuid"] = std::move(*uuid);
-  }
-}
-
 }  // namespace nuvel::transfer

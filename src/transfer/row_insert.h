@@ -57,9 +57,6 @@ std::string legacy_row_uuid(std::string_view table, std::string_view id_text);
 // document's array. Nothing for a row that has a usable uuid or is no object.
 std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position);
 
-// Gives every row object of the array that needs one its legacy identifier.
-void fill_legacy_uuids(std::string_view table, Json& rows);
-
 // SipHash with `c` compression and `d` finalisation rounds.
 std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d);
 

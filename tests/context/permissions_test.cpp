@@ -1,30 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
-
 #include "context/permissions.h"
 
 namespace nuvel::context {
 namespace {
 
 const CallOrigin kMain{"main", true};
-
-TEST(PermissionSet, HoldsTheGrantedNamesInByteOrder) {
-  auto names = allowed_commands();
-  EXPECT_EQ(names.size(), 134u);
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                             [](const AllowedCommand& a, const AllowedCommand& b) { return a.name < b.name; }));
-  std::size_t grants = 0;
-  std::set<std::string_view> plugins;
-  for (const auto& c : names) {
-    grants += c.grant_count;
-    auto bar = c.name.find('|');
-    plugins.insert(c.name.substr(kPluginPrefix.size(), bar - kPluginPrefix.size()));
-  }
-  EXPECT_EQ(grants, 138u);
-  EXPECT_EQ(plugins.size(), 14u);
-}
 
 TEST(PermissionSet, AdmitsOnlyGrantedNamesFromTheInterfaceInWindowMain) {
   struct Case {

@@ -3,6 +3,9 @@
 // the clock test.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "core/answer.h"
 #include "testkit/testkit.h"
 #include "transfer/merge.h"
 #include "clock_check.h"
@@ -288,7 +291,7 @@ TEST(Replace, RefillsEverythingFromTheDocument) {
       {"settings", {{{"key", "sync_webdav_url"}, {"value", "https://x/"}}}},
       {"tombstones", {{{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "2024-01-01 00:00:00"}}}}};
   const auto r = merge_ok(*db, doc, false);
-  EXPECT_EQ(serialize_resumen_fusion(r),
+  EXPECT_EQ(answer_json(r),
             "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
             "\"sesiones\":1,\"borradas\":0,\"total\":5,\"reloj_sospechoso\":false,\"omitidos_reloj\":0}");
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE id = 7"), legacy_row_uuid("tasks", "7"));
@@ -333,19 +336,22 @@ TEST(LegacyIdentifiers, AreDeterministicSipHash) {
   EXPECT_NE(id, legacy_row_uuid("routines", "7"));
   EXPECT_NE(id, legacy_row_uuid("tasks", "\"7\""));
 
-  Json rows = {{{"uuid", "keep"}}, {{"id", 7}, {"uuid", nullptr}}, {{"id", "7"}}, {{"id", 1.5}}, {{"id", nullptr}},
-               Json::object(), 3};
-  fill_legacy_uuids("tasks", rows);
-  EXPECT_EQ(rows[0]["uuid"], "keep");
-  EXPECT_EQ(rows[1]["uuid"], id);
-  EXPECT_EQ(rows[2]["uuid"], legacy_row_uuid("tasks", "\"7\""));
-  EXPECT_EQ(rows[3]["uuid"], legacy_row_uuid("tasks", "1.5"));
-  EXPECT_EQ(rows[4]["uuid"], legacy_row_uuid("tasks", "null"));
-  EXPECT_EQ(rows[5]["uuid"], legacy_row_uuid("tasks", "5"));
-  EXPECT_EQ(rows[6], 3);
-  Json again = rows;
-  fill_legacy_uuids("tasks", again);
-  EXPECT_EQ(again, rows);
+  // A row's id as compact JSON, or its position in the document's array.
+  struct Case {
+    Json row;
+    std::size_t position;
+    std::optional<std::string> uuid;
+  } cases[] = {
+      {{{"uuid", "keep"}}, 0, std::nullopt},
+      {{{"id", 7}, {"uuid", nullptr}}, 1, id},
+      {{{"id", 7}, {"uuid", ""}}, 1, id},
+      {{{"id", "7"}}, 2, legacy_row_uuid("tasks", "\"7\"")},
+      {{{"id", 1.5}}, 3, legacy_row_uuid("tasks", "1.5")},
+      {{{"id", nullptr}}, 4, legacy_row_uuid("tasks", "null")},
+      {Json::object(), 5, legacy_row_uuid("tasks", "5")},
+      {3, 6, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(legacy_uuid_for("tasks", c.row, c.position), c.uuid) << c.row.dump();
 }
 
 TEST(RowValues, JsonValuesBecomeTheirSqlValues) {
@@ -489,7 +495,7 @@ TEST(ClockCheck, FlagsChangesMoreThanTwoDaysAhead) {
 TEST(Summary, EmptyMergeAnswersZeroesInOrder) {
   auto db = fresh_db();
   const std::string before = dump_database(*db);
-  EXPECT_EQ(serialize_resumen_fusion(merge_ok(*db, Json::object())),
+  EXPECT_EQ(answer_json(merge_ok(*db, Json::object())),
             "{\"modo\":\"fusionar\",\"tareas\":0,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":0,"
             "\"sesiones\":0,\"borradas\":0,\"total\":0,\"reloj_sospechoso\":false,\"omitidos_reloj\":0}");
   EXPECT_EQ(dump_database(*db), before);

@@ -2,11 +2,9 @@
 // What the page may ask of the shell's own plugins: the fixed permission set
 // of window `main`, the opener's address scope and the file-system scope.
 // Pure data and checks; the shell applies them before any plugin code runs.
-#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,19 +19,6 @@ struct CallOrigin {
   std::string_view window_label;  // label of the calling window
   bool local = false;             // the page is the interface served from the embedded files
 };
-
-// One grant: every grant of the set is local and names window "main".
-struct Grant {
-  std::string_view window_pattern;
-};
-
-struct AllowedCommand {
-  std::string_view name;  // "plugin:" + plugin + "|" + command
-  std::size_t grant_count;  // a few names are granted twice; a second grant changes nothing
-};
-
-// The allowed commands in ascending byte order of their names.
-std::span<const AllowedCommand> allowed_commands();
 
 // "*" stands for any run of characters; every other byte matches itself.
 bool glob_match(std::string_view pattern, std::string_view text);

@@ -26,10 +26,8 @@ std::string dump_compact(const J& value) {
 // Parses a JSON text, refusing more than `max_depth` levels of nesting;
 // nothing on any failure.
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
-std::optional<OrderedJson> parse_ordered_json(std::string_view text, int max_depth = kMaxJsonDepth);
 // The same parse, answering the reader's own description of what it met.
 Result<Json> parse_json_reporting(std::string_view text, int max_depth = kMaxJsonDepth);
-
 
 template <class T>
 OrderedJson json_or_null(const std::optional<T>& value) {

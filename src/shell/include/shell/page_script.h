@@ -9,10 +9,9 @@
 
 namespace nuvel::shell {
 
-// The document events between the page script and the platform relay; both
-// carry a JSON text in `detail`.
-inline constexpr const char* kCallEvent = "nuvel:call";      // {"id":N,"name":NAME,"args":{...}}
-inline constexpr const char* kAnswerEvent = "nuvel:answer";  // {"id":N,"answer":"{\"ok\":...}"}
+// The document events between the page script and the platform relay carry
+// a JSON text in `detail`: "nuvel:call" {"id":N,"name":NAME,"args":{...}} and
+// "nuvel:answer" {"id":N,"answer":"{\"ok\":...}"}.
 
 // The values published as the read-only `os` object.
 Json os_information();

@@ -39,8 +39,6 @@ class PrettyJsonWriter {
   void begin_array();
   void end_array();
   void key(std::string_view name);
-  // A key already written by append_json_string, followed by ": ".
-  void quoted_key(std::string_view quoted_with_colon);
   void string(std::string_view text);
   void integer(std::int64_t value);
   void unsigned_integer(std::uint64_t value);

@@ -36,8 +36,6 @@ struct ResumenFusion {
 
 // The fields in their fixed order; the interface reads them by key.
 void to_json(OrderedJson& j, const ResumenFusion& r);
-// One compact JSON object.
-std::string serialize_resumen_fusion(ResumenFusion r);
 
 // `merge` true merges ("fusionar"), false replaces ("reemplazar"). The caller
 // holds the database mutex; the engine runs its own transaction, so it must
