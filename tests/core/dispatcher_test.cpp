@@ -4,7 +4,6 @@
 #include <future>
 #include <stdexcept>
 
-#include "app/command_table.h"
 #include "core/dispatcher.h"
 #include "testkit/testkit.h"
 
@@ -56,7 +55,7 @@ Answer dispatch(const CommandTable& t, AsyncRuntime& rt, const std::string& name
 
 }  // namespace
 
-TEST(Dispatcher, ArgumentKindsAcceptAndRefuseAsSpecified) {
+TEST(Dispatcher, ArgumentKindsAcceptTheirValuesAndRefuseEveryOther) {
   auto t = probe_table();
   AsyncRuntime rt;
   struct Case { const char* command; const char* args; const char* answer; } cases[] = {
@@ -168,16 +167,4 @@ TEST(Dispatcher, PoisonedDatabaseLockAnswersTheFixedTextWhileOthersRun) {
   EXPECT_EQ(app.ok("es_gnome").is_boolean(), true);
   EXPECT_EQ(app.ok("tiene_alarma_exacta"), true);
   EXPECT_TRUE(app.state().servidor.lock().ok());
-}
-
-TEST(CommandTable, HoldsOnlyCommandsWithBodies) {
-  auto table = build_command_table();
-  for (const auto& name : table.names()) EXPECT_TRUE(table.find(name) != nullptr);
-  for (const char* name : {"get_setting", "set_setting", "set_titlebar_color", "voice_typing", "abrir_teclado",
-                           "abrir_ajustes_alarma_exacta", "notificar_composer_enfocado", "refrescar_widget",
-                           "drenar_acciones_widget", "get_shared_text", "es_gnome", "tiene_alarma_exacta"}) {
-    EXPECT_NE(table.find(name), nullptr) << name;
-  }
-  EXPECT_EQ(table.find("get_shared_text")->mode, Mode::Async);
-  EXPECT_LE(table.size(), 78u);
 }

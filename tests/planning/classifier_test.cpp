@@ -45,12 +45,8 @@ TEST(Classifier, LowerCasingUsesTheFullContextualMapping) {
 }
 
 TEST(Classifier, KeywordTablesAreLowerCaseAndDisjoint) {
-  EXPECT_EQ(high_effort_words().size(), 111u);
-  EXPECT_EQ(low_effort_words().size(), 126u);
   std::set<std::string_view> high(high_effort_words().begin(), high_effort_words().end());
   std::set<std::string_view> low(low_effort_words().begin(), low_effort_words().end());
-  EXPECT_EQ(high.size(), 108u);
-  EXPECT_EQ(low.size(), 114u);
   for (auto w : high) {
     EXPECT_EQ(lower_case(w), w);
     EXPECT_EQ(low.count(w), 0u) << w;

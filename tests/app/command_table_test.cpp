@@ -1,0 +1,68 @@
+// The command table held against the command interface the page is written
+// for: 78 commands by exact name, nine of them asynchronous. Rows arrive
+// subsystem by subsystem, so the table holds a growing part of the list; a
+// row the page can never reach (a misspelt name) or one in the wrong mode
+// fails here, and every row is called once to show that it answers.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/command_table.h"
+#include "testkit/testkit.h"
+
+using namespace nuvel;
+
+namespace {
+
+const std::set<std::string> kInterface = {
+    // the core and the desktop
+    "get_setting", "set_setting", "set_titlebar_color", "voice_typing", "abrir_teclado",
+    "abrir_ajustes_alarma_exacta", "notificar_composer_enfocado", "refrescar_widget", "drenar_acciones_widget",
+    "get_shared_text", "es_gnome", "tiene_alarma_exacta",
+    // planning
+    "add_task", "list_tasks", "update_task", "set_done", "delete_task", "defer_task", "undefer_task",
+    "defer_all_tasks", "set_esfuerzo", "set_priority", "set_ambito", "set_intencion", "set_first_step", "set_vuro",
+    "get_vuro", "clear_vuro", "next_task", "record_session", "record_tramo_trabajo", "record_actual_time",
+    "add_routine", "update_routine", "toggle_routine", "delete_routine", "list_routines", "attend_routine",
+    "add_horario", "update_horario", "delete_horario", "list_horarios", "add_note", "add_mood", "list_activity",
+    "delete_activity", "delete_old_done", "titulo_para_url",
+    // gamification and stories
+    "award", "get_gamification", "unlock_logro", "list_hitos", "reset_progreso", "reset_historia",
+    "list_theme_packages", "historia_instalada", "quitar_historia",
+    // transfer
+    "export_data", "import_data", "listar_respaldos_locales", "restaurar_respaldo_local", "sincronizar_carpeta",
+    // sync
+    "leer_config_webdav", "guardar_config_webdav", "borrar_config_webdav", "activar_webdav", "probar_webdav",
+    "sincronizar_webdav", "leer_password_backup", "guardar_password_backup", "borrar_password_backup",
+    "activar_servidor_local", "desactivar_servidor_local", "estado_servidor_local", "generar_codigo_pareo_local",
+    "aplicar_codigo_pareo_local", "aplicar_pareo_descubierto", "buscar_servidores_locales",
+};
+
+// These run on the asynchronous runtime; every other command runs to its end
+// on the window's thread.
+const std::set<std::string> kAsynchronous = {
+    "probar_webdav", "sincronizar_webdav", "activar_servidor_local", "desactivar_servidor_local",
+    "estado_servidor_local", "generar_codigo_pareo_local", "buscar_servidores_locales", "titulo_para_url",
+    "get_shared_text",
+};
+
+TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {
+  auto table = build_command_table();
+  for (const auto& name : table.names()) {
+    EXPECT_TRUE(kInterface.count(name)) << name << " is no command of the interface";
+    EXPECT_EQ(table.find(name)->mode, kAsynchronous.count(name) ? Mode::Async : Mode::Sync) << name;
+  }
+}
+
+TEST(CommandTable, EveryRowAnswersACallWithoutArguments) {
+  testkit::Backend app;
+  for (const auto& name : app.table().names()) {
+    Answer answer = app.call(name);
+    ASSERT_TRUE(answer.ok || answer.json.front() == '"') << name << ": " << answer.json;
+    EXPECT_EQ(answer.json.find("internal error"), std::string::npos) << name << ": " << answer.json;
+    EXPECT_EQ(answer.json.find("not found"), std::string::npos) << name << ": " << answer.json;
+  }
+}
+
+}  // namespace
