@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test suite against an already built tree.
+#   test.sh BUILD            every test
+#   test.sh BUILD --native   the native tests only: no interface tests and no
+#                            desktop window tests (for the sanitizer build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+filter=()
+if [ "${2:-}" = "--native" ]; then
+  filter=(-E '^(ui_|shell_desktop_)')
+fi
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 "${filter[@]}"

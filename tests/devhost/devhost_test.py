@@ -15,7 +15,7 @@ DEVHOST = sys.argv.pop(1) if len(sys.argv) > 1 else "build/src/devhost/nuvel-dev
 def batch(data_dir, requests, *extra):
     lines = "\n".join(json.dumps(r) if not isinstance(r, str) else r for r in requests) + "\n"
     done = subprocess.run([DEVHOST, "--data-dir", data_dir, "--batch", *extra], input=lines,
-                          capture_output=True, text=True, timeout=60)
+                          capture_output=True, text=True, timeout=30)
     return done, [json.loads(l) for l in done.stdout.splitlines()]
 
 

@@ -3,6 +3,11 @@
 session bus, with HOME and every XDG folder in a fresh temporary folder.
 
     desktop_test.py window|tray|bridge|dialog --nuvel BIN --probe BIN --x11 BIN --devhost BIN --artifacts DIR
+                    [--deadline SECONDS]
+
+A test that runs past its deadline fails on its own and ends every process
+it started, so it never runs into the test runner's limit, which would kill
+it and leave its X server and session bus behind.
 
 window  start-up creates vuro.db; window "Nuvel" opens at 600 x 760 and tells
         the window manager it cannot shrink below 600 x 670; a second launch
@@ -46,6 +51,10 @@ def check(condition, message):
         fail(message)
 
 
+class DeadlinePassed(Exception):
+    pass
+
+
 def wait_for(predicate, seconds, what):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -81,14 +90,17 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
+        # All asked at once, then waited for together: the ending stays short.
         for p in reversed(self.processes):
             if p.poll() is None:
                 p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        deadline = time.monotonic() + 5
+        for p in reversed(self.processes):
+            try:
+                p.wait(max(0.1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def _start_x(self):
@@ -423,11 +435,24 @@ def main():
     parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--deadline", type=int, default=75)
     args = parser.parse_args()
-    with Desktop(args) as desk:
-        tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
-                 "frame": test_frame}
-        tests[args.test](desk)
+
+    def out_of_time(signum, frame):
+        raise DeadlinePassed()
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, out_of_time)
+    signal.alarm(args.deadline)
+    tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
+             "frame": test_frame}
+    try:
+        with Desktop(args) as desk:
+            tests[args.test](desk)
+    except DeadlinePassed:
+        fail("%s did not finish within %d s" % (args.test, args.deadline))
+    finally:
+        signal.alarm(0)
     print("ok: " + args.test)
 
 

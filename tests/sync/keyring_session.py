@@ -79,9 +79,18 @@ class KeyringSession:
         raise RuntimeError("gnome-keyring did not take the Secret Service name")
 
 
+# Below the test runner's limit (tests/sync/CMakeLists.txt), so a command that
+# hangs fails here and the session's processes are still ended.
+COMMAND_SECONDS = 40
+
+
 def main(argv):
     with KeyringSession() as session:
-        done = subprocess.run(argv, env=session.env)
+        try:
+            done = subprocess.run(argv, env=session.env, timeout=COMMAND_SECONDS)
+        except subprocess.TimeoutExpired:
+            print("FAIL: %s did not finish within %d s" % (argv[0], COMMAND_SECONDS), file=sys.stderr)
+            return 1
         return done.returncode
 
 

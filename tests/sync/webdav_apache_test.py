@@ -50,7 +50,7 @@ class WebdavThroughApache(unittest.TestCase):
     def devhost(self, data_dir, *lines):
         text = "".join(json.dumps({"cmd": c, "args": a}) + "\n" for c, a in lines)
         done = subprocess.run([DEVHOST, "--data-dir", data_dir, "--batch"], input=text, env=self.env,
-                              capture_output=True, text=True, timeout=120)
+                              capture_output=True, text=True, timeout=40)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.stderr.append(done.stderr)
         return [json.loads(line) for line in done.stdout.splitlines()]

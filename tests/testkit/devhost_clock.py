@@ -6,9 +6,23 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 ZONE = "NUV-13"  # POSIX form: needs no time-zone database
+
+# What a whole test file may take, below the runner's limit for it (400 s):
+# each run waits at most 30 s and never past this, so a slow machine fails
+# here, with the dev host ended, rather than being killed by the runner.
+BUDGET_SECONDS = 300
+_deadline = time.monotonic() + BUDGET_SECONDS
+
+
+def _run_timeout():
+    left = _deadline - time.monotonic()
+    if left <= 0:
+        raise AssertionError("the test file ran past its %d s budget" % BUDGET_SECONDS)
+    return min(30, left)
 
 
 def batch_at(devhost, local_time, data_dir, requests):
@@ -20,7 +34,7 @@ def batch_at(devhost, local_time, data_dir, requests):
     env = dict(os.environ, TZ=ZONE)
     lines = "".join(json.dumps(r) + "\n" for r in requests)
     done = subprocess.run([faketime, local_time, devhost, "--data-dir", data_dir, "--batch"], input=lines,
-                          capture_output=True, text=True, timeout=60, env=env)
+                          capture_output=True, text=True, timeout=_run_timeout(), env=env)
     if done.returncode != 0:
         raise RuntimeError(done.stderr)
     answers = [json.loads(line) for line in done.stdout.splitlines()]

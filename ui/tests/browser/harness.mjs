@@ -26,6 +26,11 @@ const here = dirname(fileURLToPath(import.meta.url));
  */
 export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
 
+// A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
+// a suite that hangs fails on its own and ends the dev host and the browser,
+// rather than being killed with them left behind.
+const DEADLINE_MS = 280_000;
+
 const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
@@ -74,7 +79,15 @@ export async function openSession(devhostPath) {
   let devhost;
   /** @type {import('playwright-core').BrowserContext | undefined} */
   let context;
+  const watchdog = setTimeout(() => {
+    console.error(`the browser checks did not finish within ${DEADLINE_MS / 1000} s`);
+    devhost?.kill('SIGKILL');
+    rmSync(scratch, { recursive: true, force: true });
+    process.exit(1); // Playwright ends the browsers it launched as the process exits
+  }, DEADLINE_MS);
+  watchdog.unref();
   const close = async () => {
+    clearTimeout(watchdog);
     await context?.close();
     devhost?.kill();
     rmSync(scratch, { recursive: true, force: true });
