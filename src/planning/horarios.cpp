@@ -1,5 +1,6 @@
-// Schedules and labels: stored and listed as the page writes them; `dias`
-// and `color` are never checked on writing, every reader copes.
+// Schedules and labels: stored and listed as the page writes them. `dias` is
+// not checked on writing (every reader copes); `color` must be a "#rrggbb"
+// colour, the form of every palette the page offers.
 #include "core/text.h"
 #include "planning/commands.h"
 
@@ -8,12 +9,20 @@ namespace {
 
 constexpr const char* kNeedsName = "El horario necesita un nombre";
 
+Result<void> check_color(std::string_view color) {
+  const bool hex = color.size() == 7 && color[0] == '#' &&
+                   color.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+  if (!hex) return Error("Color inválido (#rrggbb).");
+  return success();
+}
+
 }  // namespace
 
 Result<void> add_horario(EstadoApp& state, const std::string& nombre, const std::string& dias,
                          const std::string& color) {
   const std::string_view name = trim(nombre);
   if (name.empty()) return Error(kNeedsName);
+  NUVEL_TRY(check_color(color));
   auto db = state.database.lock();
   if (!db) return db.error();
   return (*db)->execute("INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", name, dias, color);
@@ -23,6 +32,7 @@ Result<void> update_horario(EstadoApp& state, std::int64_t id, const std::string
                             const std::string& color) {
   const std::string_view name = trim(nombre);
   if (name.empty()) return Error(kNeedsName);
+  NUVEL_TRY(check_color(color));
   auto db = state.database.lock();
   if (!db) return db.error();
   // Tasks and entries that named the old name keep it: ámbitos match by text.

@@ -1,10 +1,11 @@
 // Routines and dated events: weekly routines (no `fecha`), one-time and
-// repeating dated events. The native side only stores and lists them; what is
-// due is the page's decision.
+// repeating dated events. The native side checks their form, stores and lists
+// them; what is due is the page's decision.
 #include <algorithm>
 
 #include "core/text.h"
 #include "planning/commands.h"
+#include "recurrence.h"
 #include "rules.h"
 
 namespace nuvel::planning {
@@ -21,17 +22,46 @@ struct RoutineFields {
   bool solo_habiles = false;
 };
 
-Result<RoutineFields> normalize(const std::string& nombre, const std::string& hora, std::int64_t aviso_min_antes,
-                                const std::string& fecha, std::int64_t cada_meses, std::int64_t cada_dias,
-                                bool solo_habiles) {
+bool is_two_digits_up_to(std::string_view text, int max) {
+  return text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9' &&
+         (text[0] - '0') * 10 + (text[1] - '0') <= max;
+}
+
+// HH:MM on 24 hours. A time of blanks only is kept as sent: every reader
+// takes it as unreadable and never shows the event as missed.
+bool is_event_time(std::string_view hora) {
+  if (trim(hora).empty()) return true;
+  return hora.size() == 5 && hora[2] == ':' && is_two_digits_up_to(hora.substr(0, 2), 23) &&
+         is_two_digits_up_to(hora.substr(3, 2), 59);
+}
+
+// A weekday word, or a mask of seven 0/1 with Sunday first.
+bool is_weekday_set(std::string_view dias) {
+  if (dias == "diario" || dias == "L-V" || dias == "S-D") return true;
+  return dias.size() == 7 && dias.find_first_not_of("01") == std::string_view::npos;
+}
+
+Result<RoutineFields> normalize(const std::string& nombre, const std::string& hora, const std::string& dias,
+                                std::int64_t aviso_min_antes, const std::string& fecha, std::int64_t cada_meses,
+                                std::int64_t cada_dias, bool solo_habiles) {
   RoutineFields r;
   r.nombre = std::string(trim(nombre));
   if (r.nombre.empty()) return Error("El evento necesita un nombre");
-  // The hour is stored as sent; only the empty text is refused.
+  // The hour is stored as sent, not trimmed.
   if (hora.empty()) return Error("El evento necesita una hora");
+  if (!is_event_time(hora)) return Error("Hora inválida (HH:MM).");
   r.hora = hora;
+  if (!is_weekday_set(dias)) return Error("Días inválidos (diario | L-V | S-D | siete cifras 0/1).");
   const std::string_view date = trim(fecha);
-  if (!date.empty()) r.fecha = std::string(date);
+  if (!date.empty()) {
+    // Attending counts the next date from this one's day of month.
+    if (!parse_iso_date(date)) return Error("Fecha inválida (AAAA-MM-DD).");
+    r.fecha = std::string(date);
+  }
+  // Negative counts mean none; past the safe integers no reader holds them.
+  if (aviso_min_antes > kMaxSafeInteger) return Error("Aviso inválido (hasta 9007199254740991 minutos).");
+  if (cada_dias > kMaxSafeInteger || cada_meses > kMaxSafeInteger)
+    return Error("Repetición inválida (hasta 9007199254740991).");
   r.aviso_min_antes = std::max<std::int64_t>(aviso_min_antes, 0);
   r.cada_dias = std::max<std::int64_t>(cada_dias, 0);
   // A row never holds both repetitions; days win.
@@ -63,7 +93,7 @@ Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std:
                          const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
                          std::int64_t cada_meses, std::optional<std::string> ambito, std::int64_t cada_dias,
                          bool solo_habiles) {
-  auto r = normalize(nombre, hora, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
+  auto r = normalize(nombre, hora, dias, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
   if (!r) return r.error();
   const auto scope = normalize_ambito(std::move(ambito));
   auto db = state.database.lock();
@@ -78,7 +108,7 @@ Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std:
 Result<void> update_routine(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& hora,
                             const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
                             std::int64_t cada_meses, std::int64_t cada_dias, bool solo_habiles) {
-  auto r = normalize(nombre, hora, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
+  auto r = normalize(nombre, hora, dias, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
   if (!r) return r.error();
   auto db = state.database.lock();
   if (!db) return db.error();

@@ -14,6 +14,11 @@ namespace nuvel::planning {
 inline constexpr std::int64_t kMinMinutes = 1;
 inline constexpr std::int64_t kMaxMinutes = 240;
 
+// The largest integer the page (and any JSON reader) holds exactly: every
+// number a command stores stays within it, so a backup or a list reads back
+// the value that was written.
+inline constexpr std::int64_t kMaxSafeInteger = 9007199254740991;  // 2^53 - 1
+
 // A missing or blank ámbito is none; any other text is kept exactly as sent,
 // surrounding blanks included.
 std::optional<std::string> normalize_ambito(std::optional<std::string> ambito);

@@ -5,8 +5,20 @@
 #include "rules.h"
 
 namespace nuvel::planning {
+namespace {
+
+// A recorded row keeps its minutes as sent, so they must be a real length
+// that any reader holds exactly; the task id need not name a task.
+Result<void> check_recorded(std::int64_t task_id, std::int64_t minutes) {
+  if (task_id < -kMaxSafeInteger || task_id > kMaxSafeInteger) return Error("Tarea inválida (id fuera de rango).");
+  if (minutes < 0 || minutes > kMaxSafeInteger) return Error("Minutos inválidos (de 0 a 9007199254740991).");
+  return success();
+}
+
+}  // namespace
 
 Result<void> record_session(EstadoApp& state, std::int64_t task_id, std::int64_t minutes) {
+  NUVEL_TRY(check_recorded(task_id, minutes));
   auto db = state.database.lock();
   if (!db) return db.error();
   Database& conn = **db;
@@ -18,6 +30,7 @@ Result<void> record_session(EstadoApp& state, std::int64_t task_id, std::int64_t
 }
 
 Result<void> record_tramo_trabajo(EstadoApp& state, std::int64_t task_id, std::int64_t minutes) {
+  NUVEL_TRY(check_recorded(task_id, minutes));
   auto db = state.database.lock();
   if (!db) return db.error();
   return (*db)->execute("INSERT INTO tramos_trabajo (task_id, minutes) VALUES (?1, ?2)", task_id, minutes);

@@ -16,6 +16,8 @@ Result<void> run_one(EstadoApp& state, const char* sql, const A&... params) {
   return (*db)->execute(sql, params...);
 }
 
+constexpr const char* kBadEffort = "Esfuerzo inválido (baja | media | alta).";
+
 // Trimmed, or none when nothing is left.
 std::optional<std::string> trimmed_or_null(const std::string& text) {
   std::string_view t = trim(text);
@@ -29,13 +31,15 @@ Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& t
                          std::int64_t duracion_est) {
   const std::string_view trimmed = trim(text);
   if (trimmed.empty()) return Error("El texto está vacío");
-  // The effort is stored as sent and not classified again: the user chose it.
+  // The effort is not classified again (the user chose it), but it must be
+  // one of the levels, as set_esfuerzo demands.
+  if (!is_effort_level(esfuerzo)) return Error(kBadEffort);
   return run_one(state, "UPDATE tasks SET text = ?1, esfuerzo = ?2, duracion_est = ?3 WHERE id = ?4", trimmed,
                  esfuerzo, clamp_minutes(duracion_est), id);
 }
 
 Result<void> set_esfuerzo(EstadoApp& state, std::int64_t id, const std::string& esfuerzo) {
-  if (!is_effort_level(esfuerzo)) return Error("Esfuerzo inválido (baja | media | alta).");
+  if (!is_effort_level(esfuerzo)) return Error(kBadEffort);
   auto db = state.database.lock();
   if (!db) return db.error();
   Database& conn = **db;

@@ -12,10 +12,10 @@ TEST(Horarios, AddUpdateDeleteAndList) {
   EXPECT_EQ(app.ok("list_horarios"), Json::array());
   const std::string work = R"({"1":{"i":"09:00","f":"17:00"},"5":{"i":"09:00","f":"14:00"}})";
   app.ok("add_horario", {{"nombre", "  Trabajo \t"}, {"dias", work}, {"color", "#3b82f6"}});
-  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "no es un color"}});
+  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "#A0b1C2"}});
   EXPECT_EQ(app.call("list_horarios").json,
             R"([{"id":1,"nombre":"Trabajo","dias":)" + Json(work).dump() +
-                R"(,"color":"#3b82f6"},{"id":2,"nombre":"Casa","dias":"{}","color":"no es un color"}])");
+                R"(,"color":"#3b82f6"},{"id":2,"nombre":"Casa","dias":"{}","color":"#A0b1C2"}])");
 
   app.ok("add_task", {{"text", "x"}, {"ambito", "Trabajo"}});
   app.ok("update_horario", {{"id", 1}, {"nombre", "Oficina"}, {"dias", "[]"}, {"color", "#000000"}});
@@ -23,25 +23,33 @@ TEST(Horarios, AddUpdateDeleteAndList) {
   EXPECT_EQ(app.ok("list_horarios")[0]["dias"], "[]");  // stored as sent, never checked
   EXPECT_EQ(query_value(app.db(), "SELECT ambito FROM tasks"), "Trabajo");  // ámbitos keep the old name
 
-  EXPECT_TRUE(app.ok("update_horario", {{"id", 9}, {"nombre", "x"}, {"dias", "{}"}, {"color", ""}}).is_null());
+  EXPECT_TRUE(app.ok("update_horario", {{"id", 9}, {"nombre", "x"}, {"dias", "{}"}, {"color", "#000000"}}).is_null());
   EXPECT_TRUE(app.ok("delete_horario", {{"id", 9}}).is_null());
   app.ok("delete_horario", {{"id", 1}});
   EXPECT_EQ(app.ok("list_horarios").size(), 1u);
 }
 
-TEST(Horarios, ABlankNameIsRefusedWithoutWriting) {
+TEST(Horarios, ABlankNameOrAColourNotWrittenRrggbbIsRefusedWithoutWriting) {
   testkit::Backend app;
-  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "#fff"}});
-  EXPECT_EQ(app.err("add_horario", {{"nombre", " \u3000 "}, {"dias", "{}"}, {"color", "#fff"}}),
+  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "#ffffff"}});
+  // The name is checked first.
+  EXPECT_EQ(app.err("add_horario", {{"nombre", " \u3000 "}, {"dias", "{}"}, {"color", "x"}}),
             "El horario necesita un nombre");
-  EXPECT_EQ(app.err("update_horario", {{"id", 1}, {"nombre", ""}, {"dias", "{}"}, {"color", "#000"}}),
+  EXPECT_EQ(app.err("update_horario", {{"id", 1}, {"nombre", ""}, {"dias", "{}"}, {"color", "#000000"}}),
             "El horario necesita un nombre");
-  EXPECT_EQ(query_value(app.db(), "SELECT count(*) || nombre || color FROM horarios"), "1Casa#fff");
+  for (const char* color : {"x", "", "#fff", "#0000000", "3b82f6a", "#3b82fg", "#3b82f6 ", "red"}) {
+    EXPECT_EQ(app.err("add_horario", {{"nombre", "Otro"}, {"dias", "{}"}, {"color", color}}), "Color inválido (#rrggbb).")
+        << color;
+    EXPECT_EQ(app.err("update_horario", {{"id", 1}, {"nombre", "Otro"}, {"dias", "{}"}, {"color", color}}),
+              "Color inválido (#rrggbb).")
+        << color;
+  }
+  EXPECT_EQ(query_value(app.db(), "SELECT count(*) || nombre || color FROM horarios"), "1Casa#ffffff");
 }
 
 TEST(Horarios, AnUnreadableRowFailsTheWholeList) {
   testkit::Backend app;
-  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "#fff"}});
+  app.ok("add_horario", {{"nombre", "Casa"}, {"dias", "{}"}, {"color", "#ffffff"}});
   ASSERT_TRUE(app.db().execute("UPDATE horarios SET color = x'07'").ok());
   EXPECT_EQ(app.err("list_horarios"), "Invalid column type Blob at index: 3, name: color");
 }

@@ -122,12 +122,41 @@ TEST(Sessions, AnUnknownTaskKeepsTheRowAndLearnsNothing) {
 TEST(WorkStretches, EachCallIsItsOwnRowAndNothingIsLearnt) {
   testkit::Backend app;
   add_tasks(app, {"Comprar pan"});
-  app.ok("record_tramo_trabajo", {{"taskId", 1}, {"minutes", -3}});
+  app.ok("record_tramo_trabajo", {{"taskId", 1}, {"minutes", 0}});
   app.ok("record_tramo_trabajo", {{"taskId", 1}, {"minutes", 7}});
   app.ok("record_tramo_trabajo", {{"taskId", 404}, {"minutes", 7}});
   EXPECT_EQ(query_value(app.db(), "SELECT group_concat(minutes) FROM (SELECT minutes FROM tramos_trabajo ORDER BY id)"),
-            "-3,7,7");
+            "0,7,7");
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM settings WHERE key LIKE 'learn_%'"), 0);
+}
+
+TEST(Sessions, SessionsAndStretchesRefuseLengthsNoReaderHoldsExactly) {
+  testkit::Backend app;
+  add_tasks(app, {"Ordenar"});
+  const std::int64_t safe = 9007199254740991;  // 2^53 - 1, the largest integer the page holds exactly
+  struct Case {
+    std::int64_t task_id;
+    std::int64_t minutes;
+    const char* error;  // nullptr: stored
+  } cases[] = {
+      {1, -1, "Minutos inválidos (de 0 a 9007199254740991)."},
+      {1, safe + 1, "Minutos inválidos (de 0 a 9007199254740991)."},
+      {1, INT64_MAX, "Minutos inválidos (de 0 a 9007199254740991)."},
+      {INT64_MAX, 5, "Tarea inválida (id fuera de rango)."},
+      {-safe - 1, 5, "Tarea inválida (id fuera de rango)."},
+      {1, safe, nullptr},
+      {-safe, 0, nullptr},
+  };
+  for (const char* command : {"record_session", "record_tramo_trabajo"}) {
+    for (const auto& c : cases) {
+      const Json args = {{"taskId", c.task_id}, {"minutes", c.minutes}};
+      if (c.error) EXPECT_EQ(app.err(command, args), c.error) << command << args.dump();
+      else app.ok(command, args);
+    }
+  }
+  EXPECT_EQ(query_value(app.db(), "SELECT (SELECT group_concat(minutes) FROM focus_sessions) || '|' || "
+                                  "(SELECT group_concat(minutes) FROM tramos_trabajo)"),
+            "9007199254740991,0|9007199254740991,0");
 }
 
 TEST(ActualTime, StoresClampedMinutesAndLearns) {

@@ -39,8 +39,11 @@ TEST(Routines, NormalisesRepetitionsDatesAndScope) {
        "Cita|07:00|0111110|10|2027-01-05|0|3|1|NULL|1"},
       {{{"fecha", "2027-01-05"}, {"cadaMeses", 12}, {"soloHabiles", true}},
        "Cita|07:00|0111110|10|2027-01-05|12|0|0|NULL|1"},
-      {{{"cadaDias", -2}, {"cadaMeses", -1}, {"avisoMinAntes", -5}, {"dias", "cualquiera"}},
-       "Cita|07:00|cualquiera|0|NULL|0|0|0|NULL|1"},
+      {{{"cadaDias", -2}, {"cadaMeses", -1}, {"avisoMinAntes", -5}, {"dias", "S-D"}},
+       "Cita|07:00|S-D|0|NULL|0|0|0|NULL|1"},
+      {{{"hora", "23:59"}, {"dias", "diario"}, {"avisoMinAntes", 9007199254740991}, {"fecha", "2024-02-29"},
+        {"cadaMeses", 9007199254740991}},
+       "Cita|23:59|diario|9007199254740991|2024-02-29|9007199254740991|0|0|NULL|1"},
   };
   std::int64_t id = 0;
   for (const auto& c : cases) {
@@ -50,14 +53,51 @@ TEST(Routines, NormalisesRepetitionsDatesAndScope) {
   }
 }
 
-TEST(Routines, RefusesAnEmptyNameBeforeAnEmptyHour) {
+TEST(Routines, BothFormsRefuseAFieldOutOfItsFormWithoutWriting) {
   testkit::Backend app;
-  EXPECT_EQ(app.err("add_routine", routine("   ", "")), "El evento necesita un nombre");
-  EXPECT_EQ(app.err("add_routine", routine("Yoga", "")), "El evento necesita una hora");
   app.ok("add_routine", routine("Yoga", "07:00"));
-  EXPECT_EQ(app.err("update_routine", routine("", "07:00", {{"id", 1}})), "El evento necesita un nombre");
-  EXPECT_EQ(app.err("update_routine", routine("Yoga", "", {{"id", 1}})), "El evento necesita una hora");
+  const std::string before = stored(app, 1);
+  const char* bad_time = "Hora inválida (HH:MM).";
+  const char* bad_days = "Días inválidos (diario | L-V | S-D | siete cifras 0/1).";
+  const char* bad_date = "Fecha inválida (AAAA-MM-DD).";
+  const char* bad_warning = "Aviso inválido (hasta 9007199254740991 minutos).";
+  const char* bad_repeat = "Repetición inválida (hasta 9007199254740991).";
+  struct Case {
+    const char* nombre;
+    const char* hora;
+    Json extra;
+    const char* error;
+  } cases[] = {
+      // The name comes first, then the hour.
+      {"   ", "", {}, "El evento necesita un nombre"},
+      {"Yoga", "", {{"dias", "x"}}, "El evento necesita una hora"},
+      {"Yoga", "x", {}, bad_time},
+      {"Yoga", "7:00", {}, bad_time},
+      {"Yoga", "24:00", {}, bad_time},
+      {"Yoga", "07:60", {}, bad_time},
+      {"Yoga", "07:00 ", {}, bad_time},
+      {"Yoga", "07:00", {{"dias", "x"}}, bad_days},
+      {"Yoga", "07:00", {{"dias", "011111"}}, bad_days},
+      {"Yoga", "07:00", {{"dias", "0111112"}}, bad_days},
+      {"Yoga", "07:00", {{"dias", "l-v"}}, bad_days},
+      {"Yoga", "07:00", {{"fecha", "x"}}, bad_date},
+      {"Yoga", "07:00", {{"fecha", "2025-02-29"}}, bad_date},
+      {"Yoga", "07:00", {{"fecha", "2025-1-5"}}, bad_date},
+      {"Yoga", "07:00", {{"avisoMinAntes", 9007199254740992}}, bad_warning},
+      {"Yoga", "07:00", {{"avisoMinAntes", INT64_MAX}}, bad_warning},
+      {"Yoga", "07:00", {{"cadaDias", INT64_MAX}}, bad_repeat},
+      {"Yoga", "07:00", {{"cadaMeses", 9007199254740992}}, bad_repeat},
+      {"Yoga", "07:00", {{"cadaDias", 2}, {"cadaMeses", INT64_MAX}}, bad_repeat},
+  };
+  for (const auto& c : cases) {
+    const Json extra = c.extra.is_null() ? Json::object() : c.extra;
+    EXPECT_EQ(app.err("add_routine", routine(c.nombre, c.hora, extra)), c.error) << c.hora << c.extra.dump();
+    Json update = routine(c.nombre, c.hora, extra);
+    update["id"] = 1;
+    EXPECT_EQ(app.err("update_routine", update), c.error) << c.hora << c.extra.dump();
+  }
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM routines"), 1);
+  EXPECT_EQ(stored(app, 1), before);
 }
 
 TEST(Routines, UpdateKeepsScopeSwitchAndAttendance) {
@@ -72,7 +112,7 @@ TEST(Routines, UpdateKeepsScopeSwitchAndAttendance) {
   app.ok("toggle_routine", {{"id", 1}, {"activa", true}});
   EXPECT_EQ(query_value(app.db(), "SELECT activa FROM routines"), 1);
   for (const char* name : {"toggle_routine", "update_routine", "delete_routine"})
-    EXPECT_TRUE(app.ok(name, routine("x", "y", {{"id", 5}, {"activa", true}})).is_null()) << name;
+    EXPECT_TRUE(app.ok(name, routine("x", "07:00", {{"id", 5}, {"activa", true}})).is_null()) << name;
   EXPECT_EQ(stored(app, 1), "Pilates|08:30|0111110|10|2026-02-01|0|1|1|Casa|1");
 }
 

@@ -95,7 +95,7 @@ TEST(SyncTriggers, RoutineScheduleAndJournalWrites) {
   expect_stamped(app, "routines", "toggle_routine", routine);
   expect_tombstone(app, "routines", "delete_routine");
 
-  const Json horario = {{"id", 1}, {"nombre", "Casa"}, {"dias", "{}"}, {"color", "#fff"}};
+  const Json horario = {{"id", 1}, {"nombre", "Casa"}, {"dias", "{}"}, {"color", "#ffffff"}};
   app.ok("add_horario", horario);
   expect_synced_insert(app, "horarios");
   expect_stamped(app, "horarios", "update_horario", horario);

@@ -99,7 +99,7 @@ TEST(ListTasks, AnUnreadableRowFailsTheWholeListWithTheColumnError) {
   EXPECT_EQ(app.err("list_tasks"), "Invalid column type Text at index: 9, name: duracion_est");
 }
 
-TEST(UpdateTask, ClampsTheDurationAndStoresTheEffortAsSent) {
+TEST(UpdateTask, ClampsTheDurationAndTakesOnlyAnEffortLevel) {
   testkit::Backend app;
   add(app, {{"text", "uno"}});
   struct Case {
@@ -107,16 +107,22 @@ TEST(UpdateTask, ClampsTheDurationAndStoresTheEffortAsSent) {
     std::int64_t stored;
   } cases[] = {{0, 1}, {-5, 1}, {241, 240}, {90, 90}, {INT64_MIN, 1}, {INT64_MAX, 240}};
   for (const auto& c : cases) {
-    app.ok("update_task", {{"id", 1}, {"text", " nuevo "}, {"esfuerzo", "ALTA"}, {"duracionEst", c.sent}});
+    app.ok("update_task", {{"id", 1}, {"text", " nuevo "}, {"esfuerzo", "baja"}, {"duracionEst", c.sent}});
     EXPECT_EQ(query_value(app.db(), "SELECT duracion_est FROM tasks"), c.stored) << c.sent;
   }
-  app.ok("update_task", {{"id", 1}, {"text", "Escribir tesis"}, {"esfuerzo", ""}, {"duracionEst", 30}});
+  // The effort is not classified from the new text.
+  app.ok("update_task", {{"id", 1}, {"text", "Escribir tesis"}, {"esfuerzo", "media"}, {"duracionEst", 30}});
   EXPECT_EQ(query_value(app.db(), "SELECT text || '|' || esfuerzo || '|' || duracion_est FROM tasks"),
-            "Escribir tesis||30");
-  EXPECT_EQ(app.err("update_task", {{"id", 1}, {"text", "   "}, {"esfuerzo", "baja"}, {"duracionEst", 5}}),
+            "Escribir tesis|media|30");
+  // The text is checked first; an effort set_esfuerzo refuses is refused here too.
+  EXPECT_EQ(app.err("update_task", {{"id", 1}, {"text", "   "}, {"esfuerzo", "x"}, {"duracionEst", 5}}),
             "El texto está vacío");
+  for (const char* esfuerzo : {"ALTA", "", "alta ", "muy alta"})
+    EXPECT_EQ(app.err("update_task", {{"id", 1}, {"text", "otro"}, {"esfuerzo", esfuerzo}, {"duracionEst", 5}}),
+              "Esfuerzo inválido (baja | media | alta).")
+        << esfuerzo;
   EXPECT_EQ(query_value(app.db(), "SELECT text || '|' || esfuerzo || '|' || duracion_est FROM tasks"),
-            "Escribir tesis||30");
+            "Escribir tesis|media|30");
   EXPECT_TRUE(app.ok("update_task", {{"id", 99}, {"text", "x"}, {"esfuerzo", "baja"}, {"duracionEst", 5}}).is_null());
 }
 
