@@ -51,6 +51,7 @@ void add_planning_commands(CommandTable& t) {
   t.add("list_activity", Mode::Sync, list_activity, in::state);
   t.add("delete_activity", Mode::Sync, delete_activity, in::state, in::text("kind"), in::integer("id"));
   t.add("delete_old_done", Mode::Sync, delete_old_done, in::state);
+  t.add("titulo_para_url", Mode::Async, titulo_para_url, in::text("url"));
 }
 
 }  // namespace nuvel

@@ -49,6 +49,36 @@ std::string_view trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+bool contains_white_space(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c = 0;
+    const std::size_t len = decode_at(text, pos, c);
+    if (len != 0 && is_white_space(c)) return true;
+    pos += len == 0 ? 1 : len;
+  }
+  return false;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool blank_pending = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c = 0;
+    std::size_t len = decode_at(text, pos, c);
+    if (len != 0 && is_white_space(c)) {
+      blank_pending = !out.empty();
+    } else {
+      if (len == 0) len = 1;  // a byte that starts no character is kept as it is
+      if (blank_pending) out += ' ';
+      blank_pending = false;
+      out.append(text.substr(pos, len));
+    }
+    pos += len;
+  }
+  return out;
+}
+
 std::optional<std::int64_t> parse_i64_strict(std::string_view text) {
   std::string_view digits = text;
   bool negative = false;

@@ -25,6 +25,28 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
 }
 
+TEST(WhiteSpace, FoundAndCollapsedByTheSameRuleAsTrim) {
+  struct Case {
+    const char* in;
+    bool contains;
+    const char* collapsed;
+  } cases[] = {
+      {"hola", false, "hola"},
+      {"  a \t\n b  ", true, "a b"},
+      {"a\xC2\xA0" "b", true, "a b"},                   // U+00A0
+      {"\xE3\x80\x80" "a\xE2\x80\xA8\xE2\x80\xA9" "b\xE3\x80\x80", true, "a b"},  // U+3000, U+2028, U+2029
+      {"a\xE2\x80\x8B" "b", false, "a\xE2\x80\x8B" "b"},      // U+200B is not White_Space
+      {"\xC3\xA1rbol  \xC3\xB1", true, "\xC3\xA1rbol \xC3\xB1"},
+      {" \xC3 x", true, "\xC3 x"},                     // a cut character stays
+      {"   ", true, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nuvel::contains_white_space(c.in), c.contains) << c.in;
+    EXPECT_EQ(nuvel::collapse_white_space(c.in), c.collapsed) << c.in;
+  }
+}
+
 TEST(ParseI64Strict, AcceptsOnlyWholeSignedDecimals) {
   struct Case { const char* in; std::optional<std::int64_t> out; } cases[] = {
       {"42", 42}, {"+42", 42}, {"-7", -7}, {"007", 7},

@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers shared by every subsystem: one trim, one strict integer parse,
-// one hexadecimal digit reader.
+// Text helpers shared by every subsystem: one trim, one white-space rule, one
+// strict integer parse, one hexadecimal digit reader.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +12,13 @@ namespace nuvel {
 // no-break spaces, ideographic space, ...). Input that is not valid UTF-8 at
 // an end is left there untouched.
 std::string_view trim(std::string_view text);
+
+// Whether any character of the text is Unicode White_Space.
+bool contains_white_space(std::string_view text);
+
+// The pieces of the text between runs of Unicode White_Space, joined by one
+// space: no blank at either end, no two in a row.
+std::string collapse_white_space(std::string_view text);
 
 // Parses the whole text as a signed 64-bit decimal integer: one optional
 // leading '+' or '-', then one or more ASCII digits, nothing else. No

@@ -84,4 +84,9 @@ Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int
 // and answers how many.
 Result<std::int64_t> delete_old_done(EstadoApp& state);
 
+// The title of the web page at a pasted address, or the address exactly as it
+// came whenever there is none to be had; never an error. It waits for the
+// network, so it runs on the runtime.
+Result<std::string> titulo_para_url(const std::string& url);
+
 }  // namespace nuvel::planning
