@@ -1,11 +1,13 @@
 // The activity chronicle: finished tasks, journal entries, focus sessions and
 // work stretches in one list, newest first, assembled from their own tables
 // on every call; and the deletions that history protection governs.
+#include <atomic>
 #include <string>
 
 #include "core/settings.h"
 #include "core/text.h"
 #include "planning/commands.h"
+#include "list_answer.h"
 
 namespace nuvel::planning {
 namespace {
@@ -22,6 +24,8 @@ constexpr const char* kActivitySql =
     "UNION ALL SELECT 'trabajo', w.id, t.text, datetime(w.created,'localtime'), 0, '', t.ambito, w.minutes "
     "FROM tramos_trabajo w JOIN tasks t ON t.id = w.task_id "
     "ORDER BY ts DESC";
+
+std::atomic<std::size_t> last_list_size{16 * 1024};
 
 Result<void> read_item(const Statement& row, ItemActividad& item) {
   NUVEL_TRY(row.read(0, item.kind));
@@ -52,18 +56,16 @@ Result<JsonText> list_activity(EstadoApp& state) {
   if (!db) return db.error();
   auto stmt = (*db)->prepare(kActivitySql);
   if (!stmt) return stmt.error();
-  std::string json = "[";
+  ListAnswer answer(last_list_size);
   ItemActividad item;
-  for (bool first = true;; first = false) {
+  for (;;) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
     NUVEL_TRY(read_item(*stmt, item));
-    if (!first) json += ',';
-    write_json(json, item);
+    write_json(answer.next(), item);
   }
-  json += ']';
-  return JsonText{std::move(json)};
+  return answer.finish();
 }
 
 Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id) {

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "planning/commands.h"
 #include "classifier.h"
+#include "list_answer.h"
 #include "query.h"
 #include "rules.h"
 #include "task_rows.h"
@@ -26,9 +27,6 @@ const std::string& list_tasks_sql() {
   return sql;
 }
 
-// The answer text of the last list: the next one is about as long, and one
-// allocation of the right size saves copying (and, for large lists, fresh
-// pages) at every doubling.
 std::atomic<std::size_t> last_list_size{16 * 1024};
 
 // Reads the columns of kTareaColumns into `t`.
@@ -80,20 +78,16 @@ Result<JsonText> list_tasks(EstadoApp& state) {
   if (!db) return db.error();
   auto stmt = (*db)->prepare(list_tasks_sql());
   if (!stmt) return stmt.error();
-  std::string json = "[";
-  json.reserve(last_list_size.load(std::memory_order_relaxed) * 9 / 8);
+  ListAnswer answer(last_list_size);
   Tarea t;
-  for (bool first = true;; first = false) {
+  for (;;) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
     NUVEL_TRY(read_tarea(*stmt, t));
-    if (!first) json += ',';
-    write_json(json, t);
+    write_json(answer.next(), t);
   }
-  json += ']';
-  last_list_size.store(json.size(), std::memory_order_relaxed);
-  return JsonText{std::move(json)};
+  return answer.finish();
 }
 
 }  // namespace nuvel::planning

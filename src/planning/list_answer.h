@@ -1,0 +1,41 @@
+#pragma once
+// A long list answered as JSON text, written row by row into one buffer.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "core/dispatcher.h"
+
+namespace nuvel::planning {
+
+// The buffer is sized from the last answer of the same list: the next one is
+// about as long, and one allocation of the right size saves copying (and,
+// for lists of thousands of rows, faulting in fresh pages) at every doubling.
+// The planning benchmark shows it: without it the chronicle takes about
+// three times its bare query.
+class ListAnswer {
+ public:
+  explicit ListAnswer(std::atomic<std::size_t>& last_size) : last_size_(last_size) {
+    text_.reserve(last_size_.load(std::memory_order_relaxed) * 9 / 8);
+    text_ += '[';
+  }
+
+  // The buffer to write the next element into, after its separator.
+  std::string& next() {
+    if (text_.size() > 1) text_ += ',';
+    return text_;
+  }
+
+  JsonText finish() {
+    text_ += ']';
+    last_size_.store(text_.size(), std::memory_order_relaxed);
+    return JsonText{std::move(text_)};
+  }
+
+ private:
+  std::atomic<std::size_t>& last_size_;
+  std::string text_;
+};
+
+}  // namespace nuvel::planning
