@@ -1,6 +1,8 @@
 // Schedules and labels: stored and listed as the page writes them. `dias` is
 // not checked on writing (every reader copes); `color` must be a "#rrggbb"
 // colour, the form of every palette the page offers.
+#include <algorithm>
+
 #include "core/text.h"
 #include "planning/commands.h"
 
@@ -11,7 +13,7 @@ constexpr const char* kNeedsName = "El horario necesita un nombre";
 
 Result<void> check_color(std::string_view color) {
   const bool hex = color.size() == 7 && color[0] == '#' &&
-                   color.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+                   std::all_of(color.begin() + 1, color.end(), [](char c) { return hex_digit_value(c) >= 0; });
   if (!hex) return Error("Color inválido (#rrggbb).");
   return success();
 }
