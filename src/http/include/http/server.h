@@ -1,0 +1,89 @@
+#pragma once
+// The one HTTP/1.1 server layer of the program, on Boost.Beast and Asio: the
+// dev host's loopback server, and the local sync server over TLS.
+//
+// A small fixed pool of threads serves every connection; none is given a
+// thread of its own. What a client can hold is bounded: open connections,
+// the head's size, the time to send a head, a body and to read an answer,
+// the time a connection may sit idle, and each route's body size.
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace nuvel::http {
+
+using RequestHead = boost::beast::http::request_header<>;
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// Hands a request's answer back to its connection; from any thread, once.
+// The layer sets the version, the keep-alive and the length framing.
+using Respond = std::function<void(Response)>;
+
+struct Route {
+  // Matched against the request target as sent, query included.
+  std::string target;
+  bool prefix = false;  // takes every target that begins with `target`
+  // The most body bytes the route reads; a longer body is refused with 413
+  // before it is buffered (at once when its length is announced).
+  std::size_t body_limit = 1024 * 1024;
+  // Judges the head before any byte of the body is read (a login, a caller
+  // check); an answer refuses the request with it and the body is never read.
+  std::function<std::optional<Response>(const RequestHead&)> check;
+  // Runs on one of the layer's threads and must not block it: long work goes
+  // elsewhere and answers through `respond` later.
+  std::function<void(Request, Respond)> handle;
+};
+
+struct Limits {
+  std::size_t max_connections = 64;  // further clients wait in the listen queue
+  std::size_t header_limit = 16 * 1024;
+  // For a connection that has not begun its next request.
+  std::chrono::milliseconds idle_timeout{std::chrono::seconds(30)};
+  // From a request's first byte to the end of its head.
+  std::chrono::milliseconds header_timeout{std::chrono::seconds(10)};
+  std::chrono::milliseconds body_timeout{std::chrono::seconds(60)};
+  std::chrono::milliseconds write_timeout{std::chrono::seconds(60)};
+  // The pause after an accept fails, so that a process out of descriptors
+  // waits for one to free up instead of retrying at full speed.
+  std::chrono::milliseconds accept_retry{std::chrono::milliseconds(250)};
+  unsigned threads = 2;
+};
+
+class Server {
+ public:
+  // Routes are tried in order; the first whose target matches takes the
+  // request. A target no route takes is answered 404 with an empty body.
+  explicit Server(std::vector<Route> routes, Limits limits = {});
+  ~Server();  // stops without a grace period and waits
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens on `address` and `port` (0: any free port) and starts serving;
+  // answers the port. Once per server.
+  Result<unsigned short> start(const std::string& address, unsigned short port);
+
+  // Stops accepting; an idle connection closes at once, a busy one after
+  // answering what is in progress. Connections still open after `grace` are
+  // closed. From any thread, also before start; a later call can only
+  // shorten the grace period.
+  void stop(std::chrono::milliseconds grace);
+
+  // Blocks until a stop has closed every connection and the threads ended.
+  void wait();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace nuvel::http

@@ -1,0 +1,266 @@
+#pragma once
+// One connection: reads its requests one after the other, hands each to its
+// route and writes the answers back, within the server's limits. A template
+// over the stream, so that a TLS stream over the same TCP stream can take the
+// plain one's place (it adds its handshake before the first request and its
+// close notification in end_sending).
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "answers.h"
+#include "http/server.h"
+
+namespace nuvel::http::detail {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+namespace bhttp = boost::beast::http;
+
+// What the server can ask of a connection, from any thread.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Takes no further request; closes now if none is in progress.
+  virtual void stop_gracefully() = 0;
+  virtual void close_now() = 0;
+};
+
+// Lets answers that arrive from other threads reach a connection only while
+// the server is there to run them.
+struct Gate {
+  std::mutex mutex;
+  bool open = true;
+};
+
+// What connections share with the server that accepted them.
+struct Shared {
+  std::vector<Route> routes;
+  Limits limits;
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::function<void(std::uint64_t id)> ended;  // once per connection, as it closes
+};
+
+inline const Route* find_route(const std::vector<Route>& routes, std::string_view target) {
+  for (const Route& route : routes) {
+    bool taken = route.prefix ? target.substr(0, route.target.size()) == route.target : target == route.target;
+    if (taken) return &route;
+  }
+  return nullptr;
+}
+
+inline void end_sending(beast::tcp_stream& stream) {
+  beast::error_code ignored;
+  stream.socket().shutdown(net::socket_base::shutdown_send, ignored);
+}
+
+// After the last answer the connection reads and drops what the client still
+// sends, for a moment, before it closes: closing with unread bytes would
+// reset the connection and could destroy the answer before the client read it.
+inline constexpr std::chrono::milliseconds kLinger{1000};
+
+template <class Stream>
+class Session : public Connection, public std::enable_shared_from_this<Session<Stream>> {
+ public:
+  Session(Stream stream, Shared& shared, std::uint64_t id)
+      : stream_(std::move(stream)), shared_(shared), limits_(shared.limits), id_(id) {}
+
+  void start() {
+    net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->wait_for_request(); });
+  }
+  void stop_gracefully() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+      self->stopping_ = true;
+      if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Head) self->finish();
+    });
+  }
+  void close_now() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
+  }
+
+ private:
+  enum class Phase { Waiting, Head, Body, Handling, Writing, Lingering, Done };
+
+  auto& lowest() { return beast::get_lowest_layer(stream_); }
+
+  // An idle connection may wait long for its next request; once its first
+  // byte is here, the head must follow within the header time-out.
+  void wait_for_request() {
+    if (stopping_) return finish();
+    phase_ = Phase::Waiting;
+    if (buffer_.size() > 0) return read_head();
+    lowest().expires_after(limits_.idle_timeout);
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              if (ec || self->phase_ == Phase::Done) return self->finish();
+                              self->read_head();
+                            });
+  }
+
+  void read_head() {
+    phase_ = Phase::Head;
+    version_ = 11;
+    head_only_ = false;
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(limits_.header_limit));
+    // The route's limit applies once the route is known. (Not boost::none:
+    // this Beast compares an announced length with it as smaller than any.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    lowest().expires_after(limits_.header_timeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                               self->on_head(ec);
+                             });
+  }
+
+  void on_head(beast::error_code ec) {
+    if (phase_ == Phase::Done) return;
+    if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message) return finish();
+    if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category())
+      return answer_and_close(bad_request(ec.message()));
+    if (ec) return finish();  // time-out or a broken connection: nobody to answer
+
+    const RequestHead& head = parser_->get().base();
+    version_ = head.version();
+    head_only_ = head.method() == bhttp::verb::head;
+    std::string_view target(head.target().data(), head.target().size());
+    route_ = find_route(shared_.routes, target);
+    if (!route_) return answer_early(not_found());
+    auto length = parser_->content_length();
+    if (length && *length > route_->body_limit) return answer_early(too_large());
+    if (route_->check)
+      if (auto refused = route_->check(head)) return answer_early(std::move(*refused));
+    if (parser_->is_done()) return handle();
+    parser_->body_limit(route_->body_limit);
+    read_body();
+  }
+
+  void read_body() {
+    phase_ = Phase::Body;
+    lowest().expires_after(limits_.body_timeout);
+    auto& head = parser_->get();
+    auto expect = head[bhttp::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
+      // The client waits for this before it sends the body.
+      continue_.emplace(bhttp::status::continue_, head.version());
+      return bhttp::async_write(stream_, *continue_,
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (ec || self->phase_ == Phase::Done) return self->finish();
+                                  self->read_whole_body();
+                                });
+    }
+    read_whole_body();
+  }
+
+  void read_whole_body() {
+    bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+      if (self->phase_ == Phase::Done) return;
+      if (ec == bhttp::error::body_limit) return self->answer_and_close(too_large());
+      if (ec == beast::error::timeout) return self->finish();
+      if (ec) return self->answer_and_close(body_broke_off(ec.message()));
+      self->handle();
+    });
+  }
+
+  void handle() {
+    phase_ = Phase::Handling;
+    lowest().expires_never();
+    keep_alive_ = parser_->get().keep_alive();
+    std::weak_ptr<Session> weak = this->shared_from_this();
+    Respond respond = [gate = shared_.gate, weak](Response response) {
+      std::lock_guard<std::mutex> hold(gate->mutex);
+      if (!gate->open) return;
+      auto self = weak.lock();
+      if (!self) return;
+      net::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
+        if (self->phase_ == Phase::Handling) self->send(std::move(response), !self->keep_alive_);
+      });
+    };
+    route_->handle(parser_->release(), std::move(respond));
+  }
+
+  // An answer given from the head alone: the connection goes on only when no
+  // body is left unread.
+  void answer_early(Response response) {
+    keep_alive_ = parser_->is_done() && parser_->get().keep_alive();
+    send(std::move(response), !keep_alive_);
+  }
+
+  void answer_and_close(Response response) { send(std::move(response), true); }
+
+  void send(Response response, bool close_after) {
+    phase_ = Phase::Writing;
+    close_after = close_after || stopping_;
+    response.version(version_ == 10 ? 10 : 11);
+    response.keep_alive(!close_after);
+    response.prepare_payload();
+    // The answer to HEAD announces the length of the body it leaves out.
+    if (head_only_) response.body().clear();
+    response_.emplace(std::move(response));
+    lowest().expires_after(limits_.write_timeout);
+    bhttp::async_write(stream_, *response_,
+                       [self = this->shared_from_this(), close_after](beast::error_code ec, std::size_t) {
+                         self->response_.reset();
+                         if (ec || self->phase_ == Phase::Done) return self->finish();
+                         if (close_after || self->stopping_) return self->linger();
+                         self->wait_for_request();
+                       });
+  }
+
+  void linger() {
+    phase_ = Phase::Lingering;
+    end_sending(stream_);
+    lowest().expires_after(kLinger);
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || self->phase_ == Phase::Done) return self->finish();
+      self->drain();
+    });
+  }
+
+  // Closes the connection once; handlers still pending then end with an error.
+  void finish() {
+    if (phase_ == Phase::Done) return;
+    phase_ = Phase::Done;
+    beast::error_code ignored;
+    lowest().socket().close(ignored);
+    shared_.ended(id_);
+  }
+
+  Stream stream_;
+  Shared& shared_;
+  const Limits& limits_;
+  const std::uint64_t id_;
+  Phase phase_ = Phase::Waiting;
+  bool stopping_ = false;
+  bool keep_alive_ = false;
+  bool head_only_ = false;
+  unsigned version_ = 11;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  const Route* route_ = nullptr;
+  std::optional<bhttp::response<bhttp::empty_body>> continue_;
+  std::optional<Response> response_;
+  std::array<char, 4096> scratch_;
+};
+
+}  // namespace nuvel::http::detail
