@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "core/args.h"
@@ -64,9 +63,28 @@ Answer path_answer(const Result<std::optional<std::string>>& picked) {
   return *picked ? ok_value(Json(**picked)) : ok_null();
 }
 
-std::string system_reason() { return std::strerror(errno); }
-
 }  // namespace
+
+std::string file_failure_text(std::string_view verb, const std::string& path, int error_number) {
+  return "could not " + std::string(verb) + " " + path + ": " + std::strerror(error_number);
+}
+
+Result<void> DiskFiles::write_text(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return Error(file_failure_text("write", path, errno));
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.close();
+  if (!out) return Error(file_failure_text("write", path, errno));
+  return success();
+}
+
+Result<std::string> DiskFiles::read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error(file_failure_text("read", path, errno));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Error(file_failure_text("read", path, errno));
+  return text;
+}
 
 std::string not_available_text(std::string_view name) {
   return std::string(name) + " is not available in this version of Nuvel";
@@ -124,11 +142,7 @@ Answer Plugins::write_text_file(const std::string& name, const Json& args) {
   auto contents = required_string(args, "contents", name);
   if (!contents) return fail(contents.error().text());
   if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  if (!out) return fail("could not write " + *path + ": " + system_reason());
-  out.write(contents->data(), static_cast<std::streamsize>(contents->size()));
-  out.close();
-  if (!out) return fail("could not write " + *path + ": " + system_reason());
+  if (auto written = files_.write_text(*path, *contents); !written) return fail(written.error().text());
   return ok_null();
 }
 
@@ -136,11 +150,9 @@ Answer Plugins::read_text_file(const std::string& name, const Json& args) {
   auto path = required_string(args, "path", name);
   if (!path) return fail(path.error().text());
   if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return fail("could not read " + *path + ": " + system_reason());
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("could not read " + *path + ": " + system_reason());
-  return ok_value(Json(std::move(text)));
+  auto text = files_.read_text(*path);
+  if (!text) return fail(text.error().text());
+  return ok_value(Json(std::move(*text)));
 }
 
 Answer Plugins::notify(const std::string& name, const Json& args) {

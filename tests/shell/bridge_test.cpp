@@ -85,7 +85,8 @@ class BridgeTest : public ::testing::Test {
   MainLoop loop;
   NoPlatform platform;
   context::FsScope scope;
-  Plugins plugins{platform, scope};
+  DiskFiles files;
+  Plugins plugins{platform, files, scope};
   Bridge bridge{native.table, runtime, plugins, loop.handle()};
 };
 

@@ -58,7 +58,8 @@ class PluginsTest : public ::testing::Test {
 
   FakeHost host;
   context::FsScope scope;
-  Plugins plugins{host, scope};
+  DiskFiles files;
+  Plugins plugins{host, files, scope};
   testkit::TempDir dir;
 };
 

@@ -45,6 +45,7 @@ struct ShellApp {
 
   context::FsScope fs_scope;
   GtkPluginHost plugin_host;
+  DiskFiles files;
   Plugins plugins;
   Bridge bridge;
 

@@ -2,7 +2,8 @@
 // The shell's own plugins as the page reaches them ("plugin:dialog|save",
 // "plugin:fs|write_text_file", ...): argument reading, scopes and answers
 // here; the platform's dialogs, notifications, opener and window attention
-// behind PluginHost, one implementation per platform folder.
+// behind PluginHost, one implementation per platform folder, and the files
+// behind FileStore. The dev host runs this same code on a recording platform.
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,9 +49,27 @@ class PluginHost {
   virtual Result<void> request_attention(bool wanted) = 0;
 };
 
+// Where the file-system plugin's reads and writes land once the scope has
+// admitted their path: the disk on the desktop, memory in the dev host.
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+  virtual Result<void> write_text(const std::string& path, const std::string& contents) = 0;
+  virtual Result<std::string> read_text(const std::string& path) = 0;
+};
+
+// "could not read PATH: REASON", with the system's wording of `error_number`.
+std::string file_failure_text(std::string_view verb, const std::string& path, int error_number);
+
+class DiskFiles : public FileStore {
+ public:
+  Result<void> write_text(const std::string& path, const std::string& contents) override;
+  Result<std::string> read_text(const std::string& path) override;
+};
+
 class Plugins {
  public:
-  Plugins(PluginHost& host, context::FsScope& scope) : host_(host), scope_(scope) {}
+  Plugins(PluginHost& host, FileStore& files, context::FsScope& scope) : host_(host), files_(files), scope_(scope) {}
 
   // Runs a plugin call that the permission set has admitted. `respond` is
   // called exactly once, on the calling thread or later from the main loop.
@@ -66,6 +85,7 @@ class Plugins {
   Answer request_user_attention(const std::string& name, const Json& args);
 
   PluginHost& host_;
+  FileStore& files_;
   context::FsScope& scope_;
 };
 
