@@ -1,24 +1,44 @@
 #include "host.h"
 
+#include <boost/asio/post.hpp>
+
 #include <future>
 #include <iostream>
 #include <stdexcept>
 
+#include "shell/origin.h"
+
 namespace nuvel::devhost {
 
-std::string Host::call(const std::string& name, Json args) {
-  const Command* command = table.find(name);
-  if (!command) return answer_line(error_answer(command_not_found_text(name)));
+void Host::call(const std::string& name, Json args, LineAnswer respond) {
   CallSource source{state.get(), &app, &window};
-  std::promise<Answer> answered;
+  bool known = dispatch_command(table, runtime, name, std::move(args), source,
+                                [respond](Answer a) { respond(answer_line(a)); });
+  if (!known) respond(answer_line(error_answer(command_not_found_text(name))));
+}
+
+void Host::call_plugin(const std::string& name, const Json& args, LineAnswer respond) {
+  // The page this host serves stands where the desktop's embedded interface does.
+  if (auto allowed = context::check_plugin_call(name, {shell::kMainWindowLabel, true}); !allowed)
+    return respond(answer_line(error_answer(allowed.error().text())));
+  platform.record(name, args);
+  plugins.call(name, args, [respond](Answer a) { respond(answer_line(a)); });
+}
+
+void Host::on_main_thread(std::function<void()> task) { boost::asio::post(main_thread, std::move(task)); }
+
+std::string Host::call_and_wait(const std::string& name, Json args) {
+  std::promise<std::string> answered;
   auto answer = answered.get_future();
-  {
-    std::unique_lock<std::mutex> hold(main_thread, std::defer_lock);
-    if (command->mode == Mode::Sync) hold.lock();
-    dispatch_command(table, runtime, name, std::move(args), source,
-                     [&answered](Answer a) { answered.set_value(std::move(a)); });
-  }
-  return answer_line(answer.get());
+  on_main_thread([this, name, args = std::move(args), &answered]() mutable {
+    call(name, std::move(args), [&answered](std::string line) { answered.set_value(std::move(line)); });
+  });
+  return answer.get();
+}
+
+void Host::finish() {
+  main_thread.join();
+  runtime.join();
 }
 
 namespace {
@@ -53,7 +73,7 @@ int run_batch(Host& host) {
       continue;
     }
     Json args = request->contains("args") ? (*request)["args"] : Json::object();
-    std::cout << host.call((*request)["cmd"].get<std::string>(), std::move(args)) << std::endl;
+    std::cout << host.call_and_wait((*request)["cmd"].get<std::string>(), std::move(args)) << std::endl;
   }
   return 0;
 }

@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
 
   int status = batch ? nuvel::devhost::run_batch(host)
                      : nuvel::devhost::run_http(host, static_cast<unsigned short>(port));
-  host.runtime.join();
+  host.finish();
   return status;
 }
