@@ -28,4 +28,6 @@ Response body_broke_off(const std::string& reason) {
 
 Response not_found() { return Response{bhttp::status::not_found, 11}; }
 
+Response internal_error() { return plain_text(bhttp::status::internal_server_error, "Internal error"); }
+
 }  // namespace nuvel::http::detail

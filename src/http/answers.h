@@ -14,5 +14,7 @@ Response too_large();
 Response body_broke_off(const std::string& reason);
 // A target that no route takes.
 Response not_found();
+// A route that failed with an exception instead of an answer.
+Response internal_error();
 
 }  // namespace nuvel::http::detail

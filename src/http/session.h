@@ -144,8 +144,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (!route_) return answer_early(not_found());
     auto length = parser_->content_length();
     if (length && *length > route_->body_limit) return answer_early(too_large());
-    if (route_->check)
-      if (auto refused = route_->check(head)) return answer_early(std::move(*refused));
+    if (route_->check) {
+      std::optional<Response> refused;
+      try {
+        refused = route_->check(head);
+      } catch (...) {
+        return answer_and_close(internal_error());
+      }
+      if (refused) return answer_early(std::move(*refused));
+    }
     if (parser_->is_done()) return handle();
     parser_->body_limit(route_->body_limit);
     read_body();
@@ -192,7 +199,12 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         if (self->phase_ == Phase::Handling) self->send(std::move(response), !self->keep_alive_);
       });
     };
-    route_->handle(parser_->release(), std::move(respond));
+    // A route's fault costs its own request, not the server's thread.
+    try {
+      route_->handle(parser_->release(), std::move(respond));
+    } catch (...) {
+      if (phase_ == Phase::Handling) answer_and_close(internal_error());
+    }
   }
 
   // An answer given from the head alone: the connection goes on only when no

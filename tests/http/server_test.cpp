@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,8 +48,8 @@ class ServerTest : public ::testing::Test {
   }
 
   // /echo answers the body it got, /page a page; /later answers from another
-  // thread after a pause; /never keeps its answer; /guarded refuses from the
-  // head alone.
+  // thread after a pause; /never keeps its answer; /fault throws; /guarded
+  // refuses from the head alone.
   void serve() {
     std::vector<Route> routes;
     routes.push_back({"/page", false, 64, nullptr, [](Request, Respond respond) {
@@ -64,6 +65,7 @@ class ServerTest : public ::testing::Test {
                         });
                       }});
     routes.push_back({"/never", false, 64, nullptr, [this](Request, Respond respond) { kept.push_back(respond); }});
+    routes.push_back({"/fault", false, 64, nullptr, [](Request, Respond) { throw std::runtime_error("broken"); }});
     routes.push_back({"/guarded", false, 1 << 20,
                       [](const RequestHead& head) -> std::optional<Response> {
                         if (head["x-key"] == "k") return std::nullopt;
@@ -271,7 +273,7 @@ TEST_F(ServerTest, AcceptFailureWaitsInsteadOfSpinning) {
   }
 }
 
-TEST_F(ServerTest, FramingHeadPipelinesOldClientsAndUnknownTargets) {
+TEST_F(ServerTest, FramingHeadPipelinesOldClientsUnknownTargetsAndFaults) {
   serve();
   RawClient client(port);
   // The answer to HEAD announces its length and leaves the body out.
@@ -295,6 +297,10 @@ TEST_F(ServerTest, FramingHeadPipelinesOldClientsAndUnknownTargets) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), bhttp::status::not_found);
   EXPECT_EQ(reply->body(), "");
+
+  // A route that throws answers 500 and leaves the server serving.
+  EXPECT_EQ(ask("GET /fault HTTP/1.1\r\n\r\n")->result(), bhttp::status::internal_server_error);
+  EXPECT_EQ(ask("GET /page HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
 }
 
 TEST_F(ServerTest, StopAnswersWhatIsInProgressThenEnds) {
