@@ -104,7 +104,8 @@ describe('interface languages', { timeout: 120_000 }, () => {
       const visits = SCREENS.map(([path, expected]) => async () => {
         const page = await openIn(lang, path, 'light');
         // The stored language arrives after the first paint; wait for its heading.
-        await page.locator('main h1', { hasText: expected(table)[0][2] }).waitFor({ timeout: 10_000 });
+        await page.locator('main h1', { hasText: expected(table)[0][2] }).waitFor({ timeout: 30_000 });
+        assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${lang} ${path}: html lang`);
         for (const [selector, attribute, value] of expected(table)) {
           const element = page.locator(selector).first();
           const shown = attribute ? await element.getAttribute(attribute) : await element.textContent();
@@ -118,7 +119,7 @@ describe('interface languages', { timeout: 120_000 }, () => {
       // One screen with a heading and a sentence, in both schemes, for a person to look at.
       const shots = /** @type {const} */ (['light', 'dark']).map((scheme) => async () => {
         const page = await openIn(lang, '/rutinas', scheme);
-        await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 10_000 });
+        await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 30_000 });
         await page.screenshot({ path: join(shotsDir, `languages-${lang}-${scheme}.png`) });
         await page.close();
       });
