@@ -2,6 +2,7 @@
 
 #include "gamification/commands.h"
 #include "transfer/device_id.h"
+#include "transfer/local_backups.h"
 
 namespace nuvel {
 
@@ -10,6 +11,7 @@ SetupSteps app_setup_steps() {
   steps.migrate_xp = gamification::migrate_xp_v2;
   steps.load_device_id = transfer::load_device_id;
   steps.migrate_counters = gamification::migrate_counters_v3;
+  steps.daily_backup = transfer::daily_local_backup;
   return steps;
 }
 

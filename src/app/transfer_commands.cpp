@@ -1,6 +1,8 @@
 #include "app/command_table.h"
 #include "transfer/document.h"
+#include "transfer/folder_sync.h"
 #include "transfer/import.h"
+#include "transfer/local_backups.h"
 
 namespace nuvel {
 
@@ -8,6 +10,11 @@ void add_transfer_commands(CommandTable& t) {
   t.add("export_data", Mode::Sync, transfer::export_data, in::state, in::optional_text("password"));
   t.add("import_data", Mode::Sync, transfer::import_data, in::state, in::text("json"), in::optional_text("password"),
         in::optional_text("modo"));
+  t.add("listar_respaldos_locales", Mode::Sync, transfer::listar_respaldos_locales, in::state);
+  t.add("restaurar_respaldo_local", Mode::Sync, transfer::restaurar_respaldo_local, in::state, in::text("archivo"),
+        in::optional_text("password"));
+  t.add("sincronizar_carpeta", Mode::Sync, transfer::sincronizar_carpeta, in::state, in::text("carpeta"),
+        in::text("password"), in::boolean("automatico"));
 }
 
 }  // namespace nuvel

@@ -197,8 +197,15 @@ Result<Json> read_backup_document(std::string_view text, const std::optional<std
     document = std::move(*inner);
   }
 
-  if (document.is_object() && (document.contains("tasks") || document.contains("settings"))) return document;
-  return Error(kNotBackupText);
+  if (!document.is_object() || !(document.contains("tasks") || document.contains("settings")))
+    return Error(kNotBackupText);
+  // A table that is there but no list is a damaged document, not an empty
+  // table: read as empty, a replace would wipe that table.
+  for (const char* table : DocumentoRespaldo::kTables) {
+    const auto member = document.find(table);
+    if (member != document.end() && !member->is_array()) return Error(kNotBackupText);
+  }
+  return document;
 }
 
 }  // namespace nuvel::transfer

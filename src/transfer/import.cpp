@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "envelope.h"
+#include "transfer/local_backups.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -38,6 +39,10 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
 
   auto db = state.database.lock();
   if (!db) return db.error();
+  // A replace drops every local row, so a copy of them is kept first, where
+  // the list of local backups can bring them back; without one the replace
+  // does not go ahead.
+  if (!merge) NUVEL_TRY(write_backup_file(**db, state.backups_dir, kLabelPreFusion));
   return merge_import_document(**db, *document, merge);
 }
 

@@ -158,8 +158,9 @@ TEST(Reader, PlainDocumentsAndErrorTexts) {
   const Case cases[] = {
       {"{\"tasks\": []}", "ok"},
       {"  \n{\"settings\": []}\r\n\t", "ok"},
-      {"{\"settings\": null}", "ok"},
-      {"{\"tasks\": 5, \"encrypted\": false}", "ok"},
+      // A table that is there must be a list.
+      {"{\"settings\": null}", kNotBackupText},
+      {"{\"tasks\": 5, \"encrypted\": false}", kNotBackupText},
       {"{\"tasks\": [], \"deep\": " + std::string(100, '[') + std::string(100, ']') + "}", "ok"},
       {"", kNotJsonText},
       {"   ", kNotJsonText},

@@ -134,3 +134,16 @@ TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {
   const std::string second = target.ok("export_data").get<std::string>();
   EXPECT_EQ(without_exported_at(second), without_exported_at(first));
 }
+
+TEST(ImportData, ATableThatIsNoListIsRefusedBeforeAnythingChanges) {
+  testkit::Backend app;
+  seed_local(app);
+  const std::string before = transfer::testing::dump_database(app.db());
+  for (const char* json : {R"({"tasks": "x"})", R"({"settings": [], "tombstones": null})",
+                           R"({"tasks": [], "journal": {}})", R"({"settings": 0, "version": 3})"}) {
+    for (const char* modo : {"reemplazar", "fusionar"})
+      EXPECT_EQ(app.err("import_data", {{"json", json}, {"modo", modo}}), "El archivo no parece un respaldo de Nuvel.")
+          << json << " " << modo;
+  }
+  EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
+}

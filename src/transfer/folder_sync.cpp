@@ -1,0 +1,54 @@
+#include "transfer/folder_sync.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "file_io.h"
+#include "transfer/document.h"
+#include "transfer/sync_files.h"
+
+namespace nuvel::transfer {
+
+bool is_foreign_sync_file(std::string_view own_name, std::string_view entry) {
+  return entry.size() >= kSyncFilePrefix.size() + kSyncFileSuffix.size() &&
+         entry.substr(0, kSyncFilePrefix.size()) == kSyncFilePrefix &&
+         entry.substr(entry.size() - kSyncFileSuffix.size()) == kSyncFileSuffix && entry != own_name;
+}
+
+Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
+                                          bool automatico) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+
+  // One level only: creating the parents too would turn an unplugged drive
+  // into an empty local folder that silently takes this device's data.
+  const std::filesystem::path folder(carpeta);
+  std::error_code ec;
+  std::filesystem::create_directory(folder, ec);
+  if (ec) return Error(io_error_text(ec));
+
+  const std::string own_name = own_sync_file_name(state.device_id);
+  // Written before anything is read, so it carries this device's state from
+  // before the merge; the merged result travels with the next run.
+  auto own_text = build_export_document(**db, password);
+  if (!own_text) return own_text.error();
+  NUVEL_TRY(write_file_replacing(folder / own_name, *own_text));
+
+  auto entries = list_folder(folder);
+  if (!entries) return entries.error();
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : *entries)
+    if (is_foreign_sync_file(own_name, entry.name)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+
+  // A file that is gone, locked, a folder or not text is passed over.
+  std::vector<std::string> texts;
+  for (const std::string& name : names)
+    if (auto text = read_utf8_file(folder / name)) texts.push_back(std::move(*text));
+
+  return merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+}
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,171 @@
+#include "transfer/local_backups.h"
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+
+#include "core/settings.h"
+#include "envelope.h"
+#include "file_io.h"
+#include "transfer/document.h"
+
+namespace nuvel::transfer {
+namespace {
+
+// Offsets into a backup name: prefix, date, one separator, time, "-", label.
+constexpr std::size_t kDateAt = 15;
+constexpr std::size_t kSeparatorAt = 23;
+constexpr std::size_t kTimeAt = 24;
+constexpr std::size_t kLabelDashAt = 30;
+constexpr std::size_t kLabelAt = 31;
+constexpr std::size_t kShortestName = kLabelAt + 1 + kBackupSuffix.size();
+
+std::mutex reader_mutex;
+StoredPasswordReader installed_reader;
+
+std::optional<std::string> stored_password() {
+  StoredPasswordReader reader;
+  {
+    std::lock_guard<std::mutex> hold(reader_mutex);
+    reader = installed_reader;
+  }
+  return reader ? reader() : std::nullopt;
+}
+
+bool ascii_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool has_affixes(std::string_view name) {
+  return name.size() >= kBackupPrefix.size() + kBackupSuffix.size() &&
+         name.substr(0, kBackupPrefix.size()) == kBackupPrefix &&
+         name.substr(name.size() - kBackupSuffix.size()) == kBackupSuffix;
+}
+
+// Control characters (C0, DEL and, in UTF-8, C1) never belong in a name the
+// page hands us, and a NUL would cut the path short below us.
+bool has_control_character(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
+// Only a plain name of a backup file: nothing that can leave the folder.
+bool is_restorable_name(std::string_view name) {
+  return has_affixes(name) && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
+         !has_control_character(name);
+}
+
+Result<std::string> clock_text(Database& db, const char* sql) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return stmt.error();
+  auto row = stmt->step();
+  if (!row) return row.error();
+  if (!*row) return Error("Query returned no rows");
+  return stmt->text(0);
+}
+
+// Only regular files whose names parse, and only of the label just written:
+// nothing the user put there by hand, nor another label's backups, is removed.
+void keep_newest(const std::filesystem::path& folder, std::string_view label) {
+  auto entries = list_folder(folder);
+  if (!entries) return;
+  std::vector<RespaldoLocal> same_label;
+  for (const FolderEntry& entry : *entries) {
+    if (!entry.regular_file) continue;
+    auto backup = parse_backup_file_name(entry.name);
+    if (backup && backup->etiqueta == label) same_label.push_back(std::move(*backup));
+  }
+  if (same_label.size() <= kBackupsKeptPerLabel) return;
+  std::sort(same_label.begin(), same_label.end(), [](const RespaldoLocal& a, const RespaldoLocal& b) {
+    return a.fecha_iso != b.fecha_iso ? a.fecha_iso > b.fecha_iso : a.archivo > b.archivo;
+  });
+  for (std::size_t i = kBackupsKeptPerLabel; i < same_label.size(); ++i) {
+    std::error_code ignored;
+    std::filesystem::remove(folder / same_label[i].archivo, ignored);
+  }
+}
+
+}  // namespace
+
+void use_stored_password_reader(StoredPasswordReader reader) {
+  std::lock_guard<std::mutex> hold(reader_mutex);
+  installed_reader = std::move(reader);
+}
+
+void to_json(OrderedJson& j, const RespaldoLocal& r) {
+  j = OrderedJson::object();
+  j["archivo"] = r.archivo;
+  j["fecha_iso"] = r.fecha_iso;
+  j["etiqueta"] = r.etiqueta;
+}
+
+std::optional<RespaldoLocal> parse_backup_file_name(std::string_view name) {
+  if (name.size() < kShortestName || !has_affixes(name)) return std::nullopt;
+  const std::string_view date = name.substr(kDateAt, 8);
+  const std::string_view time = name.substr(kTimeAt, 6);
+  if (!ascii_digits(date) || !ascii_digits(time) || static_cast<unsigned char>(name[kSeparatorAt]) >= 0x80 ||
+      name[kLabelDashAt] != '-')
+    return std::nullopt;
+  RespaldoLocal r;
+  r.archivo = std::string(name);
+  r.fecha_iso = std::string(date.substr(0, 4)) + "-" + std::string(date.substr(4, 2)) + "-" +
+                std::string(date.substr(6, 2)) + "T" + std::string(time.substr(0, 2)) + ":" +
+                std::string(time.substr(2, 2)) + ":" + std::string(time.substr(4, 2));
+  r.etiqueta = std::string(name.substr(kLabelAt, name.size() - kLabelAt - kBackupSuffix.size()));
+  return r;
+}
+
+Result<void> write_backup_file(Database& db, const std::filesystem::path& folder, std::string_view label) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Error(io_error_text(ec));
+  auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
+  if (!time) return time.error();
+  auto text = build_export_document(db, stored_password());
+  if (!text) return text.error();
+  const std::string name = std::string(kBackupPrefix) + *time + "-" + std::string(label) + std::string(kBackupSuffix);
+  NUVEL_TRY(write_file_replacing(folder / name, *text));
+  keep_newest(folder, label);
+  return success();
+}
+
+void daily_local_backup(Database& db, const std::filesystem::path& folder) {
+  auto today = clock_text(db, "SELECT date('now','localtime')");
+  const std::string day = today ? *today : "";
+  if (day == read_setting(db, kLastDailyBackupSetting).value_or("")) return;
+  // Recorded only after a backup that worked, so a failed one is tried again.
+  if (write_backup_file(db, folder, kLabelDiario)) write_setting(db, kLastDailyBackupSetting, day);
+}
+
+Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state) {
+  std::vector<RespaldoLocal> backups;
+  auto entries = list_folder(state.backups_dir);
+  if (!entries) return backups;
+  for (const FolderEntry& entry : *entries)
+    if (auto backup = parse_backup_file_name(entry.name)) backups.push_back(std::move(*backup));
+  std::sort(backups.begin(), backups.end(),
+            [](const RespaldoLocal& a, const RespaldoLocal& b) { return a.archivo > b.archivo; });
+  return backups;
+}
+
+Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string archivo,
+                                               std::optional<std::string> password) {
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  if (!is_restorable_name(archivo)) return Error(kInvalidBackupNameText);
+  auto text = read_utf8_file(state.backups_dir / archivo);
+  if (!text) return text.error();
+  auto document = read_backup_document(*text, password);
+  if (!document) return document.error();
+  return merge_import_document(**db, *document, false);
+}
+
+}  // namespace nuvel::transfer

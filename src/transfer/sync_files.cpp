@@ -1,0 +1,76 @@
+#include "transfer/sync_files.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "clock_check.h"
+#include "core/error_codes.h"
+#include "envelope.h"
+#include "transfer/local_backups.h"
+
+namespace nuvel::transfer {
+namespace {
+
+std::uint32_t add(std::uint32_t a, std::uint32_t b) { return b > UINT32_MAX - a ? UINT32_MAX : a + b; }
+
+void add_counts(ResumenFusion& total, const ResumenFusion& part) {
+  total.tareas = add(total.tareas, part.tareas);
+  total.eventos = add(total.eventos, part.eventos);
+  total.horarios = add(total.horarios, part.horarios);
+  total.notas = add(total.notas, part.notas);
+  total.ajustes = add(total.ajustes, part.ajustes);
+  total.sesiones = add(total.sesiones, part.sesiones);
+  total.borradas = add(total.borradas, part.borradas);
+  total.total = add(total.total, part.total);
+  total.omitidos_reloj = add(total.omitidos_reloj, part.omitidos_reloj);
+  total.reloj_sospechoso = total.reloj_sospechoso || part.reloj_sospechoso;
+}
+
+}  // namespace
+
+std::string own_sync_file_name(std::string_view device_id) {
+  return std::string(kSyncFilePrefix) + std::string(device_id) + std::string(kSyncFileSuffix);
+}
+
+Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts,
+                                      const std::string& password, const std::filesystem::path& backups_folder,
+                                      bool automatico) {
+  const std::optional<std::string> key = password;
+  std::vector<Json> documents;
+  bool wrong_password = false;
+  for (const std::string& text : texts) {
+    auto document = read_backup_document(text, key);
+    if (document) {
+      documents.push_back(std::move(*document));
+    } else if (document.error().text() == kWrongPasswordText) {
+      wrong_password = true;
+    }
+  }
+
+  ResumenFusion total;
+  total.modo = kModoFusionar;
+  if (documents.empty()) {
+    if (wrong_password) return Error(kWrongPasswordText);
+    return total;
+  }
+
+  // A safety copy of what this device had, whatever happens next.
+  if (automatico) (void)write_backup_file(db, backups_folder, kLabelPreFusion);
+
+  for (const Json& document : documents) {
+    if (automatico) {
+      auto ahead = detect_suspicious_clock(db, document);
+      if (!ahead) return ahead.error();
+      if (*ahead) {
+        total.omitidos_reloj = add(total.omitidos_reloj, 1);
+        continue;
+      }
+    }
+    auto merged = merge_import_document(db, document, true);
+    if (!merged) return merged.error();
+    add_counts(total, *merged);
+  }
+  return total;
+}
+
+}  // namespace nuvel::transfer

@@ -1,0 +1,282 @@
+// Folder synchronisation through the command table: devices with data
+// folders of their own meet in one shared folder. Covers convergence, peers
+// sealed with another password, a clock that runs ahead, the folder rule, a
+// crash while the own file is written, and the merge loop's failure rule.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "merge_test_util.h"
+#include "row_merge.h"
+#include "testkit/testkit.h"
+#include "transfer/folder_sync.h"
+#include "transfer/local_backups.h"
+#include "transfer/sync_files.h"
+
+using namespace nuvel;
+using namespace nuvel::transfer;
+using nuvel::testkit::query_value;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SharedFolder {
+ public:
+  fs::path path() const { return dir_.path() / "compartida"; }
+  const fs::path& parent() const { return dir_.path(); }
+
+ private:
+  testkit::TempDir dir_;
+};
+
+Json sync_args(const fs::path& folder, const std::string& password, bool automatico) {
+  return {{"carpeta", folder.string()}, {"password", password}, {"automatico", automatico}};
+}
+
+Json sync_folder(testkit::Backend& app, const SharedFolder& shared, const std::string& password = "",
+          bool automatico = false) {
+  return app.ok("sincronizar_carpeta", sync_args(shared.path(), password, automatico));
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The data every device should agree on: their own settings left out.
+Json shared_data(testkit::Backend& app) {
+  Json data = transfer::testing::canonical(app.db());
+  for (auto it = data["settings"].begin(); it != data["settings"].end();)
+    it = is_local_only_setting(it.key()) ? data["settings"].erase(it) : std::next(it);
+  return data;
+}
+
+std::set<std::string> task_texts(testkit::Backend& app) {
+  std::set<std::string> texts;
+  for (const Json& task : app.ok("list_tasks")) texts.insert(task["text"].get<std::string>());
+  return texts;
+}
+
+std::int64_t task_id(testkit::Backend& app, const std::string& text) {
+  for (const Json& task : app.ok("list_tasks"))
+    if (task["text"] == text) return task["id"];
+  ADD_FAILURE() << "no task " << text;
+  return 0;
+}
+
+std::size_t backups_labelled(testkit::Backend& app, std::string_view label) {
+  std::size_t n = 0;
+  for (const Json& backup : app.ok("listar_respaldos_locales")) n += backup["etiqueta"] == label;
+  return n;
+}
+
+void set_own_counter(testkit::Backend& app, const char* key, int value) {
+  app.ok("set_setting", {{"key", key}, {"value", Json{{app.state().device_id, value}}.dump()}});
+}
+
+void rounds(const std::vector<testkit::Backend*>& devices, const SharedFolder& shared) {
+  // Twice round: the first device only sees the others' files the second time.
+  for (int round = 0; round < 2; ++round)
+    for (testkit::Backend* device : devices) sync_folder(*device, shared);
+}
+
+}  // namespace
+
+TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
+  SharedFolder shared;
+  testkit::Backend a, b, c;
+  a.ok("add_task", {{"text", "escribir informe"}});
+  a.ok("add_task", {{"text", "llamar"}});
+  b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1,3"}, {"avisoMinAntes", 10},
+                       {"fecha", ""}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}});
+  c.ok("add_note", {{"text", "buen día"}});
+  for (testkit::Backend* device : {&a, &b, &c}) set_own_counter(*device, "gam_xp", 10);
+  rounds({&a, &b, &c}, shared);
+  EXPECT_EQ(shared_data(a), shared_data(b));
+  EXPECT_EQ(shared_data(b), shared_data(c));
+  EXPECT_EQ(task_texts(c), (std::set<std::string>{"escribir informe", "llamar"}));
+
+  // Each device changes what another one made, and earns more on its own.
+  b.ok("update_task", {{"id", task_id(b, "escribir informe")}, {"text", "escribir el informe"}, {"esfuerzo", "alta"},
+                       {"duracionEst", 60}});
+  // Change times have whole seconds: the edit comes a second after the copy it changes.
+  ASSERT_TRUE(b.db()
+                  .execute("UPDATE tasks SET updated_at = datetime('now', '+1 second') "
+                           "WHERE text = 'escribir el informe'")
+                  .ok());
+  c.ok("delete_task", {{"id", task_id(c, "llamar")}});
+  set_own_counter(a, "gam_xp", 25);
+  b.ok("set_setting", {{"key", "gam_best_streak"}, {"value", "4"}});
+  rounds({&a, &b, &c}, shared);
+
+  const Json data = shared_data(a);
+  EXPECT_EQ(data, shared_data(b));
+  EXPECT_EQ(data, shared_data(c));
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"escribir el informe"});
+  EXPECT_EQ(data["routines"].size(), 1u);
+  EXPECT_EQ(data["journal"].size(), 1u);
+  EXPECT_EQ(data["settings"]["gam_xp"]["value"], (Json{{a.state().device_id, 25},
+                                                       {b.state().device_id, 10},
+                                                       {c.state().device_id, 10}}).dump());
+  EXPECT_EQ(data["settings"]["gam_best_streak"]["value"], "4");
+  // Each device's own file stays, nobody else's is touched.
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(shared.path())) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{own_sync_file_name(a.state().device_id),
+                                          own_sync_file_name(b.state().device_id),
+                                          own_sync_file_name(c.state().device_id)}));
+}
+
+TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
+  SharedFolder shared;
+  testkit::Backend a, other, friendly;
+  other.ok("add_task", {{"text", "de otra clave"}});
+  sync_folder(other, shared, "otra");
+  EXPECT_EQ(read_file(shared.path() / own_sync_file_name(other.state().device_id)).find("\"tasks\""),
+            std::string::npos);  // sealed
+
+  // Only unreadable peers: the answer says so, and nothing is merged or backed up.
+  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.path(), "clave", true)), "CONTRASEÑA_INCORRECTA");
+  EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 0u);
+  EXPECT_TRUE(task_texts(a).empty());
+
+  // One readable peer is enough: the other is passed over without a word.
+  friendly.ok("add_task", {{"text", "de la misma clave"}});
+  sync_folder(friendly, shared, "clave");
+  const Json r = a.ok("sincronizar_carpeta", sync_args(shared.path(), "clave", true));
+  EXPECT_EQ(r["tareas"], 1);
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"de la misma clave"});
+  EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 1u);
+
+  // Without a password every sealed peer needs one: an empty result, and the
+  // own file is written plain.
+  EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
+            R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
+            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0})");
+  EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""),
+            std::string::npos);
+}
+
+TEST(FolderSync, ClockAheadIsHeldBackInAutomaticModeOnly) {
+  SharedFolder shared;
+  testkit::Backend a, ahead, punctual;
+  ahead.ok("add_task", {{"text", "del futuro"}});
+  ASSERT_TRUE(ahead.db().execute("UPDATE tasks SET updated_at = datetime('now', '+49 hours')").ok());
+  sync_folder(ahead, shared);
+  punctual.ok("add_task", {{"text", "a tiempo"}});
+  sync_folder(punctual, shared);
+
+  Json r = a.ok("sincronizar_carpeta", sync_args(shared.path(), "", true));
+  EXPECT_EQ(r["omitidos_reloj"], 1);
+  EXPECT_EQ(r["tareas"], 1);
+  EXPECT_FALSE(r["reloj_sospechoso"]);
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"a tiempo"});
+  EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 1u);
+
+  r = a.ok("sincronizar_carpeta", sync_args(shared.path(), "", false));
+  EXPECT_EQ(r["omitidos_reloj"], 0);
+  EXPECT_TRUE(r["reloj_sospechoso"]);
+  EXPECT_EQ(task_texts(a), (std::set<std::string>{"a tiempo", "del futuro"}));
+  EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 1u);  // a manual run writes none
+}
+
+TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParent) {
+  SharedFolder shared;
+  testkit::Backend a;
+  const fs::path unmounted = shared.parent() / "sin-montar" / "nuvel";
+  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(unmounted, "", false)), "No such file or directory");
+  EXPECT_FALSE(fs::exists(unmounted.parent_path()));
+
+  sync_folder(a, shared);
+  EXPECT_TRUE(fs::is_regular_file(shared.path() / own_sync_file_name(a.state().device_id)));
+
+  std::ofstream(shared.parent() / "archivo") << "x";
+  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), "File exists");
+}
+
+TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {
+  const std::string own = "nuvel-sync-aaa.nuvel_bk";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"nuvel-sync-bbb.nuvel_bk", true},
+      {"nuvel-sync-.nuvel_bk", true},
+      {"nuvel-sync-AAA.nuvel_bk", true},
+      {"nuvel-sync-con espacio é.nuvel_bk", true},
+      {own, false},
+      {"NUVEL-SYNC-bbb.nuvel_bk", false},
+      {"nuvel-sync-bbb.nuvel_bk.tmp", false},
+      {".nuvel-sync-bbb.nuvel_bk.12-0.tmp", false},
+      {"nuvel-sync.nuvel_bk", false},
+      {"nuvel-respaldo-20260101-000000-diario.nuvel_bk", false},
+  };
+  for (const auto& [entry, foreign] : cases) EXPECT_EQ(is_foreign_sync_file(own, entry), foreign) << entry;
+}
+
+TEST(FolderSync, ACrashWhileWritingLeavesThePreviousFile) {
+  SharedFolder shared;
+  testkit::Backend a, b;
+  a.ok("add_task", {{"text", "primera"}});
+  sync_folder(a, shared);
+  const fs::path own = shared.path() / own_sync_file_name(a.state().device_id);
+  const std::string before = read_file(own);
+  for (int i = 0; i < 200; ++i) a.ok("add_task", {{"text", "tarea " + std::string(200, 'x') + std::to_string(i)}});
+
+  // The child may write files no larger than the previous one: the new text
+  // outgrows it halfway, which kills the child, or, with the signal ignored,
+  // fails the write.
+  for (bool killed : {true, false}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{before.size() + 1024, before.size() + 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+      const Answer answer = a.call("sincronizar_carpeta", sync_args(shared.path(), "", false));
+      _exit(!answer.ok && answer.json == "\"File too large\"" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (killed) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(read_file(own), before);
+  }
+  // Only the killed write left its temporary file, under a name no peer reads.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(shared.path())) left.insert(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left.begin()->front(), '.');
+
+  EXPECT_EQ(sync_folder(b, shared)["tareas"], 1);
+  EXPECT_EQ(task_texts(b), std::set<std::string>{"primera"});
+}
+
+TEST(SyncFileMerge, FirstFailureEndsTheCallAndEarlierMergesStay) {
+  testkit::Backend a;
+  auto doc = [](const std::string& uuid, Json extra) {
+    Json task = {{"uuid", uuid}, {"text", uuid}, {"updated_at", "2026-01-01 00:00:00"}};
+    task.update(extra);
+    return Json{{"tasks", {task}}, {"version", 3}}.dump();
+  };
+  const std::vector<std::string> texts = {
+      "not a document", doc("uno", Json::object()),
+      doc("uno", {{"updated_at", "2026-01-02 00:00:00"}, {"columna_nueva", 1}}), doc("tres", Json::object())};
+  auto r = merge_sync_file(a.db(), texts, "", a.state().backups_dir, false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().text().find("columna_nueva"), std::string::npos) << r.error().text();
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"uno"});
+
+  r = merge_sync_file(a.db(), {}, "", a.state().backups_dir, true);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->modo, "fusionar");
+  EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 0u);  // nothing to merge, nothing backed up
+}
