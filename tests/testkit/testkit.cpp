@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include "app/command_table.h"
 #include "app/setup_steps.h"
 #include "core/setup.h"
+#include "sync/credentials.h"
 
 namespace nuvel::testkit {
 
@@ -34,6 +37,14 @@ std::filesystem::path test_temp_root() {
   return std::filesystem::temp_directory_path();
 }
 
+// Start-up reads the stored backup password, and commands store passwords:
+// none of that may reach the keyring of whoever runs the tests. Tests that
+// watch the store install one of their own after this.
+void use_test_credential_store() {
+  static std::once_flag once;
+  std::call_once(once, [] { sync::use_credential_store(std::make_shared<sync::MemoryCredentialStore>()); });
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -48,6 +59,7 @@ TempDir::~TempDir() {
 }
 
 Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path() / "data") {
+  use_test_credential_store();
   table_ = build_command_table();
   auto state = setup_core(data_dir_, app_setup_steps());
   if (!state) throw std::runtime_error(state.error().text());
@@ -56,6 +68,7 @@ Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path
 }
 
 Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
+  use_test_credential_store();
   table_ = build_command_table();
   auto state = setup_core(data_dir_, app_setup_steps());
   if (!state) throw std::runtime_error(state.error().text());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "sync/credentials.h"
 #include "testkit/testkit.h"
 #include "transfer/local_backups.h"
 
@@ -47,13 +48,17 @@ std::set<std::string> task_texts(testkit::Backend& app) {
 }
 
 // Each test starts from an empty backups folder (start-up wrote its daily
-// backup there) and ends with no stored password.
+// backup there) and a credential store of its own.
 class LocalBackups : public ::testing::Test {
  protected:
-  void SetUp() override { fs::remove_all(folder()); }
-  void TearDown() override { use_stored_password_reader(nullptr); }
+  void SetUp() override {
+    sync::use_credential_store(store);
+    fs::remove_all(folder());
+  }
+  void TearDown() override { sync::use_credential_store(nullptr); }
   fs::path folder() { return app.state().backups_dir; }
 
+  std::shared_ptr<sync::MemoryCredentialStore> store = std::make_shared<sync::MemoryCredentialStore>();
   testkit::Backend app;
 };
 
@@ -140,18 +145,26 @@ TEST_F(LocalBackups, KeepsTheFiveNewestOfTheLabelWritten) {
 
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   struct Case {
-    std::optional<std::string> stored;
+    std::optional<std::string> stored;  // nothing: no password stored
+    bool store_fails;
     bool sealed;
   };
-  for (const Case& c : {Case{std::nullopt, false}, Case{"", false}, Case{"clave", true}}) {
+  for (const Case& c : {Case{std::nullopt, false, false}, Case{"", false, false}, Case{"clave", true, false},
+                        Case{"clave", false, true}}) {
     fs::remove_all(folder());
-    use_stored_password_reader([stored = c.stored] { return stored; });
-    ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+    if (c.stored) app.ok("guardar_password_backup", {{"password", *c.stored}});
+    else app.ok("borrar_password_backup");
+    auto failing = std::make_shared<sync::MemoryCredentialStore>();
+    failing->fail_with("el llavero no responde");
+    if (c.store_fails) sync::use_credential_store(failing);
+    const auto written = write_backup_file(app.db(), folder(), kLabelDiario);
+    if (c.store_fails) sync::use_credential_store(store);
+    ASSERT_TRUE(written.ok());
     const auto names = names_in(folder());
     ASSERT_EQ(names.size(), 1u);
     std::ifstream in(folder() / *names.begin());
     const Json file = Json::parse(in);
-    EXPECT_EQ(file.contains("encrypted"), c.sealed) << c.stored.value_or("(none)");
+    EXPECT_EQ(file.contains("encrypted"), c.sealed) << c.stored.value_or("(none)") << c.store_fails;
     EXPECT_EQ(file.contains("tasks"), !c.sealed);
   }
 
