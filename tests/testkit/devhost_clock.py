@@ -10,6 +10,9 @@ import time
 import unittest
 
 ZONE = "NUV-13"  # POSIX form: needs no time-zone database
+# Start-up reads the credential store: it must never reach the keyring of
+# whoever runs the tests.
+NO_BUS = "unix:path=/nonexistent/nuvel-test-bus"
 
 # What a whole test file may take, below the runner's limit for it (400 s):
 # each run waits at most 30 s and never past this, so a slow machine fails
@@ -31,7 +34,7 @@ def batch_at(devhost, local_time, data_dir, requests):
     faketime = shutil.which("faketime")
     if not faketime:
         raise RuntimeError("faketime is missing: run scripts/deps.sh")
-    env = dict(os.environ, TZ=ZONE)
+    env = dict(os.environ, TZ=ZONE, DBUS_SESSION_BUS_ADDRESS=NO_BUS)
     lines = "".join(json.dumps(r) + "\n" for r in requests)
     done = subprocess.run([faketime, local_time, devhost, "--data-dir", data_dir, "--batch"], input=lines,
                           capture_output=True, text=True, timeout=_run_timeout(), env=env)

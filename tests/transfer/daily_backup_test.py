@@ -1,51 +1,25 @@
-"""The daily local backup at start-up: one per local date, with the clock
-moved by faketime in a fixed time zone thirteen hours ahead of UTC (so the
-local and UTC dates differ for half of each day), and the five newest kept."""
+"""The daily local backup at start-up: one per local date, in a time zone
+where the local and UTC dates differ for half of each day, and the five
+newest kept."""
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testkit"))
+import devhost_clock  # noqa: E402
+from devhost_clock import DataFolderTest, cmd  # noqa: E402
+
 DEVHOST = sys.argv.pop(1) if len(sys.argv) > 1 else "build/src/devhost/nuvel-devhost"
-ZONE = "NUV-13"  # POSIX form: needs no time-zone database
-# Start-up must never reach the keyring of the person running the tests.
-NO_BUS = "unix:path=/nonexistent/nuvel-test-bus"
+LIST = cmd("listar_respaldos_locales")
+LAST_DAY = cmd("get_setting", key="respaldo_local_ultimo_dia")
 
 
 def start_at(local_time, data_dir, requests):
-    """Starts the dev host once with its clock at `local_time` and runs the requests."""
-    faketime = shutil.which("faketime")
-    if not faketime:
-        raise RuntimeError("faketime is missing: run scripts/deps.sh")
-    env = dict(os.environ, TZ=ZONE, DBUS_SESSION_BUS_ADDRESS=NO_BUS)
-    lines = "".join(json.dumps({"cmd": name, "args": args}) + "\n" for name, args in requests)
-    done = subprocess.run([faketime, local_time, DEVHOST, "--data-dir", data_dir, "--batch"], input=lines,
-                          capture_output=True, text=True, timeout=20, env=env)
-    if done.returncode != 0:
-        raise RuntimeError(done.stderr)
-    answers = [json.loads(line) for line in done.stdout.splitlines()]
-    for request, answer in zip(requests, answers):
-        if "err" in answer:
-            raise AssertionError(f"{request}: {answer['err']}")
-    return [a["ok"] for a in answers]
+    return devhost_clock.batch_at(DEVHOST, local_time, data_dir, requests)
 
 
-LIST = ("listar_respaldos_locales", {})
-LAST_DAY = ("get_setting", {"key": "respaldo_local_ultimo_dia"})
-
-
-class DailyBackup(unittest.TestCase):
-    def setUp(self):
-        shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
-        self.tmp = tempfile.TemporaryDirectory(dir=shm)
-        self.data = os.path.join(self.tmp.name, "data")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class DailyBackup(DataFolderTest):
     def test_one_backup_per_local_day(self):
         # 00:30 local is 11:30 UTC of the day before: names carry UTC.
         listed, day = start_at("2026-03-10 00:30:00", self.data, [LIST, LAST_DAY])
