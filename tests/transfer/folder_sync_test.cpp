@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -78,10 +79,6 @@ std::size_t backups_labelled(testkit::Backend& app, std::string_view label) {
   return n;
 }
 
-void set_own_counter(testkit::Backend& app, const char* key, int value) {
-  app.ok("set_setting", {{"key", key}, {"value", Json{{app.state().device_id, value}}.dump()}});
-}
-
 void rounds(const std::vector<testkit::Backend*>& devices, const SharedFolder& shared) {
   // Twice round: the first device only sees the others' files the second time.
   for (int round = 0; round < 2; ++round)
@@ -98,7 +95,10 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1,3"}, {"avisoMinAntes", 10},
                        {"fecha", ""}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}});
   c.ok("add_note", {{"text", "buen día"}});
-  for (testkit::Backend* device : {&a, &b, &c}) set_own_counter(*device, "gam_xp", 10);
+  std::int64_t earned = 0;
+  earned += a.ok("award", {{"kind", "task"}, {"detail", "alta"}})["delta"].get<std::int64_t>();
+  earned += b.ok("award", {{"kind", "event"}})["delta"].get<std::int64_t>();
+  earned += c.ok("award", {{"kind", "note"}})["delta"].get<std::int64_t>();
   rounds({&a, &b, &c}, shared);
   EXPECT_EQ(shared_data(a), shared_data(b));
   EXPECT_EQ(shared_data(b), shared_data(c));
@@ -113,8 +113,8 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
                            "WHERE text = 'escribir el informe'")
                   .ok());
   c.ok("delete_task", {{"id", task_id(c, "llamar")}});
-  set_own_counter(a, "gam_xp", 25);
-  b.ok("set_setting", {{"key", "gam_best_streak"}, {"value", "4"}});
+  earned += a.ok("award", {{"kind", "session"}, {"detail", "25"}})["delta"].get<std::int64_t>();
+  earned += b.ok("unlock_logro", {{"id", "madrugador"}})["delta"].get<std::int64_t>();
   rounds({&a, &b, &c}, shared);
 
   const Json data = shared_data(a);
@@ -123,10 +123,15 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   EXPECT_EQ(task_texts(a), std::set<std::string>{"escribir el informe"});
   EXPECT_EQ(data["routines"].size(), 1u);
   EXPECT_EQ(data["journal"].size(), 1u);
-  EXPECT_EQ(data["settings"]["gam_xp"]["value"], (Json{{a.state().device_id, 25},
-                                                       {b.state().device_id, 10},
-                                                       {c.state().device_id, 10}}).dump());
-  EXPECT_EQ(data["settings"]["gam_best_streak"]["value"], "4");
+  const Json progress = a.ok("get_gamification");
+  EXPECT_EQ(progress, b.ok("get_gamification"));
+  EXPECT_EQ(progress, c.ok("get_gamification"));
+  EXPECT_EQ(progress["xp"], earned);
+  EXPECT_EQ(progress["c_task"], 1);
+  EXPECT_EQ(progress["c_event"], 1);
+  EXPECT_EQ(progress["c_note"], 1);
+  EXPECT_EQ(progress["c_session"], 1);
+  EXPECT_NE(std::find(progress["logros"].begin(), progress["logros"].end(), "madrugador"), progress["logros"].end());
   // Each device's own file stays, nobody else's is touched.
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(shared.path())) files.insert(entry.path().filename().string());
