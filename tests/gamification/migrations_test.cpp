@@ -112,7 +112,7 @@ TEST(Resets, ProgresoDeletesAllProgressAndKeepsMarkersAndData) {
   EXPECT_TRUE(app.ok("reset_progreso").is_null());
 
   EXPECT_EQ(query_value(app.db(), "SELECT group_concat(key, ',') FROM (SELECT key FROM settings ORDER BY key)"),
-            "gam_contadores_v3,gam_xp_v2,history_protection,tema,tema_var_montana_cielo");
+            "gam_contadores_v3,gam_xp_v2,history_protection,respaldo_local_ultimo_dia,tema,tema_var_montana_cielo");
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM hitos"), 0);
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks"), 1);
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM journal"), 1);
