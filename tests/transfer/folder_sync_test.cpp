@@ -92,7 +92,7 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   testkit::Backend a, b, c;
   a.ok("add_task", {{"text", "escribir informe"}});
   a.ok("add_task", {{"text", "llamar"}});
-  b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1,3"}, {"avisoMinAntes", 10},
+  b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1010000"}, {"avisoMinAntes", 10},
                        {"fecha", ""}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}});
   c.ok("add_note", {{"text", "buen día"}});
   std::int64_t earned = 0;
