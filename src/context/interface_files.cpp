@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -15,13 +16,6 @@ namespace {
 
 bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-const EmbeddedFile* find(const EmbeddedFileTable& table, std::string_view key) {
-  auto it = std::lower_bound(table.files.begin(), table.files.end(), key,
-                             [](const EmbeddedFile& f, std::string_view k) { return f.path < k; });
-  if (it == table.files.end() || it->path != key) return nullptr;
-  return &*it;
 }
 
 // The table is built with the files, so bytes that do not decode are a fault
@@ -86,28 +80,44 @@ std::string_view content_type_for(std::string_view name) {
   return "application/octet-stream";
 }
 
-std::optional<InterfaceFile> lookup_interface_file(const EmbeddedFileTable& table,
-                                                   std::string_view request_path) {
+struct InterfaceFiles::Decompressed {
+  std::once_flag once;
+  std::string bytes;
+};
+
+InterfaceFiles::InterfaceFiles(const EmbeddedFileTable& table)
+    : table_(table), decompressed_(std::make_unique<Decompressed[]>(table.files.size())) {}
+
+InterfaceFiles::~InterfaceFiles() = default;
+
+const EmbeddedFile* InterfaceFiles::find(std::string_view key) const {
+  auto it = std::lower_bound(table_.files.begin(), table_.files.end(), key,
+                             [](const EmbeddedFile& f, std::string_view k) { return f.path < k; });
+  if (it == table_.files.end() || it->path != key) return nullptr;
+  return &*it;
+}
+
+std::optional<InterfaceFile> InterfaceFiles::lookup(std::string_view request_path) const {
   if (ends_with(request_path, "/")) request_path.remove_suffix(1);
   std::string path = percent_decode(request_path);
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
 
-  const std::string candidates[] = {
-      interface_file_key(path),
-      interface_file_key(path + ".html"),
-      interface_file_key(path + "/index.html"),
-      interface_file_key("index.html"),
-  };
-  for (const auto& key : candidates) {
-    if (const EmbeddedFile* file = find(table, key))
-      return InterfaceFile{decompress(*file), std::string(content_type_for(file->path))};
-  }
-  return std::nullopt;
+  const EmbeddedFile* file = find(interface_file_key(path));
+  if (!file) file = find(interface_file_key(path + ".html"));
+  if (!file) file = find(interface_file_key(path + "/index.html"));
+  if (!file) file = find("/index.html");
+  if (!file) return std::nullopt;
+
+  // Concurrent first requests of one file decompress it once; the others wait for it.
+  Decompressed& slot = decompressed_[static_cast<std::size_t>(file - table_.files.data())];
+  std::call_once(slot.once, [&] { slot.bytes = decompress(*file); });
+  return InterfaceFile{slot.bytes, content_type_for(file->path)};
 }
 
 std::optional<InterfaceFile> lookup_interface_file(std::string_view request_path) {
-  return lookup_interface_file(embedded_interface_files(), request_path);
+  static const InterfaceFiles files(embedded_interface_files());
+  return files.lookup(request_path);
 }
 
 }  // namespace nuvel::context

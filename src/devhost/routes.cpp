@@ -94,7 +94,7 @@ void interface_file(Request request, Respond respond) {
   std::string_view path = target.substr(0, target.find_first_of("?#"));
   auto file = context::lookup_interface_file(path);
   if (!file) return respond(text_response(bhttp::status::not_found, "text/plain", "not found\n"));
-  respond(text_response(bhttp::status::ok, file->content_type, std::move(file->bytes)));
+  respond(text_response(bhttp::status::ok, file->content_type, std::string(file->bytes)));
 }
 
 // A call runs on the main thread; `run` gets the decoded name after `prefix`.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nuvel::context {
@@ -86,8 +87,9 @@ TEST(LookupInterfaceFile, AnswersTheFileOrThePageShellByTheFallbackOrder) {
       {"/FAVICON.png", "/index.html", "text/html"},
       {"/favicon.png?v=1", "/index.html", "text/html"},
   };
+  InterfaceFiles files(site().table());
   for (const auto& c : cases) {
-    auto file = lookup_interface_file(site().table(), c.request);
+    auto file = files.lookup(c.request);
     ASSERT_TRUE(file.has_value()) << c.request;
     EXPECT_EQ(file->bytes, c.served) << c.request;
     EXPECT_EQ(file->content_type, c.type) << c.request;
@@ -96,9 +98,43 @@ TEST(LookupInterfaceFile, AnswersTheFileOrThePageShellByTheFallbackOrder) {
 
 TEST(LookupInterfaceFile, FailsOnlyWithoutAPageShell) {
   Fixture bare({"/favicon.png"});
-  EXPECT_FALSE(lookup_interface_file(bare.table(), "/ajustes").has_value());
-  EXPECT_FALSE(lookup_interface_file(bare.table(), "/").has_value());
-  EXPECT_TRUE(lookup_interface_file(bare.table(), "/favicon.png").has_value());
+  InterfaceFiles files(bare.table());
+  EXPECT_FALSE(files.lookup("/ajustes").has_value());
+  EXPECT_FALSE(files.lookup("/").has_value());
+  EXPECT_TRUE(files.lookup("/favicon.png").has_value());
+}
+
+// The dev host answers from several threads at once: every request of a file,
+// the first ones included, gets the one decompressed copy, whole.
+TEST(LookupInterfaceFile, DecompressesEachFileOnceAcrossThreads) {
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
+  const std::string packed = brotli(big);
+  const std::string shell = "<!doctype html>";
+  const std::string packed_shell = brotli(shell);
+  const EmbeddedFile entries[] = {{"/_app/immutable/chunks/big.js", packed, big.size()},
+                                  {"/index.html", packed_shell, shell.size()}};
+  InterfaceFiles files(EmbeddedFileTable{entries, {}});
+
+  constexpr int kThreads = 8;
+  std::vector<std::optional<InterfaceFile>> seen(kThreads * 2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      seen[2 * t] = files.lookup("/_app/immutable/chunks/big.js");
+      seen[2 * t + 1] = files.lookup("/ajustes");
+    });
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_TRUE(seen[2 * t] && seen[2 * t + 1]);
+    EXPECT_EQ(seen[2 * t]->bytes.data(), seen[0]->bytes.data());
+    EXPECT_EQ(seen[2 * t]->bytes, big);
+    EXPECT_EQ(seen[2 * t]->content_type, "text/javascript");
+    EXPECT_EQ(seen[2 * t + 1]->bytes.data(), seen[1]->bytes.data());
+    EXPECT_EQ(seen[2 * t + 1]->bytes, shell);
+  }
+  // Served from memory afterwards: the same bytes at the same place.
+  EXPECT_EQ(files.lookup("/").value().bytes.data(), seen[1]->bytes.data());
 }
 
 TEST(LookupInterfaceFile, PercentDecodingAndKeyForming) {

@@ -50,13 +50,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   if (!file) return finish_not_found(request);
 
   auto size = static_cast<gint64>(file->bytes.size());
-  GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+  // The decompressed files stay in memory for the life of the process.
+  GBytes* bytes = g_bytes_new_static(file->bytes.data(), file->bytes.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  if (!file->content_type.empty()) webkit_uri_scheme_response_set_content_type(response, file->content_type.c_str());
+  webkit_uri_scheme_response_set_content_type(response, std::string(file->content_type).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // Module scripts are fetched in CORS mode even from their own origin.
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());

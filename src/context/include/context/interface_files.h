@@ -2,6 +2,7 @@
 // The interface files embedded in the executable, and how a request of the
 // web view for one of them is answered.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,8 +11,8 @@
 namespace nuvel::context {
 
 struct InterfaceFile {
-  std::string bytes;         // decompressed
-  std::string content_type;  // e.g. "text/html", "text/javascript"
+  std::string_view bytes;         // decompressed, held by the InterfaceFiles that answered
+  std::string_view content_type;  // e.g. "text/html", "text/javascript"
 };
 
 // One file of the interface build, keyed by its absolute path ("/index.html").
@@ -31,13 +32,32 @@ struct EmbeddedFileTable {
 // The table generated from the interface build.
 const EmbeddedFileTable& embedded_interface_files();
 
-// Answers the file for a request path ("/", "/ajustes", "/_app/immutable/...");
-// paths that name no file fall back to the page shell.
-std::optional<InterfaceFile> lookup_interface_file(std::string_view request_path);
+// Answers the requests for the files of one table. A file is decompressed at
+// its first request and then served from memory, so a repeated request costs
+// one lookup; the table stays the only copy of files never asked for. Safe to
+// use from any thread; answers stay valid as long as this object.
+class InterfaceFiles {
+ public:
+  explicit InterfaceFiles(const EmbeddedFileTable& table);
+  ~InterfaceFiles();
+  InterfaceFiles(const InterfaceFiles&) = delete;
+  InterfaceFiles& operator=(const InterfaceFiles&) = delete;
 
-// The same lookup over any table; not found only when the table has no "/index.html".
-std::optional<InterfaceFile> lookup_interface_file(const EmbeddedFileTable& table,
-                                                   std::string_view request_path);
+  // Answers the file for a request path ("/", "/ajustes", "/_app/immutable/...");
+  // paths that name no file fall back to the page shell. Not found only when
+  // the table has no "/index.html".
+  std::optional<InterfaceFile> lookup(std::string_view request_path) const;
+
+ private:
+  struct Decompressed;
+  const EmbeddedFile* find(std::string_view key) const;
+
+  EmbeddedFileTable table_;
+  std::unique_ptr<Decompressed[]> decompressed_;  // one per file of the table, in its order
+};
+
+// The embedded table's files, for the life of the process.
+std::optional<InterfaceFile> lookup_interface_file(std::string_view request_path);
 
 // The table key of a path without its leading "/": "/" + its components,
 // "/" and "\" both separating them.
