@@ -69,9 +69,7 @@ void run_ignored(Database& db, const std::vector<std::string>& statements) {
   for (const auto& sql : statements) db.execute_batch(sql).ok();
 }
 
-}  // namespace
-
-Result<void> init_schema(Database& db) {
+Result<void> apply_schema(Database& db) {
   NUVEL_TRY(db.execute_batch(kTableBatch));
 
   run_ignored(db, {
@@ -178,6 +176,31 @@ Result<void> init_schema(Database& db) {
       "REPLACE INTO tombstones (tabla, uuid, borrado_at) VALUES ('settings', OLD.key, datetime('now')); END;"));
 
   return success();
+}
+
+Result<bool> is_empty(Database& db) {
+  auto objects = db.prepare("SELECT count(*) FROM sqlite_master");
+  if (!objects) return objects.error();
+  NUVEL_TRY(objects->step());
+  auto count = objects->integer(0);
+  if (!count) return count.error();
+  return *count == 0;
+}
+
+}  // namespace
+
+Result<void> init_schema(Database& db) {
+  auto empty = is_empty(db);
+  if (!empty) return empty.error();
+  if (!*empty) return apply_schema(db);
+  // A new file gets its whole schema in one transaction: one flush to disk
+  // in place of several per statement, which on a first start took longer
+  // than the rest of start-up. A file that has tables keeps the upgrade
+  // statement by statement, where what succeeded stays applied.
+  auto transaction = Transaction::begin(db);
+  if (!transaction) return transaction.error();
+  NUVEL_TRY(apply_schema(db));
+  return transaction->commit();
 }
 
 }  // namespace nuvel

@@ -55,6 +55,18 @@ TEST(Schema, NewFileHasEveryTableIndexAndTrigger) {
   EXPECT_EQ(query_value(*db, "SELECT count(*) FROM sqlite_master WHERE type='trigger'"), 19);
 }
 
+// A first start flushes the disk once for the whole schema, not once per
+// statement.
+TEST(Schema, NewFileIsCreatedInOneCommit) {
+  auto db = Database::open(":memory:");
+  ASSERT_TRUE(db.ok());
+  int commits = 0;
+  sqlite3_commit_hook(
+      (*db)->handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
+  ASSERT_TRUE(init_schema(**db).ok());
+  EXPECT_EQ(commits, 1);
+}
+
 TEST(Schema, OlderFileIsUpgradedInPlaceWithBackfills) {
   auto opened = Database::open(":memory:");
   ASSERT_TRUE(opened.ok());
