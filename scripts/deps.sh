@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libidn2-dev libboost-dev libzip-dev libbrotli-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libsecret-1-dev libnotify-dev libx11-dev
+  libsecret-1-dev libnotify-dev libx11-dev libxdamage-dev
   gnome-keyring dbus xvfb xauth xdotool imagemagick fonts-noto-color-emoji fonts-noto-cjk
   chromium nodejs faketime iproute2 python3
   apache2 apache2-utils

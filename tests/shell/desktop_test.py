@@ -38,6 +38,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "testkit"))
 from session_bus import start_session_bus  # noqa: E402
+from x_server import start_x_server  # noqa: E402
 APP_ID = "com.kestu.nuvel"
 
 
@@ -104,21 +105,12 @@ class Desktop:
         shutil.rmtree(self.root, ignore_errors=True)
 
     def _start_x(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        try:
+            xvfb, display = start_x_server()
+        except RuntimeError as e:
+            fail(str(e))
         self.processes.append(xvfb)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        check(number.strip().isdigit(), "Xvfb did not report its display")
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.env["DISPLAY"] = display
 
     def _start_bus(self):
         try:

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Start-up of the real program against a bare web view.
+
+    startup_bench.py --nuvel BIN --bare BIN --watch BIN [--runs N]
+
+Each run starts one program on a fresh private X server and session bus (the
+desktop portal masked, as in the desktop tests), with HOME and every XDG
+folder in a fresh temporary folder, and watches it from outside with
+nuvel-startup-watch: exec to the window mapped, exec to the first frame that
+shows page content, and the PSS of the whole process tree (UI, web and
+network processes) once it has settled, with its private part (USS); beside
+them the CPU time the process
+tree used up to the paint, which a loaded machine distorts far less. A run starts the program twice in the
+same folders: the first start creates the data folder, the later start finds
+it. Runs of the two programs alternate, and each figure is the median of its
+runs, printed beside the bare web view's as a ratio.
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "testkit"))
+from session_bus import start_session_bus  # noqa: E402
+from x_server import start_x_server  # noqa: E402
+
+WATCH_SECONDS = 40
+# Memory is read this long after exec (or a second after the first paint,
+# when that comes later), once the page has loaded and the processes are idle.
+SETTLE_SECONDS = 5.0
+
+
+class Desktop:
+    """A private X server and session bus with their own HOME; ends what it started by id."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="nuvel-startup-")
+        self.processes = []
+        home = os.path.join(self.root, "home")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+                            "XDG_SESSION_TYPE", "XAUTHORITY")}
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
+                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"), GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+        for key in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
+            os.makedirs(env[key], mode=0o700)
+        self.env = env
+
+    def __enter__(self):
+        try:
+            xvfb, self.env["DISPLAY"] = start_x_server()
+            self.processes.append(xvfb)
+            bus, self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.root, self.env)
+            self.processes.append(bus)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def process_tree(pid):
+    """PID and every live descendant of it."""
+    children = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(children.get(p, []))
+    return tree
+
+
+def memory_kib(pids):
+    """PSS and private memory (USS) of the processes: PSS shares each library
+    page among every process on the machine that maps it, USS counts only
+    what the processes alone hold, which other programs running do not change."""
+    pss = uss = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    key, value = line.split()[:2]
+                    if key == "Pss:":
+                        pss += int(value)
+                    elif key in ("Private_Clean:", "Private_Dirty:"):
+                        uss += int(value)
+        except (OSError, ValueError):
+            pass
+    return pss, uss
+
+
+def cpu_ms(pids):
+    """User and system time the processes have used so far."""
+    ticks = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except (OSError, ValueError, IndexError):
+            pass
+    return ticks * 1e3 / os.sysconf("SC_CLK_TCK")
+
+
+def start_once(desk, watch, argv, title):
+    """One start watched from outside: (mapped ms, painted ms, PSS KiB, CPU ms up to the paint,
+    USS KiB), the program ended again."""
+    started = time.monotonic()
+    watcher = subprocess.Popen([watch, title, str(WATCH_SECONDS), "--"] + argv, env=desk.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    tree = []
+    try:
+        line = watcher.stdout.readline().split()
+        if len(line) != 3:
+            watcher.wait(10)
+            raise RuntimeError("%s did not start: %s" % (argv[0], watcher.stderr.read().strip()))
+        pid, mapped, painted = int(line[0]), float(line[1]), float(line[2])
+        # At once, so the work after the paint does not count.
+        cpu = cpu_ms(process_tree(pid))
+        time.sleep(max(0.0, max(SETTLE_SECONDS, painted / 1e3 + 1.0) - (time.monotonic() - started)))
+        tree = process_tree(pid)
+        pss, uss = memory_kib(tree)
+        os.kill(pid, signal.SIGTERM)
+        watcher.wait(15)
+        return mapped, painted, pss, cpu, uss
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+            watcher.wait()
+        for pid in tree:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
+def one_run(kind, args):
+    argv = [args.nuvel] if kind == "nuvel" else [args.bare, "bare"]
+    title = "Nuvel" if kind == "nuvel" else "bare"
+    with Desktop() as desk:
+        return {"first": start_once(desk, args.watch, argv, title),
+                "later": start_once(desk, args.watch, argv, title)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("nuvel", "bare", "watch"):
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+
+    results = {"nuvel": [], "bare": []}
+    for run in range(args.runs):
+        # Alternating which goes first spreads a drift in the machine's load over both.
+        for kind in (("nuvel", "bare") if run % 2 == 0 else ("bare", "nuvel")):
+            results[kind].append(one_run(kind, args))
+            r = results[kind][-1]
+            print("run %d %-5s" % (run + 1, kind) + "".join(
+                "   %s: mapped %5.0f ms, painted %5.0f ms, PSS %3.0f MB, USS %3.0f MB, CPU %5.0f ms" % (
+                    start, r[start][0], r[start][1], r[start][2] / 1024, r[start][4] / 1024, r[start][3])
+                for start in ("first", "later")), flush=True)
+
+    print("\nmedian of %d interleaved runs          nuvel     bare    ratio" % args.runs)
+    for start in ("first", "later"):
+        for index, label, unit, scale in ((0, "window mapped", "ms", 1), (1, "page painted", "ms", 1),
+                                          (2, "PSS of the process tree", "MB", 1024),
+                                          (4, "USS of the process tree", "MB", 1024),
+                                          (3, "CPU time up to the paint", "ms", 1)):
+            n = statistics.median(r[start][index] for r in results["nuvel"]) / scale
+            b = statistics.median(r[start][index] for r in results["bare"]) / scale
+            print("%-5s start: %-25s %6.0f %s %6.0f %s  %5.2fx" % (start, label, n, unit, b, unit, n / b))
+
+
+if __name__ == "__main__":
+    main()
