@@ -94,11 +94,13 @@ void on_activate(GtkApplication*, gpointer data) {
   create_main_window(app);
   g_signal_connect(app.main_window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
 
-  // The page is already loading; its calls wait for the main loop, which is
-  // busy here until set-up has finished.
-  if (auto ready = setup_app(app); !ready) return stop_startup(app, ready.error().text());
+  // Shown before set-up opens the database, so a first start with its
+  // schema and first backup does not keep the user waiting for a window. The
+  // page is already loading; its calls wait for the main loop, which is busy
+  // here until set-up has finished. A failed set-up closes the window again.
   gtk_widget_show_all(GTK_WIDGET(app.main_window));
   gtk_window_present(app.main_window);
+  if (auto ready = setup_app(app); !ready) return stop_startup(app, ready.error().text());
 }
 
 }  // namespace
