@@ -17,6 +17,7 @@ import {
   type AjustesTab
 } from './ajustes';
 import { HorariosEditor } from './horarios-editor.svelte';
+import { TemaChooser } from './tema-chooser.svelte';
 
 export class AjustesState {
   readonly desktop = !isMobilePlatform();
@@ -36,6 +37,7 @@ export class AjustesState {
   autoPostpone = $state('off');
 
   readonly editor: HorariosEditor;
+  readonly temas = new TemaChooser();
 
   constructor() {
     this.editor = new HorariosEditor(this.fail);

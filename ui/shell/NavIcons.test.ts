@@ -1,6 +1,7 @@
 import { render } from 'svelte/server';
 import { afterEach, describe, expect, it } from 'vitest';
 import { temaState } from '../story/tema-state.svelte';
+import { compiledPack } from '../story/testing';
 import NavIcons from './NavIcons.svelte';
 
 function items(props: { current: string; tasksClean?: boolean; routinesClean?: boolean }) {
@@ -37,14 +38,10 @@ describe('NavIcons', () => {
   });
 
   it("uses the story's own icon where it names one and the built-in icon elsewhere", () => {
-    temaState.actual = {
-      id: 'prueba',
-      nombre: 'Prueba',
-      vocabulario: {},
-      idiomaTextos: 'en',
+    temaState.actual = compiledPack({
       iconos: { cronica: 'libro.png', tareas: 'falta.png' },
       assets: { 'libro.png': 'data:image/png;base64,AAAA' }
-    };
+    });
     const row = items({ current: 'vuro' });
     expect(row.map((i) => i.img)).toEqual([null, null, null, 'data:image/png;base64,AAAA', null]);
   });

@@ -1,17 +1,18 @@
-// Progress numbers on the root element, for stories' own styles. The
-// achievements, streak, earned objects and journey come from the
-// gamification store and the journey once those exist; until then they stand
-// at their values for "no state", and only today's counts move.
+// Progress numbers on the root element, for stories' own styles. The earned
+// objects and the journey position come with the journey generator; until
+// then they stand at their values for "no journey".
 
 export interface ProgressInputs {
+  // The achievements held and the streak; null before the first state.
+  gamification: { logros: readonly string[]; streak: number } | null;
   tareasHoy: number;
   misionesHoy: number;
 }
 
 export function progressProperties(p: ProgressInputs): Record<string, string> {
   return {
-    '--logros': '0',
-    '--racha': '0',
+    '--logros': String(p.gamification?.logros.length ?? 0),
+    '--racha': String(p.gamification?.streak ?? 0),
     '--misiones-hoy': String(p.misionesHoy),
     '--tareas-hoy': String(p.tareasHoy),
     '--objetos-obtenidos': '0',

@@ -112,8 +112,9 @@ export interface TintInputs {
   surface: string; // baseSurface
   story: TintStory | null;
   dark: boolean;
-  // Points the story's own file references inside a CSS value at their addresses.
-  resolve: (value: string) => string;
+  // A story value as the page may apply it (its own files pointed at their
+  // addresses), or null when it may not be applied.
+  resolve: (value: string) => string | null;
 }
 
 export interface TintResult {
@@ -136,15 +137,16 @@ export function tintProperties(x: TintInputs): TintResult {
   const colores = story.colores;
   const map = storyMap(story, x.dark);
   const S = x.slotColor;
+  const storyText = (v: string | undefined) => (v === undefined ? null : x.resolve(v));
   if (S) {
     const entry = story.paletaHorarios?.find((e) => typeof e === 'object' && e !== null && e.color === S);
     const override = typeof entry === 'object' ? (x.dark ? entry.cssDark : entry.css) : undefined;
     const has = (k: string) => override !== undefined && Object.hasOwn(override, k);
-    tema.push(['--tema-acento', has('acento') ? override!.acento : colores ? tintHue(colores.acento, S) : null]);
+    tema.push(['--tema-acento', has('acento') ? x.resolve(override!.acento) : colores ? tintHue(colores.acento, S) : null]);
     const acentoText = has('acentoText') ? override!.acentoText : has('acento-text') ? override!['acento-text'] : colores?.acentoText;
-    tema.push(['--tema-acento-text', acentoText ?? null]);
+    tema.push(['--tema-acento-text', storyText(acentoText)]);
     for (const [k, v] of Object.entries(map)) {
-      let value: string;
+      let value: string | null;
       if (k === 'toggle-on') value = S;
       else if (has(k)) value = x.resolve(override![k]);
       else if (COMPOSER_KEYS.has(k)) value = x.resolve(v);
@@ -154,12 +156,12 @@ export function tintProperties(x: TintInputs): TintResult {
     }
   } else if (x.defaultAccent) {
     const D = x.defaultAccent;
-    tema.push(['--tema-acento', D], ['--tema-acento-text', colores?.acentoText ?? null]);
+    tema.push(['--tema-acento', D], ['--tema-acento-text', storyText(colores?.acentoText)]);
     for (const [k, v] of Object.entries(map)) {
       tema.push(['--tema-' + k, !COMPOSER_KEYS.has(k) && isHexText(v) ? tintHue(v, D) : x.resolve(v)]);
     }
   } else {
-    tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', colores?.acentoText ?? null]);
+    tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', storyText(colores?.acentoText)]);
     for (const [k, v] of Object.entries(map)) tema.push(['--tema-' + k, x.resolve(v)]);
   }
   return { appBg, appSuave, tema };

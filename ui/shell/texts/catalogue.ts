@@ -25,9 +25,3 @@ export const uiTexts: Readonly<Record<LanguageCode, TextTable>> = { en, es, pt, 
 export function tableFor(lang: string): TextTable | undefined {
   return Object.hasOwn(uiTexts, lang) ? uiTexts[lang as LanguageCode] : undefined;
 }
-
-// A table's own entry for a key; keys such as "constructor" must not reach the
-// object's prototype.
-export function entry(table: Readonly<Record<string, unknown>> | null | undefined, key: string): unknown {
-  return table && Object.hasOwn(table, key) ? table[key] : undefined;
-}

@@ -1,11 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../../story/vocabulary', () => ({
-  activeStoryTexts: () => ({ id: 'montana', vocabulario: null, idiomaTextos: null }),
-  recompileTemas: () => {}
-}));
-
 import { errorText, idiomaPref, isWrongPassword, isWrongPasswordSync, needsPassword, type ErrorContext } from './index';
 import { RECOGNISED_CODES } from './errors';
 

@@ -3,7 +3,7 @@
 // text of the dictionary, every other failure shows as it came.
 
 import { errorText as reasonText } from '../invoke';
-import { temaFormat, temaText } from './lookup';
+import { temaText, temaTextFmt } from '../../story/texts';
 
 // Codes of the WebDAV commands, each with its key and English text.
 const WEBDAV_CODES: Readonly<Record<string, readonly [key: string, english: string]>> = {
@@ -82,7 +82,7 @@ function webdavText(text: string): string {
     return temaText(key, english);
   }
   if (text.startsWith(WEBDAV_HTTP)) {
-    return temaFormat('webdav_err_http_fmt', 'The server answered with an error ({codigo}).', {
+    return temaTextFmt('webdav_err_http_fmt', 'The server answered with an error ({codigo}).', {
       codigo: text.slice(WEBDAV_HTTP.length)
     });
   }

@@ -1,10 +1,8 @@
 // The interface language. `idiomaPref` is reactive state: every lookup reads
-// it, so a text looked up while a component renders re-renders when it changes.
-
-import { invoke } from '../invoke';
-import { recompileTemas } from '../../story/vocabulary';
-
-export const IDIOMA_SETTING = 'tema_idioma';
+// it, so a text looked up while a component renders re-renders when it
+// changes. The story engine reads the stored preference at start-up and owns
+// the language select's action (`setTemaIdioma`), which also compiles the
+// stories anew.
 
 // "auto" follows the web view's language; any other value is a language code.
 export const idiomaPref: { pref: string } = $state({ pref: 'auto' });
@@ -20,28 +18,4 @@ export function idiomaSistema(): string {
 // web view at once.
 export function idiomaActual(): string {
   return idiomaPref.pref !== 'auto' ? idiomaPref.pref : idiomaSistema();
-}
-
-// The language select's one action: the texts change at once, the stories are
-// compiled for the new language, and the choice is stored. A failed store is
-// not reported: the choice holds until the page is loaded again.
-export async function setIdiomaPref(code?: string | null): Promise<void> {
-  idiomaPref.pref = code ? code : 'auto';
-  recompileTemas();
-  try {
-    await invoke<null>('set_setting', { key: IDIOMA_SETTING, value: idiomaPref.pref });
-  } catch {
-    // The language in force stays as chosen.
-  }
-}
-
-// The start-up read of the stored preference: a non-empty stored code wins;
-// an absent or empty value, or a failed read, leaves "auto".
-export async function loadIdiomaPref(): Promise<void> {
-  try {
-    const stored = await invoke<string | null>('get_setting', { key: IDIOMA_SETTING });
-    if (typeof stored === 'string' && stored !== '') idiomaPref.pref = stored;
-  } catch {
-    // Keep "auto".
-  }
 }

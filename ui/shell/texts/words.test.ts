@@ -1,10 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../../story/vocabulary', () => ({
-  activeStoryTexts: () => ({ id: 'montana', vocabulario: null, idiomaTextos: null }),
-  recompileTemas: () => {}
-}));
-
 import { cambiosText, idiomaPref, leftText } from './index';
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 // Counts and durations in words.
 
-import { temaFormat, temaText } from './lookup';
+import { temaText, temaTextFmt } from '../../story/texts';
 
 // The counts of a merge result that its outline names; other counts of the
 // result (settings, sessions) are left out.
@@ -38,11 +38,11 @@ export function cambiosText(resumen: CambiosCounts): string {
 export function leftText(minutes: number): string {
   if (!(minutes >= 5)) return temaText('left_unos_min', 'a few minutes');
   if (minutes < 60) {
-    return temaFormat('left_min', '~{n} min', { n: Math.max(5, Math.round(minutes / 5) * 5) });
+    return temaTextFmt('left_min', '~{n} min', { n: Math.max(5, Math.round(minutes / 5) * 5) });
   }
   const h = Math.floor(minutes / 60);
   const rest = minutes - h * 60;
-  if (rest < 15) return temaFormat('left_h', '~{h} h', { h });
-  if (rest < 45) return temaFormat('left_h_media', '~{h}.5 h', { h });
-  return temaFormat('left_h', '~{h} h', { h: h + 1 });
+  if (rest < 15) return temaTextFmt('left_h', '~{h} h', { h });
+  if (rest < 45) return temaTextFmt('left_h_media', '~{h}.5 h', { h });
+  return temaTextFmt('left_h', '~{h} h', { h: h + 1 });
 }

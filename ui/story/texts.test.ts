@@ -1,32 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { idiomaActual, idiomaPref, idiomaSistema } from '../shell/texts/language.svelte';
+import { temaState } from './tema-state.svelte';
+import { compiledPack } from './testing';
+import { fillPlaceholders, pickDelDia, temaText, temaTextFmt, temaTextList } from './texts';
 
-const story = vi.hoisted(() => ({
-  current: { id: 'montana', vocabulario: null, idiomaTextos: null } as {
-    id: string;
-    vocabulario: Record<string, string | string[]> | null;
-    idiomaTextos: string | null;
-  }
-}));
-vi.mock('../../story/vocabulary', () => ({
-  activeStoryTexts: () => story.current,
-  recompileTemas: () => {}
-}));
-
-import {
-  fillPlaceholders,
-  idiomaActual,
-  idiomaPref,
-  idiomaSistema,
-  logroLabel,
-  pickDelDia,
-  storedValueText,
-  temaFormat,
-  temaList,
-  temaText
-} from './index';
-
-function setStory(vocabulario: Record<string, string | string[]> | null, idiomaTextos: string | null = null) {
-  story.current = { id: 'montana', vocabulario, idiomaTextos };
+function setStory(vocabulario: Record<string, string | string[]> | null, idiomaTextos = 'en') {
+  temaState.id = 'montana';
+  temaState.actual = vocabulario === null ? null : compiledPack({ id: 'montana', vocabulario, idiomaTextos });
 }
 
 beforeEach(() => {
@@ -82,7 +62,7 @@ describe('temaText', () => {
 
   it('never reaches object internals for keys that look like them', () => {
     expect(temaText('constructor', 'fallback')).toBe('fallback');
-    expect(temaList('__proto__', 'x')).toEqual(['x']);
+    expect(temaTextList('__proto__', 'x')).toEqual(['x']);
   });
 
   it('keeps the dictionary in the user language over a story compiled in another one', () => {
@@ -112,7 +92,7 @@ describe('temaText', () => {
   });
 });
 
-describe('temaList', () => {
+describe('temaTextList', () => {
   it.each([
     ['cap_ph_bandeja', 4],
     ['cap_ph_evento', 2],
@@ -123,29 +103,29 @@ describe('temaList', () => {
     ['disponible', 5],
     ['elige', 3]
   ])('gives all %s elements of %s', (key, length) => {
-    expect(temaList(key, 'x')).toHaveLength(length);
+    expect(temaTextList(key, 'x')).toHaveLength(length);
   });
 
   it('wraps texts, passes story lists unchanged and skips story values of other kinds', () => {
-    expect(temaList('vuro', 'Mission')).toEqual(['Mission']);
+    expect(temaTextList('vuro', 'Mission')).toEqual(['Mission']);
     setStory({ cap_ph_nota: ['a', 'b', 'c'], vuro: 42 as unknown as string }, 'en');
-    expect(temaList('cap_ph_nota', 'x')).toEqual(['a', 'b', 'c']);
-    expect(temaList('vuro', 'Mission')).toEqual(['Mission']);
-    expect(temaList('no_such_key', 'Fallback')).toEqual(['Fallback']);
-    expect(temaList('no_such_key')).toEqual([undefined]);
+    expect(temaTextList('cap_ph_nota', 'x')).toEqual(['a', 'b', 'c']);
+    expect(temaTextList('vuro', 'Mission')).toEqual(['Mission']);
+    expect(temaTextList('no_such_key', 'Fallback')).toEqual(['Fallback']);
+    expect(temaTextList('no_such_key')).toEqual([undefined]);
   });
 
   it('does not hand out the dictionary itself', () => {
-    temaList('elige', 'x').push('extra');
-    expect(temaList('elige', 'x')).toHaveLength(3);
+    temaTextList('elige', 'x').push('extra');
+    expect(temaTextList('elige', 'x')).toHaveLength(3);
   });
 });
 
-describe('temaFormat', () => {
+describe('temaTextFmt', () => {
   it('fills placeholders in both languages', () => {
-    expect(temaFormat('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Start 25 min');
+    expect(temaTextFmt('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Start 25 min');
     idiomaPref.pref = 'es';
-    expect(temaFormat('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Empezar 25 min');
+    expect(temaTextFmt('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Empezar 25 min');
   });
 
   it.each([
@@ -188,24 +168,5 @@ describe('pickDelDia', () => {
   it('gives the one element of a single list and the key for an empty one', () => {
     expect(pickDelDia('k_one', ['only'])).toBe('only');
     expect(pickDelDia('k_empty', [])).toBe('k_empty');
-  });
-});
-
-describe('computed keys', () => {
-  it.each([
-    ['racha_3', undefined, '3-day streak'],
-    ['montana__primera_mision', 'Primera misión', 'First mission'],
-    ['jardin_zen__piedra', 'La piedra', 'La piedra'],
-    ['sin_etiqueta', undefined, 'sin_etiqueta']
-  ])('achievement %s shows %s', (id, label, expected) => {
-    expect(logroLabel(id, label)).toBe(expected);
-  });
-
-  it('shows stored Spanish values in the user language, unknown ones as stored', () => {
-    expect(storedValueText('energia', 'alta')).toBe('high');
-    expect(storedValueText('insistencia', 'media')).toBe('medium');
-    expect(storedValueText('intencion', 'después de comer')).toBe('after lunch');
-    expect(storedValueText('intencion', 'el lunes')).toBe('el lunes');
-    expect(storedValueText('energia', 'toString')).toBe('toString');
   });
 });

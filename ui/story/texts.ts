@@ -1,10 +1,14 @@
-// The text lookups. Three sources, in order: the dictionary in the current
-// language, the active story's vocabulary, the English dictionary; then the
-// caller's fallback (its English text), then the key itself. No lookup fails.
+// The text lookups every screen uses. Three sources, in order: the dictionary
+// in the current language, the active story's vocabulary, the English
+// dictionary; then the caller's fallback (its English text), then the key
+// itself. No lookup fails. They read the reactive `idiomaPref` and
+// `temaState`, so a lookup made while a screen renders re-runs by itself when
+// the language or the story changes.
 
-import { entry, tableFor, uiTexts, type TextValue } from './catalogue';
-import { idiomaActual } from './language.svelte';
-import { activeStoryTexts } from '../../story/vocabulary';
+import { ownEntry } from '../shell/own';
+import { tableFor, uiTexts } from '../shell/texts/catalogue';
+import { idiomaActual } from '../shell/texts/language.svelte';
+import { temaState } from './tema-state.svelte';
 
 export type FormatValues = Readonly<Record<string, string | number>>;
 
@@ -20,7 +24,7 @@ const picksDelDia = new Map<string, string>();
 export function pickDelDia(key: string, list: readonly string[]): string {
   if (list.length === 0) return key;
   const today = new Date().toISOString().slice(0, 10);
-  const pickKey = [activeStoryTexts().id, idiomaActual(), key, today].join(':');
+  const pickKey = [temaState.id, idiomaActual(), key, today].join(':');
   const kept = picksDelDia.get(pickKey);
   if (kept !== undefined && list.includes(kept)) return kept;
   const chosen = list[Math.floor(Math.random() * list.length)];
@@ -45,14 +49,14 @@ interface Sources {
 
 function sources(key: string): Sources {
   const lang = idiomaActual();
-  const own = entry(tableFor(lang), key);
-  const story = activeStoryTexts();
-  const compiled = story.vocabulario !== null;
+  const own = ownEntry(tableFor(lang), key);
+  const story = temaState.actual;
+  const idiomaTextos = story?.idiomaTextos || null;
   return {
     own,
-    ownWins: present(own) && compiled && story.idiomaTextos !== null && story.idiomaTextos !== lang,
-    story: compiled ? entry(story.vocabulario, key) : undefined,
-    english: entry(uiTexts.en, key)
+    ownWins: present(own) && story !== null && idiomaTextos !== null && idiomaTextos !== lang,
+    story: story ? ownEntry(story.vocabulario ?? {}, key) : undefined,
+    english: ownEntry(uiTexts.en, key)
   };
 }
 
@@ -70,9 +74,9 @@ function asList(value: unknown): string[] {
 }
 
 // Like temaText but never picks: a list comes whole, a text as a one-element list.
-export function temaList(key: string, fallback: string): string[];
-export function temaList(key: string, fallback?: string): Array<string | undefined>;
-export function temaList(key: string, fallback?: string): Array<string | undefined> {
+export function temaTextList(key: string, fallback: string): string[];
+export function temaTextList(key: string, fallback?: string): Array<string | undefined>;
+export function temaTextList(key: string, fallback?: string): Array<string | undefined> {
   const s = sources(key);
   if (s.ownWins) return asList(s.own);
   if (Array.isArray(s.story) || typeof s.story === 'string') return asList(s.story);
@@ -91,36 +95,6 @@ export function fillPlaceholders(text: string, values: FormatValues): string {
   return out;
 }
 
-export function temaFormat(key: string, fallback: string | undefined, values: FormatValues): string {
+export function temaTextFmt(key: string, fallback: string | undefined, values: FormatValues): string {
   return fillPlaceholders(temaText(key, fallback), values);
 }
-
-// An achievement's label: per-story ids ("story__suffix") share the label of
-// their suffix.
-export function logroLabel(id: string, label?: string): string {
-  const cut = id.indexOf('__');
-  const key = 'logro_' + (cut >= 0 ? id.slice(cut + 2) : id);
-  return temaText(key, label || id);
-}
-
-// Stored values that are kept in Spanish whatever the language, shown through
-// their text keys; a value missing from its table shows as stored.
-const STORED_VALUE_KEYS = {
-  energia: { baja: 'energia_baja', media: 'energia_media', alta: 'energia_alta' },
-  insistencia: { suave: 'insist_suave', media: 'insist_media', firme: 'insist_firme' },
-  intencion: {
-    ahora: 'int_ahora',
-    'después de comer': 'int_despues_comer',
-    'esta tarde': 'int_esta_tarde',
-    mañana: 'int_manana'
-  }
-} as const satisfies Record<string, Record<string, string>>;
-
-export type StoredValueKind = keyof typeof STORED_VALUE_KEYS;
-
-export function storedValueText(kind: StoredValueKind, stored: string): string {
-  const key = entry(STORED_VALUE_KEYS[kind], stored);
-  return typeof key === 'string' ? temaText(key, stored) : stored;
-}
-
-export type { TextValue };

@@ -1,0 +1,46 @@
+// The story list of Ajustes: choosing a story, adding one from a file and
+// removing an added one. Each result shows as the story message under the
+// list; a failure there too, never in the screen's error line.
+
+import { errorText } from '$shell/invoke';
+import { temaTextFmt } from '$shell/texts';
+import { importTemaPack, removeTemaExterno, switchTema } from '$story/engine.svelte';
+import { markTemaVisitado } from '$story/gamification.svelte';
+import type { TemaCompilado } from '$story/pack';
+import { temaState } from '$story/tema-state.svelte';
+
+export class TemaChooser {
+  message = $state('');
+  failed = $state(false);
+
+  private show(text: string, failed = false): void {
+    this.message = text;
+    this.failed = failed;
+  }
+
+  async choose(id: string): Promise<void> {
+    const changed = id !== temaState.id;
+    await switchTema(id);
+    if (changed) await markTemaVisitado(id);
+  }
+
+  async add(file: File): Promise<void> {
+    try {
+      const tema = await importTemaPack(await file.text());
+      await switchTema(tema.id);
+      await markTemaVisitado(tema.id);
+      this.show(temaTextFmt('tema_instalado_fmt', 'Story "{nombre}" installed and activated.', { nombre: tema.nombre }));
+    } catch (e) {
+      this.show(errorText(e), true);
+    }
+  }
+
+  async remove(tema: TemaCompilado): Promise<void> {
+    try {
+      await removeTemaExterno(tema.id);
+      this.show(temaTextFmt('tema_quitado_fmt', 'Story "{nombre}" removed.', { nombre: tema.nombre }));
+    } catch (e) {
+      this.show(errorText(e), true);
+    }
+  }
+}

@@ -1,0 +1,62 @@
+// The page's styling layer as the story engine touches it: properties and
+// one class on the root element, and one style element whose rules are
+// inserted through the style sheet's own rule interface, never as markup.
+
+import { KEYFRAMES_BLOCK } from './pack';
+import { styleValueAllowed } from './style-values';
+
+const KEYFRAMES_ELEMENT = 'tema-keyframes';
+
+const root = () => document.documentElement;
+
+export function systemPrefersDark(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
+}
+
+export function setDarkClass(dark: boolean): void {
+  root().classList.toggle('oscuro', dark);
+}
+
+export function setRootStyle(name: string, value: string | null): void {
+  if (value === null) root().style.removeProperty(name);
+  else root().style.setProperty(name, value);
+}
+
+function keyframesSheet(): CSSStyleSheet | null {
+  let element = document.getElementById(KEYFRAMES_ELEMENT);
+  if (!(element instanceof HTMLStyleElement)) {
+    element = document.createElement('style');
+    element.id = KEYFRAMES_ELEMENT;
+    document.head.appendChild(element);
+  }
+  return (element as HTMLStyleElement).sheet;
+}
+
+// A declaration inside a keyframe may load nothing that a style value may not.
+function dropForbiddenDeclarations(rule: CSSRule): void {
+  if (!(rule instanceof CSSKeyframesRule)) return;
+  for (const frame of Array.from(rule.cssRules)) {
+    const style = (frame as CSSKeyframeRule).style;
+    for (let i = style.length - 1; i >= 0; i--) {
+      const name = style.item(i);
+      if (!styleValueAllowed(style.getPropertyValue(name))) style.removeProperty(name);
+    }
+  }
+}
+
+// The story's @keyframes blocks (already checked to be nothing else), each
+// inserted as one rule; a block the sheet refuses is left out. An empty text
+// empties the element.
+export function setKeyframes(text: string): void {
+  const sheet = keyframesSheet();
+  if (!sheet) return;
+  while (sheet.cssRules.length > 0) sheet.deleteRule(0);
+  for (const block of text.match(KEYFRAMES_BLOCK) ?? []) {
+    try {
+      const at = sheet.insertRule(block, sheet.cssRules.length);
+      dropForbiddenDeclarations(sheet.cssRules[at]);
+    } catch {
+      // Not a rule the sheet can read.
+    }
+  }
+}
