@@ -15,7 +15,7 @@ import { parseJson } from '../shell/own';
 import { getSetting, setSetting } from '../shell/settings';
 import { idiomaActual, idiomaPref } from '../shell/texts/language.svelte';
 import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } from './pack';
-import { setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
+import { onSchemeTriggers, setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
 import { loadViajeSeed, startProgressLoaders } from './progress.svelte';
 import type { ThemePackage } from './records';
 import { storyStyleValue } from './style-values';
@@ -148,15 +148,11 @@ export function reapplyTema(): void {
 let watching = false;
 
 // The system's scheme may change under an "auto" story; the page coming back
-// and the window gaining focus re-apply too.
+// and the window gaining focus re-apply too. Installed once per page.
 export function watchTemaScheme(): void {
   if (watching) return;
   watching = true;
-  window.matchMedia?.('(prefers-color-scheme: dark)').addEventListener('change', reapplyTema);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') reapplyTema();
-  });
-  window.addEventListener('focus', reapplyTema);
+  onSchemeTriggers(reapplyTema);
 }
 
 // --- The active story ---

@@ -13,6 +13,16 @@ export function systemPrefersDark(): boolean {
   return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
 }
 
+// A change of the system's colour scheme, the page becoming visible again and
+// the window gaining focus.
+export function onSchemeTriggers(run: () => void): void {
+  window.matchMedia?.('(prefers-color-scheme: dark)').addEventListener('change', run);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') run();
+  });
+  window.addEventListener('focus', run);
+}
+
 export function setDarkClass(dark: boolean): void {
   root().classList.toggle('oscuro', dark);
 }

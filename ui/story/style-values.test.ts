@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest';
+import { artAddress, rewriteCssUrls, storyStyleValue } from './style-values';
+
+const installed = { assets: { 'cielo.png': 'data:image/png;base64,QUJD', 'a b.svg': 'data:image/svg+xml,%3Csvg%3E' } };
+
+describe('rewriteCssUrls', () => {
+  it.each([
+    ['url("cielo.png") repeat', 'url("data:image/png;base64,QUJD") repeat'],
+    ["url( 'cielo.png' )", "url('data:image/png;base64,QUJD')"],
+    ['url(cielo.png), url(cielo.png)', 'url(data:image/png;base64,QUJD), url(data:image/png;base64,QUJD)'],
+    ['url(/cielo.png)', 'url(/cielo.png)'],
+    ['url(otra.png)', 'url(otra.png)'],
+    ['url(constructor)', 'url(constructor)'],
+    ['#eef7ec', '#eef7ec']
+  ])('%s becomes %s', (value, expected) => {
+    expect(rewriteCssUrls(value, installed)).toBe(expected);
+  });
+
+  it('leaves every reference of a pack without files alone', () => {
+    expect(rewriteCssUrls('url("cielo.png")', { assets: undefined })).toBe('url("cielo.png")');
+  });
+});
+
+describe('storyStyleValue', () => {
+  it.each<[string, unknown, string | null]>([
+    ['a colour', '#74c0fc', '#74c0fc'],
+    ['a number', 0.35, '0.35'],
+    ['a gradient', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)'],
+    ['an own file', 'url("cielo.png")', 'url("data:image/png;base64,QUJD")'],
+    ['a data address', "url('data:image/svg+xml,<svg/>')", "url('data:image/svg+xml,<svg/>')"],
+    ['an interface file', 'url(/_app/immutable/assets/jizo.svg)', 'url(/_app/immutable/assets/jizo.svg)'],
+    ['a web address', 'url(https://example.com/x.png)', null],
+    ['a web address in capitals and blanks', 'URL( "HTTPS://example.com/x.png" )', null],
+    ['a tab inside the scheme', 'url("ht\ttps://example.com/x.png")', null],
+    ['a host-relative address', 'url(//example.com/x.png)', null],
+    ['a host-relative address with a backslash', 'url(/\\example.com/x.png)', null],
+    ['a script address', 'url(javascript:alert(1))', null],
+    ['an image set from a text', 'image-set("https://example.com/x.png" 1x)', null],
+    ['an escaped url function', '\\75 rl(https://example.com/x.png)', null],
+    ['an IE expression', 'expression(alert(1))', null],
+    ['closing the style element', '</style><script>alert(1)</script>', null],
+    ['breaking out of the declaration', 'red; background: url(x)', null],
+    ['an unclosed url', 'url("cielo.png', null],
+    ['an object', { a: 1 }, null]
+  ])('%s', (_name, value, expected) => {
+    expect(storyStyleValue(value, installed)).toBe(expected);
+  });
+});
+
+describe('artAddress', () => {
+  it.each<[unknown, string | null]>([
+    ['data:image/png;base64,QUJD', 'data:image/png;base64,QUJD'],
+    ['/iconos/jizo.svg', '/iconos/jizo.svg'],
+    ['cielo.png', 'data:image/png;base64,QUJD'],
+    ['otra.png', null],
+    ['https://example.com/x.png', null],
+    ['//example.com/x.png', null],
+    ['/\t/example.com/x.png', null],
+    ['', null],
+    [undefined, null]
+  ])('%j gives %j', (ref, expected) => {
+    expect(artAddress(ref, installed.assets)).toBe(expected);
+  });
+
+  it('resolves bare names only against a pack with files', () => {
+    expect(artAddress('cielo.png', undefined)).toBeNull();
+  });
+});
