@@ -3,7 +3,7 @@
 
 import { parseDias } from '$planning/horarios';
 import type { Horario } from '$planning/records';
-import type { PaletaEntry } from '$story/tema-state.svelte';
+import type { PaletaEntry } from '$story';
 
 export const DEFAULT_PALETTE = ['#3b82f6', '#16a34a', '#e0a800', '#dc2626', '#8b5cf6', '#ec4899', '#0d9488', '#94a3b8'];
 const FALLBACK_COLOR = '#3b82f6';

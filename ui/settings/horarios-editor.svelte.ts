@@ -5,7 +5,7 @@ import { loadHorarios } from '$planning/horarios-state.svelte';
 import type { Horario } from '$planning/records';
 import { bumpNotifTick } from '$shell/frame/ui-state.svelte';
 import { invoke } from '$shell/invoke';
-import { temaState } from '$story/tema-state.svelte';
+import { temaState } from '$story';
 import { confirmArgs, defaultColor, draftFor, matchHours, newDraft, paletteColors, type EditorDraft } from './horario-editor';
 
 export class HorariosEditor {

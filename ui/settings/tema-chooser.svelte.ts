@@ -4,10 +4,7 @@
 
 import { errorText } from '$shell/invoke';
 import { temaTextFmt } from '$shell/texts';
-import { importTemaPack, removeTemaExterno, switchTema } from '$story/engine.svelte';
-import { markTemaVisitado } from '$story/gamification.svelte';
-import type { TemaCompilado } from '$story/pack';
-import { temaState } from '$story/tema-state.svelte';
+import { importTemaPack, markTemaVisitado, removeTemaExterno, switchTema, temaState, type TemaCompilado } from '$story';
 
 export class TemaChooser {
   message = $state('');

@@ -7,7 +7,7 @@ const page = vi.hoisted(() => ({
   props: new Map<string, string>(),
   keyframes: ''
 }));
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: unknown) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
 
 vi.mock('../shell/invoke', async (original) => ({
   ...(await original<object>()),

@@ -4,7 +4,7 @@
 
 import { horaToMinutes, parseDias } from '$planning/horarios';
 import type { Horario } from '$planning/records';
-import type { PaletaEntry, TemaColores } from '$story/tema-state.svelte';
+import type { PaletaEntry, TemaColores } from '$story';
 
 type Rgb = [number, number, number];
 

@@ -1,0 +1,84 @@
+// What the story engine and the gamification store offer the rest of the
+// interface.
+//
+// Records (reactive; read them in markup or `$derived`):
+//   temaState          the active story: `id`, `actual` (its compiled pack or
+//                      null), `oscuro`, `fondoApp`, `suave`
+//   temaRegistry       every compiled pack by id, in registration order
+//   gamificationState  the last `get_gamification` answer (`state`), the last
+//                      result that brought experience (`flash`) and `flashSeq`
+//   viajeState         the active story's journey steps, chosen paths and baselines
+//   viajeSeed, temaVars
+//
+// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $shell/texts.
+//
+// Awards: screens award finished work with `awardAndCheckLogros(kind, detail)`
+// and unlock with `unlockLogro(id)` (day planning reaches both through
+// $planning/rewards); a scene event click runs
+// `checkLogroReglas('click_evento', { eventId })`.
+//
+// Built-in stories: hand each pack to `registerTemaPack(pack)` when the root
+// layout module loads, in their order; registering the default story
+// ("montana") shows it at once. A later import or installed package of the
+// same id replaces it in place.
+//
+// The journey reads the compiled pack's `objetos`, `viaje` (anchors with
+// their forks), `gen`, `logros` and `variables`, the active story's
+// `viajeState` (steps, chosen paths, level baseline) with `storyLevel`, and
+// `viajeSeed.seed`; it records a fork choice with `setViajeCamino`. Art goes
+// through `resolveArt`, a per-scheme pair through `pickVariant`, an object's
+// icon through `objectIcon`, and a story's own style values through
+// `storyStyleValue`; none of them ever gives an address outside the page.
+
+export { temaState, DEFAULT_TEMA, type TemaCompilado, type PaletaEntry, type TemaColores } from './tema-state.svelte';
+export {
+  temaRegistry,
+  registerTemaPack,
+  listTemas,
+  temaIdiomas,
+  recompileTemas,
+  setTemaIdioma,
+  activateTema,
+  switchTema,
+  applyTema,
+  reapplyTema,
+  watchTemaScheme,
+  setReapplyListener,
+  importTemaPack,
+  removeTemaExterno,
+  loadInstalledTemas,
+  loadInstalledTema,
+  initTemas,
+  type TemaFlags
+} from './engine.svelte';
+export { compileTemaPack, isKeyframesOnly, packLanguages } from './pack';
+export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
+export { rewriteCssUrls, storyStyleValue } from './style-values';
+export {
+  viajeState,
+  viajeSeed,
+  temaVars,
+  addViajePasos,
+  setViajeCamino,
+  getViajeCaminos,
+  storyLevel,
+  storyCounter,
+  loadViajeSeed,
+  temaVarKey,
+  loadTemaVars,
+  setTemaVar,
+  getTemaVar,
+  temaVarValues
+} from './progress.svelte';
+export {
+  gamificationState,
+  LOGROS,
+  LOGROS_GRUPOS,
+  logroLabel,
+  refreshGamification,
+  awardAndCheckLogros,
+  unlockLogro,
+  checkLogroReglas,
+  markTemaVisitado
+} from './gamification.svelte';
+export type { AwardResult, GamificationState, ItemActividad, ThemePackage } from './records';
