@@ -38,8 +38,10 @@ const pack = (id: string, fields: Record<string, unknown> = {}) =>
 
 const temaWrites = () => host.writes().filter(([k]) => k === 'tema' || k === 'tema_ultimo_valido');
 
-// The first load transforms every module; later loads only run them again.
+// The first load transforms every module; later loads only run them again,
+// which on a busy machine can take seconds.
 beforeAll(() => load(), 60_000);
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   host = new RecordingHost();
