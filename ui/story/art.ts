@@ -7,7 +7,7 @@ import { artAddress } from './style-values';
 // An image reference of the active story as an address for an image source,
 // or null. Bare file names resolve only against the active story's own files.
 export function resolveArt(ref: unknown): string | null {
-  return artAddress(ref, temaState.actual?.assets);
+  return artAddress(ref, temaState.actual);
 }
 
 // One variant of a value given per key (for example per scheme): anything

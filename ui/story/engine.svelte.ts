@@ -18,7 +18,7 @@ import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } f
 import { onSchemeTriggers, setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
 import { loadViajeSeed, startProgressLoaders } from './progress.svelte';
 import type { ThemePackage } from './records';
-import { storyStyleValue } from './style-values';
+import { fromOutside, storyStyleValue } from './style-values';
 import { DEFAULT_TEMA, temaState } from './tema-state.svelte';
 import { queueForKey } from './write-queue';
 
@@ -113,7 +113,7 @@ export function applyTema(pack: TemaCompilado | null): void {
   setDarkClass(dark);
   temaState.oscuro = dark;
   const keyframes = pack?.animaciones;
-  setKeyframes(typeof keyframes === 'string' && isKeyframesOnly(keyframes) ? keyframes : '');
+  setKeyframes(typeof keyframes === 'string' && isKeyframesOnly(keyframes) ? keyframes : '', fromOutside(pack));
   for (const name of setByLastApply) setRootStyle(name, null);
   setByLastApply.clear();
   if (!pack) {

@@ -165,8 +165,10 @@ describe('applying a story', () => {
     );
     e.activateTema('alba');
     expect(page.props.get('--tema-fondo')).toBe('url("data:image/png;base64,QUJD")');
-    expect(page.props.get('--tema-fondo2')).toBe('url(/x.png)');
-    expect(page.props.get('--tema-llama')).toBe('url(otra.png)');
+    // Left as written by the rewrite, and then not applied: an installed
+    // story loads only its own files.
+    expect(page.props.has('--tema-fondo2')).toBe(false);
+    expect(page.props.has('--tema-llama')).toBe(false);
     expect(page.props.has('--tema-franja')).toBe(false);
     expect(page.props.has('--tema-limpio')).toBe(false);
     expect(page.keyframes).toBe('@keyframes brillo { from { opacity: 0 } }');

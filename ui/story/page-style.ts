@@ -43,28 +43,28 @@ function keyframesSheet(): CSSStyleSheet | null {
 }
 
 // A declaration inside a keyframe may load nothing that a style value may not.
-function dropForbiddenDeclarations(rule: CSSRule): void {
+function dropForbiddenDeclarations(rule: CSSRule, dataOnly: boolean): void {
   if (!(rule instanceof CSSKeyframesRule)) return;
   for (const frame of Array.from(rule.cssRules)) {
     const style = (frame as CSSKeyframeRule).style;
     for (let i = style.length - 1; i >= 0; i--) {
       const name = style.item(i);
-      if (!styleValueAllowed(style.getPropertyValue(name))) style.removeProperty(name);
+      if (!styleValueAllowed(style.getPropertyValue(name), dataOnly)) style.removeProperty(name);
     }
   }
 }
 
 // The story's @keyframes blocks (already checked to be nothing else), each
 // inserted as one rule; a block the sheet refuses is left out. An empty text
-// empties the element.
-export function setKeyframes(text: string): void {
+// empties the element. `dataOnly`: the story may load data addresses only.
+export function setKeyframes(text: string, dataOnly = false): void {
   const sheet = keyframesSheet();
   if (!sheet) return;
   while (sheet.cssRules.length > 0) sheet.deleteRule(0);
   for (const block of text.match(KEYFRAMES_BLOCK) ?? []) {
     try {
       const at = sheet.insertRule(block, sheet.cssRules.length);
-      dropForbiddenDeclarations(sheet.cssRules[at]);
+      dropForbiddenDeclarations(sheet.cssRules[at], dataOnly);
     } catch {
       // Not a rule the sheet can read.
     }

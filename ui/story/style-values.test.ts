@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { artAddress, rewriteCssUrls, storyStyleValue } from './style-values';
 
-const installed = { assets: { 'cielo.png': 'data:image/png;base64,QUJD', 'a b.svg': 'data:image/svg+xml,%3Csvg%3E' } };
+const installed = {
+  local: true,
+  assets: { 'cielo.png': 'data:image/png;base64,QUJD', 'a b.svg': 'data:image/svg+xml,%3Csvg%3E' }
+};
+// A built-in story: no files of its own, its art among the interface's.
+const builtIn = {};
+const imported = { externo: true };
 
 describe('rewriteCssUrls', () => {
   it.each([
@@ -28,7 +34,6 @@ describe('storyStyleValue', () => {
     ['a gradient', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)'],
     ['an own file', 'url("cielo.png")', 'url("data:image/png;base64,QUJD")'],
     ['a data address', "url('data:image/svg+xml,<svg/>')", "url('data:image/svg+xml,<svg/>')"],
-    ['an interface file', 'url(/_app/immutable/assets/jizo.svg)', 'url(/_app/immutable/assets/jizo.svg)'],
     ['a web address', 'url(https://example.com/x.png)', null],
     ['a web address in capitals and blanks', 'URL( "HTTPS://example.com/x.png" )', null],
     ['a tab inside the scheme', 'url("ht\ttps://example.com/x.png")', null],
@@ -50,7 +55,6 @@ describe('storyStyleValue', () => {
 describe('artAddress', () => {
   it.each<[unknown, string | null]>([
     ['data:image/png;base64,QUJD', 'data:image/png;base64,QUJD'],
-    ['/iconos/jizo.svg', '/iconos/jizo.svg'],
     ['cielo.png', 'data:image/png;base64,QUJD'],
     ['otra.png', null],
     ['https://example.com/x.png', null],
@@ -59,10 +63,29 @@ describe('artAddress', () => {
     ['', null],
     [undefined, null]
   ])('%j gives %j', (ref, expected) => {
-    expect(artAddress(ref, installed.assets)).toBe(expected);
+    expect(artAddress(ref, installed)).toBe(expected);
   });
 
   it('resolves bare names only against a pack with files', () => {
-    expect(artAddress('cielo.png', undefined)).toBeNull();
+    expect(artAddress('cielo.png', builtIn)).toBeNull();
+  });
+});
+
+describe('the interface\u2019s own files', () => {
+  // Only a built-in story ships its art with the interface; a story from a
+  // file or a package brings its own, so any other address is refused.
+  it.each<[string, object, string | null, string | null]>([
+    ['built in', builtIn, 'url(/_app/immutable/assets/jizo.svg)', '/iconos/jizo.svg'],
+    ['installed', installed, null, null],
+    ['imported', imported, null, null]
+  ])('a %s story', (_name, pack, css, art) => {
+    expect(storyStyleValue('url(/_app/immutable/assets/jizo.svg)', pack)).toBe(css);
+    expect(artAddress('/iconos/jizo.svg', pack)).toBe(art);
+  });
+
+  it('leaves a story from a file only data addresses, also for names it has no file of', () => {
+    expect(storyStyleValue('url(otra.png)', imported)).toBeNull();
+    expect(storyStyleValue('url(otra.png)', builtIn)).toBe('url(otra.png)');
+    expect(storyStyleValue("url('data:image/svg+xml,<svg/>')", imported)).toBe("url('data:image/svg+xml,<svg/>')");
   });
 });

@@ -1,8 +1,20 @@
 // What a story's style values and art references may load. A story reaches
 // the page only through style properties and image sources, and whatever it
-// names may load nothing from outside: data addresses, the story's own files
-// (as data addresses) and the interface's own files are all it gets. A value
-// that could load or run anything else is not applied at all.
+// names may load nothing from outside: data addresses and the story's own
+// files (as data addresses) are all it gets. The built-in stories ship their
+// art with the interface, so theirs may also name the interface's own files;
+// a story from a file or an installed package may not. A value that could
+// load or run anything else is not applied at all.
+
+// Where a pack came from, as far as what it may load goes.
+export interface PackOrigin {
+  assets?: Readonly<Record<string, string>>;
+  externo?: boolean;
+  local?: boolean;
+}
+
+// Packs from a file or a package carry their art in their own files.
+export const fromOutside = (pack: PackOrigin | null | undefined) => !!(pack?.externo || pack?.local);
 
 // As the address parser reads a reference: it drops tabs and line breaks
 // anywhere and blanks at the ends.
@@ -11,23 +23,24 @@ const cleanRef = (ref: string) => ref.replace(/[\t\n\r]/g, '').replace(/^[\u0000
 // "//host" and "/\host" are addresses on another host in disguise.
 const NETWORK_PATH = /^[/\\]{2}/;
 
-// Data addresses, and scheme-less references, which stay on the interface's
-// own origin.
-export function isOwnAddress(ref: string): boolean {
+// Data addresses, and (unless `dataOnly`) scheme-less references, which stay
+// on the interface's own origin.
+export function isOwnAddress(ref: string, dataOnly = false): boolean {
   const clean = cleanRef(ref);
   if (/^data:/i.test(clean)) return true;
-  return !/^[a-z][a-z0-9+.-]*:/i.test(clean) && !NETWORK_PATH.test(clean);
+  return !dataOnly && !/^[a-z][a-z0-9+.-]*:/i.test(clean) && !NETWORK_PATH.test(clean);
 }
 
-// An art reference as an image source: data addresses and the interface's own
-// files ("/...") unchanged, a bare name from the story's own files, anything
-// else (a web address included) nothing.
-export function artAddress(ref: unknown, assets: Readonly<Record<string, string>> | undefined): string | null {
+// An art reference of a pack as an image source: data addresses unchanged, a
+// bare name from the pack's own files, the interface's own files ("/...")
+// for a built-in story only, anything else (a web address included) nothing.
+export function artAddress(ref: unknown, pack: PackOrigin | null | undefined): string | null {
   if (typeof ref !== 'string' || ref === '') return null;
   const clean = cleanRef(ref);
   if (/^data:/i.test(clean)) return ref;
-  if (clean.startsWith('/')) return NETWORK_PATH.test(clean) ? null : ref;
+  if (clean.startsWith('/')) return NETWORK_PATH.test(clean) || fromOutside(pack) ? null : ref;
   if (/^https?:/i.test(clean)) return null;
+  const assets = pack?.assets;
   return assets && Object.hasOwn(assets, ref) ? assets[ref] : null;
 }
 
@@ -85,18 +98,18 @@ function urlReferences(value: string): { refs: string[]; rest: string } | null {
 // but what a story may load. Escapes could spell any function or address, so
 // a backslash is refused; so are characters that only serve to break out of
 // a declaration or into markup.
-export function styleValueAllowed(value: string): boolean {
+export function styleValueAllowed(value: string, dataOnly = false): boolean {
   if (value.includes('\\')) return false;
   const parsed = urlReferences(value);
-  if (!parsed || !parsed.refs.every(isOwnAddress)) return false;
+  if (!parsed || !parsed.refs.every((ref) => isOwnAddress(ref, dataOnly))) return false;
   return !/[<>;{}]/.test(parsed.rest) && !LOADING_FUNCTION.test(parsed.rest);
 }
 
 // A story's style value as the page applies it: its own files rewritten, and
 // null when it may not be applied.
-export function storyStyleValue(value: unknown, pack: { assets?: Readonly<Record<string, string>> } | null): string | null {
+export function storyStyleValue(value: unknown, pack: PackOrigin | null): string | null {
   const text = typeof value === 'number' && Number.isFinite(value) ? String(value) : value;
   if (typeof text !== 'string') return null;
   const rewritten = rewriteCssUrls(text, pack);
-  return styleValueAllowed(rewritten) ? rewritten : null;
+  return styleValueAllowed(rewritten, fromOutside(pack)) ? rewritten : null;
 }
