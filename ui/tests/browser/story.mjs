@@ -43,8 +43,13 @@ const STORY = {
     fondo: 'url(https://example.com/track.png)'
   },
   cssDark: { suave: '#221a33', 'fondo-app': '#15111f', borde: '#3d2f5c' },
+  variables: [{ id: 'farol', opciones: [{ id: 'ambar' }, { id: 'azul' }] }],
   textos: {
-    en: { nombre: 'Forest <b>test</b>', vocabulario: { vuro: 'Trail' } },
+    en: {
+      nombre: 'Forest <b>test</b>',
+      vocabulario: { vuro: 'Trail' },
+      variables: { farol: { nombre: 'Lantern', desc: 'The light you carry.', opciones: { ambar: 'Amber', azul: 'Blue' } } }
+    },
     es: { nombre: 'Bosque <b>prueba</b>' }
   }
 };
@@ -132,12 +137,20 @@ describe('a story from a file', () => {
     // The one value that would load from the web is not applied.
     assert.equal(await rootProperty(page, '--tema-fondo'), '');
     assert.equal(await rootProperty(page, '--tema-borde'), '#d9c7ff');
+    // The story's variable: its first option until another is picked.
+    const farol = page.locator('[data-section="variable"][data-variable="farol"]');
+    assert.equal((await farol.locator('.s-title').textContent())?.trim(), 'Lantern');
+    assert.equal((await farol.locator('.apariencia-item.on').textContent())?.trim(), 'Amber');
+    await farol.locator('.apariencia-item', { hasText: 'Blue' }).click();
+    await farol.locator('.apariencia-item.on', { hasText: 'Blue' }).waitFor();
+    await eventually(async () => (await setting('tema_var_bosque_prueba_farol')) === 'azul');
     await page.screenshot({ path: join(shotsDir, 'ajustes-historia-light.png'), fullPage: true });
 
     await page.reload();
     await page.locator('main[data-screen]').waitFor();
     await propertyBecomes(page, '--tema-acento', '#8a3ffc');
     await page.locator('.tema-row[data-tema="bosque_prueba"] .tema-item.on').waitFor();
+    await page.locator('[data-variable="farol"] .apariencia-item.on', { hasText: 'Blue' }).waitFor();
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
     await page.close();
   });
