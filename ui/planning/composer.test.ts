@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fillMissionWord, keyboardClosed, placeholderKey, planSubmit, rotationIndex, showsCaptureTypes } from './composer';
+import { keyboardClosed, planSubmit, showsCaptureTypes } from './composer';
 
 describe('planSubmit', () => {
   const on = (path: string, sessionActive = false) => ({ path, sessionActive });
@@ -12,48 +12,14 @@ describe('planSubmit', () => {
     ['un pensamiento', on('/registro'), { kind: 'note', text: 'un pensamiento' }],
     ['un pensamiento', on('/registro', true), { kind: 'task', text: 'un pensamiento' }],
     ['dentista', on('/rutinas', true), { kind: 'task', text: 'dentista' }],
-    ['  #  idea ', on('/'), { kind: 'note', text: 'idea', input: '', logro: 'atajo_nota' }],
-    ['#idea', on('/rutinas', true), { kind: 'note', text: 'idea', input: '', logro: 'atajo_nota' }],
+    ['  #  idea ', on('/'), { kind: 'note', text: 'idea', logro: 'atajo_nota' }],
+    ['#idea', on('/rutinas', true), { kind: 'note', text: 'idea', logro: 'atajo_nota' }],
     ['@ dentista', on('/registro'), { kind: 'event', text: 'dentista', input: 'dentista', logro: 'atajo_evento' }],
     ['!!texto', on('/registro'), { kind: 'task', text: '!!texto' }],
     ['- pan', on('/rutinas'), { kind: 'task', text: '- pan' }],
     ['*pan', on('/registro'), { kind: 'task', text: '*pan' }]
   ])('%j on %o', (input, scene, plan) => {
     expect(planSubmit(input, scene)).toEqual(plan);
-  });
-});
-
-describe('placeholders', () => {
-  const scene = (path: string, sessionActive = false, eventFormOpen = false) => ({ path, sessionActive, eventFormOpen });
-
-  it.each([
-    [scene('/', true, true), 'cap_ph_nombre_evento'],
-    [scene('/bandeja', true), 'cap_ph_sesion'],
-    [scene('/bandeja'), 'cap_ph_bandeja'],
-    [scene('/rutinas'), 'cap_ph_evento'],
-    [scene('/registro'), 'cap_ph_nota'],
-    [scene('/'), 'cap_ph_inicio'],
-    [scene('/otra'), 'cap_ph_inicio']
-  ])('%o shows %s', (s, key) => {
-    expect(placeholderKey(s)).toBe(key);
-  });
-
-  it('names the mission only where the list speaks of it', () => {
-    expect(fillMissionWord('cap_ph_inicio', '!!! {fm} now', 'mission')).toBe('!!! mission now');
-    expect(fillMissionWord('cap_ph_bandeja', '! {fm} {fm}', 'quest')).toBe('! quest quest');
-    expect(fillMissionWord('cap_ph_nota', '{fm}', 'mission')).toBe('{fm}');
-  });
-
-  it.each([
-    [1, 0.99, null],
-    [0, 0.5, null],
-    [2, 0, 1],
-    [2, 0.999, 1],
-    [6, 0, 1],
-    [6, 0.5, 3],
-    [6, 0.9999, 5]
-  ])('a list of %d with random %d rotates to %j', (length, random, index) => {
-    expect(rotationIndex(length, random)).toBe(index);
   });
 });
 

@@ -1,5 +1,5 @@
-// The composer's rules: what Enter makes of the typed line, which placeholder
-// shows, when the capture-type buttons appear, and the marks that float up.
+// The composer's rules: what Enter makes of the typed line, when the
+// capture-type buttons appear, and the marks that float up.
 
 import { screenForPath } from '$shell/nav';
 
@@ -9,7 +9,8 @@ export interface SubmitPlan {
   kind: CaptureKind;
   // The text handed to the capture.
   text: string;
-  // What the input shows while the capture runs: unchanged when absent.
+  // What the input shows while the capture runs: unchanged when absent. The
+  // line itself is cleared only once its capture succeeded.
   input?: string;
   // A shortcut's achievement, requested at once.
   logro?: string;
@@ -23,7 +24,7 @@ export interface ComposerScene {
 
 export function planSubmit(input: string, scene: ComposerScene): SubmitPlan {
   const line = input.trim();
-  if (line.startsWith('#')) return { kind: 'note', text: line.slice(1).trim(), input: '', logro: 'atajo_nota' };
+  if (line.startsWith('#')) return { kind: 'note', text: line.slice(1).trim(), logro: 'atajo_nota' };
   if (line.startsWith('@')) {
     const name = line.slice(1).trim();
     return { kind: 'event', text: name, input: name, logro: 'atajo_evento' };
@@ -32,39 +33,6 @@ export function planSubmit(input: string, scene: ComposerScene): SubmitPlan {
   if (/^[-*!]/.test(line) || scene.sessionActive) return { kind: 'task', text: line };
   const screen = screenForPath(scene.path);
   return { kind: screen === 'rutinas' ? 'event' : screen === 'registro' ? 'note' : 'task', text: line };
-}
-
-export type PlaceholderKey =
-  | 'cap_ph_nombre_evento'
-  | 'cap_ph_sesion'
-  | 'cap_ph_bandeja'
-  | 'cap_ph_evento'
-  | 'cap_ph_nota'
-  | 'cap_ph_inicio';
-
-export function placeholderKey(scene: ComposerScene & { eventFormOpen: boolean }): PlaceholderKey {
-  if (scene.eventFormOpen) return 'cap_ph_nombre_evento';
-  if (scene.sessionActive) return 'cap_ph_sesion';
-  switch (screenForPath(scene.path)) {
-    case 'tareas':
-      return 'cap_ph_bandeja';
-    case 'rutinas':
-      return 'cap_ph_evento';
-    case 'registro':
-      return 'cap_ph_nota';
-    default:
-      return 'cap_ph_inicio';
-  }
-}
-
-// Placeholders that name the mission carry "{fm}" for the story's word for it.
-export function fillMissionWord(key: PlaceholderKey, text: string, missionWord: string): string {
-  return key === 'cap_ph_inicio' || key === 'cap_ph_bandeja' ? text.split('{fm}').join(missionWord) : text;
-}
-
-// The rotating alternative: any entry but the first, or none for a list of one.
-export function rotationIndex(length: number, random: number): number | null {
-  return length > 1 ? 1 + Math.floor(random * (length - 1)) : null;
 }
 
 // The three buttons that choose what a plain line on Inicio becomes.

@@ -145,3 +145,8 @@ export function isMobilePlatform(scope: HostScope = globalThis as HostScope): bo
   const platform = scope.__NUVEL_BRIDGE__?.os?.platform;
   return platform === 'android' || platform === 'ios';
 }
+
+// Voice typing is the Windows dictation panel; elsewhere `voice_typing` does nothing.
+export function hasVoiceTyping(scope: HostScope = globalThis as HostScope): boolean {
+  return scope.__NUVEL_BRIDGE__?.os?.platform === 'windows';
+}

@@ -1,0 +1,25 @@
+// The root layout mirrors the engine's task for the reminders and a home-screen
+// widget: the active task's text in `uiState`, the held task's text in a setting.
+
+import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
+import { invoke } from '$shell/invoke';
+import type { EnginePhase } from './engine.svelte';
+import { engineState } from './engine.svelte';
+import type { Tarea } from './records';
+
+export const ENGINE_TASK_SETTING = 'engine_tarea_activa';
+
+export function mirrorTexts(phase: EnginePhase, task: Tarea | null): { tareaActiva: string; stored: string } {
+  const text = task?.text ?? '';
+  return { tareaActiva: phase === 'active' ? text : '', stored: phase !== 'idle' ? text : '' };
+}
+
+export function engineMirror(): void {
+  const { tareaActiva, stored } = mirrorTexts(engineState.phase, engineState.task);
+  uiState.tareaActiva = tareaActiva;
+  bumpNotifTick();
+  invoke('set_setting', { key: ENGINE_TASK_SETTING, value: stored })
+    .catch(() => {})
+    .then(() => invoke('refrescar_widget'))
+    .catch(() => {});
+}
