@@ -274,3 +274,11 @@ export function takeSessionRequest(): boolean {
 export function setEngineChangeHandler(handler: (() => void) | null): void {
   changeHandler = handler;
 }
+
+// Share of the estimate still left in the running stretch, as a width in per
+// cent: full at the start, 0 once the estimate is used up or without one.
+export function timeLeftPercent(now: number, acceptedAt: number, estimateMin: number): number {
+  if (!(estimateMin > 0)) return 0;
+  const elapsed = acceptedAt === 0 ? 0 : now - acceptedAt;
+  return Math.max(0, 100 * (1 - elapsed / (estimateMin * 60_000)));
+}

@@ -32,7 +32,8 @@ import {
   stretchMinutes,
   suggestAnother,
   suggestTask,
-  takeSessionRequest
+  takeSessionRequest,
+  timeLeftPercent
 } from './engine.svelte';
 import { loadDayEnergy, setDayEnergy } from './day-energy';
 import { horariosState } from './horarios-state.svelte';
@@ -92,6 +93,18 @@ describe('stretchMinutes', () => {
     [150_000, 3]
   ])('%d ms → %d', (ms, minutes) => {
     expect(stretchMinutes(ms)).toBe(minutes);
+  });
+});
+
+describe('timeLeftPercent', () => {
+  it.each([
+    [0, 20, 100],
+    [5 * 60_000, 20, 75],
+    [20 * 60_000, 20, 0],
+    [30 * 60_000, 20, 0],
+    [60_000, 0, 0]
+  ])('%d ms into a %d min estimate leaves %d%%', (elapsed, estimate, percent) => {
+    expect(timeLeftPercent(1_000_000 + elapsed, 1_000_000, estimate)).toBe(percent);
   });
 });
 
