@@ -675,6 +675,137 @@ describe('desktop reminders', () => {
   });
 });
 
+describe('composer and capture', () => {
+  const exported = async () => JSON.parse(await call('export_data', {}));
+  const taskNamed = async (text) => (await call('list_tasks', {})).find((t) => t.text === text);
+  const journalOf = async (kind, text) => (await exported()).journal.filter((j) => j.kind === kind && j.text === text);
+
+  // The native side answers after the page has moved on; wait a bounded while.
+  async function eventually(check) {
+    for (let i = 0; i < 50; i++) {
+      if (await check()) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.fail('not reached within 5 s');
+  }
+
+  async function capture(page, line) {
+    const input = page.locator('.cap-input');
+    await input.fill(line);
+    await input.press('Enter');
+    return input;
+  }
+
+  it('stores a typed line as a task, a trailing @name as its scope, and clears the line', async () => {
+    await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#94a3b8' });
+    const page = await openPage('/');
+    const input = await capture(page, 'comprar pan');
+    await page.waitForFunction(() => document.querySelector('.cap-input').value === '');
+    assert.deepEqual(
+      (({ text, done, ambito }) => ({ text, done, ambito }))(await taskNamed('comprar pan')),
+      { text: 'comprar pan', done: false, ambito: null }
+    );
+    await capture(page, 'regar las plantas @casa');
+    await page.waitForFunction(() => document.querySelector('.cap-input').value === '');
+    assert.equal((await taskNamed('regar las plantas'))?.ambito, 'Casa');
+    assert.equal(await input.inputValue(), '');
+    assert.equal(await page.locator('.cap-voice').count(), 0, 'no dictation button where voice typing does nothing');
+    await page.close();
+  });
+
+  it('stores "#idea" as a diary note and a chosen energy as a mood', async () => {
+    const page = await openPage('/');
+    await capture(page, '#idea');
+    await eventually(async () => (await journalOf('note', 'idea')).length === 1);
+    // The line keeps the focus for the next capture; Escape lets go of it.
+    await page.locator('.cap-input').press('Escape');
+    await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
+    await page.locator('.en-btn[data-level="alta"]').click();
+    await page.locator('.en-btn.active[data-level="alta"]').waitFor();
+    await eventually(async () => (await journalOf('animo', 'alta')).length === 1);
+    assert.equal(await call('get_setting', { key: 'energia_dia' }), 'alta');
+    await page.close();
+  });
+
+  it('starts a "!!" task in the engine, and Done marks it done with its work stretch', async () => {
+    const page = await openPage('/');
+    await capture(page, '!!texto urgente');
+    const card = page.locator('.engine[data-phase="active"]');
+    await card.waitFor();
+    assert.equal(await card.locator('.eng-text').textContent(), 'texto urgente');
+    const { id } = await taskNamed('texto urgente');
+    await page.locator('.cap-input').press('Escape');
+    assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), 'texto urgente');
+    await card.locator('.eng-btn.main').click();
+    await page.locator('.engine[data-phase="idle"]').waitFor();
+    assert.equal((await taskNamed('texto urgente')).done, true);
+    const doc = await exported();
+    assert.deepEqual(
+      doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
+      [1]
+    );
+    assert.equal(doc.tasks.find((t) => t.id === id).actual_min, 1);
+    assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), '');
+    await page.close();
+  });
+
+  it('keeps the typed line and shows the error when the capture is refused', async () => {
+    const page = await openPage('/bandeja');
+    await page.route('**/__invoke/add_task', (route) => route.fulfill({ json: { err: 'database is locked' } }));
+    const input = await capture(page, 'no se guarda');
+    await page.locator('.cap-error', { hasText: 'database is locked' }).waitFor();
+    assert.equal(await input.inputValue(), 'no se guarda');
+    assert.equal(await taskNamed('no se guarda'), undefined);
+    await input.press('End');
+    await input.type('!');
+    assert.equal(await page.locator('.cap-error').count(), 0, 'editing the line clears the error');
+    await page.close();
+  });
+
+  it('sits on every screen but Ajustes', async () => {
+    for (const [path, shown] of [
+      ['/bandeja', true],
+      ['/rutinas', true],
+      ['/registro', true],
+      ['/ajustes', false]
+    ]) {
+      const page = await openPage(path);
+      await shownScreen(page);
+      assert.equal(await page.locator('.composer').count(), shown ? 1 : 0, path);
+      await page.close();
+    }
+  });
+
+  it('keeps screenshots of its states in both schemes', async () => {
+    mkdirSync(shotsDir, { recursive: true });
+    for (const scheme of ['light', 'dark']) {
+      const page = await openPage('/', { colorScheme: scheme });
+      const input = page.locator('.cap-input');
+      await input.fill('llamar a Marta');
+      await page.locator('.cap-types').waitFor();
+      await page.screenshot({ path: join(shotsDir, `composer-types-${scheme}.png`) });
+      await page.locator('.cap-type[data-kind="event"]').click();
+      await page.locator('.cap-form').waitFor();
+      await page.screenshot({ path: join(shotsDir, `composer-event-form-${scheme}.png`) });
+      await page.locator('.cap-form-cancel').click();
+      await page.route('**/__invoke/add_task', (route) => route.fulfill({ json: { err: 'database is locked' } }));
+      await capture(page, 'no se guarda');
+      await page.locator('.cap-error').waitFor();
+      await input.blur();
+      await page.screenshot({ path: join(shotsDir, `composer-error-${scheme}.png`) });
+      await page.unroute('**/__invoke/add_task');
+      await capture(page, '!!escribir el informe');
+      await page.locator('.engine[data-phase="active"]').waitFor();
+      await input.blur();
+      await page.screenshot({ path: join(shotsDir, `inicio-engine-active-${scheme}.png`) });
+      await page.locator('.engine .eng-btn:not(.main)').click();
+      await page.locator('.engine[data-phase="released"]').waitFor();
+      await page.screenshot({ path: join(shotsDir, `inicio-engine-released-${scheme}.png`) });
+      await page.close();
+    }
+  });
+});
+
 describe('page errors', () => {
   it('none was thrown', () => {
     assert.deepEqual(pageErrors, []);
