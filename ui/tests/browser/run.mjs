@@ -749,6 +749,26 @@ describe('composer and capture', () => {
     await page.close();
   });
 
+  it('offers a task through the recommendation, and Done records its stretch', async () => {
+    const { id } = await call('add_task', { text: 'ordenar el escritorio', ambito: null });
+    await call('set_priority', { id, value: true });
+    const page = await openPage('/');
+    await page.locator('.engine[data-phase="idle"] .eng-btn.main').click();
+    const offer = page.locator('.engine[data-phase="suggested"]');
+    await offer.locator('.eng-text', { hasText: 'ordenar el escritorio' }).waitFor();
+    await offer.locator('.eng-btn.main').click();
+    await page.locator('.engine[data-phase="active"] .eng-btn.main').click();
+    await page.locator('.engine[data-phase="idle"]').waitFor();
+    assert.equal((await taskNamed('ordenar el escritorio')).done, true);
+    const doc = await exported();
+    assert.deepEqual(
+      doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
+      [1]
+    );
+    assert.equal(doc.tasks.find((t) => t.id === id).actual_min, 1);
+    await page.close();
+  });
+
   it('keeps the typed line and shows the error when the capture is refused', async () => {
     const page = await openPage('/bandeja');
     await page.route('**/__invoke/add_task', (route) => route.fulfill({ json: { err: 'database is locked' } }));
