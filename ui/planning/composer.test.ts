@@ -26,13 +26,13 @@ describe('planSubmit', () => {
 describe('capture-type buttons', () => {
   const scene = (path = '/', focused = true, sessionActive = false) => ({ path, focused, sessionActive });
 
-  it.each([
+  it.each<[string, ReturnType<typeof scene>, boolean]>([
     ['comprar pan', scene(), true],
     ['comprar pan', scene('/', false), false],
     ['comprar pan', scene('/bandeja'), false],
     ['comprar pan', scene('/', true, true), false],
     ['   ', scene(), false],
-    ...['-', '*', '!', '#', '@'].map((p) => [` ${p}pan`, scene(), false] as const)
+    ...['-', '*', '!', '#', '@'].map((p): [string, ReturnType<typeof scene>, boolean] => [` ${p}pan`, scene(), false])
   ])('%j with %o: %s', (input, s, shown) => {
     expect(showsCaptureTypes(input, s)).toBe(shown);
   });

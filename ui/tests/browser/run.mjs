@@ -676,11 +676,26 @@ describe('desktop reminders', () => {
 });
 
 describe('composer and capture', () => {
+  /** @typedef {{ id: number, text: string, done: boolean, ambito: string | null }} Tarea */
+  /** @typedef {{ journal: { kind: string, text: string }[], tasks: { id: number, actual_min: number | null }[], tramos_trabajo: { task_id: number, minutes: number }[] }} Exported */
+  /** @returns {Promise<Exported>} */
   const exported = async () => JSON.parse(await call('export_data', {}));
-  const taskNamed = async (text) => (await call('list_tasks', {})).find((t) => t.text === text);
+  /** @param {string} text @returns {Promise<Tarea | undefined>} */
+  const taskNamed = async (text) => (await call('list_tasks', {})).find((/** @type {Tarea} */ t) => t.text === text);
+  /** @param {string} text */
+  const storedTask = async (text) => {
+    const task = await taskNamed(text);
+    assert.ok(task, `no task "${text}"`);
+    return task;
+  };
+  /** @param {string} kind @param {string} text */
   const journalOf = async (kind, text) => (await exported()).journal.filter((j) => j.kind === kind && j.text === text);
+  /** @param {Page} page */
+  const lineCleared = (page) =>
+    page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('.cap-input')).value === '');
 
   // The native side answers after the page has moved on; wait a bounded while.
+  /** @param {() => Promise<boolean>} check */
   async function eventually(check) {
     for (let i = 0; i < 50; i++) {
       if (await check()) return;
@@ -689,6 +704,7 @@ describe('composer and capture', () => {
     assert.fail('not reached within 5 s');
   }
 
+  /** @param {Page} page @param {string} line */
   async function capture(page, line) {
     const input = page.locator('.cap-input');
     await input.fill(line);
@@ -700,14 +716,12 @@ describe('composer and capture', () => {
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#94a3b8' });
     const page = await openPage('/');
     const input = await capture(page, 'comprar pan');
-    await page.waitForFunction(() => document.querySelector('.cap-input').value === '');
-    assert.deepEqual(
-      (({ text, done, ambito }) => ({ text, done, ambito }))(await taskNamed('comprar pan')),
-      { text: 'comprar pan', done: false, ambito: null }
-    );
+    await lineCleared(page);
+    const { text, done, ambito } = await storedTask('comprar pan');
+    assert.deepEqual({ text, done, ambito }, { text: 'comprar pan', done: false, ambito: null });
     await capture(page, 'regar las plantas @casa');
-    await page.waitForFunction(() => document.querySelector('.cap-input').value === '');
-    assert.equal((await taskNamed('regar las plantas'))?.ambito, 'Casa');
+    await lineCleared(page);
+    assert.equal((await storedTask('regar las plantas')).ambito, 'Casa');
     assert.equal(await input.inputValue(), '');
     assert.equal(await page.locator('.cap-voice').count(), 0, 'no dictation button where voice typing does nothing');
     await page.close();
@@ -733,18 +747,18 @@ describe('composer and capture', () => {
     const card = page.locator('.engine[data-phase="active"]');
     await card.waitFor();
     assert.equal(await card.locator('.eng-text').textContent(), 'texto urgente');
-    const { id } = await taskNamed('texto urgente');
+    const { id } = await storedTask('texto urgente');
     await page.locator('.cap-input').press('Escape');
     assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), 'texto urgente');
     await card.locator('.eng-btn.main').click();
     await page.locator('.engine[data-phase="idle"]').waitFor();
-    assert.equal((await taskNamed('texto urgente')).done, true);
+    assert.equal((await storedTask('texto urgente')).done, true);
     const doc = await exported();
     assert.deepEqual(
       doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
       [1]
     );
-    assert.equal(doc.tasks.find((t) => t.id === id).actual_min, 1);
+    assert.equal(doc.tasks.find((t) => t.id === id)?.actual_min, 1);
     assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), '');
     await page.close();
   });
@@ -759,13 +773,13 @@ describe('composer and capture', () => {
     await offer.locator('.eng-btn.main').click();
     await page.locator('.engine[data-phase="active"] .eng-btn.main').click();
     await page.locator('.engine[data-phase="idle"]').waitFor();
-    assert.equal((await taskNamed('ordenar el escritorio')).done, true);
+    assert.equal((await storedTask('ordenar el escritorio')).done, true);
     const doc = await exported();
     assert.deepEqual(
       doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
       [1]
     );
-    assert.equal(doc.tasks.find((t) => t.id === id).actual_min, 1);
+    assert.equal(doc.tasks.find((t) => t.id === id)?.actual_min, 1);
     await page.close();
   });
 
@@ -783,12 +797,12 @@ describe('composer and capture', () => {
   });
 
   it('sits on every screen but Ajustes', async () => {
-    for (const [path, shown] of [
+    for (const [path, shown] of /** @type {[string, boolean][]} */ ([
       ['/bandeja', true],
       ['/rutinas', true],
       ['/registro', true],
       ['/ajustes', false]
-    ]) {
+    ])) {
       const page = await openPage(path);
       await shownScreen(page);
       assert.equal(await page.locator('.composer').count(), shown ? 1 : 0, path);
@@ -798,7 +812,7 @@ describe('composer and capture', () => {
 
   it('keeps screenshots of its states in both schemes', async () => {
     mkdirSync(shotsDir, { recursive: true });
-    for (const scheme of ['light', 'dark']) {
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
       const page = await openPage('/', { colorScheme: scheme });
       const input = page.locator('.cap-input');
       await input.fill('llamar a Marta');
