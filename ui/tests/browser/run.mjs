@@ -679,9 +679,9 @@ describe('composer and capture', () => {
   /** @typedef {{ id: number, text: string, done: boolean, ambito: string | null }} Tarea */
   /** @typedef {{ journal: { kind: string, text: string }[], tasks: { id: number, actual_min: number | null }[], tramos_trabajo: { task_id: number, minutes: number }[] }} Exported */
   /** @returns {Promise<Exported>} */
-  const exported = async () => JSON.parse(await call('export_data', {}));
+  const exported = async () => JSON.parse(String(await call('export_data', {})));
   /** @param {string} text @returns {Promise<Tarea | undefined>} */
-  const taskNamed = async (text) => (await call('list_tasks', {})).find((/** @type {Tarea} */ t) => t.text === text);
+  const taskNamed = async (text) => /** @type {Tarea[]} */ (await rows('list_tasks')).find((t) => t.text === text);
   /** @param {string} text */
   const storedTask = async (text) => {
     const task = await taskNamed(text);
@@ -764,7 +764,7 @@ describe('composer and capture', () => {
   });
 
   it('offers a task through the recommendation, and Done records its stretch', async () => {
-    const { id } = await call('add_task', { text: 'ordenar el escritorio', ambito: null });
+    const { id } = /** @type {Tarea} */ (await call('add_task', { text: 'ordenar el escritorio', ambito: null }));
     await call('set_priority', { id, value: true });
     const page = await openPage('/');
     await page.locator('.engine[data-phase="idle"] .eng-btn.main').click();
