@@ -24,6 +24,9 @@ dialog  the save dialog's pick may be written and read back by the page, and
 frame   the interface's frame renders around Inicio in the window, and a
         preference switched in Ajustes lands in the settings. Leaves a
         screenshot of Ajustes in the artifacts folder.
+composer a line typed into the capture bar becomes a stored task, a "!!" line
+        starts in the task engine and Done finishes it; no dictation button
+        on Linux.
 """
 import argparse
 import json
@@ -422,9 +425,49 @@ def test_frame(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+COMPOSER_SCRIPT = """
+const until = async (find, what) => {
+  for (let i = 0; i < 200; i++) {
+    const found = find();
+    if (found) return found;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('no ' + what);
+};
+const type = async (line) => {
+  const input = await until(() => document.querySelector('.cap-input'), 'the capture line');
+  input.value = line;
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+  input.form.requestSubmit();
+  await until(() => input.value === '', 'a cleared line after ' + line);
+};
+const result = {};
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
+result.voice_button = document.querySelector('.cap-voice') !== null;
+await type('comprar pan');
+await type('!!llamar al banco');
+const card = await until(() => document.querySelector('.engine[data-phase="active"]'), 'the active engine');
+result.engine_task = card.querySelector('.eng-text').textContent;
+card.querySelector('.eng-btn.main').click();
+await until(() => document.querySelector('.engine[data-phase="idle"]'), 'the idle engine');
+const tasks = await window.__NUVEL_BRIDGE__.invoke('list_tasks', {});
+result.tasks = tasks.map((t) => [t.text, t.done]).sort();
+return JSON.stringify(result);
+"""
+
+
+def test_composer(desk):
+    probe, result = run_probe(desk, COMPOSER_SCRIPT, "composer")
+    wanted = {"voice_button": False, "engine_task": "llamar al banco",
+              "tasks": [["comprar pan", False], ["llamar al banco", True]]}
+    check(result == wanted, "composer: got %r, wanted %r" % (result, wanted))
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -437,7 +480,7 @@ def main():
     signal.signal(signal.SIGTERM, out_of_time)
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
-             "frame": test_frame}
+             "frame": test_frame, "composer": test_composer}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

@@ -704,6 +704,17 @@ describe('composer and capture', () => {
     assert.fail('not reached within 5 s');
   }
 
+  // A finished task's stretches and actual time land after the card went idle.
+  /** @param {number} id */
+  async function workRecorded(id) {
+    await eventually(async () => (await exported()).tasks.find((t) => t.id === id)?.actual_min === 1);
+    const doc = await exported();
+    assert.deepEqual(
+      doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
+      [1]
+    );
+  }
+
   /** @param {Page} page @param {string} line */
   async function capture(page, line) {
     const input = page.locator('.cap-input');
@@ -749,17 +760,12 @@ describe('composer and capture', () => {
     assert.equal(await card.locator('.eng-text').textContent(), 'texto urgente');
     const { id } = await storedTask('texto urgente');
     await page.locator('.cap-input').press('Escape');
-    assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), 'texto urgente');
+    await eventually(async () => (await call('get_setting', { key: 'engine_tarea_activa' })) === 'texto urgente');
     await card.locator('.eng-btn.main').click();
     await page.locator('.engine[data-phase="idle"]').waitFor();
     assert.equal((await storedTask('texto urgente')).done, true);
-    const doc = await exported();
-    assert.deepEqual(
-      doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
-      [1]
-    );
-    assert.equal(doc.tasks.find((t) => t.id === id)?.actual_min, 1);
-    assert.equal(await call('get_setting', { key: 'engine_tarea_activa' }), '');
+    await workRecorded(id);
+    await eventually(async () => (await call('get_setting', { key: 'engine_tarea_activa' })) === '');
     await page.close();
   });
 
@@ -774,12 +780,7 @@ describe('composer and capture', () => {
     await page.locator('.engine[data-phase="active"] .eng-btn.main').click();
     await page.locator('.engine[data-phase="idle"]').waitFor();
     assert.equal((await storedTask('ordenar el escritorio')).done, true);
-    const doc = await exported();
-    assert.deepEqual(
-      doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
-      [1]
-    );
-    assert.equal(doc.tasks.find((t) => t.id === id)?.actual_min, 1);
+    await workRecorded(id);
     await page.close();
   });
 
