@@ -378,7 +378,8 @@ def test_dialog(desk):
     check(not os.path.exists(picked + ".2"), "a path never picked was written")
 
 
-FRAME_SCRIPT = """
+# Page scripts wait for what the interface shows, at most 10 s each.
+UNTIL_JS = """
 const until = async (find, what) => {
   for (let i = 0; i < 200; i++) {
     const found = find();
@@ -387,7 +388,9 @@ const until = async (find, what) => {
   }
   throw new Error('no ' + what);
 };
-const result = {};
+"""
+
+FRAME_SCRIPT = UNTIL_JS + """const result = {};
 await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
 result.frame = ['tema-fondo', 'franja-side', 'slide-viewport', 'composer'].filter((c) => document.querySelector('.' + c));
 result.app_bg = getComputedStyle(document.documentElement).getPropertyValue('--app-bg').trim();
@@ -425,16 +428,7 @@ def test_frame(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
-COMPOSER_SCRIPT = """
-const until = async (find, what) => {
-  for (let i = 0; i < 200; i++) {
-    const found = find();
-    if (found) return found;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('no ' + what);
-};
-const type = async (line) => {
+COMPOSER_SCRIPT = UNTIL_JS + """const type = async (line) => {
   const input = await until(() => document.querySelector('.cap-input'), 'the capture line');
   input.value = line;
   input.dispatchEvent(new Event('input', { bubbles: true }));

@@ -1,19 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-const host = vi.hoisted(() => {
-  const calls: Array<[string, Record<string, unknown>]> = [];
-  const answers = new Map<string, (args: Record<string, unknown>) => unknown>();
-  return {
-    calls,
-    answers,
-    invoke: async (name: string, args: Record<string, unknown> = {}) => {
-      calls.push([name, args]);
-      const answer = answers.get(name);
-      return answer ? answer(args) : null;
-    }
-  };
-});
-vi.mock('$shell/invoke', () => ({ invoke: host.invoke }));
+vi.mock('$shell/invoke', () => import('./testing'));
 
 import { refreshTicks } from '$shell/frame/ui-state.svelte';
 import { autoPostpone, postponeAfter, tasksToPostpone } from './auto-postpone';
@@ -22,6 +9,7 @@ import { offerTask, resetEngine } from './engine.svelte';
 import { horaToMinutes } from './horarios';
 import { horariosState } from './horarios-state.svelte';
 import type { Horario, Tarea } from './records';
+import { answers, called, names, refuse, resetHost, tarea } from './testing';
 
 const TUE = 2, WED = 3;
 const oficina: Horario = { id: 1, nombre: 'Oficina', dias: '{"2":{"i":"09:00","f":"17:00"}}', color: '#3b82f6' };
@@ -36,21 +24,7 @@ const casa: Horario = { id: 4, nombre: 'Casa', dias: '{}', color: '#94a3b8' };
 const horarios = [oficina, noche, turnos, casa];
 
 let nextId = 1;
-function tarea(ambito: string | null, extra: Partial<Tarea> = {}): Tarea {
-  return {
-    id: nextId++,
-    text: 't',
-    done: false,
-    es_vuro: false,
-    pospuesta: false,
-    prioridad: false,
-    esfuerzo: 'media',
-    duracion_est: 20,
-    ambito,
-    created: '2026-01-06 10:00:00',
-    done_at: null
-  };
-}
+const scoped = (ambito: string | null, fields: Partial<Tarea> = {}) => tarea(nextId++, { ambito, ...fields });
 
 const moment = (weekday: number, hhmm: string) => ({ weekday, minuteOfDay: horaToMinutes(hhmm), today: '2026-01-06' });
 const scopes = (tasks: Tarea[]) => tasks.map((t) => t.ambito);
@@ -71,7 +45,7 @@ describe('postponeAfter', () => {
 });
 
 describe('tasksToPostpone', () => {
-  const all = [tarea('Oficina'), tarea('Noche'), tarea('Turnos'), tarea('Casa'), tarea(null), tarea('Otro')];
+  const all = [scoped('Oficina'), scoped('Noche'), scoped('Turnos'), scoped('Casa'), scoped(null), scoped('Otro')];
 
   it.each([
     [moment(TUE, '16:59'), 0, ['Noche']],
@@ -88,24 +62,23 @@ describe('tasksToPostpone', () => {
 
   it('leaves the done, the put off, the mission and the engine’s task', () => {
     const kept = [
-      { ...tarea('Oficina'), done: true },
-      { ...tarea('Oficina'), pospuesta: true },
-      { ...tarea('Oficina'), es_vuro: true }
+      scoped('Oficina', { done: true }),
+      scoped('Oficina', { pospuesta: true }),
+      scoped('Oficina', { es_vuro: true })
     ];
-    const held = tarea('Oficina');
+    const held = scoped('Oficina');
     expect(tasksToPostpone([...kept, held], horarios, held.id, moment(TUE, '18:00'), 0)).toEqual([]);
   });
 
   it('follows the first schedule of a repeated name, by exact text', () => {
     const twice = [{ ...casa, id: 9, nombre: 'Oficina' }, oficina];
-    expect(tasksToPostpone([tarea('Oficina'), tarea('oficina')], twice, null, moment(TUE, '18:00'), 0)).toEqual([]);
+    expect(tasksToPostpone([scoped('Oficina'), scoped('oficina')], twice, null, moment(TUE, '18:00'), 0)).toEqual([]);
   });
 });
 
 describe('autoPostpone', () => {
   beforeEach(() => {
-    host.calls.length = 0;
-    host.answers.clear();
+    resetHost();
     refreshTicks.tick = 0;
     horariosState.horarios = horarios;
     resetEngine();
@@ -114,28 +87,26 @@ describe('autoPostpone', () => {
   const at = moment(TUE, '18:00');
 
   it('puts off every due task at once and refreshes when one of them succeeded', async () => {
-    const a = tarea('Oficina'), b = tarea('Turnos');
-    host.answers.set('get_setting', () => '0');
-    host.answers.set('list_tasks', () => [a, b, tarea('Casa')]);
-    host.answers.set('defer_task', (args) => {
+    const a = scoped('Oficina'), b = scoped('Turnos');
+    answers.set('get_setting', () => '0');
+    answers.set('list_tasks', () => [a, b, scoped('Casa')]);
+    answers.set('defer_task', (args) => {
       if (args.id === a.id) throw 'database is locked';
       return null;
     });
     await autoPostpone(at);
-    expect(host.calls.filter(([n]) => n === 'defer_task').map(([, x]) => x)).toEqual([{ id: a.id }, { id: b.id }]);
+    expect(called('defer_task')).toEqual([{ id: a.id }, { id: b.id }]);
     expect(refreshTicks.tick).toBe(1);
   });
 
   it('leaves the engine’s task and refreshes nothing when every deferral fails', async () => {
-    const held = tarea('Oficina');
+    const held = scoped('Oficina');
     offerTask(held);
-    host.answers.set('get_setting', () => '0');
-    host.answers.set('list_tasks', () => [held, tarea('Oficina')]);
-    host.answers.set('defer_task', () => {
-      throw 'x';
-    });
+    answers.set('get_setting', () => '0');
+    answers.set('list_tasks', () => [held, scoped('Oficina')]);
+    answers.set('defer_task', refuse('x'));
     await autoPostpone(at);
-    expect(host.calls.filter(([n]) => n === 'defer_task')).toHaveLength(1);
+    expect(called('defer_task')).toHaveLength(1);
     expect(refreshTicks.tick).toBe(0);
     resetEngine();
   });
@@ -143,26 +114,24 @@ describe('autoPostpone', () => {
   it.each([
     ['switched off', () => 'off'],
     ['never set', () => null],
-    ['unreadable', () => {
-      throw 'x';
-    }]
+    ['unreadable', refuse('x')]
   ])('stops when the setting is %s', async (_, answer) => {
-    host.answers.set('get_setting', answer);
+    answers.set('get_setting', answer);
     await autoPostpone(at);
-    expect(host.calls.map(([n]) => n)).toEqual(['get_setting']);
+    expect(names()).toEqual(['get_setting']);
   });
 
   it('runs one at a time', async () => {
     let release: (v: string) => void = () => {};
-    host.answers.set('get_setting', () => new Promise<string>((r) => (release = r)));
-    host.answers.set('list_tasks', () => []);
+    answers.set('get_setting', () => new Promise<string>((r) => (release = r)));
+    answers.set('list_tasks', () => []);
     const first = autoPostpone(at);
     await autoPostpone(at);
-    expect(host.calls.map(([n]) => n)).toEqual(['get_setting']);
+    expect(names()).toEqual(['get_setting']);
     release('0');
     await first;
-    host.answers.set('get_setting', () => '0');
+    answers.set('get_setting', () => '0');
     await autoPostpone(readClock(new Date()));
-    expect(host.calls.map(([n]) => n)).toEqual(['get_setting', 'list_tasks', 'get_setting', 'list_tasks']);
+    expect(names()).toEqual(['get_setting', 'list_tasks', 'get_setting', 'list_tasks']);
   });
 });

@@ -1,27 +1,15 @@
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const host = vi.hoisted(() => {
-  const calls: Array<[string, Record<string, unknown>]> = [];
-  const answers = new Map<string, (args: Record<string, unknown>) => unknown>();
-  return {
-    calls,
-    answers,
-    goto: vi.fn(async () => {}),
-    invoke: async (name: string, args: Record<string, unknown> = {}) => {
-      calls.push([name, args]);
-      const answer = answers.get(name);
-      return answer ? answer(args) : null;
-    }
-  };
-});
-vi.mock('$shell/invoke', () => ({ invoke: host.invoke }));
-vi.mock('$app/navigation', () => ({ goto: host.goto }));
+const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
+vi.mock('$shell/invoke', () => import('./testing'));
+vi.mock('$app/navigation', () => navigation);
 
 import { refreshTicks, uiState } from '$shell/frame/ui-state.svelte';
 import { captureMood, captureNote, captureTask, isLinkText, parseTaskLine } from './capture';
 import { engineState, resetEngine, takeSessionRequest } from './engine.svelte';
 import { horariosState } from './horarios-state.svelte';
-import type { Horario, Tarea } from './records';
+import type { Horario } from './records';
+import { answers, calls, refuse, resetHost, tarea } from './testing';
 import { setRewards } from './rewards';
 
 const casa: Horario = { id: 1, nombre: 'Casa', dias: '{}', color: '#94a3b8' };
@@ -29,31 +17,15 @@ const oficina: Horario = { id: 2, nombre: 'Oficina', dias: '{}', color: '#3b82f6
 const unlocked: string[] = [];
 const awarded: string[] = [];
 
-function stored(args: Record<string, unknown>): Tarea {
-  return {
-    id: 41,
-    text: String(args.text),
-    done: false,
-    es_vuro: false,
-    pospuesta: false,
-    prioridad: false,
-    esfuerzo: 'media',
-    duracion_est: 20,
-    ambito: (args.ambito as string | null) ?? null,
-    created: '2026-01-06 10:00:00',
-    done_at: null
-  };
-}
+// What `add_task` answers for the arguments it was given.
+const stored = (args: Record<string, unknown>) =>
+  tarea(41, { text: String(args.text), ambito: (args.ambito as string | null) ?? null });
 
-const refuse = (text: string) => () => {
-  throw text;
-};
 
 beforeEach(() => {
-  host.calls.length = 0;
-  host.answers.clear();
-  host.answers.set('add_task', stored);
-  host.goto.mockClear();
+  resetHost();
+  answers.set('add_task', stored);
+  navigation.goto.mockClear();
   horariosState.horarios = [casa, oficina];
   horariosState.actual = null;
   uiState.sharedNota = null;
@@ -104,7 +76,7 @@ describe('isLinkText', () => {
 describe('captureTask', () => {
   it('stores a plain line and refreshes the screens, asking for no award', async () => {
     await captureTask('  comprar pan ');
-    expect(host.calls).toEqual([['add_task', { text: 'comprar pan', ambito: null }]]);
+    expect(calls).toEqual([['add_task', { text: 'comprar pan', ambito: null }]]);
     expect(refreshTicks.tick).toBe(1);
     expect(awarded).toEqual([]);
   });
@@ -118,18 +90,18 @@ describe('captureTask', () => {
   ])('%j with %j active is stored as %j in %j', async (line, text, actual, ambito) => {
     horariosState.actual = actual;
     await captureTask(line);
-    expect(host.calls).toEqual([['add_task', { text, ambito }]]);
+    expect(calls).toEqual([['add_task', { text, ambito }]]);
   });
 
   it('makes a "!" task the mission, and a "!!!" task the mission with a session request', async () => {
     await captureTask('! informe');
-    expect(host.calls).toEqual([
+    expect(calls).toEqual([
       ['add_task', { text: 'informe', ambito: null }],
       ['set_vuro', { id: 41 }]
     ]);
     expect(takeSessionRequest()).toBe(false);
     await captureTask('!!! informe');
-    expect(host.calls.at(-1)).toEqual(['set_vuro', { id: 41 }]);
+    expect(calls.at(-1)).toEqual(['set_vuro', { id: 41 }]);
     expect(takeSessionRequest()).toBe(true);
     expect(unlocked).toEqual(['atajo_vuro', 'atajo_sesion']);
   });
@@ -143,17 +115,17 @@ describe('captureTask', () => {
   it.each(['!!!', '! ', '-', '@casa'])('stores nothing for %j, yet requests its achievement', async (line) => {
     horariosState.horarios = [casa];
     await captureTask(line);
-    expect(host.calls).toEqual([]);
+    expect(calls).toEqual([]);
     expect(takeSessionRequest()).toBe(false);
     expect(unlocked).toEqual(line === '@casa' ? [] : [parseTaskLine(line).logro]);
   });
 
   it('rejects with the command text; a stored task still shows when making it the mission fails', async () => {
-    host.answers.set('add_task', refuse('El texto está vacío'));
+    answers.set('add_task', refuse('El texto está vacío'));
     await expect(captureTask('pan')).rejects.toBe('El texto está vacío');
     expect(refreshTicks.tick).toBe(0);
-    host.answers.set('add_task', stored);
-    host.answers.set('set_vuro', refuse('database is locked'));
+    answers.set('add_task', stored);
+    answers.set('set_vuro', refuse('database is locked'));
     await expect(captureTask('!!! pan')).rejects.toBe('database is locked');
     expect(refreshTicks.tick).toBe(1);
     expect(takeSessionRequest()).toBe(false);
@@ -166,7 +138,7 @@ describe('captureNote', () => {
     await captureNote('# reunión @casa');
     horariosState.actual = null;
     await captureNote('cena en casa');
-    expect(host.calls).toEqual([
+    expect(calls).toEqual([
       ['add_note', { text: 'reunión @casa', ambito: 'Oficina' }],
       ['add_note', { text: 'cena en casa', ambito: 'Casa' }]
     ]);
@@ -178,7 +150,7 @@ describe('captureNote', () => {
     setRewards({ award: refuse('x') as () => Promise<unknown>, unlock: async () => {} });
     await captureNote('idea');
     expect(refreshTicks.tick).toBe(1);
-    host.answers.set('add_note', refuse('La nota está vacía'));
+    answers.set('add_note', refuse('La nota está vacía'));
     await expect(captureNote('idea')).rejects.toBe('La nota está vacía');
   });
 
@@ -188,17 +160,17 @@ describe('captureNote', () => {
     ['https://example.com', 'https://example.com', refuse('x'), 'https://example.com'],
     ['www.example.com', 'https://www.example.com', () => null, 'www.example.com']
   ])('offers %j to the diary as a link to %s', async (line, url, answer, titulo) => {
-    host.answers.set('titulo_para_url', answer);
+    answers.set('titulo_para_url', answer);
     await captureNote(line);
-    expect(host.calls).toEqual([['titulo_para_url', { url }]]);
+    expect(calls).toEqual([['titulo_para_url', { url }]]);
     expect(uiState.sharedNota).toEqual({ titulo, url });
-    expect(host.goto).toHaveBeenCalledWith('/registro');
+    expect(navigation.goto).toHaveBeenCalledWith('/registro');
     expect(awarded).toEqual([]);
   });
 
   it('ignores a line that is only the mark', async () => {
     await captureNote('  #  ');
-    expect(host.calls).toEqual([]);
+    expect(calls).toEqual([]);
   });
 });
 
@@ -206,7 +178,7 @@ describe('captureMood', () => {
   it('stores the level without scope, awards and refreshes', async () => {
     horariosState.actual = 'Oficina';
     await captureMood('alta');
-    expect(host.calls).toEqual([['add_mood', { nivel: 'alta', ambito: null }]]);
+    expect(calls).toEqual([['add_mood', { nivel: 'alta', ambito: null }]]);
     expect(awarded).toEqual(['animo']);
     expect(refreshTicks.tick).toBe(1);
   });

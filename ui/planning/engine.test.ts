@@ -1,21 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-// A recording host: every call is kept, and each command answers what the
-// test put in `answers` (a function may throw to refuse the call).
-const host = vi.hoisted(() => {
-  const calls: Array<[string, Record<string, unknown>]> = [];
-  const answers = new Map<string, (args: Record<string, unknown>) => unknown>();
-  return {
-    calls,
-    answers,
-    invoke: async (name: string, args: Record<string, unknown> = {}) => {
-      calls.push([name, args]);
-      const answer = answers.get(name);
-      return answer ? answer(args) : null;
-    }
-  };
-});
-vi.mock('$shell/invoke', () => ({ invoke: host.invoke }));
+vi.mock('$shell/invoke', () => import('./testing'));
 
 import {
   acceptTask,
@@ -36,28 +21,12 @@ import {
   timeLeftPercent
 } from './engine.svelte';
 import { loadDayEnergy, setDayEnergy } from './day-energy';
+import { answers, called, calls, names, refuse, resetHost, tarea } from './testing';
 import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
 import { setRewards } from './rewards';
 
-function tarea(id: number, esfuerzo = 'media'): Tarea {
-  return {
-    id,
-    text: `tarea ${id}`,
-    done: false,
-    es_vuro: false,
-    pospuesta: false,
-    prioridad: false,
-    esfuerzo,
-    duracion_est: 20,
-    ambito: null,
-    created: '2026-01-06 10:00:00',
-    done_at: null
-  };
-}
 
-const called = (name: string) => host.calls.filter(([n]) => n === name).map(([, args]) => args);
-const names = () => host.calls.map(([n]) => n);
 const awards: Array<[string, string | undefined]> = [];
 const seconds = (s: number) => vi.advanceTimersByTimeAsync(s * 1000);
 
@@ -70,8 +39,7 @@ beforeEach(() => {
   engineState.time = 20;
   engineState.requestSession = false;
   horariosState.actual = null;
-  host.calls.length = 0;
-  host.answers.clear();
+  resetHost();
   awards.length = 0;
   setRewards({ award: async (kind, detail) => void awards.push([kind, detail]), unlock: async () => {} });
   setEngineChangeHandler(null);
@@ -131,7 +99,7 @@ describe('recommendation', () => {
   });
 
   it('offers the answer and withdraws it after 40 s, or the notice of nothing after 2.2 s', async () => {
-    host.answers.set('next_task', () => tarea(1));
+    answers.set('next_task', () => tarea(1));
     await suggestTask();
     expect(engineState).toMatchObject({ phase: 'suggested', none: false, task: { id: 1 } });
     await seconds(39.9);
@@ -139,7 +107,7 @@ describe('recommendation', () => {
     await seconds(0.1);
     expect(engineState).toMatchObject({ phase: 'idle', task: null });
 
-    host.answers.set('next_task', () => null);
+    answers.set('next_task', () => null);
     await suggestTask();
     expect(engineState).toMatchObject({ phase: 'suggested', none: true, task: null });
     await seconds(2.2);
@@ -148,7 +116,7 @@ describe('recommendation', () => {
 
   it('grows the passed-over list with "Another" and starts a fresh round without an argument', async () => {
     let next = 1;
-    host.answers.set('next_task', () => tarea(next++));
+    answers.set('next_task', () => tarea(next++));
     await suggestTask();
     await suggestAnother();
     await suggestAnother();
@@ -159,12 +127,10 @@ describe('recommendation', () => {
   });
 
   it('keeps the offer on show, still lapsing, when asking for another fails', async () => {
-    host.answers.set('next_task', () => tarea(1));
+    answers.set('next_task', () => tarea(1));
     await suggestTask();
     await seconds(30);
-    host.answers.set('next_task', () => {
-      throw 'poisoned lock: another task failed inside';
-    });
+    answers.set('next_task', refuse('poisoned lock: another task failed inside'));
     await suggestAnother();
     expect(engineState).toMatchObject({ phase: 'suggested', task: { id: 1 } });
     await seconds(39);
@@ -174,16 +140,14 @@ describe('recommendation', () => {
   });
 
   it('leaves an idle engine idle when the recommendation fails', async () => {
-    host.answers.set('next_task', () => {
-      throw 'x';
-    });
+    answers.set('next_task', refuse('x'));
     await suggestTask();
     expect(engineState.phase).toBe('idle');
   });
 
   it('does not let a late answer replace a task started meanwhile', async () => {
     let answer: (t: Tarea) => void = () => {};
-    host.answers.set('next_task', () => new Promise<Tarea>((r) => (answer = r)));
+    answers.set('next_task', () => new Promise<Tarea>((r) => (answer = r)));
     const asking = suggestTask();
     startTaskNow(tarea(9));
     answer(tarea(1));
@@ -195,11 +159,9 @@ describe('recommendation', () => {
     const changed = vi.fn();
     setEngineChangeHandler(changed);
     let next = 1;
-    host.answers.set('next_task', () => tarea(next++));
+    answers.set('next_task', () => tarea(next++));
     await suggestTask([5]);
-    host.answers.set('defer_task', () => {
-      throw 'x';
-    });
+    answers.set('defer_task', refuse('x'));
     await deferSuggested();
     expect(called('defer_task')).toEqual([{ id: 1 }]);
     expect(changed).toHaveBeenCalledOnce();
@@ -218,7 +180,7 @@ describe('recommendation', () => {
 
 describe('doing a task', () => {
   it('records two stretches of 40 s as a minute each and 80 s as one minute of actual time', async () => {
-    offerTask(tarea(1, 'baja'));
+    offerTask(tarea(1, { esfuerzo: 'baja' }));
     acceptTask();
     await seconds(40);
     releaseTask();
@@ -226,7 +188,7 @@ describe('doing a task', () => {
     resumeTask();
     await seconds(40);
     await finishTask();
-    expect(host.calls).toEqual([
+    expect(calls).toEqual([
       ['record_tramo_trabajo', { taskId: 1, minutes: 1 }],
       ['set_done', { id: 1, done: true }],
       ['record_tramo_trabajo', { taskId: 1, minutes: 1 }],
@@ -296,14 +258,12 @@ describe('finishing', () => {
   it('stays active and rejects with the text when set_done fails', async () => {
     startTaskNow(tarea(1));
     await seconds(60);
-    host.answers.set('set_done', () => {
-      throw 'database is locked';
-    });
+    answers.set('set_done', refuse('database is locked'));
     await expect(finishTask()).rejects.toBe('database is locked');
     expect(engineState).toMatchObject({ phase: 'active', task: { id: 1 } });
     expect(names()).toEqual(['set_done']);
     expect(awards).toEqual([]);
-    host.answers.delete('set_done');
+    answers.delete('set_done');
     await seconds(30);
     await finishTask();
     expect(called('record_actual_time')).toEqual([{ id: 1, minutes: 2 }]);
@@ -312,10 +272,8 @@ describe('finishing', () => {
   it('still records the actual time and awards when the stretch fails, then tells the screen', async () => {
     const changed = vi.fn();
     setEngineChangeHandler(changed);
-    host.answers.set('record_tramo_trabajo', () => {
-      throw 'x';
-    });
-    startTaskNow(tarea(1, 'alta'));
+    answers.set('record_tramo_trabajo', refuse('x'));
+    startTaskNow(tarea(1, { esfuerzo: 'alta' }));
     await seconds(60);
     await finishTask();
     expect(names()).toEqual(['set_done', 'record_tramo_trabajo', 'record_actual_time']);
@@ -365,7 +323,7 @@ describe('session requests', () => {
 
 describe('day energy', () => {
   const stored = (values: Record<string, string | null>) =>
-    host.answers.set('get_setting', (args) => values[args.key as string] ?? null);
+    answers.set('get_setting', (args) => values[args.key as string] ?? null);
 
   it.each([
     ['alta', 'alta'],
@@ -393,23 +351,19 @@ describe('day energy', () => {
   });
 
   it('leaves the energy as it was when the read fails', async () => {
-    host.answers.set('get_setting', () => {
-      throw 'x';
-    });
+    answers.set('get_setting', refuse('x'));
     engineState.energy = 'baja';
     await loadDayEnergy();
     expect(engineState.energy).toBe('baja');
   });
 
   it('sets the energy at once and keeps it when storing fails', async () => {
-    host.answers.set('set_setting', () => {
-      throw 'x';
-    });
+    answers.set('set_setting', refuse('x'));
     const setting = setDayEnergy('baja');
     expect(engineState.energy).toBe('baja');
     await setting;
     expect(engineState.energy).toBe('baja');
-    host.answers.delete('set_setting');
+    answers.delete('set_setting');
     await setDayEnergy('alta');
     expect(called('set_setting').slice(-2)).toEqual([
       { key: 'energia_dia', value: 'alta' },
