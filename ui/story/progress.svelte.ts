@@ -64,19 +64,22 @@ const gamification = () => invoke<GamificationState>('get_gamification');
 
 export async function loadViajePasos(tema: string): Promise<void> {
   try {
-    let stored = await getSetting(key.pasos(tema));
-    if (stored === null) {
+    // Seeding writes the key, so it waits its turn with the awards' updates:
+    // steps won meanwhile are never overwritten by the seed.
+    const stored = await queueForKey(key.pasos(tema), async () => {
+      const found = await getSetting(key.pasos(tema));
+      if (found !== null) return found;
       const migrated = await getSetting(MIGRATED);
       // The first story ever started on this data inherits the experience
       // already earned; every later one starts at 0.
       const inherit = !migrated;
-      const initial = inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0;
-      stored = String(initial);
+      const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
       // Steps before the mark: should the mark's write fail, the next story
       // inherits too, rather than this one losing its steps.
-      await setSetting(key.pasos(tema), stored);
+      await setSetting(key.pasos(tema), initial);
       if (inherit) await setSetting(MIGRATED, '1');
-    }
+      return initial;
+    });
     const pasos = numberOr(stored, 0);
     whileActive(tema, () => (viajeState.pasos = pasos));
   } catch {

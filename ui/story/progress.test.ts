@@ -81,6 +81,15 @@ describe('journey steps', () => {
     expect(viajeState.pasos).toBe(15);
   });
 
+  it('keeps steps won while a new story is being seeded', async () => {
+    // A story's first activation and the unlock it brings (a new story
+    // visited) run together; the seed must not overwrite the steps won.
+    host.settings.set('viaje_pasos_migrado', '1');
+    await Promise.all([loadViajePasos('alba'), addViajePasos('alba', 1)]);
+    expect(host.settings.get('viaje_pasos_alba')).toBe('1');
+    expect(viajeState.pasos).toBe(1);
+  });
+
   it('keeps the stored steps when they cannot be read', async () => {
     host.settings.set('viaje_pasos_alba', '10');
     host.failingKeys.set('viaje_pasos_alba', { read: true });

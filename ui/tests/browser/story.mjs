@@ -200,11 +200,13 @@ describe('awards', () => {
     // The story's counters start from here.
     await eventually(async () => (await setting('contadores_base_bosque_prueba')) !== null);
     await page.close();
+    const stepsBefore = Number(await setting('viaje_pasos_bosque_prueba'));
     const before = /** @type {{ xp: number, logros: string[] }} */ (await call('get_gamification'));
     assert.ok(!before.logros.includes('bosque_prueba__primera_tarea'));
 
     const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: 'regar las plantas', ambito: null }));
     await call('set_priority', { id, value: true });
+    await call('set_esfuerzo', { id, esfuerzo: 'media' });
     const inicio = await openPage('/');
     await inicio.locator('.engine[data-phase="idle"] .eng-btn.main').click();
     await inicio.locator('.engine[data-phase="suggested"] .eng-text', { hasText: 'regar las plantas' }).waitFor();
@@ -219,7 +221,8 @@ describe('awards', () => {
     });
     const held = /** @type {{ logros: string[] }} */ (await call('get_gamification')).logros.length;
     await propertyBecomes(inicio, '--logros', String(held));
-    assert.equal(await setting('viaje_pasos_bosque_prueba'), '3');
+    // The story's journey walks on by the experience won.
+    assert.equal(await setting('viaje_pasos_bosque_prueba'), String(stepsBefore + 3));
     await inicio.close();
   });
 });
