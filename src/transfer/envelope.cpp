@@ -13,6 +13,7 @@
 
 #include "core/base64.h"
 #include "transfer/document.h"
+#include "transfer/sync_files.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -206,6 +207,11 @@ Result<Json> read_backup_document(std::string_view text, const std::optional<std
     if (member != document.end() && !member->is_array()) return Error(kNotBackupText);
   }
   return document;
+}
+
+bool is_sealed_backup_text(std::string_view text) {
+  const auto parsed = parse_backup_text(text);
+  return parsed && is_envelope(*parsed);
 }
 
 }  // namespace nuvel::transfer

@@ -4,7 +4,8 @@ everything in one temporary folder. Started and stopped by the tests; never
 the system's Apache service.
 
 Paths: /dav/ (the folder, Basic login), /moved (a 301 to /dav/), /full/ (every
-request answered 507), and /dav/broken/ files answered 500.
+request answered 507), and any sync file named nuvel-sync-roto.nuvel_bk,
+answered 500.
 """
 import os
 import pwd
@@ -114,7 +115,7 @@ Alias /dav {root}/dav
 </Directory>
 Redirect 301 /moved {self.base}/dav/
 Redirect 507 /full
-Redirect 500 /dav/broken
+RedirectMatch 500 /nuvel-sync-roto\.nuvel_bk$
 """
         self.conf = os.path.join(root, "httpd.conf")
         with open(self.conf, "w") as f:

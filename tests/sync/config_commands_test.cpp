@@ -140,3 +140,17 @@ TEST_F(WebdavConfigCommands, PoisonedDatabaseAfterThePasswordIsStored) {
   // The password is stored before the mutex is taken, and stays.
   EXPECT_EQ(stored_password(), "pw");
 }
+
+TEST_F(WebdavConfigCommands, SyncAsksForTheBackupPasswordBeforeAnythingElse) {
+  app.ok("guardar_config_webdav", {{"url", "https://127.0.0.1:9/"}, {"usuario", "ana"}, {"password", "pw"}});
+  // Neither the database nor the network is touched: a poisoned lock is not met.
+  poison_database();
+  EXPECT_EQ(app.err("sincronizar_webdav", {{"automatico", false}}), "SE_REQUIERE_CONTRASEÑA");
+  app.ok("guardar_password_backup", {{"password", ""}});
+  EXPECT_EQ(app.err("sincronizar_webdav", {{"automatico", true}}), "SE_REQUIERE_CONTRASEÑA");
+  store->fail_with("no answer");
+  EXPECT_EQ(app.err("sincronizar_webdav", {{"automatico", true}}), "no answer");
+  store->fail_with(std::nullopt);
+  app.ok("guardar_password_backup", {{"password", "clave"}});
+  EXPECT_EQ(app.err("sincronizar_webdav", {{"automatico", true}}), kPoisonedLockText);
+}

@@ -92,15 +92,113 @@ class WebdavThroughApache(unittest.TestCase):
         moved = seen.index(("PROPFIND", "/moved/", "301"))
         self.assertEqual(seen[moved + 1], ("PROPFIND", "/full/", "507"), "the redirect was not followed")
 
+    def device(self, name, folder, backup_password=BACKUP_PASSWORD):
+        """A data folder configured for FOLDER on the server, pinned, with a
+        backup password. The keyring is the user's, shared by every data
+        folder: a device is set up right before it syncs."""
+        data = self.data_dir(name)
+        lines = self.configure(self.apache.base + "/dav/" + folder, huella=self.apache.huella)
+        if backup_password is None:
+            lines.append(("borrar_password_backup", {}))
+        else:
+            lines.append(("guardar_password_backup", {"password": backup_password}))
+        self.assertTrue(all("ok" in a for a in self.devhost(data, *lines)))
+        return data
+
+    def sync(self, data, *before, automatico=False):
+        return self.devhost(data, *before, ("sincronizar_webdav", {"automatico": automatico}))[-1]
+
+    def tasks(self, data):
+        return sorted(t["text"] for t in self.devhost(data, ("list_tasks", {}))[0]["ok"])
+
+    def test_devices_converge_through_the_server(self):
+        a, b, c = (self.device(name, "nuvel/") for name in "abc")
+        empty = {"modo": "fusionar", "tareas": 0, "eventos": 0, "horarios": 0, "notas": 0, "ajustes": 0, "sesiones": 0,
+                 "borradas": 0, "total": 0, "reloj_sospechoso": False, "omitidos_reloj": 0}
+        # The folder does not exist yet: the first upload creates it.
+        self.assertEqual(self.sync(a, ("add_task", {"text": "Tarea de A"})), {"ok": empty})
+        self.assertTrue(os.path.isdir(self.apache.folder("nuvel")))
+        merged = self.sync(b, ("add_task", {"text": "Tarea de B"}))["ok"]
+        self.assertEqual((merged["tareas"], merged["borradas"]), (1, 0))
+        self.assertIn("ok", self.sync(c, ("add_task", {"text": "Tarea de C"})))
+        for device in (a, b):
+            self.assertIn("ok", self.sync(device))
+        everything = ["Tarea de A", "Tarea de B", "Tarea de C"]
+        for device in (a, b, c):
+            self.assertEqual(self.tasks(device), everything)
+
+        # A deletion travels too.
+        task_b = next(t["id"] for t in self.devhost(a, ("list_tasks", {}))[0]["ok"] if t["text"] == "Tarea de B")
+        self.assertIn("ok", self.sync(a, ("delete_task", {"id": task_b})))
+        self.assertEqual(self.sync(c)["ok"]["borradas"], 1)
+        self.assertEqual(self.tasks(c), ["Tarea de A", "Tarea de C"])
+
+        files = sorted(os.listdir(self.apache.folder("nuvel")))
+        self.assertEqual(len(files), 3)
+        for name in files:
+            with open(self.apache.folder("nuvel", name)) as f:
+                self.assertTrue(json.load(f)["encrypted"], name)
+
+    def test_failures_and_files_that_are_left_out(self):
+        self.assertEqual(self.sync(self.device("nopw", "sinclave/", backup_password=None)),
+                         {"err": "SE_REQUIERE_CONTRASEÑA"})
+        self.assertFalse(any("/sinclave/" in path for _, path, _ in self.apache.requests()), "nothing was sent")
+        self.assertEqual(self.sync(self.device("noparent", "falta/sub/")), {"err": "WEBDAV_RUTA_PADRE"})
+        full = self.device("full", "x/")
+        self.devhost(full, *self.configure(self.apache.base + "/full/", huella=self.apache.huella))
+        self.assertEqual(self.sync(full), {"err": "WEBDAV_SIN_ESPACIO"})
+        wrong = self.device("wrong", "x/")
+        self.devhost(wrong, *self.configure(self.apache.base + "/dav/x/", password="otra", huella=self.apache.huella))
+        self.assertEqual(self.sync(wrong), {"err": "WEBDAV_CREDENCIALES"})
+        self.devhost(wrong, *self.configure(self.apache.base + "/dav/x/"))
+
+        # Beside one good file: a plain export laid there by hand, one answered
+        # 500, one past 32 MiB, one sealed with another password.
+        good = self.device("good", "mixto/")
+        self.assertIn("ok", self.sync(good, ("add_task", {"text": "Sellada"})))
+        other_password = self.device("other", "otro/", backup_password="otra contraseña")
+        self.assertIn("ok", self.sync(other_password, ("add_task", {"text": "Con otra clave"})))
+        plain = self.devhost(self.data_dir("plain"), ("add_task", {"text": "Sin sellar"}), ("export_data", {}))
+        mixto = self.apache.folder("mixto")
+        extra = {"nuvel-sync-plano.nuvel_bk": plain[-1]["ok"], "nuvel-sync-roto.nuvel_bk": "{}",
+                 "nuvel-sync-enorme.nuvel_bk": " " * (32 * 1024 * 1024 + 1)}
+        with open(self.apache.folder("otro", os.listdir(self.apache.folder("otro"))[0])) as f:
+            extra["nuvel-sync-otraclave.nuvel_bk"] = f.read()
+        for name, text in extra.items():
+            with open(os.path.join(mixto, name), "w") as f:
+                f.write(text)
+        reader = self.device("reader", "mixto/")
+        self.assertEqual(self.sync(reader)["ok"]["tareas"], 1)
+        self.assertEqual(self.tasks(reader), ["Sellada"])
+
+        # Alone, a file sealed with another password says so.
+        alone = self.device("alone", "otro/")
+        self.assertEqual(self.sync(alone), {"err": "CONTRASEÑA_INCORRECTA"})
+
+        # One run fetches at most 256 files: the first in ascending order.
+        os.makedirs(self.apache.folder("muchos"))
+        os.chmod(self.apache.folder("muchos"), 0o777)  # Apache's workers upload into it
+        for i in range(300):
+            with open(self.apache.folder("muchos", "nuvel-sync-%03d.nuvel_bk" % i), "w") as f:
+                f.write("x")
+        self.assertIn("ok", self.sync(self.device("many", "muchos/")))
+        fetched = [path for method, path, _ in self.apache.requests() if method == "GET" and "/muchos/" in path]
+        # Sorted: Apache's threads may log two quick requests out of turn.
+        self.assertEqual(sorted(fetched), ["/dav/muchos/nuvel-sync-%03d.nuvel_bk" % i for i in range(256)])
+
     def test_passwords_live_only_in_the_secret_service(self):
-        data = self.data_dir()
-        answers = self.devhost(data, *self.configure(self.apache.base + "/dav/", huella=self.apache.huella),
-                               ("guardar_password_backup", {"password": BACKUP_PASSWORD}),
-                               ("probar_webdav", {}), ("leer_config_webdav", {}), ("export_data", {}),
-                               ("export_data", {"password": BACKUP_PASSWORD}))
-        self.assertEqual(answers[:4], [{"ok": None}] * 4)
-        self.assertEqual(answers[4]["ok"]["tiene_password"], True)
-        exports = [answers[5]["ok"], answers[6]["ok"]]
+        peer = self.device("peer", "secretos/")
+        self.assertIn("ok", self.sync(peer, ("add_task", {"text": "del otro"})))
+        data = self.device("secrets", "secretos/")
+        answers = self.devhost(data, ("probar_webdav", {}), ("leer_config_webdav", {}), ("export_data", {}),
+                               ("export_data", {"password": BACKUP_PASSWORD}),
+                               ("sincronizar_webdav", {"automatico": True}))
+        self.assertEqual(answers[0], {"ok": None})
+        self.assertEqual(answers[1]["ok"]["tiene_password"], True)
+        self.assertEqual(answers[4]["ok"]["tareas"], 1)
+        backups = os.listdir(os.path.join(data, "respaldos"))
+        self.assertTrue(any("pre-fusion" in name for name in backups), backups)
+        exports = [answers[2]["ok"], answers[3]["ok"]]
         self.assertIn('"encrypted": true', exports[1])
         # Another process reads them back: they are kept by the Secret Service.
         self.assertEqual(self.devhost(data, ("leer_password_backup", {})), [{"ok": BACKUP_PASSWORD}])
@@ -108,7 +206,7 @@ class WebdavThroughApache(unittest.TestCase):
         for secret in (WEBDAV_PASSWORD, BACKUP_PASSWORD):
             with self.subTest(secret=secret):
                 needle = secret.encode()
-                for folder in (data, self.apache.folder()):
+                for folder in (self.tmp.name, self.apache.folder()):
                     for where, _, files in os.walk(folder):
                         for name in files:
                             with open(os.path.join(where, name), "rb") as f:

@@ -11,14 +11,15 @@
 
 #include "core/text.h"
 #include "sync/webdav.h"
+#include "transfer/sync_files.h"
 
 namespace nuvel::sync {
 namespace {
 
-constexpr std::string_view kSyncPrefix = "nuvel-sync-";
-constexpr std::string_view kSyncSuffix = ".nuvel_bk";
+using transfer::kSyncFilePrefix;
+using transfer::kSyncFileSuffix;
 constexpr std::size_t kMaxMiddle = 64;
-constexpr std::size_t kMaxName = kSyncPrefix.size() + kMaxMiddle + kSyncSuffix.size();
+constexpr std::size_t kMaxName = kSyncFilePrefix.size() + kMaxMiddle + kSyncFileSuffix.size();
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -154,17 +155,13 @@ Result<ConfigWebdav> new_config_webdav(std::string_view url, std::string_view us
 }
 
 bool is_sync_file_name(std::string_view name) {
-  if (name.size() <= kSyncPrefix.size() + kSyncSuffix.size()) return false;
-  if (name.substr(0, kSyncPrefix.size()) != kSyncPrefix) return false;
-  if (name.substr(name.size() - kSyncSuffix.size()) != kSyncSuffix) return false;
-  const std::string_view middle = name.substr(kSyncPrefix.size(), name.size() - kSyncPrefix.size() - kSyncSuffix.size());
+  if (name.size() <= kSyncFilePrefix.size() + kSyncFileSuffix.size()) return false;
+  if (name.substr(0, kSyncFilePrefix.size()) != kSyncFilePrefix) return false;
+  if (name.substr(name.size() - kSyncFileSuffix.size()) != kSyncFileSuffix) return false;
+  const std::string_view middle = name.substr(kSyncFilePrefix.size(), name.size() - kSyncFilePrefix.size() - kSyncFileSuffix.size());
   if (middle.size() > kMaxMiddle) return false;
   return std::all_of(middle.begin(), middle.end(),
                      [](char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-'; });
-}
-
-std::string own_sync_file_name(std::string_view device_id) {
-  return std::string(kSyncPrefix) + std::string(device_id) + std::string(kSyncSuffix);
 }
 
 Result<std::string> sync_file_url(const ConfigWebdav& config, std::string_view name) {
@@ -176,8 +173,8 @@ std::vector<std::string> parse_sync_listing(std::string_view text) {
   const auto in_run = [](char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '.' || c == '_' || c == '-'; };
   // A set, so a listing of many distinct names costs no more than sorting them.
   std::set<std::string, std::less<>> names;
-  for (std::size_t at = text.find(kSyncPrefix); at != std::string_view::npos;
-       at = text.find(kSyncPrefix, at + kSyncPrefix.size())) {
+  for (std::size_t at = text.find(kSyncFilePrefix); at != std::string_view::npos;
+       at = text.find(kSyncFilePrefix, at + kSyncFilePrefix.size())) {
     // A run longer than the longest name is no name, however far it goes on:
     // a listing made of the prefix alone must not cost a scan per occurrence.
     const std::size_t stop = std::min(text.size(), at + kMaxName + 1);

@@ -45,7 +45,6 @@ Result<ConfigWebdav> new_config_webdav(std::string_view url, std::string_view us
 
 // "nuvel-sync-", 1 to 64 of A-Z a-z 0-9 _ -, ".nuvel_bk", byte for byte.
 bool is_sync_file_name(std::string_view name);
-std::string own_sync_file_name(std::string_view device_id);
 // The folder address followed by the name, or kWebdavInvalidNameText.
 Result<std::string> sync_file_url(const ConfigWebdav& config, std::string_view name);
 

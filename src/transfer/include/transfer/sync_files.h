@@ -20,6 +20,10 @@ inline constexpr std::string_view kSyncFileSuffix = ".nuvel_bk";
 // "nuvel-sync-" + device id + ".nuvel_bk".
 std::string own_sync_file_name(std::string_view device_id);
 
+// Whether a sync file text is a sealed envelope, whatever its password; read
+// without opening it.
+bool is_sealed_backup_text(std::string_view text);
+
 // Merges the sync file texts of other devices, in the order given, each
 // opened with `password` (the empty text opens only plain files). A text
 // that cannot be opened is left out; only when none opens and one failed on
