@@ -7,11 +7,12 @@ namespace nuvel::transfer {
 namespace {
 
 // The WebDAV pin belongs with this device's WebDAV address: another device's
-// pin names another device's server.
-constexpr std::array<std::string_view, 9> kLocalOnlySettings = {
+// pin names another device's server. A focus session runs on the device it
+// was started on: another device's stored round must not resume here.
+constexpr std::array<std::string_view, 10> kLocalOnlySettings = {
     "sync_carpeta",       "sync_webdav_url",     "sync_auto_activo",    "sync_webdav_activo",
     "tema_ultimo_valido", "sync_ultimo_resumen", "sync_webdav_usuario", "respaldo_local_ultimo_dia",
-    "sync_webdav_huella"};
+    "sync_webdav_huella", "sesion_vuro_activa"};
 
 std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
   std::uint32_t sum = 0;

@@ -136,12 +136,13 @@ TEST(RowMerge, SessionsAreOnlyEverAdded) {
 TEST(RowMerge, LocalOnlySettingsStayLocal) {
   auto db = fresh_db();
   exec(*db, "INSERT INTO settings (key, value, updated_at) VALUES ('sync_carpeta', '/mine', '2024-01-01 00:00:00'),"
-            "('sync_webdav_huella', 'AA', '2024-01-01 00:00:00')");
+            "('sync_webdav_huella', 'AA', '2024-01-01 00:00:00'), ('sesion_vuro_activa', '', '2024-01-01 00:00:00')");
   const Json later = "2030-01-01 00:00:00";
   const Json doc = {{"settings",
                      {{{"key", "sync_carpeta"}, {"value", "/theirs"}, {"updated_at", later}},
                       {{"key", "respaldo_local_ultimo_dia"}, {"value", "2030-01-01"}, {"updated_at", later}},
                       {{"key", "sync_webdav_huella"}, {"value", "BB"}, {"updated_at", later}},
+                      {{"key", "sesion_vuro_activa"}, {"value", R"({"taskId":7,"end":1,"paused":false})"}, {"updated_at", later}},
                       {{"key", "gam_xp_v2"}, {"value", "1"}, {"updated_at", later}}}},
                     {"tombstones",
                      {{{"tabla", "settings"}, {"uuid", "sync_carpeta"}, {"borrado_at", later}},
@@ -153,6 +154,8 @@ TEST(RowMerge, LocalOnlySettingsStayLocal) {
   EXPECT_TRUE(q(*db, "SELECT value FROM settings WHERE key = 'respaldo_local_ultimo_dia'").is_null());
   // The WebDAV pin stays with this device's WebDAV address.
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'sync_webdav_huella'"), "AA");
+  // Another device's running focus session never resumes here.
+  EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'sesion_vuro_activa'"), "");
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'gam_xp_v2'"), "1");
   EXPECT_EQ(q(*db, "SELECT count(*) FROM tombstones"), 0);
 }

@@ -8,6 +8,9 @@ export type AwardKind = 'mision' | 'task' | 'session' | 'note' | 'animo' | 'even
 export interface Rewards {
   award(kind: AwardKind, detail?: string): Promise<unknown>;
   unlock(logroId: string): Promise<unknown>;
+  // The achievement rules for a kind of act, e.g. "session" with the minutes
+  // of the current run of rounds.
+  check?(kind: string, detail?: { minutes?: number }): Promise<unknown>;
 }
 
 let rewards: Rewards | null = null;
@@ -22,4 +25,8 @@ export async function awardAndCheckLogros(kind: AwardKind, detail?: string): Pro
 
 export async function unlockLogro(logroId: string): Promise<void> {
   await rewards?.unlock(logroId);
+}
+
+export async function checkLogroReglas(kind: string, detail?: { minutes?: number }): Promise<void> {
+  await rewards?.check?.(kind, detail);
 }

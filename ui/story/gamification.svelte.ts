@@ -143,4 +143,4 @@ export async function markTemaVisitado(id: string): Promise<void> {
 }
 
 // Day planning awards through its own seam; this store answers it.
-setRewards({ award: awardAndCheckLogros, unlock: unlockLogro });
+setRewards({ award: awardAndCheckLogros, unlock: unlockLogro, check: checkLogroReglas });

@@ -58,16 +58,18 @@ export function dailyReminderKey(daily: string, day: Today): string | null {
 
 // Tasks waiting that the daily reminder counts: open, not the mission, not
 // put off today, and not tied to a schedule that has days but none today
-// (unless marked as priority).
+// (unless marked as priority). Inicio offers the same tasks as the mission.
+export function isSmallTaskWaiting(t: Tarea, horarios: readonly Horario[], weekday: number): boolean {
+  if (t.done || t.es_vuro || t.pospuesta) return false;
+  if (t.prioridad) return true;
+  const h = horarios.find((x) => x.nombre === t.ambito);
+  if (!h) return true;
+  const dias = parseDias(h.dias);
+  return Object.keys(dias).length === 0 || dias[String(weekday)] !== undefined;
+}
+
 export function pendingSmallCount(tasks: readonly Tarea[], horarios: readonly Horario[], weekday: number): number {
-  return tasks.filter((t) => {
-    if (t.done || t.es_vuro || t.pospuesta) return false;
-    if (t.prioridad) return true;
-    const h = horarios.find((x) => x.nombre === t.ambito);
-    if (!h) return true;
-    const dias = parseDias(h.dias);
-    return Object.keys(dias).length === 0 || dias[String(weekday)] !== undefined;
-  }).length;
+  return tasks.filter((t) => isSmallTaskWaiting(t, horarios, weekday)).length;
 }
 
 export type InsistLevel = 'suave' | 'media' | 'firme';
