@@ -2,7 +2,7 @@
 gnome-keyring, with HOME and every XDG folder in a temporary folder.
 
 As a program it runs one command inside such a session and answers its exit
-status: keyring_session.py COMMAND [ARG...]. Every process it starts is ended
+status: keyring_session.py [--seconds N] COMMAND [ARG...]. Every process it starts is ended
 by its id, so nothing outlives it.
 """
 import os
@@ -85,11 +85,15 @@ COMMAND_SECONDS = 40
 
 
 def main(argv):
+    # A longer command names its own limit: --seconds N COMMAND...
+    seconds = COMMAND_SECONDS
+    if len(argv) > 2 and argv[0] == "--seconds":
+        seconds, argv = int(argv[1]), argv[2:]
     with KeyringSession() as session:
         try:
-            done = subprocess.run(argv, env=session.env, timeout=COMMAND_SECONDS)
+            done = subprocess.run(argv, env=session.env, timeout=seconds)
         except subprocess.TimeoutExpired:
-            print("FAIL: %s did not finish within %d s" % (argv[0], COMMAND_SECONDS), file=sys.stderr)
+            print("FAIL: %s did not finish within %d s" % (argv[0], seconds), file=sys.stderr)
             return 1
         return done.returncode
 

@@ -1,0 +1,408 @@
+// The Datos tab's state for one visit of Ajustes: the backup password, export
+// and import, the local backups, the shared folder and the resets. Failures
+// go to Ajustes' error line unless a dialog or the folder panel shows them.
+// Each long operation marks itself busy, and its button is disabled until it
+// ends, so a second press never starts it twice.
+
+import { bumpNotifTick, bumpTick } from '$shell/frame/ui-state.svelte';
+import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$shell/invoke';
+import { getSetting, setSetting } from '$shell/settings';
+import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword, temaText } from '$shell/texts';
+import {
+  SYNC_AUTO_SETTING,
+  SYNC_FOLDER_SETTING,
+  SYNC_RECORD_SETTING,
+  exportDialogOptions,
+  mergedText,
+  newPasswordError,
+  parseSyncRecord,
+  restoredText,
+  syncRecord,
+  type RespaldoLocal,
+  type ResumenFusion,
+  type SyncRecord
+} from './datos';
+import { recordSyncResult } from './sync-result';
+
+export type PasswordDialog = 'none' | 'crear' | 'pedir';
+export type Busy = '' | 'export' | 'import' | 'restore' | 'reset';
+
+const RELOAD_DELAY_MS = 900;
+
+export interface DatosHost {
+  onError: (e: unknown) => void;
+  reloadHorarios: () => Promise<void>;
+  // Replaced in tests of the screen that must not leave the page.
+  reloadPage?: () => void;
+}
+
+export class DatosState {
+  storedPassword: string | null = $state(null);
+  protect = $state(false);
+  dialog: PasswordDialog = $state('none');
+  typed = $state('');
+  repeated = $state('');
+  dialogError = $state('');
+  private pending: (() => void) | null = null;
+
+  importFile: string | null = $state(null);
+  importMode: 'fusionar' | 'reemplazar' = $state('fusionar');
+  backupMessage = $state('');
+  lastSync: SyncRecord | null = $state(null);
+
+  subTab: 'manual' | 'auto' = $state('manual');
+  backups: RespaldoLocal[] = $state([]);
+  showAllBackups = $state(false);
+  confirmBackup: string | null = $state(null);
+  passwordBackup: string | null = $state(null);
+  restorePassword = $state('');
+  restoreError = $state('');
+
+  folder: string | null = $state(null);
+  autoFolder = $state(false);
+  folderRunning = $state(false);
+  folderMessage = $state('');
+
+  resetConfirm: 'none' | 'progreso' | 'historia' = $state('none');
+  busy: Busy = $state('');
+
+  constructor(private readonly host: DatosHost) {}
+
+  private fail = (e: unknown): void => this.host.onError(e);
+
+  private reloadSoon(): void {
+    setTimeout(() => (this.host.reloadPage ?? (() => location.reload()))(), RELOAD_DELAY_MS);
+  }
+
+  // The four loads at mount, each on its own; a failure counts as none.
+  load(): void {
+    invoke<string | null>('leer_password_backup').then(
+      (p) => {
+        this.storedPassword = p ? p : null;
+        this.protect = this.storedPassword !== null;
+      },
+      () => (this.storedPassword = null)
+    );
+    this.loadLastSync();
+    Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
+      ([folder, auto]) => {
+        this.folder = folder ? folder : null;
+        this.autoFolder = auto === '1';
+      },
+      () => {
+        this.folder = null;
+        this.autoFolder = false;
+      }
+    );
+    this.loadBackups();
+  }
+
+  private loadLastSync(): Promise<void> {
+    return getSetting(SYNC_RECORD_SETTING).then(
+      (v) => void (this.lastSync = parseSyncRecord(v)),
+      () => {}
+    );
+  }
+
+  loadBackups(): void {
+    invoke<RespaldoLocal[]>('listar_respaldos_locales').then(
+      (list) => (this.backups = Array.isArray(list) ? list : []),
+      () => (this.backups = [])
+    );
+  }
+
+  // ---- The backup password ----
+
+  // Any flow that needs the stored password and finds none comes here, and
+  // runs again once a password is created.
+  openCreate(then: (() => void) | null): void {
+    this.typed = '';
+    this.repeated = '';
+    this.dialogError = '';
+    if (this.dialog === 'pedir') this.importFile = null;
+    this.pending = then;
+    this.dialog = 'crear';
+  }
+
+  async confirmCreate(): Promise<void> {
+    const password = this.typed;
+    const problem = newPasswordError(password, this.repeated);
+    if (problem) {
+      this.dialogError = problem;
+      return;
+    }
+    try {
+      await invoke('guardar_password_backup', { password });
+    } catch (e) {
+      this.dialogError = reasonText(e);
+      return;
+    }
+    this.storedPassword = password;
+    this.dialog = 'none';
+    const next = this.pending;
+    this.pending = null;
+    if (next) next();
+    else void this.exportData();
+  }
+
+  cancelDialog(): void {
+    if (this.dialog === 'pedir') this.importFile = null;
+    this.dialog = 'none';
+    this.pending = null;
+  }
+
+  async forgetPassword(): Promise<void> {
+    await invoke('borrar_password_backup').catch(this.fail);
+    this.storedPassword = null;
+  }
+
+  // ---- Export ----
+
+  async exportData(): Promise<void> {
+    if (this.busy) return;
+    if (this.protect && this.storedPassword === null) return this.openCreate(null);
+    this.busy = 'export';
+    try {
+      const sealed = this.protect;
+      const text = await invoke<string>('export_data', { password: sealed ? this.storedPassword : null });
+      this.backupMessage = '';
+      const path = await saveDialog(exportDialogOptions(sealed, new Date()));
+      if (!path) {
+        this.backupMessage = temaText('export_cancelada', 'Export cancelled.');
+        return;
+      }
+      // A file system that answers a write as done can still leave nothing:
+      // the file is read back, and written once more when it came out empty.
+      let saved = false;
+      for (let attempt = 0; attempt < 2 && !saved; attempt++) {
+        await writeTextFile(path, text);
+        saved = (await readTextFile(path).catch(() => '')).length > 0;
+      }
+      if (!saved) {
+        this.fail(
+          temaText(
+            'export_fallo_verificacion',
+            'The export looked successful but the saved file came out empty. Try a different location and export again.'
+          )
+        );
+        return;
+      }
+      this.backupMessage = temaText('respaldo_guardado', 'Backup saved to the chosen file.');
+    } catch (e) {
+      this.fail(e);
+    } finally {
+      this.busy = '';
+    }
+  }
+
+  // ---- Import ----
+
+  async chooseImportFile(input: HTMLInputElement): Promise<void> {
+    const file = input.files?.[0];
+    try {
+      if (file) {
+        this.importFile = await file.text();
+        this.backupMessage = '';
+      }
+    } catch (e) {
+      this.fail(e);
+    } finally {
+      input.value = '';
+    }
+  }
+
+  cancelImport(): void {
+    this.importFile = null;
+  }
+
+  async importWith(mode: 'fusionar' | 'reemplazar'): Promise<void> {
+    if (this.importFile === null || this.busy) return;
+    this.importMode = mode;
+    this.busy = 'import';
+    try {
+      const answer = await invoke<ResumenFusion>('import_data', {
+        json: this.importFile,
+        password: this.storedPassword,
+        modo: mode
+      });
+      await this.afterImport(answer);
+    } catch (e) {
+      // A file that the stored password does not open asks for its own
+      // password and stays loaded, as one sealed without a stored password does.
+      if (needsPassword(e) || isWrongPassword(e)) {
+        this.typed = '';
+        this.dialogError = needsPassword(e) ? '' : errorText(e, 'import_password');
+        this.pending = null;
+        this.dialog = 'pedir';
+      } else {
+        this.fail(errorText(e, 'import'));
+        this.importFile = null;
+      }
+    } finally {
+      this.busy = '';
+    }
+  }
+
+  async confirmAsked(): Promise<void> {
+    const password = this.typed;
+    if (!password || this.importFile === null || this.busy) return;
+    this.busy = 'import';
+    try {
+      const answer = await invoke<ResumenFusion>('import_data', {
+        json: this.importFile,
+        password,
+        modo: this.importMode
+      });
+      await invoke('guardar_password_backup', { password }).catch(() => {});
+      this.storedPassword = password;
+      this.dialog = 'none';
+      await this.afterImport(answer);
+    } catch (e) {
+      if (isWrongPassword(e)) {
+        this.dialogError = errorText(e, 'import_password');
+      } else {
+        this.fail(errorText(e, 'import'));
+        this.dialog = 'none';
+        this.importFile = null;
+      }
+    } finally {
+      this.busy = '';
+    }
+  }
+
+  private async afterImport(answer: ResumenFusion): Promise<void> {
+    this.importFile = null;
+    const record = syncRecord(answer, new Date());
+    this.lastSync = record;
+    await setSetting(SYNC_RECORD_SETTING, JSON.stringify(record)).catch(() => {});
+    if (answer.modo === 'fusionar') {
+      this.backupMessage = mergedText(answer);
+      bumpTick();
+      bumpNotifTick();
+      await this.host.reloadHorarios().catch(this.fail);
+    } else {
+      this.backupMessage = restoredText(answer);
+      this.reloadSoon();
+    }
+  }
+
+  // ---- Local backups ----
+
+  askRestore(archivo: string): void {
+    this.confirmBackup = archivo;
+  }
+
+  cancelRestore(): void {
+    this.confirmBackup = null;
+    this.passwordBackup = null;
+  }
+
+  restoreConfirmed(): Promise<void> {
+    return this.confirmBackup === null ? Promise.resolve() : this.restore(this.confirmBackup, this.storedPassword);
+  }
+
+  restoreWithTyped(): Promise<void> {
+    return this.passwordBackup === null ? Promise.resolve() : this.restore(this.passwordBackup, this.restorePassword);
+  }
+
+  private async restore(archivo: string, password: string | null): Promise<void> {
+    if (this.busy) return;
+    this.busy = 'restore';
+    try {
+      const answer = await invoke<ResumenFusion>('restaurar_respaldo_local', { archivo, password });
+      this.confirmBackup = null;
+      this.passwordBackup = null;
+      await this.afterImport(answer);
+    } catch (e) {
+      // A stored password that does not open the backup asks for the right one.
+      if (needsPassword(e) || (isWrongPassword(e) && this.passwordBackup === null)) {
+        this.confirmBackup = null;
+        this.passwordBackup = archivo;
+        this.restorePassword = '';
+        this.restoreError = needsPassword(e) ? '' : errorText(e, 'restore');
+      } else if (isWrongPassword(e)) {
+        this.restoreError = errorText(e, 'restore');
+      } else {
+        this.fail(errorText(e, 'restore'));
+        this.confirmBackup = null;
+        this.passwordBackup = null;
+      }
+    } finally {
+      this.busy = '';
+    }
+  }
+
+  // ---- The shared folder ----
+
+  async chooseFolder(): Promise<void> {
+    let picked: string | string[] | null;
+    try {
+      picked = await openDialog({ directory: true, multiple: false });
+    } catch (e) {
+      this.fail(e);
+      return;
+    }
+    const path = Array.isArray(picked) ? (picked.length === 1 ? picked[0] : null) : picked;
+    if (!path) return;
+    this.folder = path;
+    await setSetting(SYNC_FOLDER_SETTING, path).catch(() => {});
+  }
+
+  async toggleAutoFolder(): Promise<void> {
+    if (!this.autoFolder) {
+      if (!this.folder) await this.chooseFolder();
+      if (!this.folder) return;
+      if (this.storedPassword === null) return this.openCreate(() => void this.toggleAutoFolder());
+    }
+    this.autoFolder = !this.autoFolder;
+    await setSetting(SYNC_AUTO_SETTING, this.autoFolder ? '1' : '0').catch(() => {});
+    if (this.autoFolder) await this.syncFolderNow();
+  }
+
+  async syncFolderNow(): Promise<void> {
+    if (!this.folder || this.folderRunning) return;
+    if (this.storedPassword === null) return this.openCreate(() => void this.syncFolderNow());
+    this.folderRunning = true;
+    this.folderMessage = '';
+    try {
+      const answer = await invoke<ResumenFusion>('sincronizar_carpeta', {
+        carpeta: this.folder,
+        password: this.storedPassword,
+        automatico: false
+      });
+      await recordSyncResult(answer);
+      await this.loadLastSync();
+      this.folderMessage = mergedText(answer);
+    } catch (e) {
+      if (isWrongPasswordSync(e)) {
+        this.autoFolder = false;
+        await setSetting(SYNC_AUTO_SETTING, '0').catch(() => {});
+      }
+      this.folderMessage = errorText(e, 'sync_carpeta');
+    } finally {
+      this.folderRunning = false;
+    }
+  }
+
+  // ---- Resets ----
+
+  async reset(which: 'progreso' | 'historia', temaId: string | null): Promise<void> {
+    this.resetConfirm = 'none';
+    if (which === 'historia' && !temaId) return;
+    if (this.busy) return;
+    this.busy = 'reset';
+    try {
+      if (which === 'progreso') await invoke('reset_progreso');
+      else await invoke('reset_historia', { temaId });
+      this.backupMessage =
+        which === 'progreso'
+          ? temaText('reset_hecho', 'Progress reset. Reloading…')
+          : temaText('reset_historia_hecho', 'Story progress reset. Reloading…');
+      this.reloadSoon();
+    } catch (e) {
+      this.fail(e);
+    } finally {
+      this.busy = '';
+    }
+  }
+}

@@ -1,0 +1,208 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+// The native side as a table of answers; every call is recorded.
+type Answer = (args: Record<string, unknown>) => unknown;
+const answers = new Map<string, Answer>();
+const calls: { name: string; args: Record<string, unknown> }[] = [];
+const files = new Map<string, string>();
+
+vi.mock('$shell/invoke', async (original) => {
+  const real = await original<typeof import('$shell/invoke')>();
+  const invoke = async (name: string, args: Record<string, unknown> = {}) => {
+    calls.push({ name, args });
+    const answer = answers.get(name);
+    if (!answer) return null;
+    return answer(args);
+  };
+  return {
+    ...real,
+    invoke,
+    saveDialog: (options: unknown) => invoke('plugin:dialog|save', { options }),
+    openDialog: (options: unknown) => invoke('plugin:dialog|open', { options }),
+    writeTextFile: (path: string, contents: string) => invoke('plugin:fs|write_text_file', { path, contents }),
+    readTextFile: async (path: string) => String(await invoke('plugin:fs|read_text_file', { path }))
+  };
+});
+
+import { idiomaPref } from '$shell/texts';
+import { DatosState } from './datos-state.svelte';
+
+const merged = { modo: 'fusionar', tareas: 1, total: 1 };
+const fail = (text: string) => () => Promise.reject(text);
+const named = (name: string) => calls.filter((c) => c.name === name);
+
+function state() {
+  const errors: string[] = [];
+  const d = new DatosState({
+    onError: (e) => errors.push(String(e)),
+    reloadHorarios: async () => {},
+    reloadPage: () => {}
+  });
+  return { d, errors };
+}
+
+beforeEach(() => {
+  idiomaPref.pref = 'en';
+  answers.clear();
+  calls.length = 0;
+  files.clear();
+  answers.set('plugin:fs|write_text_file', ({ path, contents }) => void files.set(String(path), String(contents)));
+  answers.set('plugin:fs|read_text_file', ({ path }) => files.get(String(path)) ?? '');
+});
+
+describe('import', () => {
+  it('asks for the password when the stored one does not open the file, and keeps the file', async () => {
+    const { d, errors } = state();
+    d.storedPassword = 'vieja';
+    d.importFile = '{"sealed":true}';
+    answers.set('import_data', ({ password }) =>
+      password === 'buena' ? merged : Promise.reject('CONTRASEÑA_INCORRECTA')
+    );
+    await d.importWith('fusionar');
+    expect([d.dialog, d.dialogError, d.importFile]).toEqual(['pedir', 'Wrong password. Try again.', '{"sealed":true}']);
+
+    d.typed = 'otra';
+    await d.confirmAsked();
+    expect([d.dialog, d.dialogError, d.importFile]).toEqual(['pedir', 'Wrong password. Try again.', '{"sealed":true}']);
+
+    d.typed = 'buena';
+    await d.confirmAsked();
+    expect(d.dialog).toBe('none');
+    expect(d.importFile).toBeNull();
+    expect(d.storedPassword).toBe('buena');
+    expect(named('guardar_password_backup').map((c) => c.args)).toEqual([{ password: 'buena' }]);
+    expect(named('import_data').at(-1)?.args).toEqual({ json: '{"sealed":true}', password: 'buena', modo: 'fusionar' });
+    expect(d.backupMessage).toBe('Merged from your other device: 1 task.');
+    expect(errors).toEqual([]);
+  });
+
+  it.each([
+    ['RESPALDO_SIN_IDENTIDAD', /older version/],
+    ['JSON inválido', /^JSON inválido$/]
+  ])('shows %s in the error line and drops the file', async (code, shown) => {
+    const { d, errors } = state();
+    d.importFile = '{}';
+    answers.set('import_data', fail(code));
+    await d.importWith('fusionar');
+    expect(d.importFile).toBeNull();
+    expect(d.dialog).toBe('none');
+    expect(errors).toHaveLength(1);
+    expect(errors[0]).toMatch(shown);
+  });
+
+  it('runs one import while one is out', async () => {
+    const { d } = state();
+    d.importFile = '{}';
+    let finish: (v: unknown) => void = () => {};
+    answers.set('import_data', () => new Promise((r) => (finish = r)));
+    const first = d.importWith('fusionar');
+    await d.importWith('fusionar');
+    expect(d.busy).toBe('import');
+    finish(merged);
+    await first;
+    expect(named('import_data')).toHaveLength(1);
+    expect(d.busy).toBe('');
+  });
+});
+
+describe('export', () => {
+  it('creates the missing password first, then seals, saves and reads the file back', async () => {
+    const { d, errors } = state();
+    d.protect = true;
+    answers.set('export_data', ({ password }) => `sealed with ${password}`);
+    answers.set('plugin:dialog|save', () => '/copias/a.nuvel_bk');
+    await d.exportData();
+    expect(d.dialog).toBe('crear');
+    expect(named('export_data')).toHaveLength(0);
+
+    d.typed = d.repeated = 'clave';
+    await d.confirmCreate();
+    await vi.waitFor(() => expect(d.backupMessage).toBe('Backup saved to the chosen file.'));
+    expect(files.get('/copias/a.nuvel_bk')).toBe('sealed with clave');
+    const save = named('plugin:dialog|save')[0].args.options as { defaultPath: string };
+    expect(save.defaultPath).toMatch(/^nuvel-backup-\d{8}\.nuvel_bk$/);
+    expect(errors).toEqual([]);
+  });
+
+  it('writes a second time when the file reads back empty, then reports it', async () => {
+    const { d, errors } = state();
+    answers.set('export_data', () => '{}');
+    answers.set('plugin:dialog|save', () => '/x.json');
+    answers.set('plugin:fs|read_text_file', () => '');
+    await d.exportData();
+    expect(named('plugin:fs|write_text_file')).toHaveLength(2);
+    expect(errors[0]).toMatch(/saved file came out empty/);
+  });
+
+  it('says so when the save dialog is cancelled', async () => {
+    const { d } = state();
+    answers.set('export_data', () => '{}');
+    await d.exportData();
+    expect(d.backupMessage).toBe('Export cancelled.');
+    expect(named('plugin:fs|write_text_file')).toHaveLength(0);
+  });
+});
+
+describe('restore', () => {
+  it('asks for the password the stored one does not open, and never stores the typed one', async () => {
+    const { d, errors } = state();
+    d.storedPassword = 'vieja';
+    answers.set('restaurar_respaldo_local', ({ password }) =>
+      password === 'buena' ? { modo: 'reemplazar', total: 3 } : Promise.reject('CONTRASEÑA_INCORRECTA')
+    );
+    d.askRestore('nuvel-respaldo-a.nuvel_bk');
+    await d.restoreConfirmed();
+    expect([d.confirmBackup, d.passwordBackup, d.restoreError]).toEqual([
+      null,
+      'nuvel-respaldo-a.nuvel_bk',
+      'Wrong password. Try again.'
+    ]);
+    d.restorePassword = 'buena';
+    await d.restoreWithTyped();
+    expect(d.passwordBackup).toBeNull();
+    expect(d.backupMessage).toMatch(/^Restored: .*Reloading…$/);
+    expect(named('guardar_password_backup')).toHaveLength(0);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('folder sync', () => {
+  it('runs once however often it is pressed, and a wrong password switches it off', async () => {
+    const { d } = state();
+    d.folder = '/compartida';
+    d.storedPassword = 'clave';
+    d.autoFolder = true;
+    let finish: (v: unknown) => void = () => {};
+    answers.set('sincronizar_carpeta', () => new Promise((_, reject) => (finish = reject)));
+    const first = d.syncFolderNow();
+    await d.syncFolderNow();
+    finish('CONTRASEÑA_INCORRECTA');
+    await first;
+    expect(named('sincronizar_carpeta')).toHaveLength(1);
+    expect(named('sincronizar_carpeta')[0].args).toEqual({ carpeta: '/compartida', password: 'clave', automatico: false });
+    expect(d.autoFolder).toBe(false);
+    expect(named('set_setting').map((c) => c.args)).toEqual([{ key: 'sync_auto_activo', value: '0' }]);
+    expect(d.folderMessage).toMatch(/^Turned off automatic sync/);
+  });
+
+  it('switching on asks for a folder, then a password, then syncs at once', async () => {
+    const { d } = state();
+    answers.set('plugin:dialog|open', () => '/compartida');
+    answers.set('sincronizar_carpeta', () => merged);
+    await d.toggleAutoFolder();
+    expect(d.folder).toBe('/compartida');
+    expect(d.dialog).toBe('crear');
+    expect(d.autoFolder).toBe(false);
+    d.typed = d.repeated = 'clave';
+    await d.confirmCreate();
+    await vi.waitFor(() => expect(d.folderMessage).toBe('Merged from your other device: 1 task.'));
+    expect(d.autoFolder).toBe(true);
+    expect(named('set_setting').map((c) => c.args.key)).toEqual(['sync_carpeta', 'sync_auto_activo', 'sync_ultimo_resumen']);
+  });
+
+  it('a cancelled folder choice leaves the switch off', async () => {
+    const { d } = state();
+    await d.toggleAutoFolder();
+    expect([d.folder, d.autoFolder, d.dialog]).toEqual([null, false, 'none']);
+  });
+});

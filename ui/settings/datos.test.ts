@@ -1,0 +1,77 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+
+import { idiomaPref } from '$shell/texts';
+import {
+  backupLabelText,
+  backupTime,
+  exportDialogOptions,
+  mergedText,
+  newPasswordError,
+  parseSyncRecord
+} from './datos';
+
+beforeEach(() => {
+  idiomaPref.pref = 'en';
+});
+
+describe('exportDialogOptions', () => {
+  it('names the file by the local date and offers the one matching filter', () => {
+    const day = new Date(2026, 0, 5, 23, 59);
+    expect(exportDialogOptions(true, day)).toEqual({
+      defaultPath: 'nuvel-backup-20260105.nuvel_bk',
+      filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }]
+    });
+    expect(exportDialogOptions(false, day)).toEqual({
+      defaultPath: 'nuvel-backup-20260105.json',
+      filters: [{ name: 'JSON', extensions: ['json'] }]
+    });
+  });
+});
+
+describe('newPasswordError', () => {
+  it.each([
+    ['abc', 'abc', 'Use at least 4 characters.'],
+    ['    ', '    ', ''],
+    ['abcd', 'abce', "Passwords don't match."],
+    ['abc', 'xyz', 'Use at least 4 characters.'],
+    // Two emoji are four UTF-16 units, as the page counts them.
+    ['😀😀', '😀😀', ''],
+    ['clave ', 'clave', "Passwords don't match."]
+  ])('%j repeated as %j gives %j', (typed, repeated, error) => {
+    expect(newPasswordError(typed, repeated)).toBe(error);
+  });
+});
+
+describe('parseSyncRecord', () => {
+  it('reads a stored record and refuses anything else', () => {
+    const record = { fecha: '2026-01-05T10:00:00.000Z', resumen: { modo: 'fusionar', tareas: 1 } };
+    expect(parseSyncRecord(JSON.stringify(record))).toEqual(record);
+    for (const bad of [null, '', 'not json', '42', '{"fecha":1,"resumen":{}}', '{"fecha":"x"}', 'null']) {
+      expect(parseSyncRecord(bad)).toBeNull();
+    }
+  });
+});
+
+describe('local backups', () => {
+  it('reads the name time as UTC', () => {
+    expect(backupTime('2026-03-01T23:30:00').toISOString()).toBe('2026-03-01T23:30:00.000Z');
+    expect(backupTime('2026-03-01T23:30:00Z').toISOString()).toBe('2026-03-01T23:30:00.000Z');
+  });
+
+  it.each([
+    ['diario', 'Daily'],
+    ['pre-fusion', 'Before an automatic sync'],
+    ['manual-1', 'manual-1']
+  ])('label %s reads %s', (label, text) => {
+    expect(backupLabelText(label)).toBe(text);
+  });
+});
+
+describe('mergedText', () => {
+  it('adds the clock warning only when the other clock looked off', () => {
+    expect(mergedText({ modo: 'fusionar', tareas: 2 })).toBe('Merged from your other device: 2 tasks.');
+    expect(mergedText({ modo: 'fusionar', reloj_sospechoso: true })).toMatch(
+      /^Merged from your other device: no changes\. Heads up: the other device's clock/
+    );
+  });
+});

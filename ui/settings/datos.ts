@@ -1,0 +1,111 @@
+// The Datos tab's rules: export file names, the new-password checks, the
+// last-sync record, local backup labels and times, and the merge messages.
+
+import type { DialogFilter } from '$shell/invoke';
+import { cambiosText, temaTextFmt, temaText, type CambiosCounts } from '$shell/texts';
+
+// What the merge and restore commands answer.
+export interface ResumenFusion extends CambiosCounts {
+  modo: string;
+  ajustes?: number;
+  sesiones?: number;
+  total?: number;
+  reloj_sospechoso?: boolean;
+}
+
+// What `sync_ultimo_resumen` holds.
+export interface SyncRecord {
+  fecha: string;
+  resumen: ResumenFusion;
+}
+
+export interface RespaldoLocal {
+  archivo: string;
+  fecha_iso: string;
+  etiqueta: string;
+}
+
+export const SYNC_RECORD_SETTING = 'sync_ultimo_resumen';
+export const SYNC_FOLDER_SETTING = 'sync_carpeta';
+export const SYNC_AUTO_SETTING = 'sync_auto_activo';
+export const MIN_PASSWORD_LENGTH = 4;
+
+const pad = (n: number) => String(n).padStart(2, '0');
+
+// "nuvel-backup-YYYYMMDD" in the local date, sealed or plain.
+export function exportDialogOptions(sealed: boolean, now: Date): { defaultPath: string; filters: DialogFilter[] } {
+  const date = `${now.getFullYear()}${pad(now.getMonth() + 1)}${pad(now.getDate())}`;
+  return sealed
+    ? { defaultPath: `nuvel-backup-${date}.nuvel_bk`, filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }] }
+    : { defaultPath: `nuvel-backup-${date}.json`, filters: [{ name: 'JSON', extensions: ['json'] }] };
+}
+
+// The dialog error for a password being created, or '' when it may be stored.
+// Lengths count UTF-16 units, as the page's strings do; nothing is trimmed.
+export function newPasswordError(password: string, repeated: string): string {
+  if (password.length < MIN_PASSWORD_LENGTH) return temaText('pw_muy_corta', 'Use at least 4 characters.');
+  if (password !== repeated) return temaText('pw_no_coincide', "Passwords don't match.");
+  return '';
+}
+
+export function syncRecord(resumen: ResumenFusion, now: Date): SyncRecord {
+  return { fecha: now.toISOString(), resumen };
+}
+
+// A stored record, or null for no value or one that does not read as a record.
+export function parseSyncRecord(value: string | null | undefined): SyncRecord | null {
+  if (!value) return null;
+  try {
+    const parsed: unknown = JSON.parse(value);
+    if (!parsed || typeof parsed !== 'object') return null;
+    const { fecha, resumen } = parsed as Partial<SyncRecord>;
+    if (typeof fecha !== 'string' || !resumen || typeof resumen !== 'object') return null;
+    return { fecha, resumen };
+  } catch {
+    return null;
+  }
+}
+
+export function dateTimeText(date: Date, locale?: string): string {
+  if (Number.isNaN(date.getTime())) return '';
+  return date.toLocaleString(locale, { dateStyle: 'medium', timeStyle: 'short' });
+}
+
+export function lastSyncText(record: SyncRecord, locale?: string): string {
+  return temaTextFmt('sync_ultimo_fmt', 'Last sync: {fecha} — {cambios}', {
+    fecha: dateTimeText(new Date(record.fecha), locale),
+    cambios: cambiosText(record.resumen)
+  });
+}
+
+// Backup names carry UTC without a zone designator; read as UTC, shown local.
+export function backupTime(fechaIso: string): Date {
+  return new Date(/[zZ]|[+-]\d\d:?\d\d$/.test(fechaIso) ? fechaIso : fechaIso + 'Z');
+}
+
+export function backupLabelText(etiqueta: string): string {
+  if (etiqueta === 'diario') return temaText('respaldo_etiqueta_diario', 'Daily');
+  if (etiqueta === 'pre-fusion') return temaText('respaldo_etiqueta_prefusion', 'Before an automatic sync');
+  return etiqueta;
+}
+
+// "Merged from your other device: …", with the clock warning when the other
+// side's dates looked far in the future.
+export function mergedText(resumen: ResumenFusion): string {
+  const merged = temaTextFmt('sync_fusionado_fmt', 'Merged from your other device: {cambios}.', {
+    cambios: cambiosText(resumen)
+  });
+  if (!resumen.reloj_sospechoso) return merged;
+  return (
+    merged +
+    ' ' +
+    temaText(
+      'sync_reloj_sospechoso',
+      "Heads up: the other device's clock looks off (dates far in the future) — double-check it if something looks wrong."
+    )
+  );
+}
+
+export function restoredText(resumen: ResumenFusion): string {
+  return temaTextFmt('restaurado_fmt', 'Restored: {summary}. Reloading…', { summary: cambiosText(resumen) });
+}
