@@ -24,6 +24,9 @@ dialog  the save dialog's pick may be written and read back by the page, and
 frame   the interface's frame renders around Inicio in the window, and a
         preference switched in Ajustes lands in the settings. Leaves a
         screenshot of Ajustes in the artifacts folder.
+datos   Ajustes' export goes through the real save dialog: the picked file
+        holds the backup document and the tab says it was saved. Leaves a
+        screenshot of the Datos tab in the artifacts folder.
 composer a line typed into the capture bar becomes a stored task, a "!!" line
         starts in the task engine and Done finishes it; no dictation button
         on Linux.
@@ -459,9 +462,53 @@ def test_composer(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+DATOS_SCRIPT = """
+const until = async (find, what, tries = 200) => {
+  for (let i = 0; i < tries; i++) {
+    const found = find();
+    if (found) return found;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('no ' + what);
+};
+(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+(await until(() => document.querySelector('.atab[data-tab="datos"]'), 'the Datos tab')).click();
+(await until(() => document.querySelector('[data-action="exportar"]'), 'the export button')).click();
+// The person picks the file in the system's save dialog meanwhile.
+const shown = await until(() => document.querySelector('[data-message="respaldo"]'), 'the export message', 800);
+return JSON.stringify({ message: shown.textContent.trim(), error: document.querySelector('.ajustes-panel .error')?.textContent ?? null });
+"""
+
+
+def test_datos(desk):
+    picked = os.path.join(desk.root, "picked", "copia.json")
+    os.makedirs(os.path.dirname(picked))
+    out = os.path.join(desk.root, "datos.json")
+    with open(out + ".js", "w") as f:
+        f.write(DATOS_SCRIPT)
+    # The texts looked for below are the English ones.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
+    probe = desk.start([desk.args.probe, out + ".js", out])
+    dialog = wait_for(lambda: desk.x11("find", "Export\u2026"), 40, "the export's save dialog")
+    wait_for(lambda: desk.window_info(dialog)["viewable"], 10, "the save dialog to show")
+    for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", picked], ["key", "Return"]):
+        check(desk.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the page's export")
+    with open(out) as f:
+        result = json.load(f)
+    check(result == {"message": "Backup saved to the chosen file.", "error": None}, "the export: %r" % result)
+    with open(picked, encoding="utf-8") as f:
+        document = json.load(f)
+    check(isinstance(document, dict) and document, "the exported file is no backup document")
+    os.makedirs(desk.args.artifacts, exist_ok=True)
+    desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-datos.png")])
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -474,7 +521,7 @@ def main():
     signal.signal(signal.SIGTERM, out_of_time)
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
-             "frame": test_frame, "composer": test_composer}
+             "frame": test_frame, "composer": test_composer, "datos": test_datos}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

@@ -166,7 +166,9 @@ export class DatosState {
       const sealed = this.protect;
       const text = await invoke<string>('export_data', { password: sealed ? this.storedPassword : null });
       this.backupMessage = '';
-      const path = await saveDialog(exportDialogOptions(sealed, new Date()));
+      // The system dialog is named after the button that opened it.
+      const title = temaText('exportar_btn', 'Export…');
+      const path = await saveDialog({ title, ...exportDialogOptions(sealed, new Date()) });
       if (!path) {
         this.backupMessage = temaText('export_cancelada', 'Export cancelled.');
         return;
@@ -337,7 +339,8 @@ export class DatosState {
   async chooseFolder(): Promise<void> {
     let picked: string | string[] | null;
     try {
-      picked = await openDialog({ directory: true, multiple: false });
+      const title = temaText('auto_sync_carpeta_btn', 'Choose folder…');
+      picked = await openDialog({ title, directory: true, multiple: false });
     } catch (e) {
       this.fail(e);
       return;

@@ -94,11 +94,16 @@ export interface DialogFilter {
 }
 
 // A chosen folder or file path; null when the dialog was cancelled.
-export async function openDialog(options: { directory?: boolean; multiple?: boolean; filters?: DialogFilter[] }) {
+export async function openDialog(options: {
+  title?: string;
+  directory?: boolean;
+  multiple?: boolean;
+  filters?: DialogFilter[];
+}) {
   return invoke<string | string[] | null>('plugin:dialog|open', { options });
 }
 
-export function saveDialog(options: { defaultPath?: string; filters?: DialogFilter[] }) {
+export function saveDialog(options: { title?: string; defaultPath?: string; filters?: DialogFilter[] }) {
   return invoke<string | null>('plugin:dialog|save', { options });
 }
 
