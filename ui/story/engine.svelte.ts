@@ -175,9 +175,14 @@ export function activateTema(id: string): void {
   if (requested) setSetting('tema_ultimo_valido', id).catch(() => {});
 }
 
+// How many times the user chose a story on this page; start-up looks at it
+// so that it never undoes a choice made while it was still reading.
+let switches = 0;
+
 // The user's choice: activates it (the default story when the id is not
 // registered) and stores the id actually activated.
 export async function switchTema(id: string): Promise<void> {
+  switches += 1;
   activateTema(id);
   await setSetting('tema', temaState.id).catch(() => {});
 }
@@ -278,6 +283,7 @@ async function readOr(key: string, onFailure: string | null): Promise<string | n
 // triggers and the journey seed. It never writes `tema`: a stored choice that
 // names no registered pack stays stored, and the last valid one shows.
 export async function initTemas(): Promise<void> {
+  const switchesAtStart = switches;
   try {
     const idioma = await getSetting('tema_idioma');
     idiomaPref.pref = idioma ? idioma : 'auto';
@@ -299,6 +305,9 @@ export async function initTemas(): Promise<void> {
     const last = await readOr('tema_ultimo_valido', null);
     if (last && temaRegistry.has(last)) id = last;
   }
+  // A story the user picked meanwhile stays; it is applied again in its
+  // form compiled for the language just read.
+  if (switches !== switchesAtStart) id = temaState.id;
   activateTema(id);
   watchTemaScheme();
   await loadViajeSeed();

@@ -209,6 +209,21 @@ describe('start-up', () => {
     expect(temaWrites()).toEqual([['tema_ultimo_valido', 'bruma']]);
   });
 
+  it('keeps a story the user picked while it was still starting', async () => {
+    // A slow start: the page is already usable, and the user's pick (whose
+    // store failed here) must not be undone when start-up reaches its end.
+    const e = await load();
+    host.settings.set('tema', 'bruma');
+    host.failingKeys.set('tema', { write: true });
+    e.registerTemaPack(pack('alba', { colores: { acento: '#aa0000' } }));
+    e.registerTemaPack(pack('bruma', { colores: { acento: '#0000bb' } }));
+    const starting = e.initTemas();
+    await e.switchTema('alba');
+    await starting;
+    expect(e.temaState.id).toBe('alba');
+    expect(page.props.get('--tema-acento')).toBe('#aa0000');
+  });
+
   it('writes nothing when neither the choice nor the last valid story is registered', async () => {
     const e = await load();
     host.settings.set('tema', 'borrada');
