@@ -13,6 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testkit"))
+from private_home import private_home_env  # noqa: E402
 from session_bus import start_session_bus  # noqa: E402
 
 
@@ -20,15 +21,8 @@ class KeyringSession:
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="nuvel-keyring-")
         self.processes = []
-        home = os.path.join(self.root, "home")
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL",
-                            "XAUTHORITY")}
-        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
-                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"))
-        for key in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
-            os.makedirs(env[key], mode=0o700)
+        env = private_home_env(self.root, ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                           "GNOME_KEYRING_CONTROL", "XAUTHORITY"))
         self.env = env
 
     def __enter__(self):
