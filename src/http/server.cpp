@@ -3,8 +3,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 #include <unordered_map>
 
@@ -18,19 +21,26 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 struct Server::State {
-  State(std::vector<Route> routes, Limits limits) {
+  State(std::vector<Route> routes, Limits limits, std::shared_ptr<net::ssl::context> tls_) : tls(std::move(tls_)) {
     shared.routes = std::move(routes);
     shared.limits = limits;
     shared.ended = [this](std::uint64_t id) { connection_ended(id); };
   }
 
   void accept();
+  template <class Stream, class... Args>
+  void start_session(std::uint64_t id, Args&&... args) {
+    auto session = std::make_shared<detail::Session<Stream>>(shared, id, std::forward<Args>(args)...);
+    connections.emplace(id, session);
+    session->start();
+  }
   void on_accept(beast::error_code ec, tcp::socket socket);
   void begin_stop(std::chrono::milliseconds grace);
   void connection_ended(std::uint64_t id);
   void stopped_if_empty();
 
   detail::Shared shared;
+  std::shared_ptr<net::ssl::context> tls;  // none: plain HTTP
   net::io_context io{static_cast<int>(shared.limits.threads)};
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work{io.get_executor()};
   // The acceptor, its timers and the stop run on one strand.
@@ -74,14 +84,15 @@ void Server::State::on_accept(beast::error_code ec, tcp::socket socket) {
     return;
   }
   if (!ec) {
-    std::shared_ptr<detail::Session<beast::tcp_stream>> session;
-    {
-      std::lock_guard<std::mutex> hold(mutex);
-      std::uint64_t id = next_id++;
-      session = std::make_shared<detail::Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), shared, id);
-      connections.emplace(id, session);
+    std::lock_guard<std::mutex> hold(mutex);
+    std::uint64_t id = next_id++;
+    // Started under the lock: a session that ends at once waits for it in
+    // `ended`, so it never leaves before it was counted.
+    if (tls) {
+      start_session<beast::ssl_stream<beast::tcp_stream>>(id, beast::tcp_stream(std::move(socket)), *tls);
+    } else {
+      start_session<beast::tcp_stream>(id, std::move(socket));
     }
-    session->start();
   }
   accept();
 }
@@ -132,8 +143,8 @@ void Server::State::stopped_if_empty() {
   work.reset();
 }
 
-Server::Server(std::vector<Route> routes, Limits limits)
-    : state_(std::make_unique<State>(std::move(routes), limits)) {}
+Server::Server(std::vector<Route> routes, Limits limits, std::shared_ptr<boost::asio::ssl::context> tls)
+    : state_(std::make_unique<State>(std::move(routes), limits, std::move(tls))) {}
 
 Server::~Server() {
   stop(std::chrono::milliseconds(0));
@@ -163,7 +174,23 @@ Result<unsigned short> Server::start(const std::string& address, unsigned short 
 
 void Server::stop(std::chrono::milliseconds grace) {
   State& s = *state_;
-  net::post(s.control, [&s, grace] { s.begin_stop(grace); });
+  bool on_own_thread = std::any_of(s.threads.begin(), s.threads.end(),
+                                   [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+  if (s.threads.empty() || on_own_thread) {
+    net::post(s.control, [&s, grace] { s.begin_stop(grace); });
+    return;
+  }
+  // From outside, the port is free once this returns, so a new server can
+  // take it at once.
+  auto closed = std::make_shared<std::promise<void>>();
+  net::post(s.control, [&s, grace, closed] {
+    s.begin_stop(grace);
+    closed->set_value();
+  });
+  // A server whose threads already ended (an earlier stop) runs nothing more.
+  auto done = closed->get_future();
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    if (s.io.stopped()) return;
 }
 
 void Server::wait() {

@@ -9,6 +9,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -64,10 +65,16 @@ inline const Route* find_route(const std::vector<Route>& routes, std::string_vie
   return nullptr;
 }
 
-inline void end_sending(beast::tcp_stream& stream) {
+template <class Stream>
+void end_sending(Stream& stream) {
   beast::error_code ignored;
-  stream.socket().shutdown(net::socket_base::shutdown_send, ignored);
+  beast::get_lowest_layer(stream).socket().shutdown(net::socket_base::shutdown_send, ignored);
 }
+
+template <class Stream>
+inline constexpr bool kEncrypted = false;
+template <class Next>
+inline constexpr bool kEncrypted<beast::ssl_stream<Next>> = true;
 
 // After the last answer the connection reads and drops what the client still
 // sends, for a moment, before it closes: closing with unread bytes would
@@ -77,11 +84,18 @@ inline constexpr std::chrono::milliseconds kLinger{1000};
 template <class Stream>
 class Session : public Connection, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(Stream stream, Shared& shared, std::uint64_t id)
-      : stream_(std::move(stream)), shared_(shared), limits_(shared.limits), id_(id) {}
+  template <class... StreamArgs>
+  Session(Shared& shared, std::uint64_t id, StreamArgs&&... stream_args)
+      : stream_(std::forward<StreamArgs>(stream_args)...), shared_(shared), limits_(shared.limits), id_(id) {}
 
   void start() {
-    net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->wait_for_request(); });
+    net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+      if constexpr (kEncrypted<Stream>) {
+        self->handshake();
+      } else {
+        self->wait_for_request();
+      }
+    });
   }
   void stop_gracefully() override {
     net::post(stream_.get_executor(), [self = this->shared_from_this()] {
@@ -97,6 +111,17 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   enum class Phase { Waiting, Head, Body, Handling, Writing, Lingering, Done };
 
   auto& lowest() { return beast::get_lowest_layer(stream_); }
+
+  // A client that opens a connection and never completes its handshake is
+  // held to the header time-out, as one that never completes its head.
+  void handshake() {
+    phase_ = Phase::Head;
+    lowest().expires_after(limits_.header_timeout);
+    stream_.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+      if (ec || self->phase_ == Phase::Done) return self->finish();
+      self->wait_for_request();
+    });
+  }
 
   // An idle connection may wait long for its next request; once its first
   // byte is here, the head must follow within the header time-out.

@@ -26,7 +26,8 @@ using Millis = std::chrono::milliseconds;
 class RawClient {
  public:
   // A socket not yet connected, so a test can hold the descriptor first.
-  RawClient() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
+  // Not inherited by programs the test starts, so closing it here closes it.
+  RawClient() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
   explicit RawClient(unsigned short port) : RawClient() { connect(port); }
   ~RawClient() {
     if (fd_ >= 0) ::close(fd_);

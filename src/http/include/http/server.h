@@ -19,6 +19,10 @@
 
 #include "core/result.h"
 
+namespace boost::asio::ssl {
+class context;
+}
+
 namespace nuvel::http {
 
 using RequestHead = boost::beast::http::request_header<>;
@@ -63,7 +67,10 @@ class Server {
  public:
   // Routes are tried in order; the first whose target matches takes the
   // request. A target no route takes is answered 404 with an empty body.
-  explicit Server(std::vector<Route> routes, Limits limits = {});
+  // With `tls`, every connection begins with a TLS handshake on that context
+  // (held to the header time-out) and is served encrypted.
+  explicit Server(std::vector<Route> routes, Limits limits = {},
+                  std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
   ~Server();  // stops without a grace period and waits
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -75,7 +82,8 @@ class Server {
   // Stops accepting; an idle connection closes at once, a busy one after
   // answering what is in progress. Connections still open after `grace` are
   // closed. From any thread, also before start; a later call can only
-  // shorten the grace period.
+  // shorten the grace period. Called from outside the server's own threads
+  // on a started server, it returns once the port is closed.
   void stop(std::chrono::milliseconds grace);
 
   // Blocks until a stop has closed every connection and the threads ended.

@@ -1,0 +1,264 @@
+// The server's certificate, key and password.
+#include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "core/base64.h"
+#include "sync/credentials.h"
+#include "sync/local_server.h"
+#include "transfer/device_id.h"
+
+namespace nuvel::sync {
+namespace fs = std::filesystem;
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct Freer {
+  void operator()(T* p) const { Free(p); }
+};
+using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
+using Certificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
+using Extension = std::unique_ptr<X509_EXTENSION, Freer<X509_EXTENSION, X509_EXTENSION_free>>;
+using KeyInfo = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Freer<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>>;
+
+constexpr const char* kCommonName = "Nuvel local sync server";
+
+std::string openssl_error(const char* step) {
+  char text[256] = {0};
+  unsigned long code = ERR_get_error();
+  if (code == 0) return std::string("could not ") + step;
+  ERR_error_string_n(code, text, sizeof text);
+  ERR_clear_error();
+  return std::string("could not ") + step + ": " + text;
+}
+
+std::string system_error(const fs::path& path, int error) {
+  return path.string() + ": " + std::strerror(error);
+}
+
+// PEM with CR LF after every line, as Windows tools write it; OpenSSL reads
+// either ending.
+std::string pem(const char* label, std::string_view der) {
+  const std::string base64 = encode_base64(der);
+  std::string out = std::string("-----BEGIN ") + label + "-----\r\n";
+  for (std::size_t at = 0; at < base64.size(); at += 64) out += base64.substr(at, 64) + "\r\n";
+  out += std::string("-----END ") + label + "-----\r\n";
+  return out;
+}
+
+// Written beside the target and renamed over it, so a crash leaves either
+// the old file or the whole new one.
+Result<void> write_atomically(const fs::path& path, std::string_view bytes, mode_t mode) {
+  fs::path temporary = path;
+  temporary += ".tmp";
+  ::unlink(temporary.c_str());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return Error(system_error(temporary, errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return Error(system_error(temporary, error));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Error(system_error(temporary, error));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Error(system_error(path, error));
+  }
+  return success();
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+Certificate read_pem_certificate(const std::string& text) {
+  BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+  Certificate certificate(bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr);
+  BIO_free(bio);
+  return certificate;
+}
+
+Key read_pem_key(const std::string& text) {
+  BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+  Key key(bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr);
+  BIO_free(bio);
+  return key;
+}
+
+std::string der_of(X509* certificate) {
+  unsigned char* der = nullptr;
+  int length = i2d_X509(certificate, &der);
+  std::string bytes = length > 0 ? std::string(reinterpret_cast<char*>(der), static_cast<std::size_t>(length)) : "";
+  OPENSSL_free(der);
+  return bytes;
+}
+
+// The DER bytes of a set that holds together: the PEM certificate is the DER
+// one and the key is its key. A set that does not would publish a
+// fingerprint the server cannot present, so it is made anew.
+std::optional<std::string> reusable_certificate(const ServerFiles& files) {
+  auto der = read_file(files.cert_der);
+  auto cert_pem = read_file(files.cert_pem);
+  auto key_pem = read_file(files.key_pem);
+  ERR_clear_error();
+  if (!der || !cert_pem || !key_pem || der->empty()) return std::nullopt;
+  Certificate certificate = read_pem_certificate(*cert_pem);
+  Key key = read_pem_key(*key_pem);
+  bool holds = certificate && key && der_of(certificate.get()) == *der &&
+               X509_check_private_key(certificate.get(), key.get()) == 1;
+  ERR_clear_error();
+  if (!holds) return std::nullopt;
+  return der;
+}
+
+struct NewCertificate {
+  std::string der;
+  std::string key_pkcs8;
+};
+
+Result<NewCertificate> make_certificate() {
+  Key key(EVP_EC_gen("P-256"));
+  if (!key) return Error(openssl_error("make the server key"));
+  Certificate certificate(X509_new());
+  if (!certificate) return Error(openssl_error("make the server certificate"));
+  X509* x = certificate.get();
+
+  std::array<unsigned char, 16> serial{};
+  if (RAND_bytes(serial.data(), static_cast<int>(serial.size())) != 1)
+    return Error(openssl_error("draw the certificate's serial number"));
+  serial[0] &= 0x7F;  // a positive number
+  BIGNUM* number = BN_bin2bn(serial.data(), static_cast<int>(serial.size()), nullptr);
+  bool ok = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x)) != nullptr;
+  BN_free(number);
+
+  ok = ok && X509_set_version(x, X509_VERSION_3) == 1;
+  X509_NAME* name = X509_get_subject_name(x);
+  ok = ok && X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(kCommonName),
+                                        -1, -1, 0) == 1;
+  ok = ok && X509_set_issuer_name(x, name) == 1;
+  ok = ok && ASN1_TIME_set_string_X509(X509_getm_notBefore(x), "19750101000000Z") == 1;
+  ok = ok && ASN1_TIME_set_string_X509(X509_getm_notAfter(x), "40960101000000Z") == 1;
+  ok = ok && X509_set_pubkey(x, key.get()) == 1;
+  Extension alt_name(ok ? X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "DNS:nuvel.local") : nullptr);
+  ok = alt_name && X509_add_ext(x, alt_name.get(), -1) == 1;
+  ok = ok && X509_sign(x, key.get(), EVP_sha256()) > 0;
+  if (!ok) return Error(openssl_error("make the server certificate"));
+
+  KeyInfo info(EVP_PKEY2PKCS8(key.get()));
+  unsigned char* key_der = nullptr;
+  int key_length = info ? i2d_PKCS8_PRIV_KEY_INFO(info.get(), &key_der) : -1;
+  if (key_length <= 0) return Error(openssl_error("write the server key"));
+  NewCertificate made{der_of(x), std::string(reinterpret_cast<char*>(key_der), static_cast<std::size_t>(key_length))};
+  OPENSSL_clear_free(key_der, static_cast<std::size_t>(key_length));
+  return made;
+}
+
+Result<void> make_folder(const fs::path& folder, fs::perms perms) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Error(folder.string() + ": " + ec.message());
+  fs::permissions(folder, perms, ec);
+  if (ec) return Error(folder.string() + ": " + ec.message());
+  return success();
+}
+
+}  // namespace
+
+ServerFiles server_files(const fs::path& data_dir) {
+  const fs::path folder = data_dir / "servidor_local";
+  return {folder, folder / "cert.pem", folder / "cert.der", folder / "key.pem", folder / "compartido"};
+}
+
+Result<std::string> prepare_server_files(const ServerFiles& files) {
+  if (auto folder = make_folder(files.folder, fs::perms::owner_all); !folder) return folder.error();
+  std::optional<std::string> der = reusable_certificate(files);
+  if (!der) {
+    auto made = make_certificate();
+    if (!made) return made.error();
+    std::string key_pem = pem("PRIVATE KEY", made->key_pkcs8);
+    // The key goes last: a set cut short by a failure never pairs an old key
+    // with a new certificate unnoticed, since the next start checks the set.
+    for (auto [path, bytes, mode] : {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
+                                     std::tuple{&files.cert_der, made->der, mode_t{0644}},
+                                     std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
+      if (auto written = write_atomically(*path, bytes, mode); !written) {
+        OPENSSL_cleanse(key_pem.data(), key_pem.size());
+        return written.error();
+      }
+    }
+    OPENSSL_cleanse(key_pem.data(), key_pem.size());
+    OPENSSL_cleanse(made->key_pkcs8.data(), made->key_pkcs8.size());
+    der = std::move(made->der);
+  }
+  std::error_code ec;
+  fs::create_directories(files.compartido, ec);
+  if (ec) return Error(files.compartido.string() + ": " + ec.message());
+  return *der;
+}
+
+std::string format_huella(std::string_view der) {
+  std::array<unsigned char, 32> digest{};
+  unsigned int length = 0;
+  EVP_Digest(der.data(), der.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : digest) {
+    if (!text.empty()) text += ':';
+    text += kHex[b >> 4];
+    text += kHex[b & 0xF];
+  }
+  return text;
+}
+
+Result<std::string> generate_server_password() {
+  std::array<unsigned char, 24> random{};
+  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
+    return Error("the system's secure random source does not answer");
+  std::string password;
+  transfer::encode_hex_lower(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()), password);
+  OPENSSL_cleanse(random.data(), random.size());
+  return password;
+}
+
+Result<std::string> obtain_server_password() {
+  auto stored = read_credential(kLocalServerPasswordEntry);
+  if (!stored) return stored.error();
+  if (*stored && !(*stored)->empty()) return **stored;
+  auto made = generate_server_password();
+  if (!made) return made.error();
+  if (auto written = write_credential(kLocalServerPasswordEntry, *made); !written) return written.error();
+  return *made;
+}
+
+}  // namespace nuvel::sync

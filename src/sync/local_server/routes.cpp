@@ -1,0 +1,239 @@
+#include "local_server/routes.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "core/base64.h"
+#include "core/text.h"
+#include "core/utf8.h"
+#include "sync/webdav.h"
+#include "transfer/device_id.h"
+
+namespace nuvel::sync {
+namespace fs = std::filesystem;
+namespace bhttp = boost::beast::http;
+namespace {
+
+http::Response answer(bhttp::status status) { return http::Response{status, 11}; }
+
+http::Response login_refused() {
+  http::Response response = answer(bhttp::status::unauthorized);
+  response.set(bhttp::field::www_authenticate, "Basic realm=\"Nuvel\"");
+  response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+  return response;
+}
+
+// Equal lengths are compared over every byte, so the time taken does not
+// tell where two texts differ.
+bool same_secret(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool visible_or_tab(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b == 9 || (b >= 32 && b <= 126);
+  });
+}
+
+std::string_view first_field(const http::RequestHead& head, bhttp::field field) {
+  auto found = head.find(field);
+  if (found == head.end()) return {};
+  return std::string_view(found->value().data(), found->value().size());
+}
+
+std::string_view method_text(const http::RequestHead& head) {
+  auto text = head.method_string();
+  return std::string_view(text.data(), text.size());
+}
+
+// ---- PROPFIND ----
+
+constexpr std::string_view kListingStart = R"(<?xml version="1.0" encoding="utf-8"?><d:multistatus xmlns:d="DAV:">)";
+constexpr std::string_view kListingEnd = "</d:multistatus>";
+
+void add_entry(std::string& body, std::string_view href, std::string_view type) {
+  body += "<d:response><d:href>";
+  body += href;  // the name rule admits nothing that XML would need escaped
+  body += "</d:href><d:propstat><d:prop><d:resourcetype>";
+  body += type;
+  body += "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+std::vector<std::string> listed_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (is_sync_file_name(name)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+http::Response list_folder(const EstadoRutas& state, const http::Request& request) {
+  std::string_view depth = first_field(request, bhttp::field::depth);
+  bool files = !(request.find(bhttp::field::depth) != request.end() && visible_or_tab(depth) && depth == "0");
+  std::string body(kListingStart);
+  add_entry(body, "/", "<d:collection/>");
+  if (files)
+    for (const std::string& name : listed_names(state.carpeta_compartida)) add_entry(body, name, "");
+  body += kListingEnd;
+  http::Response response = answer(bhttp::status::multi_status);
+  response.set(bhttp::field::content_type, "application/xml; charset=utf-8");
+  response.body() = std::move(body);
+  return response;
+}
+
+http::Response make_folder(const EstadoRutas& state) {
+  std::error_code ec;
+  if (fs::is_directory(state.carpeta_compartida, ec)) return answer(bhttp::status::method_not_allowed);
+  fs::create_directories(state.carpeta_compartida, ec);
+  return answer(ec ? bhttp::status::internal_server_error : bhttp::status::created);
+}
+
+// ---- GET and PUT ----
+
+// Only a regular file directly in the folder: a link planted there is not
+// followed, so nothing outside the folder can be read through it.
+std::optional<std::string> read_regular_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> content;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) <= kSyncFileLimit) {
+    std::string bytes;
+    std::array<char, 65536> chunk{};
+    for (;;) {
+      ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (n == 0) {
+        content = std::move(bytes);
+        break;
+      }
+      if (bytes.size() + static_cast<std::size_t>(n) > kSyncFileLimit) break;
+      bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
+// By temporary name and rename: a reader never sees half a file, and a link
+// of the target's name is replaced rather than written through. The
+// temporary name begins with "." and so is never listed or served.
+bool write_whole_file(const fs::path& folder, const std::string& nombre, const std::string& body) {
+  std::array<unsigned char, 8> random{};
+  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) return false;
+  std::string suffix;
+  transfer::encode_hex_lower(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()), suffix);
+  const fs::path temporary = folder / ("." + nombre + "." + suffix + ".tmp");
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < body.size();) {
+    ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), (folder / nombre).c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+int hex_pair(char high, char low) {
+  int h = hex_digit_value(high), l = hex_digit_value(low);
+  return h < 0 || l < 0 ? -1 : h * 16 + l;
+}
+
+}  // namespace
+
+bool check_basic_auth(const EstadoRutas& state, const http::RequestHead& head) {
+  auto found = head.find(bhttp::field::authorization);
+  if (found == head.end()) return false;
+  std::string_view value(found->value().data(), found->value().size());
+  if (!visible_or_tab(value) || value.substr(0, 6) != "Basic ") return false;
+  auto decoded = decode_base64(value.substr(6));
+  if (!decoded || find_utf8_fault(*decoded)) return false;
+  auto colon = decoded->find(':');
+  if (colon == std::string::npos) return false;
+  bool user = same_secret(std::string_view(*decoded).substr(0, colon), state.usuario_fijo);
+  bool password = user && same_secret(std::string_view(*decoded).substr(colon + 1), *state.password_servidor);
+  OPENSSL_cleanse(decoded->data(), decoded->size());
+  return user && password;
+}
+
+std::optional<FileTarget> file_target(std::string_view target) {
+  target = target.substr(0, target.find('?'));
+  if (target.size() < 2 || target[0] != '/') return std::nullopt;
+  std::string_view segment = target.substr(1);
+  if (segment.find('/') != std::string_view::npos) return std::nullopt;
+  FileTarget file;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    int byte = segment[i] == '%' && i + 2 < segment.size() ? hex_pair(segment[i + 1], segment[i + 2]) : -1;
+    if (byte >= 0) {
+      file.nombre += static_cast<char>(byte);
+      i += 2;
+    } else {
+      file.nombre += segment[i];
+    }
+  }
+  file.decodes = !find_utf8_fault(file.nombre);
+  return file;
+}
+
+std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const http::RequestHead& head) {
+  std::string_view target(head.target().data(), head.target().size());
+  std::string_view path = target.substr(0, target.find('?'));
+  if (path != "/") {
+    auto file = file_target(target);
+    if (!file) return answer(bhttp::status::not_found);
+    if (!file->decodes) return answer(bhttp::status::bad_request);
+  }
+  if (!check_basic_auth(state, head)) return login_refused();
+  return std::nullopt;
+}
+
+http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request) {
+  if (auto refused = refuse_from_head(state, request)) return std::move(*refused);
+  std::string_view method = method_text(request);
+  if (method == "PROPFIND") return list_folder(state, request);
+  if (method == "MKCOL") return make_folder(state);
+  return answer(bhttp::status::method_not_allowed);
+}
+
+http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request) {
+  if (auto refused = refuse_from_head(state, request)) return std::move(*refused);
+  auto file = file_target(std::string_view(request.target().data(), request.target().size()));
+  if (!is_sync_file_name(file->nombre)) return answer(bhttp::status::bad_request);
+  std::string_view method = method_text(request);
+  if (method == "GET") {
+    auto content = read_regular_file(state.carpeta_compartida / file->nombre);
+    if (!content) return answer(bhttp::status::not_found);
+    http::Response response = answer(bhttp::status::ok);
+    response.set(bhttp::field::content_type, "application/octet-stream");
+    response.body() = std::move(*content);
+    return response;
+  }
+  if (method == "PUT")
+    return answer(write_whole_file(state.carpeta_compartida, file->nombre, request.body())
+                      ? bhttp::status::created
+                      : bhttp::status::internal_server_error);
+  return answer(bhttp::status::method_not_allowed);
+}
+
+}  // namespace nuvel::sync

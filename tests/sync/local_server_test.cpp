@@ -1,0 +1,398 @@
+// The local sync server: its certificate files and password, the login rule,
+// and the running server against curl and our own WebDAV client. Runs in a
+// network namespace of its own (see in_netns.sh), so port 8443 on every
+// interface is only this test's loopback.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "core/base64.h"
+#include "local_server/routes.h"
+#include "sync/credentials.h"
+#include "sync/local_server.h"
+#include "sync/webdav.h"
+#include "testkit/raw_http.h"
+#include "testkit/testkit.h"
+
+using namespace nuvel;
+using namespace nuvel::sync;
+namespace fs = std::filesystem;
+namespace bhttp = boost::beast::http;
+
+namespace {
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_all(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+std::string sha256_pairs(const std::string& bytes) {
+  std::array<unsigned char, 32> digest{};
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &n, EVP_sha256(), nullptr);
+  std::string text;
+  char pair[4];
+  for (unsigned char b : digest) {
+    std::snprintf(pair, sizeof pair, "%02X", b);
+    text += (text.empty() ? "" : ":") + std::string(pair);
+  }
+  return text;
+}
+
+std::string own_name(const char* device) { return own_sync_file_name(device); }
+
+}  // namespace
+
+// ---- Files and password ----
+
+TEST(LocalServerFiles, FirstStartWritesAConsistentSetThatLaterStartsReuse) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  auto der = prepare_server_files(files);
+  ASSERT_TRUE(der) << der.error().text();
+
+  EXPECT_EQ(read_all(files.cert_der), *der);
+  EXPECT_TRUE(fs::is_directory(files.compartido));
+  EXPECT_TRUE(fs::is_empty(files.compartido));
+  EXPECT_EQ(mode_of(files.key_pem), 0600u);
+  EXPECT_EQ(mode_of(files.folder), 0700u);
+  const std::string pem = read_all(files.cert_pem);
+  EXPECT_EQ(pem.rfind("-----BEGIN CERTIFICATE-----\r\n", 0), 0u);
+  EXPECT_EQ(pem.find("\n") , pem.find("\r\n") + 1);  // CR LF line ends
+  EXPECT_EQ(read_all(files.key_pem).rfind("-----BEGIN PRIVATE KEY-----\r\n", 0), 0u);
+
+  // What the certificate says: self-signed P-256 with SHA-256, the one name
+  // nuvel.local, valid 1975 to 4096.
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  ASSERT_NE(x, nullptr);
+  EVP_PKEY* key = X509_get0_pubkey(x);
+  char group[32] = {0};
+  size_t group_length = 0;
+  EVP_PKEY_get_group_name(key, group, sizeof group, &group_length);
+  EXPECT_STREQ(group, "prime256v1");
+  EXPECT_EQ(X509_get_signature_nid(x), NID_ecdsa_with_SHA256);
+  EXPECT_EQ(X509_verify(x, key), 1);
+  EXPECT_EQ(X509_check_host(x, "nuvel.local", 0, 0, nullptr), 1);
+  EXPECT_EQ(X509_check_host(x, "other.local", 0, 0, nullptr), 0);
+  int days = 0, seconds = 0;
+  ASN1_TIME* from = ASN1_TIME_new();
+  ASN1_TIME_set_string_X509(from, "19750101000000Z");
+  ASN1_TIME_diff(&days, &seconds, from, X509_get0_notBefore(x));
+  EXPECT_EQ(days * 86400 + seconds, 0);
+  ASN1_TIME_set_string_X509(from, "40960101000000Z");
+  ASN1_TIME_diff(&days, &seconds, from, X509_get0_notAfter(x));
+  EXPECT_EQ(days * 86400 + seconds, 0);
+  ASN1_TIME_free(from);
+  X509_free(x);
+
+  // The published fingerprint is the SHA-256 of cert.der, in pairs.
+  EXPECT_EQ(format_huella(*der), sha256_pairs(read_all(files.cert_der)));
+  EXPECT_EQ(format_huella(*der).size(), 95u);
+
+  // A later start reuses the set; a missing compartido is made again.
+  fs::remove(files.compartido);
+  EXPECT_EQ(*prepare_server_files(files), *der);
+  EXPECT_TRUE(fs::is_directory(files.compartido));
+}
+
+TEST(LocalServerFiles, ASetThatIsMissingAFileOrDoesNotHoldTogetherIsMadeAnew) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  const std::string first = *prepare_server_files(files);
+  struct Case {
+    const char* what;
+    void (*spoil)(const ServerFiles&);
+  };
+  const Case cases[] = {
+      {"cert.der removed", [](const ServerFiles& f) { fs::remove(f.cert_der); }},
+      {"key.pem holds no key", [](const ServerFiles& f) { write_all(f.key_pem, "no key here\r\n"); }},
+      {"cert.der of another certificate", [](const ServerFiles& f) { write_all(f.cert_der, "\x30\x03\x02\x01\x01"); }},
+  };
+  std::string last = first;
+  for (const Case& c : cases) {
+    c.spoil(files);
+    auto der = prepare_server_files(files);
+    ASSERT_TRUE(der) << c.what;
+    EXPECT_NE(*der, last) << c.what;
+    EXPECT_EQ(read_all(files.cert_der), *der) << c.what;
+    last = *der;
+  }
+}
+
+TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
+  auto store = std::make_shared<MemoryCredentialStore>();
+  use_credential_store(store);
+  // Absent, and stored empty: a new one of 48 lower-case hexadecimal digits.
+  for (bool empty_first : {false, true}) {
+    if (empty_first) ASSERT_TRUE(write_credential(kLocalServerPasswordEntry, ""));
+    else ASSERT_TRUE(delete_credential(kLocalServerPasswordEntry));
+    auto made = obtain_server_password();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->size(), 48u);
+    EXPECT_EQ(made->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(read_credential(kLocalServerPasswordEntry).value(), *made);
+    EXPECT_EQ(*obtain_server_password(), *made);
+  }
+  EXPECT_NE(*generate_server_password(), *generate_server_password());
+  // A store that refuses answers its own text.
+  ASSERT_TRUE(delete_credential(kLocalServerPasswordEntry));
+  store->fail_with("the keyring is locked");
+  auto refused = obtain_server_password();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "the keyring is locked");
+  use_credential_store(nullptr);
+}
+
+// ---- The login rule ----
+
+TEST(LocalServerLogin, OnlyBasicWithTheFixedUserAndTheExactPassword) {
+  EstadoRutas state{"/nonexistent", "nuvel", std::make_shared<const std::string>("pa:ss")};
+  const auto basic = [](const std::string& credentials) { return "Basic " + encode_base64(credentials); };
+  struct Case {
+    std::optional<std::string> authorization;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {basic("nuvel:pa:ss"), true},  // everything after the first ":" is the password
+      {std::nullopt, false},
+      {"basic " + encode_base64("nuvel:pa:ss"), false},
+      {"Basic", false},
+      {"Basic  " + encode_base64("nuvel:pa:ss"), false},
+      {"Basic " + encode_base64("nuvel:pa:ss").substr(0, 15), false},  // padding cut off
+      {basic("nuvel"), false},
+      {basic("Nuvel:pa:ss"), false},
+      {basic("nuvel:pa:ss "), false},
+      {basic("nuvel:pa:s"), false},
+      {basic("nuvel:\xff\xfe"), false},  // not UTF-8
+      {"Basic " + encode_base64("nuvel:pa:ss") + "\x01", false},
+  };
+  for (const Case& c : cases) {
+    http::RequestHead head;
+    if (c.authorization) head.set(bhttp::field::authorization, *c.authorization);
+    EXPECT_EQ(check_basic_auth(state, head), c.admitted) << c.authorization.value_or("(none)");
+  }
+}
+
+// ---- The running server ----
+
+namespace {
+
+struct Curl {
+  int status = 0;
+  std::string body;
+};
+
+// curl checks the certificate properly: it is trusted as its own root and
+// must name nuvel.local.
+Curl curl(const fs::path& data_dir, const std::string& arguments) {
+  const auto out = data_dir / "curl.out";
+  std::string command = "curl -s -o '" + out.string() + "' -w '%{http_code}' --max-time 10 --resolve nuvel.local:8443:127.0.0.1 "
+                        "--cacert '" + server_files(data_dir).cert_pem.string() + "' " + arguments + " 2>/dev/null";
+  Curl result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char code[16] = {0};
+  std::size_t n = std::fread(code, 1, sizeof code - 1, pipe);
+  ::pclose(pipe);
+  result.status = std::atoi(std::string(code, n).c_str());
+  result.body = read_all(out);
+  fs::remove(out);
+  return result;
+}
+
+class LocalServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = start_local_server(dir.path(), kLocalServerPort, "s3cret:pw");
+    ASSERT_TRUE(started) << started.error().text();
+    server = *started;
+  }
+  void TearDown() override {
+    if (server) stop_local_server(*server);
+  }
+
+  fs::path shared() const { return server_files(dir.path()).compartido; }
+  std::string login(const std::string& password = "s3cret:pw") const { return "-u 'nuvel:" + password + "' "; }
+  Curl ask(const std::string& arguments) { return curl(dir.path(), login() + arguments); }
+
+  WebdavClient client() {
+    ConfigWebdav config{"https://127.0.0.1:8443/", "nuvel", "s3cret:pw", server->huella};
+    auto made = WebdavClient::create(config, ClientSettings{std::chrono::milliseconds(5000),
+                                                            std::chrono::milliseconds(10000), std::nullopt});
+    return std::move(made.value());
+  }
+
+  testkit::TempDir dir;
+  std::shared_ptr<ServidorActivo> server;
+};
+
+const std::string kUrl = "https://nuvel.local:8443/";
+
+}  // namespace
+
+TEST_F(LocalServerTest, OurWebdavClientUploadsListsAndDownloads) {
+  WebdavClient webdav = client();
+  const std::string name = own_name("device-a");
+  auto put = webdav.request("PUT", "https://127.0.0.1:8443/" + name);
+  put.body = std::string(1000, 'x');
+  ASSERT_EQ(webdav.send(put)->status, 201);
+  put.body = "short";  // a shorter upload leaves nothing of the longer one
+  ASSERT_EQ(webdav.send(put)->status, 201);
+
+  auto list = webdav.request("PROPFIND", "https://127.0.0.1:8443/");
+  list.headers = {"Depth: 1"};
+  list.body = std::string(kPropfindBody);
+  list.read_limit = kListingLimit;
+  auto listed = webdav.send(list);
+  ASSERT_EQ(listed->status, 207);
+  EXPECT_EQ(parse_sync_listing(*listed->body), std::vector<std::string>{name});
+
+  auto get = webdav.request("GET", "https://127.0.0.1:8443/" + name);
+  get.read_limit = kSyncFileLimit;
+  EXPECT_EQ(webdav.send(get)->body, "short");
+  EXPECT_TRUE(webdav.mkcol_folder());  // 405: the folder is there
+  EXPECT_EQ(local_server_status(*server).huella, server->huella);
+}
+
+TEST_F(LocalServerTest, TheFolderListingIsExactAndFiltered) {
+  for (const char* name : {"nuvel-sync-b.nuvel_bk", "nuvel-sync-B.nuvel_bk", "nuvel-sync-.nuvel_bk",
+                           "nuvel-sync-a b.nuvel_bk", "nuvel-sync-a.nuvel_bk.nuvel_bk", "other.txt"})
+    write_all(shared() / name, "x");
+  fs::create_directory(shared() / "nuvel-sync-dir.nuvel_bk");
+  const std::string head = R"(<?xml version="1.0" encoding="utf-8"?><d:multistatus xmlns:d="DAV:">)";
+  const auto entry = [](const std::string& href, const std::string& type) {
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:resourcetype>" + type +
+           "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+  };
+  Curl zero = ask("-X PROPFIND -H 'Depth: 0' " + kUrl);
+  EXPECT_EQ(zero.status, 207);
+  EXPECT_EQ(zero.body, head + entry("/", "<d:collection/>") + "</d:multistatus>");
+  EXPECT_EQ(zero.body.size(), 253u);
+  Curl all = ask("-X PROPFIND " + kUrl);
+  EXPECT_EQ(all.body, head + entry("/", "<d:collection/>") + entry("nuvel-sync-B.nuvel_bk", "") +
+                          entry("nuvel-sync-b.nuvel_bk", "") + entry("nuvel-sync-dir.nuvel_bk", "") +
+                          "</d:multistatus>");
+  EXPECT_EQ(ask(kUrl + "nuvel-sync-dir.nuvel_bk").status, 404);
+}
+
+TEST_F(LocalServerTest, RefusalsComeInTheirOrderAndChangeNothing) {
+  const std::string good = kUrl + own_name("a");
+  write_all(shared() / own_name("a"), "kept");
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  // Without a login, with a wrong one, and on both routes: 401 with the realm.
+  for (const std::string& url : {kUrl, good}) {
+    for (const std::string& who : {std::string(), login("s3cret:pw "), std::string("-u 'Nuvel:s3cret:pw' ")}) {
+      Curl refused = curl(dir.path(), who + "-i -X PROPFIND " + url);
+      EXPECT_EQ(refused.status, 401) << who << url;
+      EXPECT_NE(refused.body.find("WWW-Authenticate: Basic realm=\"Nuvel\""), std::string::npos);
+    }
+  }
+  const Case table[] = {
+      {"-X GET " + kUrl, 405},
+      {"-X PUT --data-binary x " + kUrl, 405},
+      {"-X MKCOL " + kUrl, 405},
+      {"-X propfind " + kUrl, 405},
+      {"-X DELETE " + good, 405},
+      {"-X PROPFIND " + good, 405},
+      {"-X get " + good, 405},
+      {"-X PUT --data-binary x " + kUrl + "..%2Fcert.pem", 400},
+      {"-X GET " + kUrl + "..%2F..%2Fservidor_local%2Fkey.pem", 400},
+      {"-X GET --path-as-is " + kUrl + "../key.pem", 404},
+      {"-X GET " + kUrl + "a%2Fb", 400},
+      {"-X GET " + kUrl + "%FF", 400},
+      {"-X GET " + kUrl + "cert.pem", 400},
+      {"-X GET " + kUrl + "x/" + own_name("a"), 404},
+      {"-X GET " + kUrl + own_name("absent"), 404},
+  };
+  for (const Case& c : table) EXPECT_EQ(ask(c.arguments).status, c.status) << c.arguments;
+  EXPECT_EQ(read_all(shared() / own_name("a")), "kept");
+  EXPECT_FALSE(fs::exists(shared().parent_path() / "cert.pem.tmp"));
+}
+
+TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) {
+  const std::string file = shared() / "upload";
+  write_all(file, std::string(kLocalServerUploadLimit + 1, 'u'));
+  write_all(file + ".exact", std::string(kLocalServerUploadLimit, 'e'));
+  const std::string url = kUrl + own_name("big");
+  EXPECT_EQ(ask("-X PUT --data-binary '@" + file + ".exact' " + url).status, 201);
+  EXPECT_EQ(fs::file_size(shared() / own_name("big")), kLocalServerUploadLimit);
+  // One byte over: 413 with or without a login, also for a GET with a body.
+  for (const std::string& who : {login(), std::string()}) {
+    Curl refused = curl(dir.path(), who + "-X PUT --data-binary '@" + file + "' " + url);
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.body, "Failed to buffer the request body: length limit exceeded");
+  }
+  EXPECT_EQ(ask("-X GET --data-binary '@" + file + "' " + url).status, 413);
+  EXPECT_EQ(fs::file_size(shared() / own_name("big")), kLocalServerUploadLimit);
+  fs::remove(file);
+  fs::remove(file + ".exact");
+}
+
+TEST_F(LocalServerTest, LinksPlantedInTheFolderAreNotFollowed) {
+  write_all(dir.path() / "secret", "outside");
+  fs::create_symlink(dir.path() / "secret", shared() / own_name("link"));
+  EXPECT_EQ(ask(kUrl + own_name("link")).status, 404);
+  // An upload replaces the link itself and leaves its target alone.
+  EXPECT_EQ(ask("-X PUT --data-binary new " + kUrl + own_name("link")).status, 201);
+  EXPECT_EQ(read_all(dir.path() / "secret"), "outside");
+  EXPECT_FALSE(fs::is_symlink(shared() / own_name("link")));
+  EXPECT_EQ(ask(kUrl + own_name("link")).body, "new");
+}
+
+TEST_F(LocalServerTest, MissingFolderFailsUploadsUntilMkcolMakesIt) {
+  fs::remove_all(shared());
+  EXPECT_EQ(ask("-X PUT --data-binary x " + kUrl + own_name("a")).status, 500);
+  Curl listing = ask("-X PROPFIND " + kUrl);
+  EXPECT_EQ(listing.status, 207);
+  EXPECT_EQ(ask("-X MKCOL " + kUrl).status, 201);
+  EXPECT_EQ(ask("-X PUT --data-binary x " + kUrl + own_name("a")).status, 201);
+}
+
+TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
+  EXPECT_EQ(ask("--tls-max 1.1 -X PROPFIND " + kUrl).status, 0);  // no handshake
+  EXPECT_EQ(ask("--tlsv1.2 --tls-max 1.2 -X PROPFIND " + kUrl).status, 207);
+  std::vector<std::unique_ptr<testkit::RawClient>> idle;
+  for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
+  // Over the cap, clients wait; as the idle ones go, they are served.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    idle.clear();
+  });
+  EXPECT_EQ(ask("-X PROPFIND " + kUrl).status, 207);
+  release.join();
+}
+
+TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
+  testkit::TempDir dir;
+  auto first = start_local_server(dir.path(), kLocalServerPort, "pw");
+  ASSERT_TRUE(first) << first.error().text();
+  auto second = start_local_server(dir.path(), kLocalServerPort, "pw");
+  ASSERT_FALSE(second);
+  EXPECT_NE(second.error().text().find("servidor_local: "), std::string::npos) << second.error().text();
+  const std::string huella = (*first)->huella;
+  stop_local_server(**first);
+  auto again = start_local_server(dir.path(), kLocalServerPort, "pw");
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ((*again)->huella, huella);
+  EXPECT_EQ(curl(dir.path(), "-u nuvel:pw -X PROPFIND " + kUrl).status, 207);
+}
