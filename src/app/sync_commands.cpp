@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 #include "sync/credentials.h"
+#include "sync/local_server.h"
 #include "sync/webdav_commands.h"
 
 namespace nuvel {
@@ -15,6 +16,13 @@ void add_sync_commands(CommandTable& t) {
   t.add("leer_password_backup", Mode::Sync, sync::leer_password_backup);
   t.add("guardar_password_backup", Mode::Sync, sync::guardar_password_backup, in::text("password"));
   t.add("borrar_password_backup", Mode::Sync, sync::borrar_password_backup);
+  t.add("activar_servidor_local", Mode::Async, sync::activar_servidor_local, in::state, in::app);
+  t.add("desactivar_servidor_local", Mode::Async, sync::desactivar_servidor_local, in::state);
+  t.add("estado_servidor_local", Mode::Async, sync::estado_servidor_local, in::state);
+  t.add("generar_codigo_pareo_local", Mode::Async, sync::generar_codigo_pareo_local, in::state);
+  t.add("aplicar_codigo_pareo_local", Mode::Sync, sync::aplicar_codigo_pareo_local, in::state, in::text("codigo"));
+  t.add("aplicar_pareo_descubierto", Mode::Sync, sync::aplicar_pareo_descubierto, in::state, in::text("ip"),
+        in::port("puerto"), in::text("huella"), in::text("password"));
 }
 
 }  // namespace nuvel

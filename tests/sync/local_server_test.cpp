@@ -19,6 +19,7 @@
 #include "sync/local_server.h"
 #include "sync/webdav.h"
 #include "testkit/raw_http.h"
+#include "transfer/sync_files.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
@@ -54,7 +55,7 @@ std::string sha256_pairs(const std::string& bytes) {
   return text;
 }
 
-std::string own_name(const char* device) { return own_sync_file_name(device); }
+std::string own_name(const char* device) { return transfer::own_sync_file_name(device); }
 
 }  // namespace
 
@@ -157,7 +158,7 @@ TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
   auto refused = obtain_server_password();
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text(), "the keyring is locked");
-  use_credential_store(nullptr);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
 // ---- The login rule ----
@@ -395,4 +396,157 @@ TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ((*again)->huella, huella);
   EXPECT_EQ(curl(dir.path(), "-u nuvel:pw -X PROPFIND " + kUrl).status, 207);
+}
+
+// ---- The commands ----
+
+TEST(LocalServerCommands, StartOnceStopAndStartAgainWithTheSameIdentity) {
+  testkit::Backend app;
+  auto store = std::make_shared<MemoryCredentialStore>();
+  use_credential_store(store);  // after the fixture's own
+  EXPECT_EQ(app.ok("estado_servidor_local"), nullptr);
+  EXPECT_EQ(app.ok("desactivar_servidor_local"), nullptr);
+
+  Json first = app.ok("activar_servidor_local");
+  const std::string text = app.call("estado_servidor_local").json;
+  EXPECT_EQ(text, "{\"puerto\":8443,\"huella\":\"" + first["huella"].get<std::string>() +
+                      "\",\"ip\":null,\"anunciado\":false,\"password\":\"" + first["password"].get<std::string>() + "\"}");
+  EXPECT_EQ(first["puerto"], 8443);
+  EXPECT_EQ(first["huella"], sha256_pairs(read_all(server_files(app.data_dir()).cert_der)));
+  EXPECT_EQ(first["password"], read_credential(kLocalServerPasswordEntry).value().value());
+  EXPECT_EQ(first["anunciado"], false);
+  // Only loopback in this namespace: no default route, no local address.
+  EXPECT_EQ(first["ip"], nullptr);
+
+  // A second start answers the running server; the status is the same.
+  EXPECT_EQ(app.ok("activar_servidor_local"), first);
+  EXPECT_EQ(app.ok("estado_servidor_local"), first);
+  EXPECT_EQ(curl(app.data_dir(), "-u 'nuvel:" + first["password"].get<std::string>() + "' -X PROPFIND " + kUrl).status,
+            207);
+
+  EXPECT_EQ(app.ok("desactivar_servidor_local"), nullptr);
+  EXPECT_EQ(app.ok("estado_servidor_local"), nullptr);
+  EXPECT_EQ(curl(app.data_dir(), "-X PROPFIND " + kUrl).status, 0);  // the port is closed
+  EXPECT_EQ(app.ok("activar_servidor_local"), first);
+  EXPECT_EQ(app.ok("desactivar_servidor_local"), nullptr);
+
+  // A store that refuses: nothing starts.
+  ASSERT_TRUE(delete_credential(kLocalServerPasswordEntry));
+  store->fail_with("the keyring is locked");
+  EXPECT_EQ(app.err("activar_servidor_local"), "the keyring is locked");
+  EXPECT_EQ(app.ok("estado_servidor_local"), nullptr);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+}
+
+// ---- Pairing ----
+
+namespace {
+
+std::string code_of(const std::string& json) { return encode_base64(json); }
+
+}  // namespace
+
+TEST(LocalServerPairing, TwoDevicesPairByCodeAndByDiscoveryThenSyncThroughTheServer) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  testkit::Backend a, b;
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+  EXPECT_EQ(a.err("generar_codigo_pareo_local"), "SERVIDOR_INACTIVO");
+  Json status = a.ok("activar_servidor_local");
+  EXPECT_EQ(a.err("generar_codigo_pareo_local"), "SIN_IP_LOCAL");  // only loopback, no route yet
+  // A default route through this namespace's loopback gives it a local address.
+  ASSERT_EQ(std::system("ip addr add 10.9.8.7/32 dev lo && ip route add default dev lo src 10.9.8.7"), 0);
+  EXPECT_EQ(a.ok("estado_servidor_local")["ip"], "10.9.8.7");
+
+  const std::string code = a.ok("generar_codigo_pareo_local").get<std::string>();
+  EXPECT_EQ(a.ok("generar_codigo_pareo_local"), code);
+  const std::string huella = status["huella"].get<std::string>(), password = status["password"].get<std::string>();
+  EXPECT_EQ(decode_base64(code), R"({"url":"https://10.9.8.7:8443/","huella":")" + huella +
+                                     R"(","usuario":"nuvel","password":")" + password + R"("})");
+
+  // B by the code (as pasted, with white space around it), A by the entry a
+  // browse would have found: the same configuration.
+  EXPECT_EQ(b.ok("aplicar_codigo_pareo_local", {{"codigo", "  " + code + "\n"}}), nullptr);
+  EXPECT_EQ(a.ok("aplicar_pareo_descubierto",
+                 {{"ip", "10.9.8.7"}, {"puerto", 8443}, {"huella", huella}, {"password", password}}),
+            nullptr);
+  const Json paired = {{"url", "https://10.9.8.7:8443/"}, {"usuario", "nuvel"}, {"activo", true},
+                       {"tiene_password", true}, {"huella", huella}};
+  EXPECT_EQ(a.ok("leer_config_webdav"), paired);
+  EXPECT_EQ(b.ok("leer_config_webdav"), paired);
+
+  // A task written on B reaches A through A's own server.
+  ASSERT_EQ(a.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
+  b.ok("add_task", {{"text", "written on B"}});
+  b.ok("sincronizar_webdav", {{"automatico", false}});
+  a.ok("sincronizar_webdav", {{"automatico", false}});
+  EXPECT_NE(a.ok("list_tasks").dump().find("written on B"), std::string::npos) << a.ok("list_tasks").dump();
+  a.ok("desactivar_servidor_local");
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+}
+
+TEST(LocalServerPairing, CodesAndEntriesAreReadStrictly) {
+  testkit::Backend app;
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+  const std::string pin(64, 'A');
+  struct Case {
+    std::string codigo;
+    const char* answer;  // nullptr: accepted
+  };
+  const std::string good = R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":" nuvel ","password":"pw"})";
+  const std::string good_code = code_of(good);
+  const Case cases[] = {
+      {good_code, nullptr},
+      {code_of(R"(["https://10.0.0.2:8443/",")" + pin + R"(","nuvel","pw"])"), nullptr},
+      {code_of(R"({"extra":[1,{"x":null}],"url":"https://10.0.0.2:8443/","huella":")" + pin +
+               R"(","usuario":"nuvel","password":"pw"})"),
+       nullptr},
+      {good_code.substr(0, 20) + "\n" + good_code.substr(20), "CODIGO_INVALIDO"},
+      {good_code.substr(0, good_code.find_last_not_of('=') + 1), good_code.back() == '=' ? "CODIGO_INVALIDO" : nullptr},
+      {code_of(R"({"url":"https://a/","url":"https://10.0.0.2:8443/","huella":")" + pin +
+               R"(","usuario":"nuvel","password":"pw"})"),
+       "CODIGO_INVALIDO"},
+      {code_of(R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":"nuvel"})"), "CODIGO_INVALIDO"},
+      {code_of(R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":"nuvel","password":null})"),
+       "CODIGO_INVALIDO"},
+      {code_of(good + " x"), "CODIGO_INVALIDO"},
+      {code_of(R"(["a","b","c"])"), "CODIGO_INVALIDO"},
+      {code_of(R"({"url":"http://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":"nuvel","password":""})"),
+       "URL_NO_HTTPS"},
+      {code_of(R"({"url":"https://10.0.0.2:8443/","huella":"AB:CD","usuario":"nuvel","password":"pw"})"),
+       "CODIGO_INVALIDO"},
+      {code_of(R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":"  ","password":"pw"})"),
+       "CODIGO_INVALIDO"},
+  };
+  for (const Case& c : cases) {
+    Answer answer = app.call("aplicar_codigo_pareo_local", {{"codigo", c.codigo}});
+    if (c.answer) EXPECT_EQ(answer.json, Json(c.answer).dump()) << c.codigo;
+    else EXPECT_TRUE(answer.ok) << c.codigo << " " << answer.json;
+  }
+  // The user is stored trimmed.
+  app.ok("aplicar_codigo_pareo_local", {{"codigo", good_code}});
+  EXPECT_EQ(app.ok("leer_config_webdav")["usuario"], "nuvel");
+
+  // A discovered entry: only an address literal, a usable pin and a password.
+  struct Entry {
+    std::string ip;
+    std::string huella;
+    std::string password;
+    const char* answer;
+  };
+  const Entry entries[] = {
+      {"fe80::1", pin, "pw", nullptr},
+      {"10.0.0.2/evil", pin, "pw", "CODIGO_INVALIDO"},
+      {"10.0.0.2:1@x", pin, "pw", "CODIGO_INVALIDO"},
+      {"fe80::1%eth0", pin, "pw", "CODIGO_INVALIDO"},
+      {"10.0.0.2", "  ", "pw", "CODIGO_INVALIDO"},
+      {"10.0.0.2", pin, "", "CODIGO_INVALIDO"},
+  };
+  for (const Entry& e : entries) {
+    Answer answer = app.call("aplicar_pareo_descubierto",
+                             {{"ip", e.ip}, {"puerto", 8443}, {"huella", e.huella}, {"password", e.password}});
+    if (e.answer) EXPECT_EQ(answer.json, Json(e.answer).dump()) << e.ip;
+    else EXPECT_TRUE(answer.ok) << e.ip << " " << answer.json;
+  }
+  EXPECT_EQ(app.ok("leer_config_webdav")["url"], "https://[fe80::1]:8443/");
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
