@@ -1,0 +1,93 @@
+import { describe, expect, it } from 'vitest';
+import type { Horario } from './records';
+import { notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksClean } from './tareas';
+import { tarea } from './testing';
+
+const WED = 3;
+const noon = { minuteOfDay: 12 * 60, weekday: WED };
+
+function horario(id: number, nombre: string, dias: object | string, color = '#3b82f6'): Horario {
+  return { id, nombre, dias: typeof dias === 'string' ? dias : JSON.stringify(dias), color };
+}
+const manana = horario(1, 'Mañana', { '3': { i: '08:00', f: '11:00' } }, '#f59e0b');
+const tarde = horario(2, 'Tarde', { '3': { i: '13:00', f: '18:00' } }, '#10b981');
+const finde = horario(3, 'Finde', { '0': { i: '09:00', f: '20:00' }, '6': { i: '09:00', f: '20:00' } });
+const casa = horario(4, 'Casa', '{}');
+const HORARIOS = [manana, tarde, finde, casa];
+
+describe('scopeOffToday', () => {
+  it.each([
+    ['a slot that ended an hour ago', 'Mañana', true],
+    ['a slot still to come', 'Tarde', false],
+    ['days, but none today', 'Finde', true],
+    ['a plain label', 'Casa', false],
+    ['a name no schedule has', 'Gimnasio', false],
+    ['no scope', null, false]
+  ])('%s', (_, ambito, off) => expect(scopeOffToday(ambito, HORARIOS, noon)).toBe(off));
+});
+
+describe('the three lists', () => {
+  const tasks = [
+    tarea(1, { ambito: 'Mañana' }),
+    tarea(2, { ambito: 'Mañana', prioridad: true }),
+    tarea(3, { pospuesta: true }),
+    tarea(4),
+    tarea(5, { prioridad: true }),
+    tarea(6, { es_vuro: true, ambito: 'Finde' }),
+    tarea(7, { done: true }),
+    tarea(8, { ambito: 'Finde' })
+  ];
+
+  it('puts each open task in one list, the mission and priority tasks first', () => {
+    const lists = taskLists(tasks, HORARIOS, noon);
+    expect(lists.pending.map((t) => t.id)).toEqual([2, 5, 4]);
+    expect(lists.postponed.map((t) => t.id)).toEqual([3]);
+    expect(lists.notToday.map((t) => t.id)).toEqual([6, 1, 8]);
+  });
+
+  it('lets a postponed task come back on the next day without any command', () => {
+    const lists = taskLists([tarea(3, { pospuesta: false })], HORARIOS, noon);
+    expect(lists.pending.map((t) => t.id)).toEqual([3]);
+  });
+
+  it.each([
+    ['only postponed tasks open', [tarea(1, { pospuesta: true }), tarea(2, { done: true })], true],
+    ['a task not for today', [tarea(1, { ambito: 'Mañana' })], false],
+    ['nothing', [], true]
+  ])('Tareas cleared with %s', (_, list, clean) => expect(tasksClean(list)).toBe(clean));
+});
+
+describe('groups', () => {
+  const pending = [tarea(1, { ambito: 'Tarde' }), tarea(2), tarea(3, { ambito: 'Mañana' }), tarea(4, { ambito: 'Gimnasio' })];
+  const shape = (groups: ReturnType<typeof pendingGroups>) => groups?.map((g) => [g.nombre, g.tasks.map((t) => t.id)]);
+
+  it('keeps a flat list while no task names a schedule', () => {
+    expect(pendingGroups([tarea(1), tarea(2, { ambito: 'Gimnasio' })], HORARIOS, null)).toBeNull();
+    expect(pendingGroups(pending, [], null)).toBeNull();
+  });
+
+  it('puts the current slot first and Others last when the current slot has tasks', () => {
+    expect(shape(pendingGroups(pending, HORARIOS, 'Tarde'))).toEqual([
+      ['Tarde', [1]],
+      ['Mañana', [3]],
+      [null, [2, 4]]
+    ]);
+  });
+
+  it('puts Others first otherwise', () => {
+    expect(shape(pendingGroups(pending, HORARIOS, 'Finde'))).toEqual([
+      [null, [2, 4]],
+      ['Mañana', [3]],
+      ['Tarde', [1]]
+    ]);
+  });
+
+  it('groups the not-today card in schedule order, a repeated name with its first colour', () => {
+    const twice = [...HORARIOS, horario(9, 'Mañana', '{}', '#000000')];
+    const groups = notTodayGroups([tarea(8, { ambito: 'Finde' }), tarea(1, { ambito: 'Mañana' })], twice);
+    expect(groups.map((g) => [g.nombre, g.color, g.tasks.map((t) => t.id)])).toEqual([
+      ['Mañana', '#f59e0b', [1]],
+      ['Finde', '#3b82f6', [8]]
+    ]);
+  });
+});
