@@ -282,3 +282,30 @@ export function timeLeftPercent(now: number, acceptedAt: number, estimateMin: nu
   const elapsed = acceptedAt === 0 ? 0 : now - acceptedAt;
   return Math.max(0, 100 * (1 - elapsed / (estimateMin * 60_000)));
 }
+
+// Another screen postponing or deleting the engine's task: the running
+// stretch is recorded first (a deleted task's stretches would go with it),
+// then `change` runs, and once it succeeded the engine lets go of the task.
+// When it fails the engine keeps the task and its stretch goes on from now.
+export async function changeEngineTask(change: () => Promise<unknown>): Promise<void> {
+  const task = engineState.task;
+  if (!task) {
+    await change();
+    return;
+  }
+  const running = engineState.acceptedAt !== 0;
+  if (running) {
+    const length = Date.now() - engineState.acceptedAt;
+    engineState.activeMs += length;
+    engineState.acceptedAt = 0;
+    const minutes = stretchMinutes(length);
+    if (minutes > 0) await invoke('record_tramo_trabajo', { taskId: task.id, minutes }).catch(() => {});
+  }
+  try {
+    await change();
+  } catch (e) {
+    if (running && engineState.task?.id === task.id && engineState.acceptedAt === 0) engineState.acceptedAt = Date.now();
+    throw e;
+  }
+  if (engineState.task?.id === task.id) resetEngine();
+}

@@ -4,8 +4,8 @@
 
 import type { ClockReading } from '../clock';
 import { addDays, dayAndMonth, daysBetween, isRealDate, weekdayName } from '../dates';
-import { horaToMinutes } from '../horarios';
-import type { Rutina } from '../records';
+import { findAmbitoInText, horaToMinutes } from '../horarios';
+import type { Horario, Rutina } from '../records';
 import type { TextLookup } from '../texts';
 
 export const ALL_DAYS = '1111111';
@@ -234,4 +234,15 @@ export function eventMetaLine(r: Rutina, today: string, lang: string, t: TextLoo
 // Defaults of the composer's event form: tomorrow at nine, every day of the week.
 export function newEventFields(today: string): EventFields {
   return { nombre: '', hora: '09:00', mask: ALL_DAYS, aviso: 10, cada: 'una', cadaN: 2, soloHabiles: false, fecha: addDays(today, 1) };
+}
+
+// The scope of a new event: a converted task's own, else the slot active now,
+// else a schedule named in the event's name.
+export function newEventAmbito(
+  nombre: string,
+  converted: string | null,
+  actual: string | null,
+  horarios: readonly Horario[]
+): string | null {
+  return converted || actual || findAmbitoInText(nombre, horarios) || null;
 }
