@@ -1,13 +1,30 @@
 // The event form: a panel of the composer through which every new event is
 // made, whatever screen is open. The composer's line is the event's name.
 
-import { uiState } from '$shell/frame/ui-state.svelte';
-import { composerState } from './composer-state.svelte';
+import { bumpNotifTick, bumpTick, uiState } from '$shell/frame/ui-state.svelte';
+import { errorText, invoke } from '$shell/invoke';
+import { localDate } from './clock';
+import { composerState, showCaptureMark } from './composer-state.svelte';
+import { changeEngineTask, engineState } from './engine.svelte';
+import { fechaRefused, newEventAmbito, newEventFields, routineArgs, type EventFields } from './events/rules';
+import { horariosState } from './horarios-state.svelte';
 
-export const eventForm: { open: boolean } = $state({ open: false });
+export interface EventFormState extends Omit<EventFields, 'nombre'> {
+  open: boolean;
+  // The date field refused at the last Save.
+  fechaMarked: boolean;
+  saving: boolean;
+}
+
+function defaults(): Omit<EventFormState, 'open'> {
+  const { nombre: _, ...fields } = newEventFields(localDate(new Date()));
+  return { ...fields, fechaMarked: false, saving: false };
+}
+
+export const eventForm: EventFormState = $state({ open: false, ...defaults() });
 
 export function openEventForm(): void {
-  eventForm.open = true;
+  Object.assign(eventForm, defaults(), { open: true });
 }
 
 // Closes the panel, drops a task being turned into an event, clears the line.
@@ -15,4 +32,39 @@ export function cancelEventForm(): void {
   eventForm.open = false;
   uiState.convertTask = null;
   composerState.input = '';
+}
+
+// The name is the line without a leading "@". A refused date is marked and
+// nothing is sent; a refused event keeps the form as it was and shows why.
+export async function saveEventForm(): Promise<void> {
+  if (!eventForm.open || eventForm.saving) return;
+  const nombre = composerState.input.trim().replace(/^@\s*/, '');
+  if (nombre === '') return;
+  eventForm.fechaMarked = fechaRefused(eventForm.cada, eventForm.fecha);
+  if (eventForm.fechaMarked) return;
+  const converting = uiState.convertTask;
+  eventForm.saving = true;
+  composerState.error = '';
+  try {
+    await invoke('add_routine', {
+      ...routineArgs({ ...eventForm, nombre }),
+      ambito: newEventAmbito(nombre, converting?.ambito ?? null, horariosState.actual, horariosState.horarios)
+    });
+  } catch (e) {
+    composerState.error = errorText(e);
+    return;
+  } finally {
+    eventForm.saving = false;
+  }
+  if (converting) {
+    const remove = () => invoke('delete_task', { id: converting.id });
+    // The task is an event now; a task that stays behind is only a leftover.
+    await (engineState.task?.id === converting.id ? changeEngineTask(remove) : remove()).catch(() => {});
+  }
+  uiState.convertTask = null;
+  eventForm.open = false;
+  composerState.input = '';
+  showCaptureMark('event');
+  bumpTick();
+  bumpNotifTick();
 }

@@ -33,15 +33,33 @@ const dayFromToday = (/** @type {number} */ n) => {
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 };
 
-/** @param {string} path @param {{ colorScheme?: 'light' | 'dark' }} [options] */
-async function openPage(path, { colorScheme = 'light' } = {}) {
+/**
+ * @param {string} path
+ * @param {{ colorScheme?: 'light' | 'dark', answers?: Record<string, unknown> }} [options]
+ *   `answers`: commands answered by the test instead of the native side ({ ok } or { err }).
+ */
+async function openPage(path, { colorScheme = 'light', answers = {} } = {}) {
   const s = /** @type {import('./harness.mjs').Session} */ (session);
   const page = await s.context.newPage();
   page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+  for (const [name, reply] of Object.entries(answers)) await answer(page, name, reply);
   await page.emulateMedia({ colorScheme });
   await page.goto(s.origin + path);
   await page.locator('main[data-screen]').waitFor();
   return page;
+}
+
+/** @param {Page} page @param {string} name @param {unknown} reply */
+const answer = (page, name, reply) =>
+  page.route(`**/__invoke/${name}`, (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(reply) })
+  );
+
+/** @param {Page} page @param {string} line */
+async function compose(page, line) {
+  const input = page.locator('.cap-input');
+  await input.fill(line);
+  await input.press('Enter');
 }
 
 // The native side answers after the page has moved on; wait a bounded while.
@@ -53,6 +71,9 @@ async function eventually(check) {
   }
   assert.fail('not reached within 5 s');
 }
+
+/** @param {Page} page */
+const shownScreen = (page) => page.locator('main[data-screen]').getAttribute('data-screen');
 
 // Each scheme from a fresh page: the frame reads the scheme as it starts.
 /** @param {string} name @param {string} path @param {(page: Page) => Promise<void>} prepare */
@@ -169,6 +190,140 @@ describe('Eventos', () => {
     await add('Llamar al fontanero', dayFromToday(-2));
     await screenshots('eventos-data', '/rutinas', async (page) => {
       await page.locator('[data-card="vencidos"]').waitFor();
+    });
+  });
+});
+
+describe('event form', () => {
+  it('turns a task into an event: the form opens filled and the saved routine replaces the task', async () => {
+    const task = await addTask('revisión del coche');
+    const page = await openPage('/bandeja');
+    await page.locator(`li.task[data-task="${task.id}"] .task-btn`).click();
+    await page.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
+    await page.locator('[data-action="to-event"]').click();
+    await page.locator('[data-form="event"]').waitFor();
+    assert.equal(await page.locator('.cap-input').inputValue(), 'revisión del coche');
+    assert.equal(await page.locator('.cap-input').getAttribute('placeholder'), 'Event name');
+    await page.locator('[data-form="event"] .hora').fill('10:15');
+    await page.locator('[data-action="add-event"]').click();
+    await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
+    const routine = (await rows('list_routines')).find((r) => r.nombre === 'revisión del coche');
+    assert.ok(routine, 'no routine stored');
+    assert.deepEqual({ hora: routine.hora, fecha: routine.fecha, dias: routine.dias }, { hora: '10:15', fecha: dayFromToday(1), dias: '1111111' });
+    await eventually(async () => !(await rows('list_tasks')).some((t) => t.id === task.id));
+    await page.close();
+  });
+
+  it('refuses Save without a date, marking the field and keeping the form, then saves once a date is set', async () => {
+    const page = await openPage('/rutinas');
+    await compose(page, 'Cita médica');
+    await page.locator('[data-form="event"]').waitFor();
+    await page.locator('[data-form="event"] .fecha').fill('');
+    await page.locator('[data-action="add-event"]').click();
+    await page.locator('[data-form="event"] .fecha.invalid').waitFor();
+    assert.equal(await page.locator('.cap-input').inputValue(), 'Cita médica');
+    assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Cita médica').length, 0);
+    await page.locator('[data-form="event"] .fecha').fill(dayFromToday(5));
+    await page.locator('.cap-input').press('Enter');
+    await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
+    const stored = (await rows('list_routines')).filter((r) => r.nombre === 'Cita médica');
+    assert.deepEqual(stored.map((r) => r.fecha), [dayFromToday(5)]);
+    await page.locator(`[data-card="semana"] li.row[data-routine="${stored[0].id}"]`).waitFor();
+    await page.close();
+  });
+});
+
+describe('calendar import', () => {
+  it('offers the shared calendar events and stores the ticked ones as routines', async () => {
+    const ics = [
+      'BEGIN:VCALENDAR',
+      'BEGIN:VEVENT',
+      'SUMMARY:Concierto <b>en el parque</b>',
+      'DTSTART;TZID=Europe/Madrid:20270314T193000',
+      'END:VEVENT',
+      'BEGIN:VEVENT',
+      'SUMMARY:No importar',
+      'DTSTART:20270315T080000',
+      'END:VEVENT',
+      'BEGIN:VEVENT',
+      'SUMMARY:Feria',
+      'DTSTART;VALUE=DATE:20270401',
+      'END:VEVENT',
+      'END:VCALENDAR'
+    ].join('\r\n');
+    const page = await openPage('/', { answers: { get_shared_text: { ok: ics } } });
+    const dialog = page.locator('[data-dialog="ics"]');
+    await dialog.waitFor();
+    assert.equal(await shownScreen(page), 'rutinas');
+    assert.equal(await dialog.locator('h2').textContent(), 'Import 3 event(s)?');
+    assert.equal(await dialog.locator('li .name').first().textContent(), 'Concierto <b>en el parque</b>');
+    await dialog.locator('li', { hasText: 'No importar' }).locator('input[type="checkbox"]').uncheck();
+    await dialog.locator('[data-action="import"]').click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.locator('li.row', { hasText: 'Feria' }).waitFor();
+    const stored = (await rows('list_routines'))
+      .filter((r) => ['Concierto <b>en el parque</b>', 'No importar', 'Feria'].includes(r.nombre))
+      .map((r) => [r.nombre, r.fecha, r.hora]);
+    assert.deepEqual(stored.sort(), [
+      ['Concierto <b>en el parque</b>', '2027-03-14', '19:30'],
+      ['Feria', '2027-04-01', '09:00']
+    ]);
+    await page.close();
+  });
+});
+
+describe('Crónica diary', () => {
+  it('shows a run of sessions as one row and deleting it removes every session', async () => {
+    await call('set_setting', { key: 'history_protection', value: 'off' });
+    try {
+      const task = await addTask('escribir el informe');
+      for (const minutes of [25, 25, 15]) await call('record_session', { taskId: task.id, minutes });
+      const page = await openPage('/registro');
+      const run = page.locator('li.entry[data-kind="session"]', { hasText: 'escribir el informe' });
+      await run.locator('.meta', { hasText: '65 min' }).waitFor();
+      assert.equal(await run.count(), 1);
+      assert.match(String(await run.locator('.meta').textContent()), /\+13 ⭐/);
+      await run.locator('.title-btn').click();
+      await run.locator('[data-action="delete"]').click();
+      await run.locator('[data-action="delete-yes"]').click();
+      await run.waitFor({ state: 'detached' });
+      assert.equal((await rows('list_activity')).filter((e) => e.kind === 'session' && e.text === 'escribir el informe').length, 0);
+      await page.close();
+    } finally {
+      await call('set_setting', { key: 'history_protection', value: '3' });
+    }
+  });
+
+  it('keeps the link dialog open with its title when storing fails, and closes it once the note is stored', async () => {
+    const page = await openPage('/registro', { answers: { titulo_para_url: { ok: 'Guía de ejemplo' } } });
+    await answer(page, 'add_note', { err: 'disco lleno' });
+    await compose(page, '#https://example.com/guia');
+    const dialog = page.locator('[data-dialog="link"]');
+    await dialog.waitFor();
+    assert.equal(await dialog.locator('.url').textContent(), 'https://example.com/guia');
+    await dialog.locator('input').fill('Guía práctica');
+    await dialog.locator('button[type="submit"]').click();
+    await dialog.locator('.error', { hasText: 'disco lleno' }).waitFor();
+    assert.equal(await dialog.locator('input').inputValue(), 'Guía práctica');
+    await page.unroute('**/__invoke/add_note');
+    await dialog.locator('input').press('Enter');
+    await dialog.waitFor({ state: 'detached' });
+    const note = page.locator('li.entry[data-kind="note"]', { hasText: 'Guía práctica' });
+    await note.waitFor();
+    assert.ok((await rows('list_activity')).some((e) => e.kind === 'note' && e.text === '[Guía práctica](https://example.com/guia)'));
+    await page.close();
+  });
+
+  it('keeps a screenshot of the diary with schedules, a mood, notes and a search open', async () => {
+    await call('add_note', { text: 'Idea: ordenar las fotos por año', ambito: 'Casa' });
+    await call('add_mood', { nivel: 'alta', ambito: null });
+    await screenshots('cronica-data', '/registro', async (page) => {
+      await page.locator('li.entry[data-kind="animo"]').first().waitFor();
+    });
+    await screenshots('cronica-search', '/registro', async (page) => {
+      await page.locator('button.rtab-chip').click();
+      await page.locator('.search .q').fill('gu');
+      await page.locator('li.entry[data-kind="note"]').first().waitFor();
     });
   });
 });

@@ -1,0 +1,16 @@
+// Calendar text shared into the app (mobile builds; the desktop shell answers
+// null): its events wait for the Eventos screen's import dialog.
+
+import { goto } from '$app/navigation';
+import { uiState } from '$shell/frame/ui-state.svelte';
+import { invoke } from '$shell/invoke';
+import { parseIcs } from './ics';
+
+export async function takeSharedText(): Promise<void> {
+  const text = await invoke<unknown>('get_shared_text');
+  if (typeof text !== 'string' || !text.trimStart().startsWith('BEGIN:VCALENDAR')) return;
+  const events = parseIcs(text);
+  if (events.length === 0) return;
+  uiState.sharedIcs = events;
+  await goto('/rutinas');
+}
