@@ -30,6 +30,8 @@ datos   Ajustes' export goes through the real save dialog: the picked file
 composer a line typed into the capture bar becomes a stored task, a "!!" line
         starts in the task engine and Done finishes it; no dictation button
         on Linux.
+planning a task finished from its menu on Tareas shows on Crónica's diary,
+        and a line on Eventos becomes an event through the event form.
 """
 import argparse
 import json
@@ -497,13 +499,46 @@ def test_datos(desk):
     check(isinstance(document, dict) and document, "the exported file is no backup document")
     os.makedirs(desk.args.artifacts, exist_ok=True)
     desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-datos.png")])
+
+PLANNING_SCRIPT = UNTIL_JS + """const bridge = window.__NUVEL_BRIDGE__;
+const go = async (screen) => {
+  (await until(() => document.querySelector('nav a[data-screen="' + screen + '"]'), 'the link to ' + screen)).click();
+  await until(() => document.querySelector('main[data-screen="' + screen + '"]'), screen);
+};
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
+await bridge.invoke('add_task', { text: 'lavar el coche', ambito: null });
+await go('tareas');
+const row = await until(() => [...document.querySelectorAll('li.task')].find((li) => li.textContent.includes('lavar el coche')), 'the task row');
+row.querySelector('.task-btn').click();
+(await until(() => document.querySelector('li.menu [data-action="done"]'), 'the task menu')).click();
+await until(() => !row.isConnected, 'the finished task to leave the list');
+await go('rutinas');
+const input = await until(() => document.querySelector('.cap-input'), 'the capture line');
+input.value = 'Cita con Ana';
+input.dispatchEvent(new Event('input', { bubbles: true }));
+input.form.requestSubmit();
+(await until(() => document.querySelector('[data-action="add-event"]'), 'the event form')).click();
+await until(() => document.querySelector('li.row') && document.querySelector('li.row').textContent.includes('Cita con Ana'), 'the new event');
+await go('registro');
+const entry = await until(() => document.querySelector('li.entry[data-kind="task"]'), 'the diary entry');
+const result = { diary: entry.querySelector('.title').textContent };
+result.tasks = (await bridge.invoke('list_tasks', {})).map((t) => [t.text, t.done]);
+result.routines = (await bridge.invoke('list_routines', {})).map((r) => r.nombre);
+return JSON.stringify(result);
+"""
+
+
+def test_planning(desk):
+    probe, result = run_probe(desk, PLANNING_SCRIPT, "planning")
+    wanted = {"diary": "lavar el coche", "tasks": [["lavar el coche", True]], "routines": ["Cita con Ana"]}
+    check(result == wanted, "planning: got %r, wanted %r" % (result, wanted))
     desk.x11("close", desk.x11("find", "Nuvel"))
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -516,7 +551,8 @@ def main():
     signal.signal(signal.SIGTERM, out_of_time)
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
-             "frame": test_frame, "composer": test_composer, "datos": test_datos}
+             "frame": test_frame, "composer": test_composer, "datos": test_datos,
+             "planning": test_planning}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)
