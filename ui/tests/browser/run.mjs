@@ -141,7 +141,8 @@ describe('navigation row', () => {
   });
 
   it('labels its items in Spanish for the fixed names and from the texts for the others', async () => {
-    const page = await openPage('/bandeja');
+    // Ajustes marks no screen as cleared.
+    const page = await openPage('/ajustes');
     await shownScreen(page);
     const labels = await page.locator('nav a.ni').evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
     assert.deepEqual(labels, ['Inicio', 'Tareas', 'Eventos', texts('en').cronica, texts('en').ajustes_label]);
