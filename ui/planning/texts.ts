@@ -1,9 +1,9 @@
 // The text lookup the planning rules take as an argument, so that they stay
 // plain functions; screens hand in the story-aware dictionary lookup.
 
-import { temaFormat, temaText, type FormatValues } from '$shell/texts';
+import { temaText, temaTextFmt, type FormatValues } from '$shell/texts';
 
 export type TextLookup = (key: string, fallback: string, values?: FormatValues) => string;
 
 export const screenText: TextLookup = (key, fallback, values) =>
-  values ? temaFormat(key, fallback, values) : temaText(key, fallback);
+  values ? temaTextFmt(key, fallback, values) : temaText(key, fallback);
