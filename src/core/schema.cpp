@@ -1,7 +1,9 @@
 #include "core/schema.h"
 
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "core/synced_tables.h"
 
 namespace nuvel {
 namespace {
@@ -63,118 +65,147 @@ std::string with_uuid(const std::string& sql_before, const std::string& sql_afte
   return sql_before + "(" + kUuidSql + ")" + sql_after;
 }
 
-// Runs each statement, discarding failures: additive changes that already
-// happened fail with a duplicate column, which is the expected case.
-void run_ignored(Database& db, const std::vector<std::string>& statements) {
-  for (const auto& sql : statements) db.execute_batch(sql).ok();
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A column that an earlier start already added is the one failure expected
+// here; anything else (a full disk, a locked or read-only file) is real.
+Result<void> add_column(Database& db, const std::string& table, const std::string& definition) {
+  auto added = db.execute_batch("ALTER TABLE " + table + " ADD COLUMN " + definition);
+  if (!added && !starts_with(added.error().text(), "duplicate column name")) return added.error();
+  return success();
 }
 
-Result<void> apply_schema(Database& db) {
-  NUVEL_TRY(db.execute_batch(kTableBatch));
+// Rows that two devices gave the same identity before identities were
+// checked leave the table without its unique index; start-up goes on.
+Result<void> add_unique_index(Database& db, const std::string& table, const std::string& column) {
+  auto created = db.execute_batch("CREATE UNIQUE INDEX IF NOT EXISTS idx_" + table + "_" + column + " ON " + table +
+                                  "(" + column + ")");
+  if (!created && !starts_with(created.error().text(), "UNIQUE constraint failed")) return created.error();
+  return success();
+}
 
-  run_ignored(db, {
-      "ALTER TABLE horarios ADD COLUMN color TEXT NOT NULL DEFAULT '#94a3b8'",
-      "ALTER TABLE routines ADD COLUMN fecha TEXT",
-      "ALTER TABLE routines ADD COLUMN cada_meses INTEGER NOT NULL DEFAULT 0",
-      "ALTER TABLE routines ADD COLUMN cada_dias INTEGER NOT NULL DEFAULT 0",
-      "ALTER TABLE routines ADD COLUMN solo_habiles INTEGER NOT NULL DEFAULT 0",
-  });
+// An identity for every row that has none yet, and the index that keeps
+// them unique.
+Result<void> add_uuid(Database& db, const std::string& table) {
+  NUVEL_TRY(add_column(db, table, "uuid TEXT"));
+  NUVEL_TRY(db.execute_batch(with_uuid("UPDATE " + table + " SET uuid = ", " WHERE uuid IS NULL OR uuid = ''")));
+  return add_unique_index(db, table, "uuid");
+}
 
-  NUVEL_TRY(db.execute_batch("INSERT OR IGNORE INTO settings (key, value) VALUES ('history_protection', '3')"));
+Result<void> create_tables(Database& db) { return db.execute_batch(kTableBatch); }
 
-  run_ignored(db, {
-      "ALTER TABLE tasks ADD COLUMN deferred_at TEXT",
-      "ALTER TABLE tasks ADD COLUMN primer_paso TEXT",
-      "ALTER TABLE tasks ADD COLUMN intencion TEXT",
-      "ALTER TABLE tasks ADD COLUMN prioridad INTEGER NOT NULL DEFAULT 0",
-      "ALTER TABLE tasks ADD COLUMN done_at TEXT",
-      "ALTER TABLE tasks ADD COLUMN esfuerzo TEXT NOT NULL DEFAULT 'media'",
-      "ALTER TABLE tasks ADD COLUMN duracion_est INTEGER NOT NULL DEFAULT 20",
-      "ALTER TABLE tasks ADD COLUMN uuid TEXT",
-      with_uuid("UPDATE tasks SET uuid = ", " WHERE uuid IS NULL OR uuid = ''"),
-      "CREATE UNIQUE INDEX IF NOT EXISTS idx_tasks_uuid ON tasks(uuid)",
-      "ALTER TABLE tasks ADD COLUMN actual_min INTEGER",
-      "ALTER TABLE tasks ADD COLUMN ambito TEXT",
-      "ALTER TABLE routines ADD COLUMN ambito TEXT",
-      "ALTER TABLE journal ADD COLUMN ambito TEXT",
-  });
+Result<void> add_planning_columns(Database& db) {
+  NUVEL_TRY(add_column(db, "horarios", "color TEXT NOT NULL DEFAULT '#94a3b8'"));
+  NUVEL_TRY(add_column(db, "routines", "fecha TEXT"));
+  NUVEL_TRY(add_column(db, "routines", "cada_meses INTEGER NOT NULL DEFAULT 0"));
+  NUVEL_TRY(add_column(db, "routines", "cada_dias INTEGER NOT NULL DEFAULT 0"));
+  return add_column(db, "routines", "solo_habiles INTEGER NOT NULL DEFAULT 0");
+}
 
-  NUVEL_TRY(db.execute_batch(
-      "CREATE TABLE IF NOT EXISTS tombstones ("
-      "tabla TEXT NOT NULL, uuid TEXT NOT NULL, borrado_at TEXT NOT NULL DEFAULT (datetime('now')), "
-      "PRIMARY KEY (tabla, uuid))"));
+Result<void> seed_settings(Database& db) {
+  return db.execute_batch("INSERT OR IGNORE INTO settings (key, value) VALUES ('history_protection', '3')");
+}
 
-  for (const std::string table : {"routines", "horarios", "journal", "focus_sessions", "tramos_trabajo"}) {
-    run_ignored(db, {
-        "ALTER TABLE " + table + " ADD COLUMN uuid TEXT",
-        with_uuid("UPDATE " + table + " SET uuid = ", " WHERE uuid IS NULL OR uuid = ''"),
-        "CREATE UNIQUE INDEX IF NOT EXISTS idx_" + table + "_uuid ON " + table + "(uuid)",
-    });
+Result<void> add_task_columns(Database& db) {
+  for (const char* definition : {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT",
+                                 "prioridad INTEGER NOT NULL DEFAULT 0", "done_at TEXT",
+                                 "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
+    NUVEL_TRY(add_column(db, "tasks", definition));
+  NUVEL_TRY(add_uuid(db, "tasks"));
+  NUVEL_TRY(add_column(db, "tasks", "actual_min INTEGER"));
+  for (const char* table : {"tasks", "routines", "journal"}) NUVEL_TRY(add_column(db, table, "ambito TEXT"));
+  return success();
+}
+
+Result<void> create_tombstones(Database& db) {
+  return db.execute_batch(std::string("CREATE TABLE IF NOT EXISTS ") + kTombstonesTable +
+                          " (tabla TEXT NOT NULL, uuid TEXT NOT NULL, borrado_at TEXT NOT NULL DEFAULT "
+                          "(datetime('now')), PRIMARY KEY (tabla, uuid))");
+}
+
+// Tasks got theirs with the task columns above.
+Result<void> add_identities(Database& db) {
+  for (const SyncedTable& table : kSyncedTables)
+    if (std::string_view(table.identity) == "uuid" && std::string_view(table.name) != "tasks")
+      NUVEL_TRY(add_uuid(db, table.name));
+  return success();
+}
+
+Result<void> add_change_times(Database& db) {
+  for (const SyncedTable& table : kSyncedTables) {
+    if (!table.has_updated_at) continue;
+    const std::string name = table.name;
+    NUVEL_TRY(add_column(db, name, "updated_at TEXT"));
+    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET updated_at = " + table.updated_at_backfill +
+                               " WHERE updated_at IS NULL"));
   }
+  return success();
+}
 
-  const std::pair<const char*, const char*> backfills[] = {
-      {"tasks", "created"},
-      {"routines", "datetime('now')"},
-      {"horarios", "datetime('now')"},
-      {"journal", "datetime(created,'utc')"},
-      {"settings", "datetime('now')"},
-  };
-  for (const auto& [table, expression] : backfills) {
-    run_ignored(db, {
-        std::string("ALTER TABLE ") + table + " ADD COLUMN updated_at TEXT",
-        std::string("UPDATE ") + table + " SET updated_at = " + expression + " WHERE updated_at IS NULL",
-    });
+Result<void> add_task_links(Database& db) {
+  for (const SyncedTable& table : kSyncedTables) {
+    if (!table.carries_task_uuid) continue;
+    const std::string name = table.name;
+    NUVEL_TRY(add_column(db, name, "task_uuid TEXT"));
+    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " +
+                               name + ".task_id) WHERE task_uuid IS NULL"));
   }
+  return success();
+}
 
-  for (const std::string table : {"focus_sessions", "tramos_trabajo"}) {
-    run_ignored(db, {
-        "ALTER TABLE " + table + " ADD COLUMN task_uuid TEXT",
-        "UPDATE " + table + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " + table +
-            ".task_id) WHERE task_uuid IS NULL",
-    });
-  }
-
-  const std::pair<const char*, const char*> keyed[] = {
-      {"tasks", "id"}, {"routines", "id"}, {"horarios", "id"}, {"journal", "id"}, {"settings", "key"}};
-  for (const auto& [t, key] : keyed) {
-    const std::string table = t;
-    NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + table + "_upd AFTER UPDATE ON " + table +
-                               " FOR EACH ROW WHEN NEW.updated_at IS OLD.updated_at BEGIN UPDATE " + table +
+// Every change stamps its time unless the writer set one (a merge keeps the
+// other device's), every insert gets an identity, and every deletion of a row
+// with an identity leaves a tombstone for the other devices.
+Result<void> install_sync_triggers(Database& db) {
+  for (const SyncedTable& table : kSyncedTables) {
+    if (!table.has_updated_at) continue;
+    const std::string name = table.name, key = table.local_key;
+    NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_upd AFTER UPDATE ON " + name +
+                               " FOR EACH ROW WHEN NEW.updated_at IS OLD.updated_at BEGIN UPDATE " + name +
                                " SET updated_at = datetime('now') WHERE " + key + " = NEW." + key + "; END;"));
   }
 
-  for (const std::string table : {"tasks", "routines", "horarios", "journal"}) {
-    NUVEL_TRY(db.execute_batch(
-        "CREATE TRIGGER IF NOT EXISTS trg_" + table + "_ins AFTER INSERT ON " + table +
-        " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + table +
-        " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
-        ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
+  for (const SyncedTable& table : kSyncedTables) {
+    const std::string name = table.name;
+    if (std::string_view(table.identity) != "uuid") {
+      NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
+                                 " FOR EACH ROW WHEN NEW.updated_at IS NULL BEGIN UPDATE " + name +
+                                 " SET updated_at = datetime('now') WHERE key = NEW.key; END;"));
+    } else if (table.carries_task_uuid) {
+      NUVEL_TRY(db.execute_batch(
+          "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
+          " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.task_uuid IS NULL BEGIN UPDATE " + name +
+          " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
+          ")), task_uuid = COALESCE(NEW.task_uuid, (SELECT uuid FROM tasks WHERE tasks.id = NEW.task_id)) "
+          "WHERE id = NEW.id; END;"));
+    } else {
+      NUVEL_TRY(db.execute_batch(
+          "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
+          " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + name +
+          " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
+          ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
+    }
   }
 
-  for (const std::string table : {"focus_sessions", "tramos_trabajo"}) {
-    NUVEL_TRY(db.execute_batch(
-        "CREATE TRIGGER IF NOT EXISTS trg_" + table + "_ins AFTER INSERT ON " + table +
-        " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.task_uuid IS NULL BEGIN UPDATE " + table +
-        " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
-        ")), task_uuid = COALESCE(NEW.task_uuid, (SELECT uuid FROM tasks WHERE tasks.id = NEW.task_id)) "
-        "WHERE id = NEW.id; END;"));
+  for (const SyncedTable& table : kSyncedTables) {
+    const std::string name = table.name, identity = table.identity;
+    // A setting's key is its identity and is always there.
+    const std::string when = identity == "uuid" ? " WHEN OLD.uuid IS NOT NULL" : "";
+    NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_del AFTER DELETE ON " + name +
+                               " FOR EACH ROW" + when + " BEGIN INSERT OR REPLACE INTO " + kTombstonesTable +
+                               " (tabla, uuid, borrado_at) VALUES ('" + name + "', OLD." + identity +
+                               ", datetime('now')); END;"));
   }
+  return success();
+}
 
-  NUVEL_TRY(db.execute_batch(
-      "CREATE TRIGGER IF NOT EXISTS trg_settings_ins AFTER INSERT ON settings FOR EACH ROW WHEN "
-      "NEW.updated_at IS NULL BEGIN UPDATE settings SET updated_at = datetime('now') WHERE key = NEW.key; END;"));
-
-  for (const std::string table : {"tasks", "routines", "horarios", "journal", "focus_sessions", "tramos_trabajo"}) {
-    NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + table + "_del AFTER DELETE ON " + table +
-                               " FOR EACH ROW WHEN OLD.uuid IS NOT NULL BEGIN INSERT OR REPLACE INTO tombstones "
-                               "(tabla, uuid, borrado_at) VALUES ('" + table +
-                               "', OLD.uuid, datetime('now')); END;"));
-  }
-
-  NUVEL_TRY(db.execute_batch(
-      "CREATE TRIGGER IF NOT EXISTS trg_settings_del AFTER DELETE ON settings FOR EACH ROW BEGIN INSERT OR "
-      "REPLACE INTO tombstones (tabla, uuid, borrado_at) VALUES ('settings', OLD.key, datetime('now')); END;"));
-
+// The upgrade in named steps, in the order an older file needs them: each
+// step's columns exist before the steps that fill or watch them.
+Result<void> apply_schema(Database& db) {
+  using Step = Result<void> (*)(Database&);
+  for (Step step : {create_tables, add_planning_columns, seed_settings, add_task_columns, create_tombstones,
+                    add_identities, add_change_times, add_task_links, install_sync_triggers})
+    NUVEL_TRY(step(db));
   return success();
 }
 
@@ -197,7 +228,7 @@ Result<void> init_schema(Database& db) {
   // in place of several per statement, which on a first start took longer
   // than the rest of start-up. A file that has tables keeps the upgrade
   // statement by statement, where what succeeded stays applied.
-  auto transaction = Transaction::begin(db);
+  auto transaction = Transaction::begin_write(db);
   if (!transaction) return transaction.error();
   NUVEL_TRY(apply_schema(db));
   return transaction->commit();

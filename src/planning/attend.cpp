@@ -5,7 +5,6 @@
 #include "planning/commands.h"
 #include "query.h"
 #include "recurrence.h"
-#include "write_transaction.h"
 
 namespace nuvel::planning {
 namespace {
@@ -60,7 +59,7 @@ Result<void> attend_routine(EstadoApp& state, std::int64_t id) {
   Database& conn = **db;
   // The journal row and the new date are one change: a failure leaves
   // neither, so trying again the same day cannot write a second entry.
-  auto transaction = begin_write(conn);
+  auto transaction = Transaction::begin_write(conn);
   if (!transaction) return transaction.error();
   auto today = query_text(conn, "SELECT date('now','localtime')");
   if (!today) return today.error();

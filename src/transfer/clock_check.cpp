@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/synced_tables.h"
+
 namespace nuvel::transfer {
 namespace {
 
@@ -24,9 +26,9 @@ void take_newest(const Json& document, const char* table, const char* key, std::
 Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
   if (!document.is_object()) return false;
   std::optional<std::string> newest;
-  for (const char* table : {"tasks", "routines", "horarios", "journal", "settings"})
-    take_newest(document, table, "updated_at", newest);
-  take_newest(document, "tombstones", "borrado_at", newest);
+  for (const SyncedTable& table : kSyncedTables)
+    if (table.has_updated_at) take_newest(document, table.name, "updated_at", newest);
+  take_newest(document, kTombstonesTable, "borrado_at", newest);
   if (!newest) return false;
 
   auto stmt = db.prepare("SELECT datetime('now', ?1)");

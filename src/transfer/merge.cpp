@@ -15,25 +15,17 @@
 namespace nuvel::transfer {
 namespace {
 
-// In the order the merge visits them: tasks before the session tables, so
-// the sessions can be linked to the tasks that just arrived.
-constexpr std::array<SyncedTable, 7> kSyncedTables = {{
-    {"tasks", "uuid", true},
-    {"routines", "uuid", true},
-    {"horarios", "uuid", true},
-    {"journal", "uuid", true},
-    {"settings", "key", true},
-    {"focus_sessions", "uuid", false},
-    {"tramos_trabajo", "uuid", false},
-}};
-
-constexpr std::array<const char*, 7> kReplaceOrder = {"tasks",          "routines",       "horarios", "settings",
-                                                      "focus_sessions", "tramos_trabajo", "journal"};
-
-const SyncedTable* find_synced(std::string_view name) {
-  for (const auto& table : kSyncedTables)
-    if (name == table.name) return &table;
-  return nullptr;
+// The count of the summary that a table's rows add to.
+std::uint32_t& count_of(ResumenFusion& r, SummaryCount count) {
+  switch (count) {
+    case SummaryCount::tareas: return r.tareas;
+    case SummaryCount::eventos: return r.eventos;
+    case SummaryCount::horarios: return r.horarios;
+    case SummaryCount::notas: return r.notas;
+    case SummaryCount::ajustes: return r.ajustes;
+    case SummaryCount::sesiones: return r.sesiones;
+  }
+  return r.total;  // not reached: every count is named above
 }
 
 std::uint32_t add(std::uint32_t a, std::uint64_t b) {
@@ -62,9 +54,9 @@ Result<ColumnsByTable> read_all_columns(Database& db) {
     if (!columns) return columns.error();
     out.emplace(table.name, std::move(*columns));
   }
-  auto tombstones = read_table_columns(db, "tombstones");
+  auto tombstones = read_table_columns(db, kTombstonesTable);
   if (!tombstones) return tombstones.error();
-  out.emplace("tombstones", std::move(*tombstones));
+  out.emplace(kTombstonesTable, std::move(*tombstones));
   return out;
 }
 
@@ -94,8 +86,9 @@ Result<std::int64_t> unused_task_id(Database& db) {
 Result<void> relink(Database& db) {
   auto orphan = unused_task_id(db);
   if (!orphan) return orphan.error();
-  for (const char* table : {"focus_sessions", "tramos_trabajo"}) {
-    const std::string t = table;
+  for (const SyncedTable& table : kSyncedTables) {
+    if (!table.carries_task_uuid) continue;
+    const std::string t = table.name;
     const std::string own = "(SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid)";
     NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + own + " WHERE task_uuid IS NOT NULL AND " + own +
                          " IS NOT NULL AND task_id IS NOT " + own));
@@ -112,7 +105,7 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   const auto uuid = element.find("uuid");
   if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string())
     return success();
-  const SyncedTable* table = find_synced(tabla->get_ref<const std::string&>());
+  const SyncedTable* table = find_synced_table(tabla->get_ref<const std::string&>());
   if (!table) return success();
   const std::string& identity = uuid->get_ref<const std::string&>();
   if (std::string_view(table->name) == "settings" && is_local_only_setting(identity)) return success();
@@ -149,7 +142,7 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
   if (!suspicious) return suspicious.error();
   r.reloj_sospechoso = *suspicious;
 
-  for (const Json* element : rows_of(document, "tombstones")) NUVEL_TRY(apply_tombstone(db, *element, r.borradas));
+  for (const Json* element : rows_of(document, kTombstonesTable)) NUVEL_TRY(apply_tombstone(db, *element, r.borradas));
 
   for (const auto& table : kSyncedTables) {
     const std::string_view name = table.name;
@@ -167,7 +160,8 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
       if (!written) return written.error();
       auto merged = merge_table_rows(db, table, cols, others);
       if (!merged) return merged.error();
-      r.ajustes = add(add(r.ajustes, *written), *merged);
+      std::uint32_t& count = count_of(r, table.summary);
+      count = add(add(count, *written), *merged);
       continue;
     }
     RowMergeOptions options;
@@ -178,11 +172,8 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
     }
     auto merged = merge_table_rows(db, table, cols, rows, options);
     if (!merged) return merged.error();
-    if (name == "tasks") r.tareas = *merged;
-    if (name == "routines") r.eventos = *merged;
-    if (name == "horarios") r.horarios = *merged;
-    if (name == "journal") r.notas = *merged;
-    if (!table.has_updated_at) r.sesiones = add(r.sesiones, *merged);
+    std::uint32_t& count = count_of(r, table.summary);
+    count = add(count, *merged);
   }
   NUVEL_TRY(relink(db));
   return r;
@@ -191,18 +182,17 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
 Result<ResumenFusion> replace_mode(Database& db, const Json& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoReemplazar;
-  for (const char* table : kReplaceOrder) NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table));
-  // After the tables, so the tombstones their delete triggers wrote go too.
-  NUVEL_TRY(db.execute("DELETE FROM tombstones"));
+  // The tombstones last, so the ones the tables' delete triggers wrote go too.
+  for (const char* table : kExportedTables) NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table));
 
-  for (const char* table : kReplaceOrder) {
-    const std::string_view name = table;
+  for (const SyncedTable& table : kSyncedTables) {
+    const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
-    const std::vector<const Json*> rows = rows_of(document, table);
+    const std::vector<const Json*> rows = rows_of(document, table.name);
     std::uint64_t inserted = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
-      if (name != "settings") uuid = legacy_uuid_for(name, *rows[i], i);
+      if (std::string_view(table.identity) == "uuid") uuid = legacy_uuid_for(name, *rows[i], i);
       Result<bool> done = false;
       if (uuid) {
         Json copy = *rows[i];
@@ -214,14 +204,10 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
       if (!done) return done.error();
       if (*done) ++inserted;
     }
-    if (name == "tasks") r.tareas = add(0, inserted);
-    if (name == "routines") r.eventos = add(0, inserted);
-    if (name == "horarios") r.horarios = add(0, inserted);
-    if (name == "journal") r.notas = add(0, inserted);
-    if (name == "settings") r.ajustes = add(0, inserted);
-    if (name == "focus_sessions" || name == "tramos_trabajo") r.sesiones = add(r.sesiones, inserted);
+    std::uint32_t& count = count_of(r, table.summary);
+    count = add(count, inserted);
   }
-  auto tombstones = insert_json_rows(db, columns.find("tombstones")->second, rows_of(document, "tombstones"));
+  auto tombstones = insert_json_rows(db, columns.find(kTombstonesTable)->second, rows_of(document, kTombstonesTable));
   if (!tombstones) return tombstones.error();
   NUVEL_TRY(relink(db));
   return r;
@@ -245,7 +231,7 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
 }
 
 Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
-  auto transaction = Transaction::begin(db, "BEGIN DEFERRED");
+  auto transaction = Transaction::begin_write(db);
   if (!transaction) return transaction.error();
   auto columns = read_all_columns(db);
   if (!columns) return columns.error();

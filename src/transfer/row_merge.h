@@ -12,16 +12,12 @@
 #include "core/database.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/synced_tables.h"
 #include "row_insert.h"
 
 namespace nuvel::transfer {
 
-// One synced table as the merge sees it; names are the system's own.
-struct SyncedTable {
-  const char* name;
-  const char* identity;  // "uuid", or "key" for settings
-  bool has_updated_at;
-};
+using nuvel::SyncedTable;
 
 // The settings that belong to one device: a merge never takes them from
 // another device nor deletes them because of another device's tombstone.

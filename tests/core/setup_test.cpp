@@ -46,3 +46,24 @@ TEST(Setup, DataFolderFollowsXdgDataHome) {
   EXPECT_EQ(default_data_dir(), std::filesystem::path("/tmp/xdg-data") / kAppIdentifier);
   if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
+
+// An older file whose upgrade cannot fill a new column: start-up stops with
+// the step's own error instead of going on with a half-upgraded schema.
+TEST(Setup, AFailedBackFillStopsStartUp) {
+  testkit::TempDir dir;
+  std::filesystem::create_directories(dir.path());
+  {
+    auto old = Database::open(dir.path() / "vuro.db");
+    ASSERT_TRUE(old.ok());
+    ASSERT_TRUE((*old)->execute_batch(
+                        "CREATE TABLE journal (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+                        "text TEXT NOT NULL, created TEXT NOT NULL DEFAULT (datetime('now','localtime')));"
+                        "INSERT INTO journal (kind, text) VALUES ('nota', 'written before the upgrade');"
+                        "CREATE TRIGGER refuse BEFORE UPDATE OF updated_at ON journal "
+                        "BEGIN SELECT RAISE(ABORT, 'back-fill refused'); END;")
+                    .ok());
+  }
+  auto state = setup_core(dir.path());
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().text(), "no se pudo inicializar el esquema: back-fill refused");
+}

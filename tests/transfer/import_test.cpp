@@ -2,7 +2,9 @@
 // check, the reader's errors, the order of failures, and a replace round trip.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
@@ -146,4 +148,23 @@ TEST(ImportData, ATableThatIsNoListIsRefusedBeforeAnythingChanges) {
           << json << " " << modo;
   }
   EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
+}
+
+// A second process on the same data folder holds the write lock while a
+// merge starts: the merge waits for it and goes ahead, where one that read
+// first and asked for the lock later would fail with "database is locked".
+TEST(ImportData, AMergeWaitsForAnotherConnectionsWrite) {
+  testkit::Backend app;
+  auto other = Database::open(app.data_dir() / "vuro.db");
+  ASSERT_TRUE(other.ok()) << other.error().text();
+  ASSERT_TRUE((*other)->execute_batch("BEGIN IMMEDIATE; INSERT INTO tasks (text) VALUES ('other process')").ok());
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE((*other)->execute_batch("COMMIT").ok());
+  });
+  const Json merged = app.ok("import_data", {{"json", doc_with_task(3).dump()}, {"modo", "fusionar"}});
+  writer.join();
+  EXPECT_EQ(merged["tareas"], 1);
+  EXPECT_EQ(query_value(app.db(), "SELECT group_concat(text, '|') FROM (SELECT text FROM tasks ORDER BY text)"),
+            "from file|other process");
 }

@@ -132,6 +132,12 @@ class Database {
 class Transaction {
  public:
   static Result<Transaction> begin(Database& db, const char* kind = "BEGIN");
+  // The way every writer that reads and then writes opens its transaction:
+  // IMMEDIATE takes the write lock at the start, so another connection to the
+  // same file (a second process on one data folder) cannot write between our
+  // reads and our writes, and a busy file is waited for here (the busy
+  // time-out) instead of failing halfway with "database is locked".
+  static Result<Transaction> begin_write(Database& db) { return begin(db, "BEGIN IMMEDIATE"); }
   Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();

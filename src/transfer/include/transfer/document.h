@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "core/utf8.h"
 #include "core/result.h"
+#include "core/synced_tables.h"
 
 namespace nuvel::transfer {
 
@@ -74,8 +75,7 @@ struct DocumentoRespaldo {
   static constexpr int kVersion = 3;
   // The exported tables in reading order: a failure names the first table
   // that could not be read. `hitos` stays on the device.
-  static constexpr std::array<const char*, 8> kTables = {
-      "tasks", "routines", "horarios", "settings", "focus_sessions", "tramos_trabajo", "journal", "tombstones"};
+  static constexpr const auto& kTables = kExportedTables;
 };
 
 // The document text of the whole database, or, with a non-empty password
