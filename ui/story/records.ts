@@ -35,15 +35,5 @@ export interface ThemePackage {
   assets: Record<string, string>;
 }
 
-// One chronicle entry of `list_activity`, as the achievement rules read it.
-export interface ItemActividad {
-  kind: string;
-  id: number;
-  text: string;
-  // Local date and time.
-  ts: string;
-  es_vuro: boolean;
-  esfuerzo: string;
-  ambito: string | null;
-  minutes: number | null;
-}
+// One chronicle entry of `list_activity`: the diary's record.
+export type { ItemActividad } from '../planning/records';
