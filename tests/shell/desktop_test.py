@@ -443,7 +443,8 @@ await type('!!llamar al banco');
 const card = await until(() => document.querySelector('.engine[data-phase="active"]'), 'the active engine');
 result.engine_task = card.querySelector('.eng-text').textContent;
 card.querySelector('.eng-btn.main').click();
-await until(() => document.querySelector('.engine[data-phase="idle"]'), 'the idle engine');
+// Without a mission the finished task gives way to the pick list.
+await until(() => !document.querySelector('.engine[data-phase="active"]'), 'the engine let go of the task');
 const tasks = await window.__NUVEL_BRIDGE__.invoke('list_tasks', {});
 result.tasks = tasks.map((t) => [t.text, t.done]).sort();
 return JSON.stringify(result);

@@ -763,7 +763,8 @@ describe('composer and capture', () => {
     await page.locator('.cap-input').press('Escape');
     await eventually(async () => (await call('get_setting', { key: 'engine_tarea_activa' })) === 'texto urgente');
     await card.locator('.eng-btn.main').click();
-    await page.locator('.engine[data-phase="idle"]').waitFor();
+    // Without a mission an idle engine gives way to the pick list.
+    await card.waitFor({ state: 'detached' });
     assert.equal((await storedTask('texto urgente')).done, true);
     await workRecorded(id);
     await eventually(async () => (await call('get_setting', { key: 'engine_tarea_activa' })) === '');
@@ -773,13 +774,13 @@ describe('composer and capture', () => {
   it('offers a task through the recommendation, and Done records its stretch', async () => {
     const { id } = /** @type {Tarea} */ (await call('add_task', { text: 'ordenar el escritorio', ambito: null }));
     await call('set_priority', { id, value: true });
+    // A priority task is offered as soon as Inicio opens.
     const page = await openPage('/');
-    await page.locator('.engine[data-phase="idle"] .eng-btn.main').click();
     const offer = page.locator('.engine[data-phase="suggested"]');
     await offer.locator('.eng-text', { hasText: 'ordenar el escritorio' }).waitFor();
     await offer.locator('.eng-btn.main').click();
     await page.locator('.engine[data-phase="active"] .eng-btn.main').click();
-    await page.locator('.engine[data-phase="idle"]').waitFor();
+    await page.locator('.engine[data-phase="active"]').waitFor({ state: 'detached' });
     assert.equal((await storedTask('ordenar el escritorio')).done, true);
     await workRecorded(id);
     await page.close();

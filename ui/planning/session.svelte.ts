@@ -1,0 +1,240 @@
+// The focus session on Inicio: the round on show, its ticker, and its stored
+// copy. Inicio owns the mission and the error line and hands them in through
+// `setSessionHost`; the stored copy is what carries a round across reloads.
+
+import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
+import { errorText, invoke, isMobilePlatform } from '$shell/invoke';
+import { requestAttention, showNotification } from '$shell/reminders/notifications';
+import { getSetting, setSetting } from '$shell/settings';
+import { temaText, temaTextFmt } from '$shell/texts';
+import { temaState } from '$story/tema-state.svelte';
+import { engineState } from './engine.svelte';
+import type { MisionDia } from './records';
+import { awardAndCheckLogros, checkLogroReglas } from './rewards';
+import { earlyMinutes, recordedMinutes, restoreDecision, SESSION_MINUTES, SESSION_MS, SESSION_SETTING, type StoredSession } from './session';
+
+export interface SessionHost {
+  mission(): MisionDia | null;
+  loadMission(): Promise<void>;
+  showError(text: string): void;
+}
+
+export const sessionState = $state({
+  running: false,
+  finished: false,
+  paused: false,
+  end: 0,
+  keptMs: SESSION_MS,
+  chainMin: 0,
+  clock: Date.now()
+});
+
+export const TICK_MS = 1_000;
+export const STORY_WAIT_MS = 3_000;
+
+let host: SessionHost | null = null;
+let ticker: ReturnType<typeof setInterval> | null = null;
+
+export function setSessionHost(next: SessionHost | null): void {
+  host = next;
+}
+
+function stopTicker() {
+  if (ticker !== null) clearInterval(ticker);
+  ticker = null;
+}
+
+// Runs from a start or restore until the round is finished or closed.
+function startTicker() {
+  stopTicker();
+  ticker = setInterval(checkEnd, TICK_MS);
+}
+
+// Also run when the page becomes visible again.
+export function checkEnd(): void {
+  if (!sessionState.running || sessionState.finished || sessionState.paused) return;
+  sessionState.clock = Date.now();
+  if (sessionState.clock >= sessionState.end) void finishRound(SESSION_MINUTES, true);
+}
+
+function quietly(p: Promise<unknown>) {
+  p.catch(() => {});
+}
+
+function writeStored(value: string) {
+  quietly(setSetting(SESSION_SETTING, value).then(() => invoke('refrescar_widget')));
+}
+
+export function storeSession(): void {
+  const mission = host?.mission();
+  if (!mission) return;
+  const stored: StoredSession = {
+    taskId: mission.id,
+    end: sessionState.end,
+    paused: sessionState.paused,
+    remainingMs: sessionState.keptMs,
+    rachaMin: sessionState.chainMin
+  };
+  writeStored(JSON.stringify(stored));
+}
+
+export function clearStoredSession(): void {
+  writeStored('');
+}
+
+// The round being recorded belongs to the task it started on, even when the
+// mission changed meanwhile.
+let roundTaskId: number | null = null;
+
+export function startSession(keepChain = false): void {
+  const mission = host?.mission();
+  if (!mission || engineState.phase === 'active') return;
+  const now = Date.now();
+  roundTaskId = mission.id;
+  Object.assign(sessionState, { running: true, finished: false, paused: false, end: now + SESSION_MS, keptMs: SESSION_MS, clock: now });
+  if (!keepChain) sessionState.chainMin = 0;
+  uiState.sessionEnd = sessionState.end;
+  bumpNotifTick();
+  storeSession();
+  startTicker();
+}
+
+export function togglePause(): void {
+  if (!sessionState.running || sessionState.finished) return;
+  const now = Date.now();
+  if (!sessionState.paused) {
+    sessionState.keptMs = Math.max(0, sessionState.end - now);
+    sessionState.paused = true;
+    uiState.sessionEnd = 0;
+  } else {
+    sessionState.end = now + sessionState.keptMs;
+    sessionState.clock = now;
+    sessionState.paused = false;
+    uiState.sessionEnd = sessionState.end;
+  }
+  storeSession();
+  bumpNotifTick();
+}
+
+export function leftMs(): number {
+  return sessionState.paused ? sessionState.keptMs : sessionState.end - sessionState.clock;
+}
+
+export async function endSessionEarly(): Promise<void> {
+  if (!sessionState.running || sessionState.finished) return;
+  const left = sessionState.paused ? sessionState.keptMs : sessionState.end - Date.now();
+  uiState.sessionEnd = 0;
+  bumpNotifTick();
+  await finishRound(earlyMinutes(left), false);
+}
+
+let recording: Promise<void> | null = null;
+
+// The ticker and the visibility check can both see the end: the round is
+// finished once.
+export function finishRound(minutes: number, natural: boolean): Promise<void> {
+  recording ??= runFinishRound(minutes, natural).finally(() => (recording = null));
+  return recording;
+}
+
+async function runFinishRound(minutes: number, natural: boolean): Promise<void> {
+  stopTicker();
+  if (sessionState.finished) return;
+  if (natural && !isMobilePlatform()) {
+    const sesion = temaText('sesion', 'Meditation').toLowerCase();
+    try {
+      showNotification(
+        temaText('notif_tiempo_cumplido_titulo', "Time's up!"),
+        temaTextFmt('notif_tiempo_cumplido_cuerpo', 'You finished your {sesion}. 🎉', { sesion })
+      );
+      requestAttention();
+    } catch {
+      // A reminder that cannot show does not hold the round back.
+    }
+  }
+  const taskId = roundTaskId ?? host?.mission()?.id ?? null;
+  sessionState.finished = true;
+  if (taskId === null) return;
+  const p = recordedMinutes(minutes);
+  try {
+    await invoke('record_session', { taskId, minutes: p });
+  } catch (e) {
+    host?.showError(errorText(e));
+    return;
+  }
+  // Recorded: from here on the stored copy must not be recorded again.
+  clearStoredSession();
+  roundTaskId = null;
+  sessionState.chainMin += p;
+  try {
+    await host?.loadMission();
+    await checkLogroReglas('session', { minutes: sessionState.chainMin });
+    await awardAndCheckLogros('session', String(p));
+  } catch (e) {
+    host?.showError(errorText(e));
+  }
+  bumpNotifTick();
+}
+
+export function closeSession(): void {
+  stopTicker();
+  sessionState.running = false;
+  sessionState.finished = false;
+  sessionState.chainMin = 0;
+  if (uiState.sessionEnd !== 0) {
+    uiState.sessionEnd = 0;
+    bumpNotifTick();
+  }
+}
+
+// Leaving Inicio drops the view; the stored copy stays.
+export function leaveSession(): void {
+  stopTicker();
+  sessionState.running = false;
+  sessionState.finished = false;
+}
+
+async function waitForStory(): Promise<void> {
+  const until = Date.now() + STORY_WAIT_MS;
+  while (temaState.actual === null && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
+}
+
+export async function restoreSession(): Promise<void> {
+  let text: string | null;
+  try {
+    text = await getSetting(SESSION_SETTING);
+  } catch {
+    return;
+  }
+  const decision = restoreDecision(text, Date.now());
+  if (decision.kind === 'nothing') return;
+  const s = decision.session;
+  if (decision.kind === 'record') {
+    try {
+      await invoke('record_session', { taskId: s.taskId, minutes: SESSION_MINUTES });
+      clearStoredSession();
+    } catch {
+      // Kept for the next opening: a round is never lost.
+      return;
+    }
+    try {
+      await waitForStory();
+      await checkLogroReglas('session', { minutes: s.rachaMin + SESSION_MINUTES });
+      await awardAndCheckLogros('session', String(SESSION_MINUTES));
+    } catch {
+      // The round stands.
+    }
+    return;
+  }
+  roundTaskId = s.taskId;
+  const now = Date.now();
+  Object.assign(sessionState, { running: true, finished: false, paused: decision.kind === 'paused', chainMin: s.rachaMin, clock: now });
+  if (decision.kind === 'paused') {
+    sessionState.keptMs = s.remainingMs;
+    uiState.sessionEnd = 0;
+  } else {
+    sessionState.end = s.end;
+    uiState.sessionEnd = s.end;
+  }
+  startTicker();
+}

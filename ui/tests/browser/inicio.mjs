@@ -1,0 +1,208 @@
+// Browser checks of Inicio and the focus session against the real native
+// side, with the page's clock moved by Playwright: a mission chosen from the
+// pick list, a round that survives a reload and records once with one
+// notification, an early end's rounded minutes, and a routine attended from
+// its card.
+//
+//   node tests/browser/inicio.mjs DEVHOST SCREENSHOT_DIR
+//
+// Keeps screenshots of Inicio (empty, with a mission, engine active, session
+// running) in both schemes.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { openSession, texts } from './harness.mjs';
+
+/** @typedef {import('playwright-core').Page} Page */
+/** @typedef {{ name: string, args: unknown }} PluginCall */
+/** @typedef {{ id: number, text: string }} Row */
+/** @typedef {{ kind: string, text: string, minutes: number | null }} Item */
+
+const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
+const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+const en = texts('en');
+
+/** @type {import('./harness.mjs').Session} */
+let session;
+/** @type {string[]} */
+const pageErrors = [];
+
+/** @param {string} name @param {Record<string, unknown>} [args] */
+const call = (name, args = {}) => session.call(name, args);
+/** @template T @param {string} name @returns {Promise<T[]>} */
+const list = async (name) => /** @type {T[]} */ (await call(name));
+/** @returns {Promise<Item[]>} */
+const sessionsRecorded = async () => (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'session');
+/** @param {string} name @returns {Promise<PluginCall[]>} */
+const pluginCalls = async (name) =>
+  (await (await fetch(session.origin + '/__test/plugin-calls')).json()).filter((/** @type {PluginCall} */ c) => c.name === name);
+
+/** @param {Date} [time] @param {'light' | 'dark'} [colorScheme] */
+async function openInicio(time, colorScheme = 'light') {
+  const page = await session.context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  await page.emulateMedia({ colorScheme });
+  if (time) await page.clock.install({ time });
+  await page.goto(session.origin + '/');
+  await page.locator('main[data-screen="vuro"], section.session').first().waitFor();
+  return page;
+}
+
+/** @param {Page} page @param {string} name */
+async function shots(page, name) {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForTimeout(150);
+    await page.screenshot({ path: join(shotsDir, `inicio-${name}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
+async function clearAll() {
+  for (const t of await list('list_tasks')) await call('delete_task', { id: /** @type {Row} */ (t).id });
+  for (const r of await list('list_routines')) await call('delete_routine', { id: /** @type {Row} */ (r).id });
+  await call('set_setting', { key: 'sesion_vuro_activa', value: '' });
+}
+
+/** @param {string} text */
+const addTask = async (text) => /** @type {Row} */ (await call('add_task', { text, ambito: null }));
+
+before(async () => {
+  mkdirSync(shotsDir, { recursive: true });
+  session = await openSession(devhostPath);
+  await call('set_setting', { key: 'tema_idioma', value: 'en' });
+});
+
+after(async () => {
+  await session?.close();
+  assert.deepEqual(pageErrors, []);
+});
+
+describe('Inicio', () => {
+  it('makes a task from the pick list the mission and shows it on the card', async () => {
+    await clearAll();
+    let page = await openInicio();
+    await page.locator('.vuro-pick .pick-sub').waitFor();
+    await shots(page, 'empty');
+    await page.close();
+    await addTask('Escribir el informe');
+    await addTask('Llamar a Ana');
+    page = await openInicio();
+    const row = page.locator('.vuro-pick li', { hasText: 'Llamar a Ana' });
+    await row.locator('.pick-star').click();
+    // The fine-tune window opens on the new mission.
+    await page.locator('.tune[role="dialog"]').waitFor();
+    await page.locator('.tune .tune-done').click();
+    await page.locator('section.vuro', { hasText: 'Llamar a Ana' }).waitFor();
+    assert.equal(/** @type {Row | null} */ (await call('get_vuro'))?.text, 'Llamar a Ana');
+    assert.equal(await page.locator('.vuro-pick').count(), 0);
+    await shots(page, 'mission');
+    // A task started now collapses the mission card: no session from there.
+    await page.locator('.engine .eng-toggle').click();
+    await page.locator('.engine .chip', { hasText: '1h+' }).click();
+    await page.locator('.engine .eng-btn.main').click();
+    await page.locator('.engine[data-phase="suggested"] .eng-btn.main').click();
+    await page.locator('.engine[data-phase="active"]').waitFor();
+    await page.locator('section.vuro.collapsed').waitFor();
+    assert.equal(await page.locator('section.vuro [data-action="start"]').count(), 0);
+    await shots(page, 'engine-active');
+    await page.locator('.engine .eng-btn:not(.main)').click(); // release
+    await page.locator('.engine[data-phase="released"]').waitFor();
+    await page.close();
+  });
+
+  it('attends a routine due now from its card', async () => {
+    await clearAll();
+    const now = new Date();
+    now.setHours(9, 55, 0, 0);
+    await call('add_routine', {
+      nombre: 'Pastilla',
+      hora: '10:00',
+      dias: 'diario',
+      avisoMinAntes: 10,
+      fecha: '',
+      cadaMeses: 0,
+      cadaDias: 0,
+      soloHabiles: false
+    });
+    const page = await openInicio(now);
+    const card = page.locator('section.routine', { hasText: 'Pastilla' });
+    await card.locator('.btn.main').click();
+    await card.waitFor({ state: 'detached' });
+    const [routine] = await list('list_routines');
+    assert.ok(/** @type {{ last_done: string | null }} */ (routine).last_done, 'the routine is attended today');
+    const events = (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'event');
+    assert.equal(events.length, 1);
+    await page.close();
+  });
+});
+
+describe('focus session', () => {
+  it('survives a reload mid-round and records one round with one notification', async () => {
+    await clearAll();
+    const task = await addTask('Preparar la charla');
+    await call('set_vuro', { id: task.id });
+    await fetch(session.origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
+    const before = (await pluginCalls('plugin:notification|notify')).length;
+    const start = new Date();
+    start.setHours(11, 0, 0, 0);
+    let page = await openInicio(start);
+    await page.locator('section.vuro [data-action="start"]').click();
+    await page.locator('section.session .ses-clock', { hasText: '15:00' }).waitFor();
+    await page.clock.runFor(6 * 60_000);
+    await page.locator('section.session .ses-clock', { hasText: '9:00' }).waitFor();
+    await shots(page, 'session');
+    const stored = JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' })));
+    assert.equal(stored.taskId, task.id);
+    await page.close();
+
+    // The page comes back 2 minutes later: the round goes on where it was.
+    page = await openInicio(new Date(start.getTime() + 8 * 60_000));
+    await page.locator('section.session .ses-clock', { hasText: '7:00' }).waitFor();
+    await page.clock.runFor(7 * 60_000 + 2_000);
+    await page.locator('section.session[data-state="finished"]').waitFor();
+    await page.locator('.session', { hasText: '1' }).waitFor();
+    const rounds = await sessionsRecorded();
+    assert.deepEqual(
+      rounds.map((r) => [r.text, r.minutes]),
+      [['Preparar la charla', 15]]
+    );
+    const notes = (await pluginCalls('plugin:notification|notify')).slice(before);
+    assert.deepEqual(
+      notes.map((c) => c.args),
+      [{ options: { title: en.notif_tiempo_cumplido_titulo, body: en.notif_tiempo_cumplido_cuerpo.replace('{sesion}', String(en.sesion).toLowerCase()) } }]
+    );
+    assert.equal(await call('get_setting', { key: 'sesion_vuro_activa' }), '');
+    // Reloading now records nothing more.
+    await page.close();
+    page = await openInicio(new Date(start.getTime() + 20 * 60_000));
+    await page.locator('section.vuro').waitFor();
+    await page.waitForTimeout(500);
+    assert.equal((await sessionsRecorded()).length, 1);
+    await page.close();
+  });
+
+  it('records the rounded minutes when a round ends early', async () => {
+    await clearAll();
+    const task = await addTask('Ordenar el correo');
+    await call('set_vuro', { id: task.id });
+    const start = new Date();
+    start.setHours(15, 0, 0, 0);
+    const page = await openInicio(start);
+    await page.locator('section.vuro [data-action="start"]').click();
+    await page.locator('section.session .ses-clock', { hasText: '15:00' }).waitFor();
+    await page.clock.runFor(7 * 60_000 + 40_000);
+    await page.locator('section.session .ses-btn.main').click();
+    await page.locator('section.session[data-state="finished"]').waitFor();
+    const rounds = (await sessionsRecorded()).filter((r) => r.text === 'Ordenar el correo');
+    assert.deepEqual(
+      rounds.map((r) => r.minutes),
+      [8]
+    );
+    await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
+    await page.locator('section.vuro').waitFor();
+    await page.close();
+  });
+});
