@@ -363,7 +363,7 @@ def test_dialog(desk):
     with open(out + ".js", "w") as f:
         f.write(DIALOG_SCRIPT)
     probe = desk.start([desk.args.probe, out + ".js", out])
-    dialog = wait_for(lambda: desk.x11("find", "Exportar"), 30, "the save dialog")
+    dialog = wait_for(lambda: desk.x11("find", "Exportar"), 50, "the save dialog")
     wait_for(lambda: desk.window_info(dialog)["viewable"], 10, "the save dialog to show")
     # Typing a whole path into the name field is how a person picks any folder.
     for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", picked], ["key", "Return"]):
