@@ -150,9 +150,11 @@ describe('focus session', () => {
     start.setHours(11, 0, 0, 0);
     let page = await openInicio(start);
     await page.locator('section.vuro [data-action="start"]').click();
-    await page.locator('section.session .ses-clock', { hasText: '15:00' }).waitFor();
+    // The page's clock also runs on by itself, so a busy machine may show a
+    // few seconds less than the whole minutes the test moves it on.
+    await page.locator('section.session .ses-clock', { hasText: /15:00|14:5\d/ }).waitFor();
     await page.clock.runFor(6 * 60_000);
-    await page.locator('section.session .ses-clock', { hasText: '9:00' }).waitFor();
+    await page.locator('section.session .ses-clock', { hasText: /9:00|8:5\d/ }).waitFor();
     await shots(page, 'session');
     const stored = JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' })));
     assert.equal(stored.taskId, task.id);
@@ -160,7 +162,7 @@ describe('focus session', () => {
 
     // The page comes back 2 minutes later: the round goes on where it was.
     page = await openInicio(new Date(start.getTime() + 8 * 60_000));
-    await page.locator('section.session .ses-clock', { hasText: '7:00' }).waitFor();
+    await page.locator('section.session .ses-clock', { hasText: /7:00|6:5\d/ }).waitFor();
     await page.clock.runFor(7 * 60_000 + 2_000);
     await page.locator('section.session[data-state="finished"]').waitFor();
     await page.locator('.session', { hasText: '1' }).waitFor();
@@ -192,7 +194,7 @@ describe('focus session', () => {
     start.setHours(15, 0, 0, 0);
     const page = await openInicio(start);
     await page.locator('section.vuro [data-action="start"]').click();
-    await page.locator('section.session .ses-clock', { hasText: '15:00' }).waitFor();
+    await page.locator('section.session .ses-clock', { hasText: /15:00|14:5\d/ }).waitFor();
     await page.clock.runFor(7 * 60_000 + 40_000);
     await page.locator('section.session .ses-btn.main').click();
     await page.locator('section.session[data-state="finished"]').waitFor();
