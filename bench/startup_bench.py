@@ -28,6 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "testkit"))
 from private_home import private_home_env  # noqa: E402
+from processes import end_processes  # noqa: E402
 from session_bus import start_session_bus  # noqa: E402
 from x_server import start_x_server  # noqa: E402
 
@@ -60,14 +61,7 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.root, ignore_errors=True)
 
 

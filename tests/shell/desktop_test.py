@@ -46,6 +46,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "testkit"))
 from private_home import private_home_env  # noqa: E402
+from processes import end_processes  # noqa: E402
 from session_bus import start_session_bus  # noqa: E402
 from x_server import start_x_server  # noqa: E402
 APP_ID = "com.kestu.nuvel"
@@ -94,17 +95,7 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
-        # All asked at once, then waited for together: the ending stays short.
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.terminate()
-        deadline = time.monotonic() + 5
-        for p in reversed(self.processes):
-            try:
-                p.wait(max(0.1, deadline - time.monotonic()))
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def _start_x(self):

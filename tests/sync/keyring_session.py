@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testkit"))
 from private_home import private_home_env  # noqa: E402
+from processes import end_processes  # noqa: E402
 from session_bus import start_session_bus  # noqa: E402
 
 
@@ -35,14 +36,7 @@ class KeyringSession:
         return self
 
     def __exit__(self, *exc):
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def _start_bus(self):
