@@ -7,8 +7,8 @@
 namespace nuvel {
 
 void add_transfer_commands(CommandTable& t) {
-  t.add("export_data", Mode::Sync, transfer::export_data, in::state, in::optional_text("password"));
-  t.add("import_data", Mode::Sync, transfer::import_data, in::state, in::text("json"), in::optional_text("password"),
+  t.add("export_data", Mode::Async, transfer::export_data, in::state, in::optional_text("password"));
+  t.add("import_data", Mode::Async, transfer::import_data, in::state, in::text("json"), in::optional_text("password"),
         in::optional_text("modo"));
   t.add("listar_respaldos_locales", Mode::Sync, transfer::listar_respaldos_locales, in::state);
   t.add("restaurar_respaldo_local", Mode::Sync, transfer::restaurar_respaldo_local, in::state, in::text("archivo"),

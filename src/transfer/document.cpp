@@ -295,7 +295,11 @@ std::string write_pretty_json(const Json& value) {
 
 // ---- The document ----
 
-Result<std::string> build_export_document(Database& db, const std::optional<std::string>& password) {
+namespace {
+
+// The plain document; sealing it is left to the caller, so a caller that
+// holds the database lock can let it go before the key derivation.
+Result<std::string> build_plain_document(Database& db) {
   const std::string exported_at = local_export_time(db);
   const auto& tables = DocumentoRespaldo::kTables;
   std::vector<Statement> statements;
@@ -339,15 +343,32 @@ Result<std::string> build_export_document(Database& db, const std::optional<std:
   w.key("version");
   w.integer(DocumentoRespaldo::kVersion);
   w.end_object();
+  return document;
+}
 
+Result<std::string> sealed_if_asked(std::string document, const std::optional<std::string>& password) {
   if (!password || password->empty()) return document;
   return seal_backup_document(document, *password);
 }
 
+}  // namespace
+
+Result<std::string> build_export_document(Database& db, const std::optional<std::string>& password) {
+  auto document = build_plain_document(db);
+  if (!document) return document.error();
+  return sealed_if_asked(std::move(*document), password);
+}
+
 Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password) {
-  auto db = state.database.lock();
-  if (!db) return db.error();
-  return build_export_document(**db, password);
+  Result<std::string> document = std::string();
+  {
+    auto db = state.database.lock();
+    if (!db) return db.error();
+    document = build_plain_document(**db);
+  }
+  if (!document) return document.error();
+  // The key derivation runs with the database free for other commands.
+  return sealed_if_asked(std::move(*document), password);
 }
 
 }  // namespace nuvel::transfer

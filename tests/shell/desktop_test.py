@@ -528,9 +528,51 @@ def test_planning(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+IMPORT_SCRIPT = """const bridge = window.__NUVEL_BRIDGE__;
+let ticks = 0;
+const timer = setInterval(() => { ticks += 1; }, 20);
+const started = performance.now();
+let done = null;
+const importing = bridge.invoke('import_data', { json: __DOCUMENT__, password: __PASSWORD__, modo: 'reemplazar' })
+  .then((summary) => { done = performance.now(); return summary; });
+// Another command while the import runs: the window's thread is free to
+// answer it at once.
+await new Promise((r) => setTimeout(r, 100));
+const ticksBefore = ticks;
+await bridge.invoke('es_gnome', {});
+const other = performance.now();
+const summary = await importing;
+clearInterval(timer);
+return JSON.stringify({ tareas: summary.tareas, took_ms: done - started, ticks, ticks_before: ticksBefore,
+  other_before_import: other < done });
+"""
+IMPORT_TASKS = 2000
+
+
+def test_import(desk):
+    # A large sealed document, made by the dev host from a plain one.
+    password = "clave de prueba"
+    tasks = [{"uuid": "u-%d" % i, "text": "tarea %d" % i, "updated_at": "2026-01-01 00:00:00"}
+             for i in range(IMPORT_TASKS)]
+    plain = json.dumps({"app": "Nuvel", "version": 3, "tasks": tasks, "settings": []})
+    made = desk.devhost([{"cmd": "import_data", "args": {"json": plain, "modo": "reemplazar"}},
+                         {"cmd": "export_data", "args": {"password": password}}],
+                        data_dir=os.path.join(desk.root, "devhost-data"))
+    check(made[0][0][0] == "ok" and made[1][0][0] == "ok", "the dev host made no sealed document: %r" % made[:1])
+    script = IMPORT_SCRIPT.replace("__DOCUMENT__", json.dumps(made[1][0][1])).replace(
+        "__PASSWORD__", json.dumps(password))
+    probe, result = run_probe(desk, script, "import")
+    check(result["tareas"] == IMPORT_TASKS, "import: %r" % result)
+    check(result["other_before_import"], "another command waited for the import: %r" % result)
+    # The page's own timer kept ticking while the import ran.
+    check(result["ticks"] > result["ticks_before"] >= 2, "the page timer stopped during the import: %r" % result)
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning", "import"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -544,7 +586,7 @@ def main():
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
-             "planning": test_planning}
+             "planning": test_planning, "import": test_import}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)
