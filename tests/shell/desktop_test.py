@@ -32,6 +32,8 @@ composer a line typed into the capture bar becomes a stored task, a "!!" line
         on Linux.
 planning a task finished from its menu on Tareas shows on Crónica's diary,
         and a line on Eventos becomes an event through the event form.
+import  a sealed backup imported from the page leaves the window's thread
+        free: another command answers first and the page's timer ticks.
 """
 import argparse
 import json
@@ -241,7 +243,7 @@ def test_tray(desk):
     wait_for(lambda: not desk.window_info(window)["viewable"], 10, "the window to hide")
     probe.send_signal(signal.SIGUSR2)
     wait_for(lambda: desk.window_info(window)["viewable"], 10, '"Abrir Nuvel" to bring the window back')
-    probe.send_signal(signal.SIGUSR1)
+    probe.send_signal(signal.SIGINT)
     status = exit_status(probe, 15)
     check(status == 0, '"Salir" ended with %r' % status)
 
@@ -528,23 +530,22 @@ def test_planning(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
-IMPORT_SCRIPT = """const bridge = window.__NUVEL_BRIDGE__;
+# The import is sent first and es_gnome right after it, on the same channel:
+# answered by a window thread that ran the import itself, es_gnome would come
+# second. The page waits for its own start-up first, so that start-up's work
+# does not stand in for the import's.
+IMPORT_SCRIPT = UNTIL_JS + """const bridge = window.__NUVEL_BRIDGE__;
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
 let ticks = 0;
 const timer = setInterval(() => { ticks += 1; }, 20);
-const started = performance.now();
-let done = null;
+const order = [];
 const importing = bridge.invoke('import_data', { json: __DOCUMENT__, password: __PASSWORD__, modo: 'reemplazar' })
-  .then((summary) => { done = performance.now(); return summary; });
-// Another command while the import runs: the window's thread is free to
-// answer it at once.
-await new Promise((r) => setTimeout(r, 100));
-const ticksBefore = ticks;
-await bridge.invoke('es_gnome', {});
-const other = performance.now();
+  .then((summary) => { order.push('import_data'); return summary; });
+const ticksAtStart = ticks;
+await bridge.invoke('es_gnome', {}).then(() => order.push('es_gnome'));
 const summary = await importing;
 clearInterval(timer);
-return JSON.stringify({ tareas: summary.tareas, took_ms: done - started, ticks, ticks_before: ticksBefore,
-  other_before_import: other < done });
+return JSON.stringify({ tareas: summary.tareas, order, ticks_during_import: ticks - ticksAtStart });
 """
 IMPORT_TASKS = 2000
 
@@ -563,9 +564,8 @@ def test_import(desk):
         "__PASSWORD__", json.dumps(password))
     probe, result = run_probe(desk, script, "import")
     check(result["tareas"] == IMPORT_TASKS, "import: %r" % result)
-    check(result["other_before_import"], "another command waited for the import: %r" % result)
-    # The page's own timer kept ticking while the import ran.
-    check(result["ticks"] > result["ticks_before"] >= 2, "the page timer stopped during the import: %r" % result)
+    check(result["order"] == ["es_gnome", "import_data"], "another command waited for the import: %r" % result)
+    check(result["ticks_during_import"] >= 1, "the page timer stopped during the import: %r" % result)
     desk.x11("close", desk.x11("find", "Nuvel"))
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 

@@ -3,7 +3,9 @@
 // may await and must return a string) in the page, writes the result to OUT
 // and keeps running until the test ends it. It writes the tray menu's item
 // texts to OUT.menu, and chooses "Abrir Nuvel" on SIGUSR2 and "Salir" on
-// SIGUSR1, standing in for a tray host.
+// SIGINT, standing in for a tray host. SIGUSR1 is left alone: JavaScriptCore
+// suspends threads with it for its garbage collector, and a handler of ours
+// in its place hangs the first collection that scans another thread's stack.
 //   nuvel-shell-probe SCRIPT OUT
 #include <glib-unix.h>
 
@@ -57,7 +59,7 @@ void on_tray_created(GtkMenu* menu) {
   GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
   for (GList* i = items; i; i = i->next) labels << gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) << "\n";
   g_list_free(items);
-  g_unix_signal_add(SIGUSR1, choose, const_cast<char*>("Salir"));
+  g_unix_signal_add(SIGINT, choose, const_cast<char*>("Salir"));
   g_unix_signal_add(SIGUSR2, choose, const_cast<char*>("Abrir Nuvel"));
 }
 
