@@ -2,15 +2,31 @@
 // is kept as the last-sync record; one that changed something makes the
 // screens reload.
 
-import { loadHorarios } from '$planning/horarios-state.svelte';
+import type { Horario } from '$planning/records';
+import { horariosState } from '$planning/horarios-state.svelte';
+import { invoke as shellInvoke } from '$shell/invoke';
 import { bumpNotifTick, bumpTick } from '$shell/frame/ui-state.svelte';
-import { setSetting } from '$shell/settings';
 import { SYNC_RECORD_SETTING, syncRecord, type ResumenFusion } from './datos';
 
-export async function recordSyncResult(resumen: ResumenFusion): Promise<void> {
-  await setSetting(SYNC_RECORD_SETTING, JSON.stringify(syncRecord(resumen, new Date()))).catch(() => {});
+export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+
+// The command call and the clock; the automatic sync hands in its own.
+export interface SyncResultDeps {
+  invoke: Invoke;
+  now: () => Date;
+}
+
+const shellDeps: SyncResultDeps = { invoke: shellInvoke, now: () => new Date() };
+
+export async function recordSyncResult(resumen: ResumenFusion, deps: SyncResultDeps = shellDeps): Promise<void> {
+  const { invoke, now } = deps;
+  const value = JSON.stringify(syncRecord(resumen, now()));
+  await invoke('set_setting', { key: SYNC_RECORD_SETTING, value }).catch(() => {});
   if (!(Number(resumen.total ?? 0) > 0)) return;
   bumpTick();
   bumpNotifTick();
-  await loadHorarios().catch(() => {});
+  await invoke<Horario[]>('list_horarios').then(
+    (list) => (horariosState.horarios = list),
+    () => {}
+  );
 }
