@@ -141,6 +141,13 @@ Result<void> Statement::read(int column, std::optional<std::string>& into) const
   return read(column, *into);
 }
 
+Result<void> Statement::read(int column, std::optional<std::int64_t>& into) const {
+  auto value = optional_integer(column);
+  if (!value) return value.error();
+  into = *value;
+  return success();
+}
+
 // ---- Database ----
 
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file) {

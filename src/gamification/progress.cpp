@@ -2,6 +2,7 @@
 // milestones.
 #include <algorithm>
 
+#include "core/columns.h"
 #include "core/settings.h"
 #include "gamification/commands.h"
 #include "gamification/counter_maps.h"
@@ -14,6 +15,12 @@ namespace {
 // pieces and splits at commas, so such an id would be appended (and paid
 // for) again on every call, or stand for two achievements at once.
 bool storable_logro_id(const std::string& id) { return !id.empty() && id.find(',') == std::string::npos; }
+
+constexpr Column<Hito> kHitoColumns[] = {
+    {"kind", &Hito::kind},
+    {"ref", &Hito::ref},
+    {"ts", &Hito::ts},
+};
 
 }  // namespace
 
@@ -84,18 +91,15 @@ Result<std::vector<Hito>> list_hitos(EstadoApp& state) {
   if (!guard) return guard.error();
   // Milestones of one award share their second; the id keeps them in the
   // order they were written.
-  auto stmt = (*guard)->prepare("SELECT kind, ref, ts FROM hitos ORDER BY ts, id");
+  static const std::string sql = "SELECT " + select_list(kHitoColumns) + " FROM hitos ORDER BY ts, id";
+  auto stmt = (*guard)->prepare(sql);
   if (!stmt) return stmt.error();
-  enum Column { kKind, kRef, kTs };
   std::vector<Hito> hitos;
   for (;;) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    Hito& h = hitos.emplace_back();
-    NUVEL_TRY(stmt->read(kKind, h.kind));
-    NUVEL_TRY(stmt->read(kRef, h.ref));
-    NUVEL_TRY(stmt->read(kTs, h.ts));
+    NUVEL_TRY(read_columns(*stmt, kHitoColumns, hitos.emplace_back()));
   }
   return hitos;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/columns.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "planning/commands.h"
@@ -12,34 +13,35 @@
 namespace nuvel::planning {
 namespace {
 
-// Columns: 0 kind, 1 id, 2 text, 3 ts, 4 es_vuro, 5 esfuerzo, 6 ambito,
-// 7 minutes. Tasks and sessions keep UTC times, the journal local ones; a
-// session whose task is gone drops out with the join.
-constexpr const char* kActivitySql =
-    "SELECT 'task', id, text, coalesce(done_at, datetime(created,'localtime')) AS ts, es_vuro, esfuerzo, ambito, "
-    "NULL FROM tasks WHERE done = 1 "
-    "UNION ALL SELECT kind, id, text, created, 0, '', ambito, NULL FROM journal "
-    "UNION ALL SELECT 'session', s.id, t.text, datetime(s.created,'localtime'), 0, '', t.ambito, s.minutes "
-    "FROM focus_sessions s JOIN tasks t ON t.id = s.task_id "
-    "UNION ALL SELECT 'trabajo', w.id, t.text, datetime(w.created,'localtime'), 0, '', t.ambito, w.minutes "
-    "FROM tramos_trabajo w JOIN tasks t ON t.id = w.task_id "
-    "ORDER BY ts DESC";
+// The chronicle's columns as its first arm, the finished tasks, selects them;
+// every other arm of the union gives its values in this order.
+constexpr Column<ItemActividad> kActivityColumns[] = {
+    {"'task'", &ItemActividad::kind},
+    {"id", &ItemActividad::id},
+    {"text", &ItemActividad::text},
+    {"coalesce(done_at, datetime(created,'localtime')) AS ts", &ItemActividad::ts},
+    {"es_vuro", &ItemActividad::es_vuro},
+    {"esfuerzo", &ItemActividad::esfuerzo},
+    {"ambito", &ItemActividad::ambito},
+    {"NULL", &ItemActividad::minutes},
+};
+
+// Tasks and sessions keep UTC times, the journal local ones; a session whose
+// task is gone drops out with the join.
+const std::string& activity_sql() {
+  static const std::string sql =
+      "SELECT " + select_list(kActivityColumns) +
+      " FROM tasks WHERE done = 1 "
+      "UNION ALL SELECT kind, id, text, created, 0, '', ambito, NULL FROM journal "
+      "UNION ALL SELECT 'session', s.id, t.text, datetime(s.created,'localtime'), 0, '', t.ambito, s.minutes "
+      "FROM focus_sessions s JOIN tasks t ON t.id = s.task_id "
+      "UNION ALL SELECT 'trabajo', w.id, t.text, datetime(w.created,'localtime'), 0, '', t.ambito, w.minutes "
+      "FROM tramos_trabajo w JOIN tasks t ON t.id = w.task_id "
+      "ORDER BY ts DESC";
+  return sql;
+}
 
 std::atomic<std::size_t> last_list_size{16 * 1024};
-
-Result<void> read_item(const Statement& row, ItemActividad& item) {
-  NUVEL_TRY(row.read(0, item.kind));
-  NUVEL_TRY(row.read(1, item.id));
-  NUVEL_TRY(row.read(2, item.text));
-  NUVEL_TRY(row.read(3, item.ts));
-  NUVEL_TRY(row.read(4, item.es_vuro));
-  NUVEL_TRY(row.read(5, item.esfuerzo));
-  NUVEL_TRY(row.read(6, item.ambito));
-  auto minutes = row.optional_integer(7);
-  if (!minutes) return minutes.error();
-  item.minutes = *minutes;
-  return success();
-}
 
 // The months of protection that `history_protection` names; "off" and
 // "always" are handled before. Anything unreadable protects 3 months, and
@@ -54,7 +56,7 @@ std::int64_t protected_months(const std::string& value) {
 Result<JsonText> list_activity(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  auto stmt = (*db)->prepare(kActivitySql);
+  auto stmt = (*db)->prepare(activity_sql());
   if (!stmt) return stmt.error();
   ListAnswer answer(last_list_size);
   ItemActividad item;
@@ -62,7 +64,7 @@ Result<JsonText> list_activity(EstadoApp& state) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    NUVEL_TRY(read_item(*stmt, item));
+    NUVEL_TRY(read_columns(*stmt, kActivityColumns, item));
     write_json(answer.next(), item);
   }
   return answer.finish();

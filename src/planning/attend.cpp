@@ -2,6 +2,7 @@
 // repeating dated event, and the local date of the attendance.
 #include <string>
 
+#include "core/columns.h"
 #include "planning/commands.h"
 #include "query.h"
 #include "recurrence.h"
@@ -17,20 +18,24 @@ struct Attendance {
   bool solo_habiles = false;
 };
 
-// Columns: 0 last_done, 1 fecha, 2 cada_meses, 3 cada_dias, 4 solo_habiles.
+constexpr Column<Attendance> kAttendanceColumns[] = {
+    {"last_done", &Attendance::last_done},
+    {"fecha", &Attendance::fecha},
+    {"cada_meses", &Attendance::cada_meses},
+    {"cada_dias", &Attendance::cada_dias},
+    {"solo_habiles", &Attendance::solo_habiles},
+};
+
 Result<Attendance> read_attendance(Database& db, std::int64_t id) {
-  auto stmt = db.prepare("SELECT last_done, fecha, cada_meses, cada_dias, solo_habiles FROM routines WHERE id = ?1");
+  static const std::string sql = "SELECT " + select_list(kAttendanceColumns) + " FROM routines WHERE id = ?1";
+  auto stmt = db.prepare(sql);
   if (!stmt) return stmt.error();
   NUVEL_TRY(stmt->bind(1, id));
   auto row = stmt->step();
   if (!row) return row.error();
   if (!*row) return Error(kNoRowsText);
   Attendance a;
-  NUVEL_TRY(stmt->read(0, a.last_done));
-  NUVEL_TRY(stmt->read(1, a.fecha));
-  NUVEL_TRY(stmt->read(2, a.cada_meses));
-  NUVEL_TRY(stmt->read(3, a.cada_dias));
-  NUVEL_TRY(stmt->read(4, a.solo_habiles));
+  NUVEL_TRY(read_columns(*stmt, kAttendanceColumns, a));
   return a;
 }
 

@@ -3,6 +3,7 @@
 // colour, the form of every palette the page offers.
 #include <algorithm>
 
+#include "core/columns.h"
 #include "core/text.h"
 #include "planning/commands.h"
 
@@ -10,6 +11,13 @@ namespace nuvel::planning {
 namespace {
 
 constexpr const char* kNeedsName = "El horario necesita un nombre";
+
+constexpr Column<Horario> kHorarioColumns[] = {
+    {"id", &Horario::id},
+    {"nombre", &Horario::nombre},
+    {"dias", &Horario::dias},
+    {"color", &Horario::color},
+};
 
 Result<void> check_color(std::string_view color) {
   const bool hex = color.size() == 7 && color[0] == '#' &&
@@ -51,19 +59,15 @@ Result<void> delete_horario(EstadoApp& state, std::int64_t id) {
 Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  auto stmt = (*db)->prepare("SELECT id, nombre, dias, color FROM horarios ORDER BY id ASC");
+  static const std::string sql = "SELECT " + select_list(kHorarioColumns) + " FROM horarios ORDER BY id ASC";
+  auto stmt = (*db)->prepare(sql);
   if (!stmt) return stmt.error();
   std::vector<Horario> list;
   for (;;) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    Horario h;
-    NUVEL_TRY(stmt->read(0, h.id));
-    NUVEL_TRY(stmt->read(1, h.nombre));
-    NUVEL_TRY(stmt->read(2, h.dias));
-    NUVEL_TRY(stmt->read(3, h.color));
-    list.push_back(std::move(h));
+    NUVEL_TRY(read_columns(*stmt, kHorarioColumns, list.emplace_back()));
   }
   return list;
 }

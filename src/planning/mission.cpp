@@ -1,9 +1,21 @@
 // The day's mission and finishing tasks. The mission is the open task whose
 // `es_vuro` is 1; it carries no date, and finishing never clears the flag, so
 // the missions done today are the finished tasks that still carry it.
+#include "core/columns.h"
 #include "planning/commands.h"
 
 namespace nuvel::planning {
+namespace {
+
+// The day's mission; `sessions` is counted by a query of its own.
+constexpr Column<MisionDia> kMisionColumns[] = {
+    {"id", &MisionDia::id},
+    {"text", &MisionDia::text},
+    {"primer_paso", &MisionDia::primer_paso},
+    {"intencion", &MisionDia::intencion},
+};
+
+}  // namespace
 
 Result<void> set_done(EstadoApp& state, std::int64_t id, bool done) {
   auto db = state.database.lock();
@@ -37,16 +49,14 @@ Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {
   MisionDia m;
   {
     // Merged data may flag several open tasks; the lowest id wins.
-    auto stmt = conn.prepare(
-        "SELECT id, text, primer_paso, intencion FROM tasks WHERE es_vuro = 1 AND done = 0 ORDER BY id LIMIT 1");
+    static const std::string sql = "SELECT " + select_list(kMisionColumns) +
+                                   " FROM tasks WHERE es_vuro = 1 AND done = 0 ORDER BY id LIMIT 1";
+    auto stmt = conn.prepare(sql);
     if (!stmt) return stmt.error();
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) return std::optional<MisionDia>();
-    NUVEL_TRY(stmt->read(0, m.id));
-    NUVEL_TRY(stmt->read(1, m.text));
-    NUVEL_TRY(stmt->read(2, m.primer_paso));
-    NUVEL_TRY(stmt->read(3, m.intencion));
+    NUVEL_TRY(read_columns(*stmt, kMisionColumns, m));
   }
   auto count = conn.prepare(
       "SELECT count(*) FROM focus_sessions WHERE task_id = ?1 "

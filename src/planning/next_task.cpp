@@ -3,6 +3,7 @@
 // It writes nothing, and rows it cannot read are passed over, never errors.
 #include <string>
 
+#include "core/columns.h"
 #include "planning/commands.h"
 #include "recommend.h"
 #include "task_rows.h"
@@ -13,23 +14,34 @@ namespace {
 // Open tasks that are neither the day's mission nor deferred today. A
 // `deferred_at` that is not a date counts as not deferred, as in the list.
 const std::string& candidates_sql() {
-  static const std::string sql = std::string("SELECT ") + kTareaColumns +
+  static const std::string sql = "SELECT " + select_list(kTareaColumns) +
                                  " FROM tasks WHERE done = 0 AND es_vuro = 0 AND (deferred_at IS NULL OR "
                                  "coalesce(date(deferred_at,'localtime') < date('now','localtime'), 1))";
   return sql;
 }
 
+struct ScheduleRow {
+  std::string nombre;
+  std::string dias;
+};
+
+constexpr Column<ScheduleRow> kScheduleColumns[] = {
+    {"nombre", &ScheduleRow::nombre},
+    {"dias", &ScheduleRow::dias},
+};
+
 // A failing step ends the reading; what was read so far counts.
 Result<ScheduleSets> read_schedule_sets(Database& db, const NextTaskQuery& query) {
-  auto stmt = db.prepare("SELECT nombre, dias FROM horarios");
+  static const std::string sql = "SELECT " + select_list(kScheduleColumns) + " FROM horarios";
+  auto stmt = db.prepare(sql);
   if (!stmt) return stmt.error();
   ScheduleSets sets;
-  std::string nombre, dias;
+  ScheduleRow schedule;
   for (;;) {
     auto row = stmt->step();
     if (!row || !*row) break;
-    if (!stmt->read(0, nombre) || !stmt->read(1, dias)) continue;
-    sets.add(nombre, dias, query.today, query.now_min);
+    if (!read_columns(*stmt, kScheduleColumns, schedule)) continue;
+    sets.add(schedule.nombre, schedule.dias, query.today, query.now_min);
   }
   return sets;
 }

@@ -3,6 +3,7 @@
 // them; what is due is the page's decision.
 #include <algorithm>
 
+#include "core/columns.h"
 #include "core/text.h"
 #include "planning/commands.h"
 #include "recurrence.h"
@@ -70,22 +71,20 @@ Result<RoutineFields> normalize(const std::string& nombre, const std::string& ho
   return r;
 }
 
-Result<Rutina> rutina_from_row(const Statement& row) {
-  Rutina r;
-  NUVEL_TRY(row.read(0, r.id));
-  NUVEL_TRY(row.read(1, r.nombre));
-  NUVEL_TRY(row.read(2, r.hora));
-  NUVEL_TRY(row.read(3, r.dias));
-  NUVEL_TRY(row.read(4, r.aviso_min_antes));
-  NUVEL_TRY(row.read(5, r.activa));
-  NUVEL_TRY(row.read(6, r.last_done));
-  NUVEL_TRY(row.read(7, r.fecha));
-  NUVEL_TRY(row.read(8, r.cada_meses));
-  NUVEL_TRY(row.read(9, r.cada_dias));
-  NUVEL_TRY(row.read(10, r.solo_habiles));
-  NUVEL_TRY(row.read(11, r.ambito));
-  return r;
-}
+constexpr Column<Rutina> kRutinaColumns[] = {
+    {"id", &Rutina::id},
+    {"nombre", &Rutina::nombre},
+    {"hora", &Rutina::hora},
+    {"dias", &Rutina::dias},
+    {"aviso_min_antes", &Rutina::aviso_min_antes},
+    {"activa", &Rutina::activa},
+    {"last_done", &Rutina::last_done},
+    {"fecha", &Rutina::fecha},
+    {"cada_meses", &Rutina::cada_meses},
+    {"cada_dias", &Rutina::cada_dias},
+    {"solo_habiles", &Rutina::solo_habiles},
+    {"ambito", &Rutina::ambito},
+};
 
 }  // namespace
 
@@ -137,18 +136,16 @@ Result<std::vector<Rutina>> list_routines(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
   // HH:MM texts sort by time of day; equal hours keep their creation order.
-  auto stmt = (*db)->prepare(
-      "SELECT id, nombre, hora, dias, aviso_min_antes, activa, last_done, fecha, cada_meses, cada_dias, "
-      "solo_habiles, ambito FROM routines ORDER BY hora ASC, id ASC");
+  static const std::string sql =
+      "SELECT " + select_list(kRutinaColumns) + " FROM routines ORDER BY hora ASC, id ASC";
+  auto stmt = (*db)->prepare(sql);
   if (!stmt) return stmt.error();
   std::vector<Rutina> list;
   for (;;) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    auto r = rutina_from_row(*stmt);
-    if (!r) return r.error();
-    list.push_back(std::move(*r));
+    NUVEL_TRY(read_columns(*stmt, kRutinaColumns, list.emplace_back()));
   }
   return list;
 }

@@ -23,33 +23,17 @@ const std::string& insert_task_sql() {
 
 const std::string& list_tasks_sql() {
   static const std::string sql =
-      std::string("SELECT ") + kTareaColumns + " FROM tasks ORDER BY done ASC, id DESC";
+      "SELECT " + select_list(kTareaColumns) + " FROM tasks ORDER BY done ASC, id DESC";
   return sql;
 }
 
 std::atomic<std::size_t> last_list_size{16 * 1024};
 
-// Reads the columns of kTareaColumns into `t`.
-Result<void> read_tarea(const Statement& row, Tarea& t) {
-  NUVEL_TRY(row.read(0, t.id));
-  NUVEL_TRY(row.read(1, t.text));
-  NUVEL_TRY(row.read(2, t.done));
-  NUVEL_TRY(row.read(3, t.es_vuro));
-  NUVEL_TRY(row.read(4, t.pospuesta));
-  NUVEL_TRY(row.read(5, t.created));
-  NUVEL_TRY(row.read(6, t.done_at));
-  NUVEL_TRY(row.read(7, t.prioridad));
-  NUVEL_TRY(row.read(8, t.esfuerzo));
-  NUVEL_TRY(row.read(9, t.duracion_est));
-  NUVEL_TRY(row.read(10, t.ambito));
-  return success();
-}
-
 }  // namespace
 
 Result<Tarea> tarea_from_row(const Statement& row) {
   Tarea t;
-  NUVEL_TRY(read_tarea(row, t));
+  NUVEL_TRY(read_columns(row, kTareaColumns, t));
   return t;
 }
 
@@ -84,7 +68,7 @@ Result<JsonText> list_tasks(EstadoApp& state) {
     auto row = stmt->step();
     if (!row) return row.error();
     if (!*row) break;
-    NUVEL_TRY(read_tarea(*stmt, t));
+    NUVEL_TRY(read_columns(*stmt, kTareaColumns, t));
     write_json(answer.next(), t);
   }
   return answer.finish();

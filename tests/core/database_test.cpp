@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/columns.h"
 #include "core/database.h"
 #include "testkit/testkit.h"
 
@@ -64,4 +65,57 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
     ASSERT_TRUE(tx->commit().ok());
   }
   EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM t"), 1);
+}
+
+namespace {
+
+struct Probe {
+  std::int64_t id = 0;
+  std::string name;
+  bool flag = false;
+  std::optional<std::string> note;
+  std::optional<std::int64_t> minutes;
+};
+
+constexpr Column<Probe> kProbeColumns[] = {
+    {"id", &Probe::id},
+    {"upper(name) AS name", &Probe::name},
+    {"flag", &Probe::flag},
+    {"note", &Probe::note},
+    {"minutes", &Probe::minutes},
+};
+
+}  // namespace
+
+TEST(Columns, TheTableBuildsTheSelectListAndReadsEachColumnIntoItsField) {
+  auto db = memory_db();
+  ASSERT_TRUE(db->execute_batch("CREATE TABLE t (id INTEGER, name TEXT, flag INTEGER, note TEXT, minutes INTEGER);"
+                                "INSERT INTO t VALUES (1, 'ana', 1, 'n', 5), (2, 'bo', 0, NULL, NULL),"
+                                " (3, 'cy', 'x', NULL, NULL)")
+                  .ok());
+  EXPECT_EQ(select_list(kProbeColumns), "id, upper(name) AS name, flag, note, minutes");
+  auto stmt = db->prepare("SELECT " + select_list(kProbeColumns) + " FROM t ORDER BY id");
+  ASSERT_TRUE(stmt.ok());
+  // One record over every row, as the list commands read: a row's NULLs must
+  // clear what the row before left.
+  Probe p;
+  ASSERT_TRUE(*stmt->step());
+  ASSERT_TRUE(read_columns(*stmt, kProbeColumns, p).ok());
+  EXPECT_EQ(p.id, 1);
+  EXPECT_EQ(p.name, "ANA");
+  EXPECT_TRUE(p.flag);
+  EXPECT_EQ(p.note, "n");
+  EXPECT_EQ(p.minutes, 5);
+  ASSERT_TRUE(*stmt->step());
+  ASSERT_TRUE(read_columns(*stmt, kProbeColumns, p).ok());
+  EXPECT_EQ(p.id, 2);
+  EXPECT_EQ(p.name, "BO");
+  EXPECT_FALSE(p.flag);
+  EXPECT_EQ(p.note, std::nullopt);
+  EXPECT_EQ(p.minutes, std::nullopt);
+  // A value of another type stops the reading with the column's place and name.
+  ASSERT_TRUE(*stmt->step());
+  auto read = read_columns(*stmt, kProbeColumns, p);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().text(), "Invalid column type Text at index: 2, name: flag");
 }

@@ -74,6 +74,7 @@ class Statement {
   Result<void> read(int column, bool& into) const;
   Result<void> read(int column, std::string& into) const;
   Result<void> read(int column, std::optional<std::string>& into) const;
+  Result<void> read(int column, std::optional<std::int64_t>& into) const;
 
   sqlite3_stmt* raw() const { return stmt_; }
 
