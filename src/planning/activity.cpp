@@ -59,6 +59,8 @@ Result<JsonText> list_activity(EstadoApp& state) {
   auto stmt = (*db)->prepare(activity_sql());
   if (!stmt) return stmt.error();
   ListAnswer answer(last_list_size);
+  // One record for every row keeps its text buffers: planning_bench's ListTasks
+  // and ListActivity take about a tenth longer with a fresh record per row.
   ItemActividad item;
   for (;;) {
     auto row = stmt->step();

@@ -36,10 +36,10 @@ Result<ScheduleSets> read_schedule_sets(Database& db, const NextTaskQuery& query
   auto stmt = db.prepare(sql);
   if (!stmt) return stmt.error();
   ScheduleSets sets;
-  ScheduleRow schedule;
   for (;;) {
     auto row = stmt->step();
     if (!row || !*row) break;
+    ScheduleRow schedule;
     if (!read_columns(*stmt, kScheduleColumns, schedule)) continue;
     sets.add(schedule.nombre, schedule.dias, query.today, query.now_min);
   }

@@ -63,6 +63,8 @@ Result<JsonText> list_tasks(EstadoApp& state) {
   auto stmt = (*db)->prepare(list_tasks_sql());
   if (!stmt) return stmt.error();
   ListAnswer answer(last_list_size);
+  // One record for every row keeps its text buffers: planning_bench's ListTasks
+  // and ListActivity take about a tenth longer with a fresh record per row.
   Tarea t;
   for (;;) {
     auto row = stmt->step();

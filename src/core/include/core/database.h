@@ -67,9 +67,9 @@ class Statement {
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<bool> boolean(int column) const;  // an INTEGER, non-zero meaning true
 
-  // The same strict reads into an existing field, for record readers; a text
-  // reuses the field's buffer, which matters when one record is read over
-  // thousands of rows.
+  // The same strict reads into an existing field, for record readers
+  // (core/columns.h); a text reuses the field's buffer, which the long lists
+  // use (see planning_bench's ListTasks and ListActivity).
   Result<void> read(int column, std::int64_t& into) const;
   Result<void> read(int column, bool& into) const;
   Result<void> read(int column, std::string& into) const;
