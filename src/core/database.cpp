@@ -169,6 +169,9 @@ Database::~Database() {
   sqlite3_close(db_);
 }
 
+// Preparing costs a short command about as much as running its statement:
+// without the cache, core_bench's ReadSettingBare and planning_bench's
+// AddTaskCommand take about a third longer.
 Result<Statement> Database::prepare(std::string_view sql) {
   auto hit = std::find_if(cache_.begin(), cache_.end(), [&](const auto& e) { return e.first == sql; });
   if (hit != cache_.end()) {

@@ -43,6 +43,8 @@ void write_value(PrettyJsonWriter& w, const Json& value) {
 
 // ---- Export ----
 
+// Reads the cell where SQLite holds it instead of copying it out first: with a
+// copy of every text, transfer_bench's export takes about half as long again.
 void append_cell(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: append_integer(out, sqlite3_column_int64(stmt, column)); return;
@@ -112,8 +114,9 @@ Result<void> step_through(Statement& stmt) {
 }
 
 // The document runs to a few times the size of the database file. Reserving
-// that much up front spares the copies of a growing buffer; the pages that
-// are never written are never touched.
+// that much up front spares the copies of a growing buffer (transfer_bench's
+// export takes several times as long without it); the pages that are never
+// written are never touched.
 std::size_t capacity_hint(Database& db) {
   auto stmt = db.prepare("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
   if (!stmt) return 0;
