@@ -94,14 +94,7 @@ Result<std::vector<Hito>> list_hitos(EstadoApp& state) {
   static const std::string sql = "SELECT " + select_list(kHitoColumns) + " FROM hitos ORDER BY ts, id";
   auto stmt = (*guard)->prepare(sql);
   if (!stmt) return stmt.error();
-  std::vector<Hito> hitos;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kHitoColumns, hitos.emplace_back()));
-  }
-  return hitos;
+  return read_rows(*stmt, kHitoColumns);
 }
 
 void to_json(OrderedJson& j, const AwardResult& r) {

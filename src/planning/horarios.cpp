@@ -62,14 +62,7 @@ Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
   static const std::string sql = "SELECT " + select_list(kHorarioColumns) + " FROM horarios ORDER BY id ASC";
   auto stmt = (*db)->prepare(sql);
   if (!stmt) return stmt.error();
-  std::vector<Horario> list;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kHorarioColumns, list.emplace_back()));
-  }
-  return list;
+  return read_rows(*stmt, kHorarioColumns);
 }
 
 }  // namespace nuvel::planning

@@ -140,14 +140,7 @@ Result<std::vector<Rutina>> list_routines(EstadoApp& state) {
       "SELECT " + select_list(kRutinaColumns) + " FROM routines ORDER BY hora ASC, id ASC";
   auto stmt = (*db)->prepare(sql);
   if (!stmt) return stmt.error();
-  std::vector<Rutina> list;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kRutinaColumns, list.emplace_back()));
-  }
-  return list;
+  return read_rows(*stmt, kRutinaColumns);
 }
 
 }  // namespace nuvel::planning

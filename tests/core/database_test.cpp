@@ -119,3 +119,27 @@ TEST(Columns, TheTableBuildsTheSelectListAndReadsEachColumnIntoItsField) {
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), "Invalid column type Text at index: 2, name: flag");
 }
+
+TEST(Columns, ReadRowsAnswersARecordPerRowOrTheFirstFailure) {
+  auto db = memory_db();
+  ASSERT_TRUE(db->execute_batch("CREATE TABLE t (id INTEGER, name TEXT, flag, note TEXT, minutes INTEGER);"
+                                "INSERT INTO t VALUES (1, 'ana', 1, NULL, NULL), (2, 'bo', 0, 'n', 3),"
+                                " (3, 'cy', 'x', NULL, NULL)")
+                  .ok());
+  const std::string sql = "SELECT " + select_list(kProbeColumns) + " FROM t WHERE id <= ?1 ORDER BY id";
+  auto two = db->prepare(sql);
+  ASSERT_TRUE(two.ok());
+  ASSERT_TRUE(two->bind(1, 2).ok());
+  auto records = read_rows(*two, kProbeColumns);
+  ASSERT_TRUE(records.ok());
+  ASSERT_EQ(records->size(), 2u);
+  EXPECT_EQ((*records)[0].name, "ANA");
+  EXPECT_EQ((*records)[1].note, "n");
+  EXPECT_EQ((*records)[1].minutes, 3);
+  auto all = db->prepare(sql);
+  ASSERT_TRUE(all.ok());
+  ASSERT_TRUE(all->bind(1, 3).ok());
+  auto failed = read_rows(*all, kProbeColumns);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), "Invalid column type Text at index: 2, name: flag");
+}

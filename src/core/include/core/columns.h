@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/database.h"
 
@@ -42,6 +43,18 @@ Result<void> read_columns(const Statement& row, const Column<Record> (&columns)[
                          columns[i].field));
   }
   return success();
+}
+
+// Every row the statement answers, one record each.
+template <class Record, std::size_t N>
+Result<std::vector<Record>> read_rows(Statement& stmt, const Column<Record> (&columns)[N]) {
+  std::vector<Record> records;
+  for (;;) {
+    auto row = stmt.step();
+    if (!row) return row.error();
+    if (!*row) return records;
+    NUVEL_TRY(read_columns(stmt, columns, records.emplace_back()));
+  }
 }
 
 }  // namespace nuvel
