@@ -44,7 +44,7 @@ void write_value(PrettyJsonWriter& w, const Json& value) {
 // ---- Export ----
 
 // Reads the cell where SQLite holds it instead of copying it out first: with a
-// copy of every text, transfer_bench's export takes about half as long again.
+// copy of every text, transfer_bench's export takes a quarter to a half longer.
 void append_cell(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: append_integer(out, sqlite3_column_int64(stmt, column)); return;
@@ -64,7 +64,9 @@ struct Column {
   int index;
   // What the row text holds before the value: the opening brace or a comma,
   // the line break and indent, the key and its colon. Made once per table,
-  // so a row costs one append per cell plus its value.
+  // so a row costs one append per cell plus its value; writing each row
+  // through the writer's key and value calls makes transfer_bench's export
+  // take about half as long again.
   std::string prefix;
 };
 
