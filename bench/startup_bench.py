@@ -2,6 +2,7 @@
 """Start-up of the real program against a bare web view.
 
     startup_bench.py --nuvel BIN --bare BIN --watch BIN [--runs N]
+                     [--variant NAME BIN [KEY=VALUE ...]]...
 
 Each run starts one program on a fresh private X server and session bus (the
 desktop portal masked, as in the desktop tests), with HOME and every XDG
@@ -9,11 +10,18 @@ folder in a fresh temporary folder, and watches it from outside with
 nuvel-startup-watch: exec to the window mapped, exec to the first frame that
 shows page content, and the PSS of the whole process tree (UI, web and
 network processes) once it has settled, with its private part (USS); beside
-them the CPU time the process
-tree used up to the paint, which a loaded machine distorts far less. A run starts the program twice in the
-same folders: the first start creates the data folder, the later start finds
-it. Runs of the two programs alternate, and each figure is the median of its
+them the CPU time the process tree used up to the paint, which a loaded
+machine distorts far less, and the CPU time per second the settled page
+keeps using. A run starts the program twice in the same folders: the first start creates the data folder, the later start finds
+it. Runs of the programs alternate, and each figure is the median of its
 runs, printed beside the bare web view's as a ratio.
+
+Each --variant adds a program to the same interleaved runs: NAME, the path of
+a nuvel binary (or "bare" for the bare web view), and environment variables
+set for it only. A before/after comparison then shares one machine load:
+copy the old binary aside, rebuild, and pass both, or pass one binary twice
+with a variable WebKit reads. With variants, every one is also compared with
+the first.
 """
 import argparse
 import os
@@ -36,6 +44,9 @@ WATCH_SECONDS = 40
 # Memory is read this long after exec (or a second after the first paint,
 # when that comes later), once the page has loaded and the processes are idle.
 SETTLE_SECONDS = 5.0
+# Then the CPU time the settled page uses (animations, timers) is taken over
+# this long.
+IDLE_SECONDS = 2.0
 
 
 class Desktop:
@@ -117,7 +128,7 @@ def cpu_ms(pids):
 
 def start_once(desk, watch, argv, title):
     """One start watched from outside: (mapped ms, painted ms, PSS KiB, CPU ms up to the paint,
-    USS KiB), the program ended again."""
+    USS KiB, CPU ms per second once settled), the program ended again."""
     started = time.monotonic()
     watcher = subprocess.Popen([watch, title, str(WATCH_SECONDS), "--"] + argv, env=desk.env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -133,9 +144,12 @@ def start_once(desk, watch, argv, title):
         time.sleep(max(0.0, max(SETTLE_SECONDS, painted / 1e3 + 1.0) - (time.monotonic() - started)))
         tree = process_tree(pid)
         pss, uss = memory_kib(tree)
+        before = cpu_ms(tree)
+        time.sleep(IDLE_SECONDS)
+        idle = (cpu_ms(tree) - before) / IDLE_SECONDS
         os.kill(pid, signal.SIGTERM)
         watcher.wait(15)
-        return mapped, painted, pss, cpu, uss
+        return mapped, painted, pss, cpu, uss, idle
     finally:
         if watcher.poll() is None:
             watcher.kill()
@@ -147,12 +161,28 @@ def start_once(desk, watch, argv, title):
                 pass
 
 
-def one_run(kind, args):
-    argv = [args.nuvel] if kind == "nuvel" else [args.bare, "bare"]
-    title = "Nuvel" if kind == "nuvel" else "bare"
+def one_run(program, args):
+    binary, env = program
+    bare = binary == "bare"
+    argv = [args.bare, "bare"] if bare else [binary]
+    title = "bare" if bare else "Nuvel"
     with Desktop() as desk:
+        desk.env.update(env)
         return {"first": start_once(desk, args.watch, argv, title),
                 "later": start_once(desk, args.watch, argv, title)}
+
+
+def programs(args):
+    """Name to (binary or "bare", extra environment), the bare web view last."""
+    chosen = {}
+    for spec in args.variant or [["nuvel", args.nuvel]]:
+        if len(spec) < 2 or any("=" not in item for item in spec[2:]):
+            sys.exit("--variant wants NAME BIN [KEY=VALUE ...], got: %s" % " ".join(spec))
+        if spec[0] in chosen or spec[0] == "bare":
+            sys.exit("variant name used twice: %s" % spec[0])
+        chosen[spec[0]] = (spec[1], dict(item.split("=", 1) for item in spec[2:]))
+    chosen["bare"] = ("bare", {})
+    return chosen
 
 
 def main():
@@ -160,28 +190,38 @@ def main():
     for option in ("nuvel", "bare", "watch"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--variant", nargs="+", action="append", metavar="NAME BIN [KEY=VALUE]")
     args = parser.parse_args()
+    chosen = programs(args)
+    names = list(chosen)
 
-    results = {"nuvel": [], "bare": []}
+    results = {name: [] for name in names}
     for run in range(args.runs):
-        # Alternating which goes first spreads a drift in the machine's load over both.
-        for kind in (("nuvel", "bare") if run % 2 == 0 else ("bare", "nuvel")):
-            results[kind].append(one_run(kind, args))
+        # Alternating the order spreads a drift in the machine's load over all of them.
+        for kind in (names if run % 2 == 0 else names[::-1]):
+            results[kind].append(one_run(chosen[kind], args))
             r = results[kind][-1]
-            print("run %d %-5s" % (run + 1, kind) + "".join(
-                "   %s: mapped %5.0f ms, painted %5.0f ms, PSS %3.0f MB, USS %3.0f MB, CPU %5.0f ms" % (
-                    start, r[start][0], r[start][1], r[start][2] / 1024, r[start][4] / 1024, r[start][3])
+            print("run %d %-8s" % (run + 1, kind) + "".join(
+                "   %s: mapped %5.0f ms, painted %5.0f ms, PSS %3.0f MB, USS %3.0f MB, CPU %5.0f ms, idle %3.0f ms/s" % (
+                    start, r[start][0], r[start][1], r[start][2] / 1024, r[start][4] / 1024, r[start][3],
+                    r[start][5])
                 for start in ("first", "later")), flush=True)
 
-    print("\nmedian of %d interleaved runs          nuvel     bare    ratio" % args.runs)
-    for start in ("first", "later"):
-        for index, label, unit, scale in ((0, "window mapped", "ms", 1), (1, "page painted", "ms", 1),
-                                          (2, "PSS of the process tree", "MB", 1024),
-                                          (4, "USS of the process tree", "MB", 1024),
-                                          (3, "CPU time up to the paint", "ms", 1)):
-            n = statistics.median(r[start][index] for r in results["nuvel"]) / scale
-            b = statistics.median(r[start][index] for r in results["bare"]) / scale
-            print("%-5s start: %-25s %6.0f %s %6.0f %s  %5.2fx" % (start, label, n, unit, b, unit, n / b))
+    first = names[0]
+    for name in names[:-1]:
+        against = [("bare", "vs bare")] + ([(first, "vs " + first)] if name != first else [])
+        print("\nmedian of %d interleaved runs, %s" % (args.runs, name))
+        print("%-38s %8s %8s" % ("", name[:8], "bare") + "".join("%9s" % label[:9] for _, label in against))
+        for start in ("first", "later"):
+            for index, label, unit, scale in ((0, "window mapped", "ms", 1), (1, "page painted", "ms", 1),
+                                              (2, "PSS of the process tree", "MB", 1024),
+                                              (4, "USS of the process tree", "MB", 1024),
+                                              (3, "CPU time up to the paint", "ms", 1),
+                                              (5, "CPU once settled, per s", "ms", 1)):
+                median = {k: statistics.median(r[start][index] for r in results[k]) / scale
+                          for k in {name, first, "bare"}}
+                print("%-5s start: %-25s %5.0f %s %5.0f %s" % (start, label, median[name], unit, median["bare"], unit)
+                      + "".join("   %5.2fx" % (median[name] / median[k]) for k, _ in against))
 
 
 if __name__ == "__main__":
