@@ -9,9 +9,10 @@ A test that runs past its deadline fails on its own and ends every process
 it started, so it never runs into the test runner's limit, which would kill
 it and leave its X server and session bus behind.
 
-window  start-up creates vuro.db; window "Nuvel" opens at 600 x 760 and tells
-        the window manager it cannot shrink below 600 x 670; a second launch
-        exits 0 and leaves one process; closing the window ends the program.
+window  start-up creates vuro.db and, once the page is up, the day's backup;
+        window "Nuvel" opens at 600 x 760 and tells the window manager it
+        cannot shrink below 600 x 670; a second launch exits 0 and leaves one
+        process; closing the window ends the program.
 tray    with escritorio_bandeja_activo = "1" closing hides the window and the
         program keeps running; a second launch brings the window back; the
         setting is read anew at the next close.
@@ -196,6 +197,10 @@ def test_window(desk):
     nuvel = desk.start([desk.args.nuvel])
     window = desk.main_window()
     wait_for(lambda: os.path.isfile(os.path.join(desk.data_dir, "vuro.db")), 10, "vuro.db")
+    # The day's first backup waits for the page, but comes while the program runs.
+    backups = os.path.join(desk.data_dir, "respaldos")
+    wait_for(lambda: [n for n in os.listdir(backups) if n.endswith("-diario.nuvel_bk")]
+             if os.path.isdir(backups) else None, 30, "the daily backup")
     info = desk.window_info(window)
     check((info["width"], info["height"]) == (600, 760), "window opened at %dx%d" % (info["width"], info["height"]))
     check((info["min_width"], info["min_height"]) == (600, 670),

@@ -5,6 +5,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <iostream>
+#include <utility>
 
 #include "app/command_table.h"
 #include "app/setup_steps.h"
@@ -72,10 +73,34 @@ gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+// Whatever happens to the page, the waiting work is not put off for longer.
+constexpr guint kAfterFirstPaintLatestSeconds = 15;
+
 Result<void> setup_app(ShellApp& app) {
-  auto state = setup_core(app.handle.data_dir, app_setup_steps());
-  if (!state) return state.error();
+  SetupSteps steps = app_setup_steps();
+  // The day's first backup reads the credential store and writes the whole
+  // database out; the page's first frame need not wait for it.
+  if (auto backup = std::exchange(steps.daily_backup, nullptr)) {
+    app.after_first_paint = [backup](EstadoApp& state) {
+      auto db = state.database.lock();
+      if (db) backup(**db, state.backups_dir);
+    };
+  }
+  auto state = setup_core(app.handle.data_dir, steps);
+  if (!state) {
+    app.after_first_paint = nullptr;
+    return state.error();
+  }
   app.state = std::move(state.value());
+  app.after_first_paint_timer = g_timeout_add_seconds(
+      kAfterFirstPaintLatestSeconds,
+      [](gpointer data) -> gboolean {
+        auto& app = *static_cast<ShellApp*>(data);
+        app.after_first_paint_timer = 0;
+        run_after_first_paint(app);
+        return G_SOURCE_REMOVE;
+      },
+      &app);
   NUVEL_TRY(create_tray(app));
   if (app.main_window) g_signal_connect(app.main_window, "delete-event", G_CALLBACK(on_main_window_close), &app);
   return success();
@@ -112,6 +137,12 @@ ShellApp::ShellApp(const TestHooks* test_hooks)
       plugins(plugin_host, files, fs_scope),
       bridge(table, runtime, plugins, run_on_main_thread) {}
 
+void run_after_first_paint(ShellApp& app) {
+  if (app.after_first_paint_timer) g_source_remove(std::exchange(app.after_first_paint_timer, 0));
+  auto work = std::exchange(app.after_first_paint, nullptr);
+  if (work && app.state) work(*app.state);
+}
+
 void show_main_window(ShellApp& app) {
   if (!app.main_window) return;
   gtk_window_deiconify(app.main_window);
@@ -136,6 +167,8 @@ int run_gtk_app(int argc, char** argv, const TestHooks* hooks) {
   // arguments have no effect: only the program name is passed on.
   char* program[] = {argc > 0 ? argv[0] : const_cast<char*>("nuvel"), nullptr};
   int status = g_application_run(G_APPLICATION(app.application), 1, program);
+  // A program closed within its first seconds still makes the day's backup.
+  run_after_first_paint(app);
   // Asynchronous commands still running use the state; they end before it goes.
   app.runtime.join();
   if (status == 0) status = app.exit_status;

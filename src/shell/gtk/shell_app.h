@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "context/permissions.h"
@@ -37,6 +38,12 @@ struct ShellApp {
   const TestHooks* hooks = nullptr;
   bool page_loaded_once = false;
 
+  // Start-up work that can wait for the page's first frame (the daily
+  // backup); run once, at the latest before the state goes.
+  std::function<void(EstadoApp&)> after_first_paint;
+  guint after_first_paint_timer = 0;
+  bool watching_first_frame = false;
+
   CommandTable table;
   AsyncRuntime runtime;
   std::unique_ptr<EstadoApp> state;  // absent until set-up registered it
@@ -57,6 +64,9 @@ struct ShellApp {
 
 // Creates window `main` with its web view on the embedded interface.
 void create_main_window(ShellApp& app);
+
+// Runs the start-up work that waited for the page's first frame, if still pending.
+void run_after_first_paint(ShellApp& app);
 
 // Builds the tray icon and its menu; an error stops start-up.
 Result<void> create_tray(ShellApp& app);

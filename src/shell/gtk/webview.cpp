@@ -18,6 +18,7 @@ namespace {
 // message handler, only the document events of the page script.
 constexpr const char* kBridgeWorld = "nuvel-bridge";
 constexpr const char* kHandlerName = "nuvel";
+constexpr const char* kPaintedHandlerName = "nuvelPainted";
 
 // Forwards the page script's call events to the native side and its answers
 // back. It runs in the top frame only, so no frame can reach the handler.
@@ -34,6 +35,14 @@ constexpr const char* kRelayScript = R"JS((() => {
       (text) => answer(id, typeof text === 'string' ? text : JSON.stringify({ err: 'no answer from the shell' })),
       (error) => answer(id, JSON.stringify({ err: String(error && error.message ? error.message : error) })));
   });
+  // The page's first content on screen: start-up work that waited for it may run.
+  try {
+    new PerformanceObserver((list, observer) => {
+      if (!list.getEntriesByName('first-contentful-paint').length) return;
+      observer.disconnect();
+      window.webkit.messageHandlers.nuvelPainted.postMessage('');
+    }).observe({ type: 'paint', buffered: true });
+  } catch {}
 })();
 )JS";
 
@@ -142,10 +151,33 @@ WebKitWebContext* create_web_context(const std::filesystem::path& data_dir) {
   return context;
 }
 
+gboolean on_drawn_after_paint(GtkWidget* view, cairo_t*, gpointer data) {
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_drawn_after_paint), data);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        run_after_first_paint(*static_cast<ShellApp*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      data, nullptr);
+  return FALSE;
+}
+
+// The web process has painted the page's first content; once the window has
+// drawn that frame, the waiting work runs at the first idle moment.
+void on_page_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  if (!app.after_first_paint || !app.view || app.watching_first_frame) return;
+  app.watching_first_frame = true;
+  g_signal_connect_after(app.view, "draw", G_CALLBACK(on_drawn_after_paint), &app);
+}
+
 WebKitUserContentManager* create_content_manager(ShellApp& app) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
   g_signal_connect(content, "script-message-with-reply-received::nuvel", G_CALLBACK(on_script_message), &app);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandlerName, kBridgeWorld);
+  g_signal_connect(content, "script-message-received::nuvelPainted", G_CALLBACK(on_page_painted), &app);
 
   WebKitUserScript* relay = webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
