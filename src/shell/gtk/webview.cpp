@@ -206,6 +206,10 @@ void create_main_window(ShellApp& app) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Painted without GL compositing: for one small window of flat content the
+  // GL path pays for itself nowhere, and through a software GL driver it
+  // makes the first paint slower and the web process some 70 MB larger.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &app);
 
