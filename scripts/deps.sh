@@ -14,7 +14,7 @@ packages=(
   libsecret-1-dev libnotify-dev libx11-dev libxdamage-dev
   gnome-keyring dbus xvfb xauth xdotool imagemagick fonts-noto-color-emoji fonts-noto-cjk
   chromium nodejs faketime iproute2 python3
-  apache2 apache2-utils curl
+  apache2 apache2-utils curl python3-zeroconf
 )
 
 missing=()

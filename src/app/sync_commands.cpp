@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 #include "sync/credentials.h"
+#include "sync/discovery.h"
 #include "sync/local_server.h"
 #include "sync/webdav_commands.h"
 
@@ -23,6 +24,7 @@ void add_sync_commands(CommandTable& t) {
   t.add("aplicar_codigo_pareo_local", Mode::Sync, sync::aplicar_codigo_pareo_local, in::state, in::text("codigo"));
   t.add("aplicar_pareo_descubierto", Mode::Sync, sync::aplicar_pareo_descubierto, in::state, in::text("ip"),
         in::port("puerto"), in::text("huella"), in::text("password"));
+  t.add("buscar_servidores_locales", Mode::Async, sync::buscar_servidores_locales);
 }
 
 }  // namespace nuvel

@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "core/base64.h"
 #include "local_server/routes.h"
 #include "sync/credentials.h"
+#include "sync/discovery.h"
 #include "sync/local_server.h"
 #include "sync/webdav.h"
 #include "testkit/raw_http.h"
@@ -456,6 +458,13 @@ TEST(LocalServerPairing, TwoDevicesPairByCodeAndByDiscoveryThenSyncThroughTheSer
   // A default route through this namespace's loopback gives it a local address.
   ASSERT_EQ(std::system("ip addr add 10.9.8.7/32 dev lo && ip route add default dev lo src 10.9.8.7"), 0);
   EXPECT_EQ(a.ok("estado_servidor_local")["ip"], "10.9.8.7");
+  // Started without a local address, it was not announced, and a network
+  // change does not announce it later.
+  EXPECT_EQ(a.ok("estado_servidor_local")["anunciado"], false);
+  EXPECT_EQ(b.ok("buscar_servidores_locales"), Json::array());
+  a.ok("desactivar_servidor_local");
+  status = a.ok("activar_servidor_local");
+  EXPECT_EQ(status["anunciado"], true);
 
   const std::string code = a.ok("generar_codigo_pareo_local").get<std::string>();
   EXPECT_EQ(a.ok("generar_codigo_pareo_local"), code);
@@ -463,12 +472,19 @@ TEST(LocalServerPairing, TwoDevicesPairByCodeAndByDiscoveryThenSyncThroughTheSer
   EXPECT_EQ(decode_base64(code), R"({"url":"https://10.9.8.7:8443/","huella":")" + huella +
                                      R"(","usuario":"nuvel","password":")" + password + R"("})");
 
-  // B by the code (as pasted, with white space around it), A by the entry a
-  // browse would have found: the same configuration.
-  EXPECT_EQ(b.ok("aplicar_codigo_pareo_local", {{"codigo", "  " + code + "\n"}}), nullptr);
-  EXPECT_EQ(a.ok("aplicar_pareo_descubierto",
-                 {{"ip", "10.9.8.7"}, {"puerto", 8443}, {"huella", huella}, {"password", password}}),
+  // B finds A on the network and pairs by that entry, with the password A
+  // shows; A pairs with its own code (as pasted, with white space around it):
+  // the same configuration.
+  Json found = b.ok("buscar_servidores_locales");
+  ASSERT_EQ(found.size(), 1u) << found.dump();
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(found[0], Json({{"nombre", "Nuvel de " + announced_host(host)}, {"huella", huella}, {"ip", "10.9.8.7"},
+                            {"puerto", 8443}}));
+  EXPECT_EQ(b.ok("aplicar_pareo_descubierto", {{"ip", found[0]["ip"]}, {"puerto", found[0]["puerto"]},
+                                               {"huella", found[0]["huella"]}, {"password", password}}),
             nullptr);
+  EXPECT_EQ(a.ok("aplicar_codigo_pareo_local", {{"codigo", "  " + code + "\n"}}), nullptr);
   const Json paired = {{"url", "https://10.9.8.7:8443/"}, {"usuario", "nuvel"}, {"activo", true},
                        {"tiene_password", true}, {"huella", huella}};
   EXPECT_EQ(a.ok("leer_config_webdav"), paired);

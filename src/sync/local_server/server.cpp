@@ -62,15 +62,20 @@ std::vector<http::Route> routes(net::thread_pool& pool, const EstadoRutas& state
 }  // namespace
 
 ServidorActivo::ServidorActivo(std::string huella_, std::shared_ptr<const std::string> password_,
-                               std::uint16_t puerto_, std::unique_ptr<Running> running)
-    : huella(std::move(huella_)), password(std::move(password_)), puerto(puerto_), running_(std::move(running)) {}
+                               std::uint16_t puerto_, std::unique_ptr<Running> running,
+                               std::unique_ptr<Announcement> anunciador)
+    : huella(std::move(huella_)),
+      password(std::move(password_)),
+      puerto(puerto_),
+      running_(std::move(running)),
+      anunciador_(std::move(anunciador)) {}
 
 ServidorActivo::~ServidorActivo() {
   if (!running_) return;
   stop_local_server(*this);
 }
 
-bool ServidorActivo::anunciado() const { return false; }
+bool ServidorActivo::anunciado() const { return anunciador_ != nullptr; }
 
 Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir,
                                                            std::uint16_t port, std::string password,
@@ -89,13 +94,17 @@ Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem
   running->server = std::make_unique<http::Server>(routes(running->files, state), limits, std::move(*tls));
   auto bound = running->server->start(address, port);
   if (!bound) return Error("servidor_local: " + bound.error().text());
-  return std::make_shared<ServidorActivo>(format_huella(*der), shared_password, *bound, std::move(running));
+  std::string huella = format_huella(*der);
+  auto anunciador = announce(*bound, huella);
+  return std::make_shared<ServidorActivo>(std::move(huella), shared_password, *bound, std::move(running),
+                                          std::move(anunciador));
 }
 
 void stop_local_server(ServidorActivo& server) {
   std::unique_ptr<ServidorActivo::Running> running = std::move(server.running_);
   if (!running) return;
   running->server->stop(kStopGrace);
+  server.anunciador_.reset();
   // The port is closed now; what is in progress ends within the grace
   // period, and nobody waits for it.
   std::thread([running = std::move(running)]() mutable {

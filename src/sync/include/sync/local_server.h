@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "core/shell_inputs.h"
+#include "sync/discovery.h"
 
 namespace nuvel::sync {
 
@@ -53,7 +54,7 @@ class ServidorActivo : public LocalServer {
  public:
   struct Running;
   ServidorActivo(std::string huella, std::shared_ptr<const std::string> password, std::uint16_t puerto,
-                 std::unique_ptr<Running> running);
+                 std::unique_ptr<Running> running, std::unique_ptr<Announcement> anunciador);
   ~ServidorActivo() override;
 
   const std::string huella;
@@ -64,17 +65,20 @@ class ServidorActivo : public LocalServer {
  private:
   friend void stop_local_server(ServidorActivo& server);
   std::unique_ptr<Running> running_;
+  std::unique_ptr<Announcement> anunciador_;
 };
 
 // Prepares the files and serves `compartido` over HTTPS on `address` (every
-// IPv4 interface unless a test confines it) and `port`. Answers only once the
-// certificate is loaded and the port is bound; either failure is the answer.
+// IPv4 interface unless a test confines it) and `port`, then announces it on
+// the local network when it can. Answers only once the certificate is loaded
+// and the port is bound; either failure is the answer, while a missing
+// announcement only shows as `anunciado` false.
 Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir,
                                                            std::uint16_t port, std::string password,
                                                            const std::string& address = "0.0.0.0");
 
-// Closes the port at once; what is in progress may finish within 5 seconds,
-// without the caller waiting for it.
+// Closes the port at once and withdraws the announcement; what is in
+// progress may finish within 5 seconds, without the caller waiting for it.
 void stop_local_server(ServidorActivo& server);
 
 struct EstadoServidorLocal {
