@@ -6,6 +6,7 @@
 // close notification in end_sending).
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -86,9 +87,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
  public:
   template <class... StreamArgs>
   Session(Shared& shared, std::uint64_t id, StreamArgs&&... stream_args)
-      : stream_(std::forward<StreamArgs>(stream_args)...), shared_(shared), limits_(shared.limits), id_(id) {}
+      : stream_(std::forward<StreamArgs>(stream_args)...),
+        shared_(shared),
+        limits_(shared.limits),
+        id_(id),
+        delay_(stream_.get_executor()) {}
 
   void start() {
+    beast::error_code ec;
+    peer_ = lowest().socket().remote_endpoint(ec).address();
     net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
       if constexpr (kEncrypted<Stream>) {
         self->handshake();
@@ -108,7 +115,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
  private:
-  enum class Phase { Waiting, Head, Body, Handling, Writing, Lingering, Done };
+  enum class Phase { Waiting, Head, Delaying, Body, Handling, Writing, Lingering, Done };
 
   auto& lowest() { return beast::get_lowest_layer(stream_); }
 
@@ -170,13 +177,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     auto length = parser_->content_length();
     if (length && *length > route_->body_limit) return answer_early(too_large());
     if (route_->check) {
-      std::optional<Response> refused;
+      std::optional<Refusal> refused;
       try {
-        refused = route_->check(head);
+        refused = route_->check(head, peer_);
       } catch (...) {
         return answer_and_close(internal_error());
       }
-      if (refused) return answer_early(std::move(*refused));
+      if (refused && refused->delay.count() > 0) return answer_later(std::move(refused->response), refused->delay);
+      if (refused) return answer_early(std::move(refused->response));
     }
     if (parser_->is_done()) return handle();
     parser_->body_limit(route_->body_limit);
@@ -241,6 +249,21 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void answer_and_close(Response response) { send(std::move(response), true); }
 
+  // The connection holds its place meanwhile (it counts against the cap), and
+  // a graceful stop cuts the wait at the end of the grace period.
+  void answer_later(Response response, std::chrono::milliseconds delay) {
+    phase_ = Phase::Delaying;
+    lowest().expires_never();
+    delayed_.emplace(std::move(response));
+    delay_.expires_after(delay);
+    delay_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+      if (ec || self->phase_ != Phase::Delaying) return;
+      Response response = std::move(*self->delayed_);
+      self->delayed_.reset();
+      self->answer_early(std::move(response));
+    });
+  }
+
   void send(Response response, bool close_after) {
     phase_ = Phase::Writing;
     close_after = close_after || stopping_;
@@ -278,6 +301,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void finish() {
     if (phase_ == Phase::Done) return;
     phase_ = Phase::Done;
+    delay_.cancel();
     beast::error_code ignored;
     lowest().socket().close(ignored);
     shared_.ended(id_);
@@ -298,6 +322,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<bhttp::response<bhttp::empty_body>> continue_;
   std::optional<Response> response_;
   std::array<char, 4096> scratch_;
+  net::ip::address peer_;
+  net::steady_timer delay_;
+  std::optional<Response> delayed_;
 };
 
 }  // namespace nuvel::http::detail

@@ -385,6 +385,86 @@ TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
   release.join();
 }
 
+namespace {
+
+struct Timed {
+  int status = 0;
+  std::chrono::milliseconds took{0};
+};
+
+// One PROPFIND from the given local address, with the given password (none
+// for an empty one), timed from outside.
+Timed timed_propfind(const fs::path& data_dir, const std::string& from, const std::string& password) {
+  const std::string who = password.empty() ? "" : "-u 'nuvel:" + password + "' ";
+  const std::string command = "curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " + from +
+                              " --resolve nuvel.local:8443:127.0.0.1 --cacert '" +
+                              server_files(data_dir).cert_pem.string() + "' " + who + "-X PROPFIND " + kUrl;
+  const auto start = std::chrono::steady_clock::now();
+  Timed result;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char code[16] = {0};
+    std::size_t n = std::fread(code, 1, sizeof code - 1, pipe);
+    ::pclose(pipe);
+    result.status = std::atoi(std::string(code, n).c_str());
+  }
+  result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace
+
+// Guessing the password is slowed per address: after a few bad logins in a
+// minute each further refusal waits, on a timer, while good logins and other
+// addresses are answered at once.
+TEST_F(LocalServerTest, RepeatedBadLoginsFromOneAddressAreRefusedSlowly) {
+  const auto wait = LoginThrottle::kFirstDelay;
+  struct Step {
+    const char* from;
+    const char* password;
+    int status;
+    bool slow;
+    const char* what;
+  };
+  const Step steps[] = {
+      {"127.0.0.1", "wrong", 401, false, "1st bad login"},
+      {"127.0.0.1", "wrong", 401, false, "2nd"},
+      {"127.0.0.1", "wrong", 401, false, "3rd"},
+      {"127.0.0.1", "wrong", 401, false, "4th"},
+      {"127.0.0.1", "s3cret:pw ", 401, false, "5th"},
+      {"127.0.0.1", "wrong", 401, true, "the 6th in a minute waits"},
+      {"127.0.0.2", "s3cret:pw", 207, false, "a good login from another address does not"},
+      {"127.0.0.2", "wrong", 401, false, "nor a bad one there: each address counts its own"},
+      {"127.0.0.1", "", 401, false, "a request without credentials is only asked for them"},
+      {"127.0.0.1", "s3cret:pw", 207, false, "the right password is not slowed, and clears the count"},
+      {"127.0.0.1", "wrong", 401, false, "so the next bad login is answered at once"},
+  };
+  for (const Step& step : steps) {
+    Timed t = timed_propfind(dir.path(), step.from, step.password);
+    EXPECT_EQ(t.status, step.status) << step.what;
+    if (step.slow) {
+      EXPECT_GE(t.took, wait) << step.what;
+    } else {
+      EXPECT_LT(t.took, wait * 3 / 4) << step.what;
+    }
+  }
+
+  // Waiting refusals hold no thread of the server (it has two): with two of
+  // them pending, another address is still served at once.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(timed_propfind(dir.path(), "127.0.0.3", "wrong").status, 401);
+  std::vector<Timed> slowed(2);
+  std::vector<std::thread> guessing;
+  for (auto& t : slowed) guessing.emplace_back([&] { t = timed_propfind(dir.path(), "127.0.0.3", "wrong"); });
+  std::this_thread::sleep_for(wait / 4);  // both sent; the test does not rely on it
+  Timed good = timed_propfind(dir.path(), "127.0.0.2", "s3cret:pw");
+  for (auto& thread : guessing) thread.join();
+  EXPECT_EQ(good.status, 207);
+  EXPECT_LT(good.took, wait * 3 / 4);
+  for (const Timed& t : slowed) {
+    EXPECT_EQ(t.status, 401);
+    EXPECT_GE(t.took, wait);
+  }
+}
+
 TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   testkit::TempDir dir;
   auto first = start_local_server(dir.path(), kLocalServerPort, "pw");

@@ -208,6 +208,44 @@ std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const h
   return std::nullopt;
 }
 
+std::chrono::milliseconds LoginThrottle::failed(const boost::asio::ip::address& peer, Clock::time_point now) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto recent = [&](const std::deque<Clock::time_point>& times) {
+    return !times.empty() && now - times.back() < kWindow;
+  };
+  if (!failures_.count(peer) && failures_.size() >= kAddressesKept) {
+    std::erase_if(failures_, [&](const auto& entry) { return !recent(entry.second); });
+    // Still full of addresses failing right now: a stranger is refused slowly.
+    if (failures_.size() >= kAddressesKept) return kLongestDelay;
+  }
+  auto& times = failures_[peer];
+  while (!times.empty() && now - times.front() >= kWindow) times.pop_front();
+  times.push_back(now);
+  // Enough to reach the longest delay; older ones need not be kept.
+  if (times.size() > kFreeFailures + 8) times.pop_front();
+  if (times.size() <= kFreeFailures) return std::chrono::milliseconds(0);
+  const std::size_t beyond = times.size() - kFreeFailures - 1;
+  return std::min(kFirstDelay * (1 << std::min<std::size_t>(beyond, 8)), kLongestDelay);
+}
+
+void LoginThrottle::succeeded(const boost::asio::ip::address& peer) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  failures_.erase(peer);
+}
+
+std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer) {
+  auto refused = refuse_from_head(state, head);
+  if (!refused) {
+    throttle.succeeded(peer);
+    return std::nullopt;
+  }
+  const bool bad_login =
+      refused->result() == bhttp::status::unauthorized && head.find(bhttp::field::authorization) != head.end();
+  if (!bad_login) return http::Refusal(std::move(*refused));
+  return http::Refusal(std::move(*refused), throttle.failed(peer, LoginThrottle::Clock::now()));
+}
+
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request) {
   if (auto refused = refuse_from_head(state, request)) return std::move(*refused);
   std::string_view method = method_text(request);

@@ -3,8 +3,12 @@
 // folder (PROPFIND lists it, MKCOL makes it) and "/NAME" as one sync file in
 // it (GET downloads, PUT uploads). Pure functions of the request and the
 // folder, so the rules are tried without a network.
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +37,34 @@ std::optional<FileTarget> file_target(std::string_view target);
 // server does not serve, 400 for a segment that is not UTF-8, 401 without the
 // login. Judged from the head alone, so a refused body is never read.
 std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const http::RequestHead& head);
+
+// Slows guessing: each client address may fail the login a few times a
+// minute; every further refusal within the minute waits longer, up to a
+// limit. Only refusals wait: a right login is answered at once and clears the
+// address's count, and other addresses keep their own.
+class LoginThrottle {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t kFreeFailures = 5;
+  static constexpr std::chrono::seconds kWindow{60};
+  static constexpr std::chrono::milliseconds kFirstDelay{2000};
+  static constexpr std::chrono::milliseconds kLongestDelay{8000};
+  static constexpr std::size_t kAddressesKept = 4096;
+
+  // Records one bad login and answers how long its refusal waits.
+  std::chrono::milliseconds failed(const boost::asio::ip::address& peer, Clock::time_point now);
+  void succeeded(const boost::asio::ip::address& peer);
+
+ private:
+  std::mutex mutex_;
+  std::map<boost::asio::ip::address, std::deque<Clock::time_point>> failures_;
+};
+
+// The head check of both routes: refuse_from_head, with bad logins (wrong
+// credentials presented; a request without any is only asked for them)
+// counted and slowed per address.
+std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer);
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request);
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request);

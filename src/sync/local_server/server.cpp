@@ -18,6 +18,7 @@ namespace net = boost::asio;
 struct ServidorActivo::Running {
   // File work runs here, off the server's own threads, which only move bytes.
   net::thread_pool files{2};
+  LoginThrottle throttle;
   std::unique_ptr<http::Server> server;
 };
 
@@ -50,8 +51,10 @@ std::function<void(http::Request, http::Respond)> on_files(
   };
 }
 
-std::vector<http::Route> routes(net::thread_pool& pool, const EstadoRutas& state) {
-  auto check = [state](const http::RequestHead& head) { return refuse_from_head(state, head); };
+std::vector<http::Route> routes(net::thread_pool& pool, LoginThrottle& throttle, const EstadoRutas& state) {
+  auto check = [state, &throttle](const http::RequestHead& head, const net::ip::address& peer) {
+    return check_head(state, throttle, head, peer);
+  };
   std::vector<http::Route> list;
   // "/" never reads a body worth keeping; a PROPFIND's asks for properties.
   list.push_back({"/", false, 64 * 1024, check, on_files(pool, state, handle_sync_folder)});
@@ -91,7 +94,7 @@ Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem
   EstadoRutas state{files.compartido, kLocalServerUser, shared_password};
   http::Limits limits;
   limits.max_connections = 32;
-  running->server = std::make_unique<http::Server>(routes(running->files, state), limits, std::move(*tls));
+  running->server = std::make_unique<http::Server>(routes(running->files, running->throttle, state), limits, std::move(*tls));
   auto bound = running->server->start(address, port);
   if (!bound) return Error("servidor_local: " + bound.error().text());
   std::string huella = format_huella(*der);

@@ -6,6 +6,7 @@
 // thread of its own. What a client can hold is bounded: open connections,
 // the head's size, the time to send a head, a body and to read an answer,
 // the time a connection may sit idle, and each route's body size.
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/result.h"
@@ -33,6 +35,42 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 // The layer sets the version, the keep-alive and the length framing.
 using Respond = std::function<void(Response)>;
 
+// A request refused from its head alone. With a delay, the answer waits that
+// long on a timer of its connection (no thread waits for it), the body unread.
+struct Refusal {
+  Refusal(Response answer, std::chrono::milliseconds wait = {}) : response(std::move(answer)), delay(wait) {}
+  Response response;
+  std::chrono::milliseconds delay{0};
+};
+
+// A route's head check, given the client's address too. A check that reads
+// the head alone fits as well: its refusal is answered at once.
+class HeadCheck {
+ public:
+  using Full = std::function<std::optional<Refusal>(const RequestHead&, const boost::asio::ip::address& peer)>;
+  HeadCheck() = default;
+  HeadCheck(std::nullptr_t) {}
+  template <class F>
+    requires std::is_invocable_v<F, const RequestHead&, const boost::asio::ip::address&>
+  HeadCheck(F f) : check_(std::move(f)) {}
+  template <class F>
+    requires std::is_invocable_v<F, const RequestHead&>
+  HeadCheck(F f)
+      : check_([f = std::move(f)](const RequestHead& head, const boost::asio::ip::address&) -> std::optional<Refusal> {
+          auto refused = f(head);
+          if (!refused) return std::nullopt;
+          return Refusal(std::move(*refused));
+        }) {}
+
+  explicit operator bool() const { return static_cast<bool>(check_); }
+  std::optional<Refusal> operator()(const RequestHead& head, const boost::asio::ip::address& peer) const {
+    return check_(head, peer);
+  }
+
+ private:
+  Full check_;
+};
+
 struct Route {
   // Matched against the request target as sent, query included.
   std::string target;
@@ -41,8 +79,9 @@ struct Route {
   // before it is buffered (at once when its length is announced).
   std::size_t body_limit = 1024 * 1024;
   // Judges the head before any byte of the body is read (a login, a caller
-  // check); an answer refuses the request with it and the body is never read.
-  std::function<std::optional<Response>(const RequestHead&)> check;
+  // check), knowing the client's address; a refusal is the answer and the
+  // body is never read.
+  HeadCheck check;
   // Runs on one of the layer's threads and must not block it: long work goes
   // elsewhere and answers through `respond` later.
   std::function<void(Request, Respond)> handle;
