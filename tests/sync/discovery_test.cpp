@@ -91,7 +91,7 @@ TEST(DnsMessages, ReadsCompressedNamesAndTheServiceRecords) {
   EXPECT_EQ(again->records[3].address, m->records[3].address);
   // Names that do not fit the format are not written.
   dns::Message too_long;
-  too_long.questions.push_back({{std::string(64, 'a'), "local"}, dns::kTypePtr});
+  too_long.questions.push_back({{std::string(64, 'a'), "local"}, dns::kTypePtr, dns::kClassIn, false});
   EXPECT_FALSE(dns::serialize(too_long));
 }
 
@@ -235,6 +235,22 @@ TEST_F(Discovery, OurBrowserFindsOurAnnouncementWhileItRuns) {
   EXPECT_TRUE(browse_local_servers(1500ms).empty());  // nothing announced yet
   auto announcement = announce(8443, kHuella);
   ASSERT_TRUE(announcement);
+
+  // A query from any port but 5353 gets no answer (no reflection towards a
+  // stranger's target); broken packets leave the responder answering.
+  namespace net = boost::asio;
+  net::io_context io;
+  net::ip::udp::socket stranger(io, net::ip::udp::endpoint(net::ip::address_v4::any(), 0));
+  dns::Message query;
+  query.questions.push_back({dns::name_from_text(kServiceType), dns::kTypePtr, dns::kClassIn, false});
+  const net::ip::udp::endpoint group(net::ip::make_address_v4("224.0.0.251"), 5353);
+  stranger.send_to(net::buffer(dns::serialize(query).value()), group);
+  stranger.send_to(net::buffer(dns::serialize(query).value()), net::ip::udp::endpoint(net::ip::make_address_v4("10.9.8.7"), 5353));
+  for (const std::string& broken : {bytes({0, 0, 0, 0, 0xFF, 0xFF}), bytes({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0xC0, 12})})
+    stranger.send_to(net::buffer(broken), group);
+  pollfd p{stranger.native_handle(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 1000), 0) << "an answer reached a port other than 5353";
+
   auto found = browse_local_servers(2s);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(entries_json(found), Json::parse(R"([{"nombre":"Nuvel de Mi-PC","huella":")" + kHuella +
@@ -301,12 +317,21 @@ TEST_F(Discovery, OurBrowserTakesWhatItCanFromAnyResponder) {
     name.insert(name.begin(), instance);
     dns::Message m;
     m.flags = dns::kFlagResponse | dns::kFlagAuthoritative;
-    m.records.push_back({type, dns::kTypePtr, dns::kClassIn, false, ttl, name});
-    m.records.push_back({name, dns::kTypeSrv, dns::kClassIn, true, ttl, {host, "local"}, port});
-    m.records.push_back({name, dns::kTypeTxt, dns::kClassIn, true, ttl, {}, 0, {"huella=EE"}});
+    auto record = [&](const dns::Name& owner, std::uint16_t kind) -> dns::Record& {
+      dns::Record& r = m.records.emplace_back();
+      r.name = owner;
+      r.type = kind;
+      r.cache_flush = kind != dns::kTypePtr;
+      r.ttl = ttl;
+      return r;
+    };
+    record(type, dns::kTypePtr).target = name;
+    dns::Record& srv = record(name, dns::kTypeSrv);
+    srv.target = {host, "local"};
+    srv.port = port;
+    record(name, dns::kTypeTxt).strings = {"huella=EE"};
     for (const auto& address : addresses)
-      m.records.push_back({{host, "local"}, address.size() == 4 ? dns::kTypeA : dns::kTypeAaaa, dns::kClassIn, true,
-                           ttl, {}, 0, {}, address});
+      record({host, "local"}, address.size() == 4 ? dns::kTypeA : dns::kTypeAaaa).address = address;
     return dns::serialize(m).value();
   };
   const std::string v6 = bytes({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});

@@ -56,6 +56,15 @@ std::string fit_label(std::string label) {
   return label;
 }
 
+// After a failed receive, the next one waits a moment instead of spinning.
+template <class Next>
+void receive_later(net::steady_timer& timer, Next next) {
+  timer.expires_after(std::chrono::milliseconds(250));
+  timer.async_wait([next](boost::system::error_code ec) {
+    if (!ec) next();
+  });
+}
+
 bool answerable(const dns::Message& m, const udp::endpoint& from) {
   // Standard queries and answers only (opcode 0, no error), from IPv4.
   return (m.flags & 0x780F) == 0 && from.address().is_v4();
@@ -67,7 +76,7 @@ class Responder final : public Announcement {
  public:
   Responder(dns::Name instance, dns::Name host, net::ip::address_v4 address, std::uint16_t port,
             std::string txt)
-      : socket_(io_), timer_(io_) {
+      : socket_(io_), timer_(io_), retry_(io_) {
     const dns::Name type = dns::name_from_text(kServiceType);
     auto bytes = address.to_bytes();
     ptr_ = {type, dns::kTypePtr, dns::kClassIn, false, kServiceTtl, instance, 0, {}, {}};
@@ -98,6 +107,7 @@ class Responder final : public Announcement {
       send(response(records, 0), kMdnsTarget);
       boost::system::error_code ignored;
       timer_.cancel();
+      retry_.cancel();
       socket_.close(ignored);
       io_.stop();
     });
@@ -132,10 +142,9 @@ class Responder final : public Announcement {
   void receive() {
     socket_.async_receive_from(net::buffer(buffer_), from_, [this](boost::system::error_code ec, std::size_t n) {
       if (ec == net::error::operation_aborted || !socket_.is_open()) return;
-      if (!ec) {
-        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && !m->is_response() && answerable(*m, from_))
-          answer(*m, from_);
-      }
+      if (ec) return receive_later(retry_, [this] { receive(); });
+      if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && !m->is_response() && answerable(*m, from_))
+        answer(*m, from_);
       receive();
     });
   }
@@ -172,17 +181,10 @@ class Responder final : public Announcement {
     if (txt || ptr) records.push_back(txt_);
     if (a || srv || ptr) records.push_back(a_);
     if (records.empty()) return;
-    if (from.port() != kMdnsPort) {
-      // A plain DNS client asking once: it gets a plain answer to its own
-      // port, with its id and questions and short lifetimes.
-      dns::Message reply = response(std::move(records), query.id);
-      reply.questions = query.questions;
-      for (auto& r : reply.records) {
-        r.ttl = std::min<std::uint32_t>(r.ttl, 10);
-        r.cache_flush = false;
-      }
-      return send(reply, from);
-    }
+    // Only mDNS peers (asking from port 5353) are answered, and only to the
+    // group: a unicast answer to any other port would let a stranger, from
+    // anywhere, turn this computer into a reflector aimed at a third party.
+    if (from.port() != kMdnsPort) return;
     // Asked for a unicast answer or not, the answer goes to the group: port
     // 5353 is shared by every mDNS socket of a computer, and a unicast
     // datagram reaches only one of them, maybe not the asker's.
@@ -191,7 +193,7 @@ class Responder final : public Announcement {
 
   net::io_context io_;
   udp::socket socket_;
-  net::steady_timer timer_;
+  net::steady_timer timer_, retry_;
   std::thread thread_;
   net::ip::address_v4 address_;
   dns::Record ptr_, srv_, txt_, a_, services_;
@@ -227,7 +229,7 @@ std::optional<std::string> huella_property(const std::vector<std::string>& strin
 
 class Browser {
  public:
-  Browser(net::io_context& io, udp::socket& socket) : io_(io), socket_(socket), resend_(io) {}
+  Browser(net::io_context& io, udp::socket& socket) : io_(io), socket_(socket), resend_(io), retry_(io) {}
 
   void start(std::chrono::milliseconds duration) {
     ask({{type_, dns::kTypePtr}});
@@ -274,7 +276,8 @@ class Browser {
   void receive() {
     socket_.async_receive_from(net::buffer(buffer_), from_, [this](boost::system::error_code ec, std::size_t n) {
       if (ec == net::error::operation_aborted) return;
-      if (!ec && from_.port() == kMdnsPort) {
+      if (ec) return receive_later(retry_, [this] { receive(); });
+      if (from_.port() == kMdnsPort) {
         if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && m->is_response() && answerable(*m, from_))
           take(*m);
       }
@@ -357,7 +360,7 @@ class Browser {
 
   net::io_context& io_;
   udp::socket& socket_;
-  net::steady_timer resend_;
+  net::steady_timer resend_, retry_;
   const dns::Name type_ = dns::name_from_text(kServiceType);
   std::map<std::string, Instance> instances_;
   std::vector<std::string> order_;
