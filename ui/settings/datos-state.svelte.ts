@@ -74,8 +74,9 @@ export class DatosState {
     setTimeout(() => (this.host.reloadPage ?? (() => location.reload()))(), RELOAD_DELAY_MS);
   }
 
-  // The four loads at mount, each on its own; a failure counts as none.
-  load(): void {
+  // The four loads at mount, each on its own; a failure counts as none. The
+  // answer is the shared folder's load, which the sync tabs wait for.
+  load(): Promise<void> {
     invoke<string | null>('leer_password_backup').then(
       (p) => {
         this.storedPassword = p ? p : null;
@@ -84,7 +85,7 @@ export class DatosState {
       () => (this.storedPassword = null)
     );
     this.loadLastSync();
-    Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
+    const folderLoaded = Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
       ([folder, auto]) => {
         this.folder = folder ? folder : null;
         this.autoFolder = auto === '1';
@@ -95,9 +96,10 @@ export class DatosState {
       }
     );
     this.loadBackups();
+    return folderLoaded;
   }
 
-  private loadLastSync(): Promise<void> {
+  loadLastSync(): Promise<void> {
     return getSetting(SYNC_RECORD_SETTING).then(
       (v) => void (this.lastSync = parseSyncRecord(v)),
       () => {}

@@ -11,6 +11,7 @@ export interface ResumenFusion extends CambiosCounts {
   sesiones?: number;
   total?: number;
   reloj_sospechoso?: boolean;
+  omitidos_reloj?: number;
 }
 
 // What `sync_ultimo_resumen` holds.
