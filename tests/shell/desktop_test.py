@@ -28,6 +28,9 @@ frame   the interface's frame renders around Inicio in the window, and a
 datos   Ajustes' export goes through the real save dialog: the picked file
         holds the backup document and the tab says it was saved. Leaves a
         screenshot of the Datos tab in the artifacts folder.
+sync    Ajustes' Datos tab shows the sync section in the window: its three
+        method tabs with WebDAV selected and the connection form, held inert
+        while no encryption password is stored. Leaves a screenshot.
 composer a line typed into the capture bar becomes a stored task, a "!!" line
         starts in the task engine and Done finishes it; no dictation button
         on Linux.
@@ -499,6 +502,33 @@ def test_datos(desk):
     os.makedirs(desk.args.artifacts, exist_ok=True)
     desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-datos.png")])
 
+SYNC_SCRIPT = UNTIL_JS + """(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+(await until(() => document.querySelector('.atab[data-tab="datos"]'), 'the Datos tab')).click();
+await until(() => document.querySelector('.webdav-view[data-view="formulario"]'), 'the WebDAV form');
+const host = document.querySelector('[data-host="sync-methods"]');
+host.scrollIntoView({ block: 'center' });
+return JSON.stringify({
+  tabs: [...host.querySelectorAll('[data-method]')].map((b) => [b.dataset.method, b.textContent.trim(), b.getAttribute('aria-selected')]),
+  inert: host.inert,
+  hint: document.querySelector('[data-hint="requiere-password"]')?.textContent.trim() ?? null
+});
+"""
+
+
+def test_sync(desk):
+    # No keychain runs here, so no encryption password can be stored.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
+    probe, result = run_probe(desk, SYNC_SCRIPT, "sync")
+    wanted = {"tabs": [["webdav", "Your own server", "true"], ["carpeta", "Shared folder", "false"],
+                       ["servidor-local", "This computer", "false"]],
+              "inert": True, "hint": "Set an encryption password first, above."}
+    check(result == wanted, "sync: got %r, wanted %r" % (result, wanted))
+    os.makedirs(desk.args.artifacts, exist_ok=True)
+    desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-sync.png")])
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 PLANNING_SCRIPT = UNTIL_JS + """const bridge = window.__NUVEL_BRIDGE__;
 const go = async (screen) => {
   (await until(() => document.querySelector('nav a[data-screen="' + screen + '"]'), 'the link to ' + screen)).click();
@@ -577,7 +607,8 @@ def test_import(desk):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning", "import"])
+    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning",
+                                         "import", "sync"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -591,7 +622,7 @@ def main():
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
-             "planning": test_planning, "import": test_import}
+             "planning": test_planning, "import": test_import, "sync": test_sync}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

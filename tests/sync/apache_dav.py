@@ -151,3 +151,20 @@ RedirectMatch 500 /nuvel-sync-roto\.nuvel_bk$
     def requests(self):
         """(method, path, status) of every request answered so far."""
         return [tuple(line.split(" ")) for line in self.log("access.log").splitlines()]
+
+
+if __name__ == "__main__":
+    # apache_dav.py USER PASSWORD COMMAND [ARG...]: runs COMMAND while the
+    # server is up, with its address in NUVEL_DAV_BASE, its certificate's
+    # fingerprint in NUVEL_DAV_HUELLA and the login in NUVEL_DAV_USER and
+    # NUVEL_DAV_PASSWORD, and answers its exit status. A stop from outside
+    # still stops the server.
+    import signal
+    import sys
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    user, password, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+    with ApacheDav(user, password) as dav:
+        env = dict(os.environ, NUVEL_DAV_BASE=dav.base, NUVEL_DAV_HUELLA=dav.huella, NUVEL_DAV_USER=user,
+                   NUVEL_DAV_PASSWORD=password)
+        sys.exit(subprocess.run(command, env=env).returncode)

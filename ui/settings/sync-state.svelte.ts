@@ -34,6 +34,9 @@ export interface SyncHost {
 export class SyncState {
   method: SyncMethod = $state('webdav');
 
+  // The address as stored; `url` is the form's field. The views follow the
+  // stored one, so typing an address never swaps the form for the connected view.
+  savedUrl = $state('');
   url = $state('');
   user = $state('');
   passwordField = $state('');
@@ -65,25 +68,27 @@ export class SyncState {
   constructor(private readonly host: SyncHost) {}
 
   get view(): WebdavView {
-    return webdavView({ url: this.url, hasPassword: this.hasPassword, editing: this.editing, mode: this.mode });
+    return webdavView({ url: this.savedUrl, hasPassword: this.hasPassword, editing: this.editing, mode: this.mode });
   }
 
   // With the folder settings' load (the data tab's own), the screen's loads
   // decide which method tab opens.
   async load(folderLoaded: Promise<unknown>): Promise<void> {
     await Promise.all([folderLoaded.catch(() => {}), this.loadWebdav(), this.host.desktop ? this.loadServer() : null]);
-    this.method = initialMethod(this.host.folder(), this.url, this.hasPassword);
+    this.method = initialMethod(this.host.folder(), this.savedUrl, this.hasPassword);
   }
 
   async loadWebdav(): Promise<void> {
     try {
       const c = await invoke<VistaConfigWebdav>('leer_config_webdav');
-      this.url = c?.url ?? '';
+      this.savedUrl = c?.url ?? '';
+      this.url = this.savedUrl;
       this.user = c?.usuario ?? '';
       this.active = c?.activo === true;
       this.hasPassword = c?.tiene_password === true;
       this.pin = c?.huella ?? null;
     } catch {
+      this.savedUrl = '';
       this.url = '';
       this.user = '';
       this.active = false;

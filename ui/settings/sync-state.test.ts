@@ -115,6 +115,14 @@ describe('save and test', () => {
     expect(named('leer_config_webdav')).toHaveLength(0);
   });
 
+  it('keeps the form while an address is typed with a password already stored', async () => {
+    answers.set('leer_config_webdav', () => ({ ...plainConfig, url: '' }));
+    const { s } = state();
+    await s.loadWebdav();
+    s.url = 'https://dav.example.com/n/';
+    expect(s.view).toBe('formulario');
+  });
+
   it('cancel editing drops the edits and reloads the stored connection', async () => {
     answers.set('leer_config_webdav', () => plainConfig);
     const { s } = state();

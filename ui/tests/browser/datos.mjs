@@ -142,6 +142,7 @@ describe('Datos tab', () => {
   it('chooses a shared folder and syncs into it now', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
     const page = await openDatos();
+    await page.locator('[data-method="carpeta"]').click();
     const panel = page.locator('[data-panel="carpeta"]');
     await panel.locator('[data-action="carpeta"]').click();
     await panel.locator('.folder-line', { hasText: `Folder: ${folder}` }).waitFor();
