@@ -119,6 +119,10 @@ if (mode === 'webdav') {
       assert.equal(await page.locator('[data-host="sync-methods"]').getAttribute('inert'), '');
       await shoot(page, 'sin-password');
       await page.close();
+      const dark = await openDatos(first, 'dark');
+      await dark.locator('[data-hint="requiere-password"]').waitFor();
+      await shoot(dark, 'sin-password', 'dark');
+      await dark.close();
       for (const s of [first, second]) await s.call('guardar_password_backup', { password: BACKUP_PASSWORD });
     });
 
@@ -174,6 +178,8 @@ if (mode === 'webdav') {
       await shoot(dark, 'conectado', 'dark');
       await dark.locator('[data-action="editar"]').click();
       await shoot(dark, 'formulario', 'dark');
+      await dark.locator('[data-action="desconectar"]').click();
+      await shoot(dark, 'editar', 'dark');
       await dark.close();
     });
 
@@ -282,17 +288,21 @@ if (mode === 'webdav') {
       await page.locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: / }).waitFor();
       await page.close();
 
+      // Without a stand-in the search browses this namespace's network, where
+      // the first device announces its server.
       const dark = await openDatos(second, 'dark');
-      await dark.route('**/__invoke/buscar_servidores_locales', (route) =>
-        route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: [] }) })
-      );
       await view(dark, 'conectado').waitFor();
       await shoot(dark, 'emparejado', 'dark');
       await dark.locator('[data-action="desconectar"]').click();
       await dark.locator('[data-action="desconectar-si"]').click();
       await dark.locator('[data-action="abrir-buscar"]').click();
-      await dark.locator('[data-line="pareo-error"]', { hasText: /^No servers found on your network/ }).waitFor();
+      await dark.locator(`.w-found button[data-huella="${status.huella}"]`).click();
+      await shoot(dark, 'confirmar', 'dark');
+      await dark.locator('[data-form="emparejar"] .text-link').click();
       await shoot(dark, 'buscar', 'dark');
+      await dark.locator('.webdav-view .d-row .text-link').click();
+      await dark.locator('[data-action="abrir-codigo"]').click();
+      await shoot(dark, 'codigo', 'dark');
       await dark.close();
     });
 
