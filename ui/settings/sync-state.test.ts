@@ -172,12 +172,24 @@ describe('sync now and the switch', () => {
     expect(named('activar_webdav')).toHaveLength(1);
   });
 
-  it('without a stored password asks for one first and runs afterwards', async () => {
-    const { s, pending } = state({ password: null });
+  it('without a stored password asks for one first and runs once it is created', async () => {
+    let password: string | null = null;
+    const pending: (() => void)[] = [];
+    answers.set('sincronizar_webdav', () => merged);
+    const s = new SyncState({
+      desktop: true,
+      storedPassword: () => password,
+      folder: () => null,
+      openCreate: (then) => void pending.push(then),
+      reloadLastSync: async () => {}
+    });
     await s.toggleActive();
-    await s.syncNow();
-    expect(pending).toHaveLength(2);
-    expect(calls).toEqual([]);
+    expect([pending.length, s.active, calls]).toEqual([1, false, []]);
+    password = 'nueva';
+    pending[0]();
+    await vi.waitFor(() => expect(s.message).toBe('Merged from your other device: 1 task.'));
+    expect(s.active).toBe(true);
+    expect(names().slice(0, 2)).toEqual(['activar_webdav', 'sincronizar_webdav']);
   });
 
   it('switching on stores the switch and syncs at once, even when storing it fails', async () => {
