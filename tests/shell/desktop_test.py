@@ -152,6 +152,25 @@ class Desktop:
         check(done.returncode == 0, "nuvel-devhost failed: " + done.stderr)
         return [json.loads(line, object_pairs_hook=list) for line in done.stdout.splitlines()]
 
+    def window_shot(self, name, what):
+        """A screenshot of the window in the artifacts folder, once painted."""
+        # The web view paints a new page a while after it is in place: a blank
+        # window has a single colour, and a page still being laid out differs
+        # from one capture to the next.
+        os.makedirs(self.args.artifacts, exist_ok=True)
+        shot = os.path.join(self.args.artifacts, name)
+        last = [None]
+
+        def painted():
+            self.run(["import", "-window", "root", "-crop", "600x760+0+0", shot])
+            # The number of colours and a digest of the pixels.
+            colours, digest = (self.run(["identify", "-format", "%k %#", shot]).stdout.split() + ["", ""])[:2]
+            previous, last[0] = last[0], digest
+            return colours.isdigit() and int(colours) > 16 and digest == previous
+
+        wait_for(painted, 15, "the window to show " + what)
+        return shot
+
     def processes_of(self, binary):
         """Live processes running BINARY with this desktop's HOME."""
         found = []
@@ -414,17 +433,7 @@ def test_frame(desk):
     check(result == wanted, "frame: got %r, wanted %r" % (result, wanted))
     stored = lambda: desk.devhost([{"cmd": "get_setting", "args": {"key": "fondo_animado"}}]) == [[("ok", "off")]]
     wait_for(stored, 10, "the switched preference in the settings")
-    # The web view paints a new page a while after it is in place: a blank
-    # window has a single colour.
-    os.makedirs(desk.args.artifacts, exist_ok=True)
-    shot = os.path.join(desk.args.artifacts, "shell-ajustes.png")
-
-    def painted():
-        desk.run(["import", "-window", "root", "-crop", "600x760+0+0", shot])
-        colours = desk.run(["identify", "-format", "%k", shot]).stdout.strip()
-        return colours.isdigit() and int(colours) > 16
-
-    wait_for(painted, 15, "the window to show Ajustes")
+    desk.window_shot("shell-ajustes.png", "Ajustes")
     desk.x11("close", desk.x11("find", "Nuvel"))
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
@@ -605,10 +614,37 @@ def test_import(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+INICIO_SCRIPT = UNTIL_JS + """const card = await until(() => document.querySelector('main[data-screen="vuro"] section.vuro .vuro-text'), 'the mission card');
+await until(() => document.querySelector('.engine'), 'the task engine');
+return JSON.stringify({ mission: card.textContent, dark: document.documentElement.classList.contains('oscuro') });
+"""
+
+
+def test_inicio(desk):
+    """Inicio with a mission in the real window, in the light and the dark scheme."""
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
+    [[(kind, task)]] = desk.devhost([{"cmd": "add_task", "args": {"text": "Preparar la charla del jueves"}}])
+    check(kind == "ok", "no task: %r" % task)
+    desk.devhost([{"cmd": "set_vuro", "args": {"id": dict(task)["id"]}},
+                  {"cmd": "add_task", "args": {"text": "Llamar a Ana"}}])
+    # The web view follows GTK's dark preference for prefers-color-scheme.
+    gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
+    os.makedirs(os.path.dirname(gtk_settings))
+    for scheme in ("light", "dark"):
+        with open(gtk_settings, "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
+        probe, result = run_probe(desk, INICIO_SCRIPT, "inicio-" + scheme)
+        wanted = {"mission": "Preparar la charla del jueves", "dark": scheme == "dark"}
+        check(result == wanted, "Inicio in %s: got %r, wanted %r" % (scheme, result, wanted))
+        desk.window_shot("shell-inicio-%s.png" % scheme, "Inicio")
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning",
-                                         "import", "sync"])
+                                         "import", "sync", "inicio"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -622,7 +658,7 @@ def main():
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
-             "planning": test_planning, "import": test_import, "sync": test_sync}
+             "planning": test_planning, "import": test_import, "sync": test_sync, "inicio": test_inicio}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

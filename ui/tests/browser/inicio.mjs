@@ -113,6 +113,37 @@ describe('Inicio', () => {
     await page.close();
   });
 
+  it('shows why finishing or removing the mission was refused, and keeps it', async () => {
+    await clearAll();
+    const task = await addTask('Revisar el presupuesto');
+    await call('set_vuro', { id: task.id });
+    const page = await openInicio();
+    const card = page.locator('section.vuro', { hasText: 'Revisar el presupuesto' });
+    // The native side refuses these two commands; everything else is real.
+    for (const [command, act] of /** @type {const} */ ([
+      ['set_done', async () => card.locator('[data-action="finish"]').click()],
+      [
+        'clear_vuro',
+        async () => {
+          await card.locator('[data-action="remove"]').click();
+          await card.locator('.btn.danger').click();
+        }
+      ]
+    ])) {
+      const refusal = `${command}: database is locked`;
+      await page.route(`**/__invoke/${command}`, (route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: refusal }) })
+      );
+      await act();
+      await page.locator('main[data-screen="vuro"] .error[role="alert"]', { hasText: refusal }).waitFor();
+      await card.waitFor();
+      await page.unroute(`**/__invoke/${command}`);
+    }
+    const mission = /** @type {{ text: string } | null} */ (await call('get_vuro'));
+    assert.equal(mission?.text, 'Revisar el presupuesto');
+    await page.close();
+  });
+
   it('attends a routine due now from its card', async () => {
     await clearAll();
     const now = new Date();
