@@ -54,7 +54,15 @@ async function openInicio(time, colorScheme = 'light') {
 async function shots(page, name) {
   for (const scheme of /** @type {const} */ (['light', 'dark'])) {
     await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
+    // The page ground fades to the new scheme; shoot once it has arrived.
+    await page.waitForFunction(
+      (dark) => {
+        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+        return document.body.getAnimations().length === 0 && (r + g + b < 384) === dark;
+      },
+      scheme === 'dark',
+      { timeout: 10_000 }
+    );
     await page.screenshot({ path: join(shotsDir, `inicio-${name}-${scheme}.png`) });
   }
   await page.emulateMedia({ colorScheme: 'light' });

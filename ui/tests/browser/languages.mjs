@@ -82,7 +82,8 @@ after(async () => {
   await session?.close();
 });
 
-describe('interface languages', { timeout: 120_000 }, () => {
+// Each language gets its own limit; the suite's is the sum with room, under ctest's.
+describe('interface languages', { timeout: 420_000 }, () => {
   const en = texts('en');
   const keys = new Set(Object.keys(en));
 
@@ -96,7 +97,7 @@ describe('interface languages', { timeout: 120_000 }, () => {
   }
 
   for (const lang of LANGUAGES) {
-    it(`${lang}: the screens show its texts, no raw key and no English fallback`, async () => {
+    it(`${lang}: the screens show its texts, no raw key and no English fallback`, { timeout: 55_000 }, async () => {
       const table = texts(lang);
       const own = new Set(strings(table));
       const englishOnly = new Set(strings(en).filter((text) => !own.has(text)));
