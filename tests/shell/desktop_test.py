@@ -146,6 +146,14 @@ class Desktop:
         wait_for(lambda: self.window_info(window)["viewable"], 10, "the window to be shown")
         return window
 
+    def save_in_dialog(self, title, path, seconds):
+        """Waits for the save dialog named TITLE and saves to PATH in it."""
+        dialog = wait_for(lambda: self.x11("find", title), seconds, "the save dialog " + title)
+        wait_for(lambda: self.window_info(dialog)["viewable"], 10, "the save dialog to show")
+        # Typing a whole path into the name field is how a person picks any folder.
+        for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", path], ["key", "Return"]):
+            check(self.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+
     def devhost(self, lines, data_dir=None):
         text = "".join(json.dumps(line) + "\n" for line in lines)
         done = self.run([self.args.devhost, "--data-dir", data_dir or self.data_dir, "--batch"], stdin=text)
@@ -383,11 +391,7 @@ def test_dialog(desk):
     with open(out + ".js", "w") as f:
         f.write(DIALOG_SCRIPT)
     probe = desk.start([desk.args.probe, out + ".js", out])
-    dialog = wait_for(lambda: desk.x11("find", "Exportar"), 50, "the save dialog")
-    wait_for(lambda: desk.window_info(dialog)["viewable"], 10, "the save dialog to show")
-    # Typing a whole path into the name field is how a person picks any folder.
-    for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", picked], ["key", "Return"]):
-        check(desk.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+    desk.save_in_dialog("Exportar", picked, 50)
     wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 20, "the page's export")
     with open(out) as f:
         result = json.load(f)
@@ -497,10 +501,7 @@ def test_datos(desk):
     # The texts looked for below are the English ones.
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
     probe = desk.start([desk.args.probe, out + ".js", out])
-    dialog = wait_for(lambda: desk.x11("find", "Export\u2026"), 40, "the export's save dialog")
-    wait_for(lambda: desk.window_info(dialog)["viewable"], 10, "the save dialog to show")
-    for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", picked], ["key", "Return"]):
-        check(desk.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+    desk.save_in_dialog("Export\u2026", picked, 50)
     wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the page's export")
     with open(out) as f:
         result = json.load(f)
