@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { idiomaPref, temaTextList } from '$shell/texts';
 import { headContext, pickCandidates, routinesClean, shownPickCount, tasksClean, type PickContext } from './inicio';
 import type { Horario, Rutina } from './records';
-import { tarea } from './testing';
+import { rutina as baseRutina, tarea } from './testing';
 
 const horario = (id: number, nombre: string, dias: Record<string, { i: string; f: string }>): Horario => ({
   id,
@@ -98,21 +98,7 @@ describe('head context', () => {
 });
 
 describe('what is left for today', () => {
-  const rutina = (fields: Partial<Rutina>): Rutina => ({
-    id: 1,
-    nombre: 'Pastilla',
-    hora: '12:00',
-    dias: 'diario',
-    aviso_min_antes: 10,
-    activa: true,
-    last_done: null,
-    fecha: null,
-    cada_meses: 0,
-    cada_dias: 0,
-    solo_habiles: false,
-    ambito: null,
-    ...fields
-  });
+  const rutina = (fields: Partial<Rutina>): Rutina => baseRutina({ hora: '12:00', ...fields });
   const day = { minuteOfDay: 600, today: '2026-01-07', weekday: 3 };
 
   it.each([

@@ -1,10 +1,11 @@
 // For tests: a stand-in for the command bridge that keeps every call and
-// answers what the test set for each command, and a task record to start from.
+// answers what the test set for each command, and task and routine records to
+// start from.
 // A test mocks the bridge with
 //   vi.mock('$shell/invoke', () => import('./testing'));
 // and reads `calls` and sets `answers` through this same module.
 
-import type { Tarea } from './records';
+import type { Rutina, Tarea } from './records';
 
 export const calls: Array<[string, Record<string, unknown>]> = [];
 export const answers = new Map<string, (args: Record<string, unknown>) => unknown>();
@@ -50,6 +51,26 @@ export function tarea(id: number, fields: Partial<Tarea> = {}): Tarea {
     ambito: null,
     created: '2026-01-06 10:00:00',
     done_at: null,
+    ...fields
+  };
+}
+
+// An active daily routine at 09:00, warned 10 minutes before and never attended;
+// `fields` override.
+export function rutina(fields: Partial<Rutina> = {}): Rutina {
+  return {
+    id: 1,
+    nombre: 'Pastilla',
+    hora: '09:00',
+    dias: 'diario',
+    aviso_min_antes: 10,
+    activa: true,
+    last_done: null,
+    fecha: null,
+    cada_meses: 0,
+    cada_dias: 0,
+    solo_habiles: false,
+    ambito: null,
     ...fields
   };
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readClock } from '../clock';
 import type { Rutina } from '../records';
+import { rutina as baseRutina } from '../testing';
 import type { TextLookup } from '../texts';
 import {
   diasToMask,
@@ -18,23 +19,7 @@ import {
 const at = (hhmm: string) => readClock(new Date(2026, 0, 7, ...(hhmm.split(':').map(Number) as [number, number])));
 const NOW = at('12:00');
 
-function rutina(fields: Partial<Rutina> = {}): Rutina {
-  return {
-    id: 1,
-    nombre: 'Cita',
-    hora: '09:00',
-    dias: '1111111',
-    aviso_min_antes: 10,
-    activa: true,
-    last_done: null,
-    fecha: null,
-    cada_meses: 0,
-    cada_dias: 0,
-    solo_habiles: false,
-    ambito: null,
-    ...fields
-  };
-}
+const rutina = (fields: Partial<Rutina> = {}): Rutina => baseRutina({ nombre: 'Cita', dias: '1111111', ...fields });
 
 // English texts with their placeholders filled, as the dictionary would.
 const en: TextLookup = (_key, fallback, values) =>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario, MisionDia, Rutina, Tarea } from '$planning/records';
+import { rutina as baseRutina } from '$planning/testing';
 import { ReminderDesk } from './desk';
 import {
   doneTodayCounts,
@@ -19,21 +20,7 @@ const at = (hhmm: string, today = '2026-03-10', weekday = 2): Today => ({
   weekday
 });
 
-const rutina = (over: Partial<Rutina>): Rutina => ({
-  id: 1,
-  nombre: 'Pastilla',
-  hora: '07:30',
-  dias: 'diario',
-  aviso_min_antes: 10,
-  activa: true,
-  last_done: null,
-  fecha: null,
-  cada_meses: 0,
-  cada_dias: 0,
-  solo_habiles: false,
-  ambito: null,
-  ...over
-});
+const rutina = (over: Partial<Rutina>): Rutina => baseRutina({ hora: '07:30', ...over });
 
 const tarea = (over: Partial<Tarea>): Tarea => ({
   id: 1,
