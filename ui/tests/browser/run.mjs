@@ -64,7 +64,7 @@ after(async () => {
   await session?.close();
 });
 
-describe('routes', { concurrency: true }, () => {
+describe('routes', () => {
   const en = texts('en');
   /** @type {[path: string, screen: string, title: string | null][]} */
   const screens = [
