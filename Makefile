@@ -2,7 +2,7 @@
 # Both install what is missing first (Debian packages, npm ci).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
-JOBS ?= $(shell nproc)
+JOBS ?= $(shell bash scripts/jobs.sh)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test run serve bench check-sanitize clean
