@@ -78,23 +78,15 @@ export class SyncState {
     this.method = initialMethod(this.host.folder(), this.savedUrl, this.hasPassword);
   }
 
+  // A failed read counts as no connection set up.
   async loadWebdav(): Promise<void> {
-    try {
-      const c = await invoke<VistaConfigWebdav>('leer_config_webdav');
-      this.savedUrl = c?.url ?? '';
-      this.url = this.savedUrl;
-      this.user = c?.usuario ?? '';
-      this.active = c?.activo === true;
-      this.hasPassword = c?.tiene_password === true;
-      this.pin = c?.huella ?? null;
-    } catch {
-      this.savedUrl = '';
-      this.url = '';
-      this.user = '';
-      this.active = false;
-      this.hasPassword = false;
-      this.pin = null;
-    }
+    const c = await invoke<VistaConfigWebdav | null>('leer_config_webdav').catch(() => null);
+    this.savedUrl = c?.url ?? '';
+    this.url = this.savedUrl;
+    this.user = c?.usuario ?? '';
+    this.active = c?.activo === true;
+    this.hasPassword = c?.tiene_password === true;
+    this.pin = c?.huella ?? null;
   }
 
   async loadServer(): Promise<void> {
