@@ -7,17 +7,13 @@
 // The native side, the clock and the document's visibility are handed in, so
 // the schedule can be driven by fake timers and a recording command call.
 
-import { invoke as shellInvoke } from '$shell/invoke';
 import { isWrongPasswordSync } from '$shell/texts';
 import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING, type ResumenFusion } from './datos';
-import { recordSyncResult, type Invoke } from './sync-result';
+import { recordSyncResult, shellDeps, type SyncResultDeps } from './sync-result';
 
 export const AUTO_SYNC_PERIOD_MS = 900_000;
 
-export interface AutoSyncDeps {
-  invoke: Invoke;
-  now: () => Date;
-}
+export type AutoSyncDeps = SyncResultDeps;
 
 interface WebdavView {
   activo?: unknown;
@@ -110,7 +106,7 @@ export const documentVisibility = (doc: Document): VisibilitySource => ({
 
 // The root layout's seam: the real command call, clock and document.
 export function startAutoSync(): () => void {
-  const run = autoSyncRunner({ invoke: shellInvoke, now: () => new Date() });
+  const run = autoSyncRunner(shellDeps);
   const clock: IntervalClock = {
     setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
     clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>)

@@ -10,13 +10,13 @@ import { SYNC_RECORD_SETTING, syncRecord, type ResumenFusion } from './datos';
 
 export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
 
-// The command call and the clock; the automatic sync hands in its own.
+// The command call and the clock; the automatic sync's tests hand in their own.
 export interface SyncResultDeps {
   invoke: Invoke;
   now: () => Date;
 }
 
-const shellDeps: SyncResultDeps = { invoke: shellInvoke, now: () => new Date() };
+export const shellDeps: SyncResultDeps = { invoke: shellInvoke, now: () => new Date() };
 
 export async function recordSyncResult(resumen: ResumenFusion, deps: SyncResultDeps = shellDeps): Promise<void> {
   const { invoke, now } = deps;
