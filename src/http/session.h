@@ -254,12 +254,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void answer_later(Response response, std::chrono::milliseconds delay) {
     phase_ = Phase::Delaying;
     lowest().expires_never();
-    delayed_.emplace(std::move(response));
     delay_.expires_after(delay);
-    delay_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+    delay_.async_wait([self = this->shared_from_this(), response = std::move(response)](beast::error_code ec) mutable {
       if (ec || self->phase_ != Phase::Delaying) return;
-      Response response = std::move(*self->delayed_);
-      self->delayed_.reset();
       self->answer_early(std::move(response));
     });
   }
@@ -324,7 +321,6 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::array<char, 4096> scratch_;
   net::ip::address peer_;
   net::steady_timer delay_;
-  std::optional<Response> delayed_;
 };
 
 }  // namespace nuvel::http::detail
