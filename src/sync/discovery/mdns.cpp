@@ -229,7 +229,7 @@ std::optional<std::string> huella_property(const std::vector<std::string>& strin
 
 class Browser {
  public:
-  Browser(net::io_context& io, udp::socket& socket) : io_(io), socket_(socket), resend_(io), retry_(io) {}
+  explicit Browser(udp::socket& socket) : socket_(socket), resend_(socket.get_executor()), retry_(socket.get_executor()) {}
 
   void start(std::chrono::milliseconds duration) {
     ask({{type_, dns::kTypePtr}});
@@ -358,7 +358,6 @@ class Browser {
     std::erase_if(order_, [this](const std::string& key) { return !instances_.count(key); });
   }
 
-  net::io_context& io_;
   udp::socket& socket_;
   net::steady_timer resend_, retry_;
   const dns::Name type_ = dns::name_from_text(kServiceType);
@@ -369,11 +368,14 @@ class Browser {
   udp::endpoint from_;
 };
 
-net::ip::address_v4 interface_address() {
+// This computer's address on its default route, when it has one.
+std::optional<net::ip::address_v4> local_address() {
   auto local = detect_local_ip();
+  if (!local) return std::nullopt;
   boost::system::error_code ec;
-  auto address = local ? net::ip::make_address_v4(*local, ec) : net::ip::address_v4::any();
-  return ec ? net::ip::address_v4::any() : address;
+  auto address = net::ip::make_address_v4(*local, ec);
+  if (ec) return std::nullopt;
+  return address;
 }
 
 }  // namespace
@@ -406,11 +408,8 @@ std::string display_name(std::string_view full_name) {
 }
 
 std::unique_ptr<Announcement> announce(std::uint16_t port, const std::string& huella) {
-  auto local = detect_local_ip();
-  if (!local) return nullptr;
-  boost::system::error_code ec;
-  auto address = net::ip::make_address_v4(*local, ec);
-  if (ec) return nullptr;
+  auto address = local_address();
+  if (!address) return nullptr;
   std::array<char, 256> buffer{};
   // A host name that cannot be read is announced under the product's own.
   std::string host_name = ::gethostname(buffer.data(), buffer.size() - 1) == 0 ? buffer.data() : "";
@@ -421,7 +420,7 @@ std::unique_ptr<Announcement> announce(std::uint16_t port, const std::string& hu
   dns::Name host = dns::name_from_text(h);
   for (auto& label : host) label = fit_label(label);
   host.push_back("local");
-  auto responder = std::make_unique<Responder>(instance, host, address, port, "huella=" + huella);
+  auto responder = std::make_unique<Responder>(instance, host, *address, port, "huella=" + huella);
   if (!responder->start()) return nullptr;
   return responder;
 }
@@ -429,8 +428,8 @@ std::unique_ptr<Announcement> announce(std::uint16_t port, const std::string& hu
 std::vector<ServidorDescubierto> browse_local_servers(std::chrono::milliseconds duration) {
   net::io_context io;
   udp::socket socket(io);
-  if (!open_mdns_socket(socket, interface_address())) return {};
-  Browser browser(io, socket);
+  if (!open_mdns_socket(socket, local_address().value_or(net::ip::address_v4::any()))) return {};
+  Browser browser(socket);
   browser.start(duration);
   io.run_for(duration);
   return std::move(browser.entries);
