@@ -65,10 +65,14 @@ void receive_later(net::steady_timer& timer, Next next) {
   });
 }
 
-bool answerable(const dns::Message& m, const udp::endpoint& from) {
-  // Standard queries and answers only (opcode 0, no error), from IPv4.
-  return (m.flags & 0x780F) == 0 && from.address().is_v4();
-}
+// Only mDNS peers are heard: they send from port 5353 (over IPv4 here). A
+// query from any other port goes unanswered, since answering it would let a
+// stranger, from anywhere, turn this computer into a reflector aimed at a
+// third party.
+bool from_mdns_peer(const udp::endpoint& from) { return from.port() == kMdnsPort && from.address().is_v4(); }
+
+// Standard queries and answers only (opcode 0, no error).
+bool standard(const dns::Message& m) { return (m.flags & 0x780F) == 0; }
 
 // ---- The responder ----
 
@@ -143,8 +147,10 @@ class Responder final : public Announcement {
     socket_.async_receive_from(net::buffer(buffer_), from_, [this](boost::system::error_code ec, std::size_t n) {
       if (ec == net::error::operation_aborted || !socket_.is_open()) return;
       if (ec) return receive_later(retry_, [this] { receive(); });
-      if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && !m->is_response() && answerable(*m, from_))
-        answer(*m, from_);
+      if (from_mdns_peer(from_)) {
+        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && !m->is_response() && standard(*m))
+          answer(*m);
+      }
       receive();
     });
   }
@@ -159,7 +165,7 @@ class Responder final : public Announcement {
     return false;
   }
 
-  void answer(const dns::Message& query, const udp::endpoint& from) {
+  void answer(const dns::Message& query) {
     bool ptr = false, services = false, srv = false, txt = false, a = false;
     for (const dns::Question& q : query.questions) {
       if (q.klass != dns::kClassIn && q.klass != dns::kTypeAny) continue;
@@ -181,10 +187,6 @@ class Responder final : public Announcement {
     if (txt || ptr) records.push_back(txt_);
     if (a || srv || ptr) records.push_back(a_);
     if (records.empty()) return;
-    // Only mDNS peers (asking from port 5353) are answered, and only to the
-    // group: a unicast answer to any other port would let a stranger, from
-    // anywhere, turn this computer into a reflector aimed at a third party.
-    if (from.port() != kMdnsPort) return;
     // Asked for a unicast answer or not, the answer goes to the group: port
     // 5353 is shared by every mDNS socket of a computer, and a unicast
     // datagram reaches only one of them, maybe not the asker's.
@@ -277,8 +279,8 @@ class Browser {
     socket_.async_receive_from(net::buffer(buffer_), from_, [this](boost::system::error_code ec, std::size_t n) {
       if (ec == net::error::operation_aborted) return;
       if (ec) return receive_later(retry_, [this] { receive(); });
-      if (from_.port() == kMdnsPort) {
-        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && m->is_response() && answerable(*m, from_))
+      if (from_mdns_peer(from_)) {
+        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && m->is_response() && standard(*m))
           take(*m);
       }
       receive();
