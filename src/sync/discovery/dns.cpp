@@ -1,13 +1,15 @@
 #include "discovery/dns.h"
 
+#include <boost/beast/core/string.hpp>
+
+#include <algorithm>
+
 namespace nuvel::sync::dns {
 namespace {
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kMaxLabel = 63;
 constexpr std::size_t kMaxName = 255;  // on the wire, length bytes and root included
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class Reader {
  public:
@@ -211,13 +213,8 @@ std::string name_text(const Name& name) {
 }
 
 bool same_name(const Name& a, const Name& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].size() != b[i].size()) return false;
-    for (std::size_t j = 0; j < a[i].size(); ++j)
-      if (lower(a[i][j]) != lower(b[i][j])) return false;
-  }
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const std::string& x, const std::string& y) { return boost::beast::iequals(x, y); });
 }
 
 std::optional<Message> parse(std::string_view packet) {

@@ -5,6 +5,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <unistd.h>
 
 #include <array>
@@ -216,12 +217,8 @@ std::string key_of(const dns::Name& name) {
 // case; the first one counts. Present without a value, or not UTF-8: "".
 std::optional<std::string> huella_property(const std::vector<std::string>& strings) {
   for (const std::string& s : strings) {
-    std::string_view key(s);
-    key = key.substr(0, key.find('='));
-    if (key.size() != 6) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < 6; ++i) same = same && (key[i] | 0x20) == "huella"[i];
-    if (!same) continue;
+    const boost::beast::string_view key = boost::beast::string_view(s).substr(0, s.find('='));
+    if (!boost::beast::iequals(key, "huella")) continue;
     if (s.size() == key.size()) return std::string();
     std::string value = s.substr(key.size() + 1);
     return find_utf8_fault(value) ? std::string() : value;
