@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -203,9 +204,11 @@ struct Curl {
 };
 
 // curl checks the certificate properly: it is trusted as its own root and
-// must name nuvel.local.
+// must name nuvel.local. Each call has its own output file, so several may
+// run at once.
 Curl curl(const fs::path& data_dir, const std::string& arguments) {
-  const auto out = data_dir / "curl.out";
+  static std::atomic<int> calls{0};
+  const auto out = data_dir / ("curl-" + std::to_string(calls++) + ".out");
   std::string command = "curl -s -o '" + out.string() + "' -w '%{http_code}' --max-time 10 --resolve nuvel.local:8443:127.0.0.1 "
                         "--cacert '" + server_files(data_dir).cert_pem.string() + "' " + arguments + " 2>/dev/null";
   Curl result;
@@ -396,17 +399,9 @@ struct Timed {
 // for an empty one), timed from outside.
 Timed timed_propfind(const fs::path& data_dir, const std::string& from, const std::string& password) {
   const std::string who = password.empty() ? "" : "-u 'nuvel:" + password + "' ";
-  const std::string command = "curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " + from +
-                              " --resolve nuvel.local:8443:127.0.0.1 --cacert '" +
-                              server_files(data_dir).cert_pem.string() + "' " + who + "-X PROPFIND " + kUrl;
   const auto start = std::chrono::steady_clock::now();
   Timed result;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char code[16] = {0};
-    std::size_t n = std::fread(code, 1, sizeof code - 1, pipe);
-    ::pclose(pipe);
-    result.status = std::atoi(std::string(code, n).c_str());
-  }
+  result.status = curl(data_dir, "--interface " + from + " " + who + "-X PROPFIND " + kUrl).status;
   result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   return result;
 }
