@@ -3,11 +3,7 @@
 // of the test's own (see in_netns.sh), against each other and against an
 // independent peer, Debian's python3-zeroconf.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +14,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
+#include "child_process.h"
 #include "core/json.h"
 #include "discovery/dns.h"
 #include "sync/discovery.h"
@@ -26,8 +23,6 @@
 using namespace nuvel;
 using namespace nuvel::sync;
 using namespace std::chrono_literals;
-
-extern char** environ;
 
 namespace {
 
@@ -151,70 +146,13 @@ void give_local_address() {
   ASSERT_EQ(detect_local_ip(), "10.9.8.7");
 }
 
-// One run of the zeroconf peer, ended by its id.
-class Peer {
- public:
-  Peer(const std::string& mode, const std::string& argument) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string script = std::string(NUVEL_SYNC_TEST_DIR) + "/zeroconf_peer.py";
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), "10.9.8.7", mode.c_str(), argument.c_str(), nullptr};
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~Peer() {
-    close_input();
-    if (pid_ > 0) {
-      // It withdraws and ends by itself once its input closes; this is for a
-      // peer that hangs.
-      if (!wait_for_end(10s)) ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) ::close(stdout_);
-  }
-
-  // Its output up to `until` (or its end), within `limit`.
-  std::string read_until(const std::string& until, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output_.find(until) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{stdout_, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-      char buffer[4096];
-      ssize_t n = ::read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return output_;
-  }
-  void close_input() {
-    if (stdin_ >= 0) ::close(stdin_);
-    stdin_ = -1;
-  }
-
- private:
-  bool wait_for_end(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-  pid_t pid_ = -1;
-  int stdin_ = -1, stdout_ = -1;
-  std::string output_;
+// One run of the zeroconf peer. It withdraws and ends by itself once its
+// input closes; the grace is for a peer that hangs.
+struct Peer : testkit::ChildProcess {
+  Peer(const std::string& mode, const std::string& argument)
+      : ChildProcess({"/usr/bin/python3", std::string(NUVEL_SYNC_TEST_DIR) + "/zeroconf_peer.py", "10.9.8.7", mode,
+                      argument},
+                     10s) {}
 };
 
 Json entries_json(const std::vector<ServidorDescubierto>& entries) {
