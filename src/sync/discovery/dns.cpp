@@ -8,7 +8,6 @@ namespace nuvel::sync::dns {
 namespace {
 
 constexpr std::size_t kHeaderSize = 12;
-constexpr std::size_t kMaxLabel = 63;
 constexpr std::size_t kMaxName = 255;  // on the wire, length bytes and root included
 
 class Reader {

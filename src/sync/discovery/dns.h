@@ -20,6 +20,9 @@ inline constexpr std::uint16_t kTypeAaaa = 28;
 inline constexpr std::uint16_t kTypeSrv = 33;
 inline constexpr std::uint16_t kTypeAny = 255;
 inline constexpr std::uint16_t kClassIn = 1;
+inline constexpr std::uint16_t kClassAny = 255;
+
+inline constexpr std::size_t kMaxLabel = 63;  // bytes
 
 inline constexpr std::uint16_t kFlagResponse = 0x8000;
 inline constexpr std::uint16_t kFlagAuthoritative = 0x0400;

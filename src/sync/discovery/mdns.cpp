@@ -27,7 +27,6 @@ constexpr std::uint16_t kMdnsPort = 5353;
 const net::ip::address_v4 kMdnsGroup = net::ip::make_address_v4("224.0.0.251");
 const udp::endpoint kMdnsTarget{kMdnsGroup, kMdnsPort};
 constexpr std::size_t kMaxPacket = 9000;  // the largest mDNS message
-constexpr std::size_t kMaxLabel = 63;
 // Host records live shorter than service records (the usual mDNS lifetimes).
 constexpr std::uint32_t kHostTtl = 120;
 constexpr std::uint32_t kServiceTtl = 4500;
@@ -50,8 +49,8 @@ bool open_mdns_socket(udp::socket& socket, const net::ip::address_v4& interface)
 
 // Cuts a label to the 63 bytes DNS allows, never inside a UTF-8 sequence.
 std::string fit_label(std::string label) {
-  if (label.size() <= kMaxLabel) return label;
-  std::size_t end = kMaxLabel;
+  if (label.size() <= dns::kMaxLabel) return label;
+  std::size_t end = dns::kMaxLabel;
   while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) --end;
   label.resize(end);
   return label;
@@ -169,7 +168,7 @@ class Responder final : public Announcement {
   void answer(const dns::Message& query) {
     bool ptr = false, services = false, srv = false, txt = false, a = false;
     for (const dns::Question& q : query.questions) {
-      if (q.klass != dns::kClassIn && q.klass != dns::kTypeAny) continue;
+      if (q.klass != dns::kClassIn && q.klass != dns::kClassAny) continue;
       const bool any = q.type == dns::kTypeAny;
       if (dns::same_name(q.name, ptr_.name) && (any || q.type == dns::kTypePtr)) ptr = true;
       if (dns::same_name(q.name, services_.name) && (any || q.type == dns::kTypePtr)) services = true;
