@@ -185,6 +185,11 @@ def programs(args):
     return chosen
 
 
+def ratio(value, base):
+    # An idle page can use no measurable CPU at all (the clock counts 10 ms ticks).
+    return "   %5.2fx" % (value / base) if base else "%9s" % "-"
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("nuvel", "bare", "watch"):
@@ -221,7 +226,7 @@ def main():
                 median = {k: statistics.median(r[start][index] for r in results[k]) / scale
                           for k in {name, first, "bare"}}
                 print("%-5s start: %-25s %5.0f %s %5.0f %s" % (start, label, median[name], unit, median["bare"], unit)
-                      + "".join("   %5.2fx" % (median[name] / median[k]) for k, _ in against))
+                      + "".join(ratio(median[name], median[k]) for k, _ in against))
 
 
 if __name__ == "__main__":

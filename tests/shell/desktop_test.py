@@ -509,8 +509,7 @@ def test_datos(desk):
     with open(picked, encoding="utf-8") as f:
         document = json.load(f)
     check(isinstance(document, dict) and document, "the exported file is no backup document")
-    os.makedirs(desk.args.artifacts, exist_ok=True)
-    desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-datos.png")])
+    desk.window_shot("shell-datos.png", "the Datos tab")
 
 SYNC_SCRIPT = UNTIL_JS + """(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
 (await until(() => document.querySelector('.atab[data-tab="datos"]'), 'the Datos tab')).click();
@@ -533,8 +532,7 @@ def test_sync(desk):
                        ["servidor-local", "This computer", "false"]],
               "inert": True, "hint": "Set an encryption password first, above."}
     check(result == wanted, "sync: got %r, wanted %r" % (result, wanted))
-    os.makedirs(desk.args.artifacts, exist_ok=True)
-    desk.run(["import", "-window", "root", "-crop", "600x760+0+0", os.path.join(desk.args.artifacts, "shell-sync.png")])
+    desk.window_shot("shell-sync.png", "the sync section")
     desk.x11("close", desk.x11("find", "Nuvel"))
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
