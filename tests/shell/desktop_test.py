@@ -146,9 +146,19 @@ class Desktop:
         wait_for(lambda: self.window_info(window)["viewable"], 10, "the window to be shown")
         return window
 
-    def save_in_dialog(self, title, path, seconds):
-        """Waits for the save dialog named TITLE and saves to PATH in it."""
-        dialog = wait_for(lambda: self.x11("find", title), seconds, "the save dialog " + title)
+    def save_in_dialog(self, title, path, seconds, probe, out):
+        """Waits for the save dialog named TITLE that PROBE's page script opens,
+        and saves to PATH in it. A script that ends first (its OUT written, or
+        the probe gone) fails at once with what it left."""
+        def shown():
+            if os.path.isfile(out) or probe.poll() is not None:
+                probe.log.seek(0)
+                result = open(out).read() if os.path.isfile(out) else None
+                fail("no save dialog %s: the page script ended with %r; probe log: %s"
+                     % (title, result, probe.log.read()[-2000:]))
+            return self.x11("find", title)
+
+        dialog = wait_for(shown, seconds, "the save dialog " + title)
         wait_for(lambda: self.window_info(dialog)["viewable"], 10, "the save dialog to show")
         # Typing a whole path into the name field is how a person picks any folder.
         for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", path], ["key", "Return"]):
@@ -391,7 +401,7 @@ def test_dialog(desk):
     with open(out + ".js", "w") as f:
         f.write(DIALOG_SCRIPT)
     probe = desk.start([desk.args.probe, out + ".js", out])
-    desk.save_in_dialog("Exportar", picked, 50)
+    desk.save_in_dialog("Exportar", picked, 50, probe, out)
     wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 20, "the page's export")
     with open(out) as f:
         result = json.load(f)
@@ -501,7 +511,7 @@ def test_datos(desk):
     # The texts looked for below are the English ones.
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
     probe = desk.start([desk.args.probe, out + ".js", out])
-    desk.save_in_dialog("Export\u2026", picked, 50)
+    desk.save_in_dialog("Export\u2026", picked, 50, probe, out)
     wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the page's export")
     with open(out) as f:
         result = json.load(f)
