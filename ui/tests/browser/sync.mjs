@@ -54,6 +54,9 @@ async function openDatos(s, colorScheme = 'light') {
 /** @param {Page} page @param {string} name @param {'light' | 'dark'} [scheme] */
 async function shoot(page, name, scheme = 'light') {
   const section = page.locator('[data-section="sync"]');
+  // Scrolled only just into view, a section that grew to the window's lower
+  // edge would lose its last pixels to the edge.
+  await section.evaluate((e) => e.scrollIntoView({ block: 'center' }));
   await section.screenshot({ path: join(shotsDir, `sync-${name}-${scheme}.png`), animations: 'disabled' });
 }
 
