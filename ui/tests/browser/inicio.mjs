@@ -152,10 +152,11 @@ describe('Inicio', () => {
     await page.close();
   });
 
-  it('attends a routine due now from its card', async () => {
+  it('attends a routine due now from its card, under a head naming the slot of now', async () => {
     await clearAll();
     const now = new Date();
     now.setHours(9, 55, 0, 0);
+    await call('add_horario', { nombre: 'Trabajo', dias: JSON.stringify({ [now.getDay()]: { i: '09:00', f: '17:00' } }), color: '#3b82f6' });
     await call('add_routine', {
       nombre: 'Pastilla',
       hora: '10:00',
@@ -167,14 +168,19 @@ describe('Inicio', () => {
       soloHabiles: false
     });
     const page = await openInicio(now);
-    const card = page.locator('section.routine', { hasText: 'Pastilla' });
-    await card.locator('.btn.main').click();
-    await card.waitFor({ state: 'detached' });
-    const [routine] = await list('list_routines');
-    assert.ok(/** @type {{ last_done: string | null }} */ (routine).last_done, 'the routine is attended today');
-    const events = (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'event');
-    assert.equal(events.length, 1);
-    await page.close();
+    try {
+      await page.locator('.contexto .ctx-title', { hasText: 'Trabajo' }).waitFor();
+      const card = page.locator('section.routine', { hasText: 'Pastilla' });
+      await card.locator('.btn.main').click();
+      await card.waitFor({ state: 'detached' });
+      const [routine] = await list('list_routines');
+      assert.ok(/** @type {{ last_done: string | null }} */ (routine).last_done, 'the routine is attended today');
+      const events = (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'event');
+      assert.equal(events.length, 1);
+    } finally {
+      await page.close();
+      for (const h of await list('list_horarios')) await call('delete_horario', { id: /** @type {Row} */ (h).id });
+    }
   });
 });
 
