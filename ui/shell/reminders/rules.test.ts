@@ -6,8 +6,8 @@ import {
   doneTodayCounts,
   insistLevelFor,
   insistMinutes,
+  isSmallTaskWaiting,
   missionNudgeKeys,
-  pendingSmallCount,
   routineAppliesToday,
   routineDueSoon,
   type Today
@@ -207,8 +207,9 @@ describe('counts', () => {
       tarea({ ambito: 'Casa' }),
       tarea({ ambito: 'Nadie' })
     ];
-    expect(pendingSmallCount(tasks, horarios, 2)).toBe(4);
-    expect(pendingSmallCount(tasks, horarios, 1)).toBe(5);
+    const waiting = (weekday: number) => tasks.filter((t) => isSmallTaskWaiting(t, horarios, weekday)).length;
+    expect(waiting(2)).toBe(4);
+    expect(waiting(1)).toBe(5);
   });
 
   it("counts today's finished tasks and missions apart", () => {

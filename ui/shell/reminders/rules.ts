@@ -68,10 +68,6 @@ export function isSmallTaskWaiting(t: Tarea, horarios: readonly Horario[], weekd
   return Object.keys(dias).length === 0 || dias[String(weekday)] !== undefined;
 }
 
-export function pendingSmallCount(tasks: readonly Tarea[], horarios: readonly Horario[], weekday: number): number {
-  return tasks.filter((t) => isSmallTaskWaiting(t, horarios, weekday)).length;
-}
-
 export type InsistLevel = 'suave' | 'media' | 'firme';
 export const INSIST_LEVELS: readonly InsistLevel[] = ['suave', 'media', 'firme'];
 
