@@ -128,6 +128,18 @@ export async function endSessionEarly(): Promise<void> {
   await finishRound(earlyMinutes(left), false);
 }
 
+// Once a round is recorded its stored copy must not be recorded again.
+async function recordRound(taskId: number, minutes: number): Promise<void> {
+  await invoke('record_session', { taskId, minutes });
+  clearStoredSession();
+}
+
+// The achievement rules see the whole run of rounds, the award this one.
+async function awardRound(minutes: number, chainMin: number): Promise<void> {
+  await checkLogroReglas('session', { minutes: chainMin });
+  await awardAndCheckLogros('session', String(minutes));
+}
+
 let recording: Promise<void> | null = null;
 
 // The ticker and the visibility check can both see the end: the round is
@@ -157,19 +169,16 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
   if (taskId === null) return;
   const p = recordedMinutes(minutes);
   try {
-    await invoke('record_session', { taskId, minutes: p });
+    await recordRound(taskId, p);
   } catch (e) {
     host?.showError(errorText(e));
     return;
   }
-  // Recorded: from here on the stored copy must not be recorded again.
-  clearStoredSession();
   roundTaskId = null;
   sessionState.chainMin += p;
   try {
     await host?.loadMission();
-    await checkLogroReglas('session', { minutes: sessionState.chainMin });
-    await awardAndCheckLogros('session', String(p));
+    await awardRound(p, sessionState.chainMin);
   } catch (e) {
     host?.showError(errorText(e));
   }
@@ -211,16 +220,14 @@ export async function restoreSession(): Promise<void> {
   const s = decision.session;
   if (decision.kind === 'record') {
     try {
-      await invoke('record_session', { taskId: s.taskId, minutes: SESSION_MINUTES });
-      clearStoredSession();
+      await recordRound(s.taskId, SESSION_MINUTES);
     } catch {
       // Kept for the next opening: a round is never lost.
       return;
     }
     try {
       await waitForStory();
-      await checkLogroReglas('session', { minutes: s.rachaMin + SESSION_MINUTES });
-      await awardAndCheckLogros('session', String(SESSION_MINUTES));
+      await awardRound(SESSION_MINUTES, s.rachaMin + SESSION_MINUTES);
     } catch {
       // The round stands.
     }

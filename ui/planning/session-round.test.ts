@@ -1,0 +1,124 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock('$shell/invoke', async (original) => {
+  const host = await import('./testing');
+  return {
+    ...(await original<typeof import('$shell/invoke')>()),
+    ...host,
+    requestUserAttention: () => host.invoke('plugin:window|request_user_attention')
+  };
+});
+
+import type { MisionDia } from './records';
+import { setRewards } from './rewards';
+import { SESSION_MS, SESSION_SETTING } from './session';
+import { checkEnd, closeSession, endSessionEarly, restoreSession, sessionState, setSessionHost, startSession, STORY_WAIT_MS } from './session.svelte';
+import { answers, called, refuse, resetHost } from './testing';
+
+const NOW = new Date(2026, 0, 6, 10, 30).getTime();
+const mission = (id: number): MisionDia => ({ id, text: `tarea ${id}`, sessions: 0, primer_paso: null, intencion: null });
+
+let stored: string | null;
+let current: MisionDia | null;
+const awards: Array<[string, string | undefined]> = [];
+const checks: Array<[string, number | undefined]> = [];
+const notes: string[] = [];
+const errors: string[] = [];
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(NOW);
+  resetHost();
+  stored = null;
+  current = mission(4);
+  for (const list of [awards, checks, notes, errors]) list.length = 0;
+  answers.set('get_setting', ({ key }) => (key === SESSION_SETTING ? stored : null));
+  answers.set('set_setting', ({ key, value }) => void (key === SESSION_SETTING && (stored = String(value))));
+  setRewards({
+    award: async (kind, detail) => void awards.push([kind, detail]),
+    unlock: async () => {},
+    check: async (kind, detail) => void checks.push([kind, detail?.minutes])
+  });
+  (globalThis as { Notification?: unknown }).Notification = class {
+    constructor(title: string) {
+      notes.push(title);
+    }
+  };
+  setSessionHost({ mission: () => current, loadMission: async () => {}, showError: (text) => void errors.push(text) });
+});
+
+afterEach(() => {
+  closeSession();
+  setSessionHost(null);
+  setRewards(null);
+  delete (globalThis as { Notification?: unknown }).Notification;
+  vi.useRealTimers();
+});
+
+const storedRound = (fields: object) =>
+  JSON.stringify({ taskId: 7, end: NOW - 1_000, paused: false, remainingMs: 0, rachaMin: 15, ...fields });
+
+async function restore() {
+  const done = restoreSession();
+  await vi.advanceTimersByTimeAsync(STORY_WAIT_MS);
+  await done;
+}
+
+describe('a round that ran out while Inicio was closed', () => {
+  it('is recorded once on its own task when Inicio comes back, its run of rounds counted', async () => {
+    stored = storedRound({});
+    await restore();
+    await restore();
+    expect(called('record_session')).toEqual([{ taskId: 7, minutes: 15 }]);
+    expect(stored).toBe('');
+    expect(checks).toEqual([['session', 30]]);
+    expect(awards).toEqual([['session', '15']]);
+    expect(sessionState.running).toBe(false);
+  });
+
+  it('stays stored for the next opening when recording it is refused', async () => {
+    stored = storedRound({});
+    answers.set('record_session', refuse('database is locked'));
+    await restore();
+    expect(stored).toBe(storedRound({}));
+    expect(awards).toEqual([]);
+    answers.delete('record_session');
+    await restore();
+    expect(called('record_session')).toHaveLength(2);
+    expect(stored).toBe('');
+  });
+});
+
+describe('a round on show', () => {
+  it('records once with one notification however many checks see its end, then another round ends early on the task it began on', async () => {
+    startSession();
+    expect(JSON.parse(String(stored)).taskId).toBe(4);
+    await vi.advanceTimersByTimeAsync(SESSION_MS);
+    checkEnd();
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(sessionState.finished).toBe(true);
+    expect(called('record_session')).toEqual([{ taskId: 4, minutes: 15 }]);
+    expect(notes).toHaveLength(1);
+    expect(called('plugin:window|request_user_attention')).toHaveLength(1);
+    expect(stored).toBe('');
+
+    startSession(true);
+    current = mission(9);
+    await vi.advanceTimersByTimeAsync(7 * 60_000 + 40_000);
+    await endSessionEarly();
+    expect(called('record_session')).toEqual([
+      { taskId: 4, minutes: 15 },
+      { taskId: 4, minutes: 8 }
+    ]);
+    expect(notes).toHaveLength(1);
+    expect(checks).toEqual([
+      ['session', 15],
+      ['session', 23]
+    ]);
+    expect(awards).toEqual([
+      ['session', '15'],
+      ['session', '8']
+    ]);
+    expect(errors).toEqual([]);
+  });
+});
