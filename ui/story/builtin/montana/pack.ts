@@ -17,7 +17,7 @@ const desdeInicio = { por: 'nodo', n: 1 };
 // Standing at exactly the n-th anchor reached (the fork path's counts too).
 const soloNodo = (n: number) => ({ por: 'nodo', n, hasta: n });
 
-export const OBJETOS = [
+const OBJETOS = [
   { id: 'canteen', icono: '💧', otorga: nivel(1) },
   { id: 'compass', icono: '🧭', otorga: nivel(2) },
   { id: 'boots', icono: '🥾', otorga: nivel(4) },
@@ -36,7 +36,7 @@ export const OBJETOS = [
   { id: 'snack', icono: '🍫', otorga: nivel(20) }
 ] as const;
 
-export type ObjetoId = (typeof OBJETOS)[number]['id'];
+type ObjetoId = (typeof OBJETOS)[number]['id'];
 
 // The fork at the rushing creek: wade through or hop the stones; either way
 // the trail meets again at the steep climb.
@@ -46,10 +46,8 @@ const BIFURCA = [
   { id: 'rocks', icono: '🪨', anclas: [{ requiere: [] }] }
 ] as const;
 
-export type CaminoId = (typeof BIFURCA)[number]['id'];
-
 const a = ANCLA_ARTE;
-export const ANCLAS = [
+const ANCLAS = [
   { requiere: [], arte: a.signpost }, // The Trailhead
   { requiere: ['canteen'], arte: a.pine },
   { requiere: [], arte: a.boulder },
@@ -72,7 +70,7 @@ export const ANCLAS = [
   { requiere: ['badge', 'sleepingbag'], arte: a.cabin } // Summit Camp
 ] satisfies { requiere: ObjetoId[]; arte: string; bifurca?: unknown }[];
 
-export const APARIENCIA = 'apariencia_personaje';
+const APARIENCIA = 'apariencia_personaje';
 const VARIABLES = [
   {
     id: APARIENCIA,
@@ -84,13 +82,13 @@ const VARIABLES = [
   }
 ] as const;
 
-export type AparienciaId = (typeof VARIABLES)[0]['opciones'][number]['id'];
+type AparienciaId = (typeof VARIABLES)[0]['opciones'][number]['id'];
 
 const contador = (c: string, n: number) => ({ tipo: 'contador_historia', contador: c, n });
 const minutos = (m: number) => ({ tipo: 'minutos_sesion', minutos: m });
 const clic = (eventId: string) => ({ tipo: 'click_evento', eventId });
 
-export const LOGROS = {
+const LOGROS = {
   map_streak: { icon: '🗺️', grupo: 'racha', regla: contador('best_streak', 3) },
   gloves_streak: { icon: '🧤', grupo: 'racha', regla: contador('best_streak', 7) },
   longstreak: { icon: '🏕️', grupo: 'racha', regla: contador('best_streak', 14) },
@@ -111,7 +109,7 @@ export const LOGROS = {
   mood_25: { icon: '⛺', grupo: 'animo', regla: contador('c_animo', 25) }
 };
 
-export type LogroId = keyof typeof LOGROS;
+type LogroId = keyof typeof LOGROS;
 
 // --- Scene ---
 
