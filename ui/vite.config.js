@@ -33,6 +33,13 @@ function buildInfo() {
   return { version, revision, time };
 }
 
+// The built-in stories' large drawings stay files, loaded by address only when
+// shown; Vite would otherwise inline the small ones into the script as data
+// addresses. Everything else keeps Vite's default (undefined).
+const BUILTIN_ART = /[\\/]story[\\/]builtin[\\/][^\\/]+[\\/]art[\\/]/;
+/** @param {string} file */
+const assetsInlineLimit = (file) => (BUILTIN_ART.test(file) ? false : undefined);
+
 export default defineConfig({
   plugins: [sveltekit()],
   define: { __NUVEL_BUILD__: JSON.stringify(buildInfo()) },
@@ -41,7 +48,7 @@ export default defineConfig({
     strictPort: true,
     proxy: { '/__invoke': devhost, '/__plugin': devhost, '/__test': devhost }
   },
-  build: { chunkSizeWarningLimit: 1024 },
+  build: { chunkSizeWarningLimit: 1024, assetsInlineLimit },
   test: {
     include: ['{shell,planning,story,settings}/**/*.test.ts'],
     environment: 'node'

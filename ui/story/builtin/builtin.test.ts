@@ -1,0 +1,582 @@
+// The built-in stories are registered when the interface loads, and a pack
+// that fails its checks there takes the whole interface down. Every built-in
+// story is one row of the table below and passes the same checks: it
+// compiles in every language, its languages agree on every id, its lists
+// have their sizes, its words are interface words, its drawings exist, read
+// as SVG and have their view boxes, and every style value reaches the page in
+// both schemes. Story-specific checks follow the table.
+
+import { existsSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { LANGUAGES, uiTexts } from '../../shell/texts/catalogue';
+import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
+import { artAddress } from '../style-values';
+import { montana } from './montana';
+import { FORK_ANCHOR } from './montana/pack';
+import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
+import { svgDataAddress } from './svg-data';
+
+const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, string>(), keyframes: '' }));
+vi.mock('../page-style', () => ({
+  systemPrefersDark: () => page.systemDark,
+  setDarkClass: () => {},
+  setRootStyle: (name: string, value: string | null) => (value === null ? page.props.delete(name) : page.props.set(name, value)),
+  setKeyframes: (text: string) => (page.keyframes = text),
+  onSchemeTriggers: () => {}
+}));
+
+type Source = Record<string, unknown>;
+type Lang = (typeof LANGUAGES)[number];
+
+interface GenSizes {
+  nombre: Record<string, number>;
+  relato: Record<string, number>;
+}
+
+interface BuiltinCase {
+  pack: Source;
+  nombre: Partial<Record<Lang, string>>;
+  // Renamed interface words per language; `otros` for the languages not named.
+  vocabulario: Partial<Record<Lang, number>> & { otros: number };
+  // Renamed words that no interface text has.
+  vocabularioSinInterfaz?: string[];
+  // The generator's patterns and list sizes per language (none: no generator).
+  gen?: Record<Lang, { patronesNombre: string[]; patronesRelato: string[] } & GenSizes>;
+  // Every drawing the story names, by its path below this folder, with its view box.
+  arte: Record<string, string>;
+  // The inline drawings' texts, as `import.meta.glob` gives them.
+  inline: Record<string, string>;
+}
+
+const mountainSizes = (nombre: Record<string, number>) => ({ nombre, relato: { apertura: 14, cierre: 10, momento: 10 } });
+const MONTANA_NOMBRE = { lugar: 10, adj: 10, cosa: 8 };
+const MONTANA_RELATO = ['{apertura}. {cierre}.', '{momento}.'];
+const spanishLike = (el: string, la: string) => [`${el} {lugarM} {adjM}`, `${la} {lugarF} {adjF}`, `${el} {lugarM} de {cosa}`, `${la} {lugarF} de {cosa}`];
+
+const square = (n: number) => `0 0 ${n} ${n}`;
+const MONTANA_ARTE: Record<string, string> = {
+  ...Object.fromEntries(
+    [
+      'hiker-1', 'hiker-2', 'hiker-3', 'hiker-idle', 'hiker-sit',
+      'hiker-1-bosque', 'hiker-2-bosque', 'hiker-3-bosque', 'hiker-4-bosque', 'hiker-idle-bosque', 'hiker-sit-bosque',
+      'hiker-1-cielo', 'hiker-2-cielo', 'hiker-3-cielo', 'hiker-4-cielo', 'hiker-idle-cielo', 'hiker-sit-cielo'
+    ].map((n) => [`montana/art/${n}.svg`, square(703)])
+  ),
+  'montana/art/spring.svg': square(160),
+  'montana/art/estrellas.svg': square(400),
+  ...Object.fromEntries(
+    [
+      'band-0', 'band-1', 'band-2', 'band-3', 'band-0-noche', 'band-1-noche', 'band-2-noche', 'band-3-noche',
+      'rocky-slope', 'rocky-trail', 'rocky-trail-noche', 'fork-trail', 'fork-pines', 'pines-tall'
+    ].map((n) => [`montana/art/${n}.svg`, '0 0 1000 400'])
+  ),
+  'montana/art/pines-giant.svg': '0 0 160 280',
+  'montana/art/path-creek.svg': '0 0 800 400',
+  'montana/art/path-rocks.svg': '0 0 800 400',
+  ...Object.fromEntries(
+    (
+      [
+        ['bridge', 180], ['cabin', 180], ['grove', 180], ['creek', 200], ['rope', 180], ['tent', 160], ['lookout', 180],
+        ['meadow', 180], ['tunnel', 200], ['boulders', 180], ['firstaid', 150], ['waterfall', 200], ['eagle', 180], ['summit', 220]
+      ] as const
+    ).map(([n, size]) => [`montana/art/prop-${n}.svg`, square(size)])
+  ),
+  ...Object.fromEntries(
+    [
+      'nav-inicio', 'nav-tareas', 'nav-eventos', 'nav-cronica', 'nav-ajustes', 'energia-alta', 'energia-media', 'energia-baja',
+      'obj-whistle', 'obj-walkingstick', 'obj-sleepingbag', 'ancla-signpost', 'ancla-signpost-dark', 'ancla-pine', 'ancla-boulder',
+      'ancla-bridge', 'ancla-cabin', 'ancla-tent', 'gen-cairn', 'gen-meadow', 'sol', 'luna', 'fogata', 'bird', 'butterfly',
+      'eagle', 'bat', 'owl'
+    ].map((n) => [`montana/inline/${n}.svg`, square(64)])
+  ),
+  'montana/inline/fogata-halo.svg': square(200),
+  'montana/inline/moth.svg': square(48),
+  'montana/inline/deer.svg': '0 0 72 64',
+  'montana/inline/fork-sign.svg': square(100),
+  'montana/inline/mud-puddle.svg': '0 0 160 60',
+  'montana/inline/mud-splash.svg': '0 0 160 60',
+  'montana/inline/franja-mask.svg': '0 0 600 400'
+};
+
+const BUILTIN: Record<string, BuiltinCase> = {
+  montana: {
+    pack: montana,
+    nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
+    vocabulario: { en: 26, otros: 19 },
+    vocabularioSinInterfaz: ['terminar', 'completar'],
+    gen: {
+      en: { patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) },
+      es: { patronesNombre: spanishLike('El', 'La'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }) },
+      pt: { patronesNombre: spanishLike('O', 'A'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }) },
+      fr: { patronesNombre: spanishLike('Le', 'La'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 5, lugarF: 5, adjM: 5, adjF: 5, cosa: 8 }) },
+      de: { patronesNombre: ['{adj} {lugar}', '{lugar} der {cosa}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) },
+      ja: { patronesNombre: ['{adj}{lugar}', '{cosa}の{lugar}'], patronesRelato: ['{apertura}。{cierre}。', '{momento}。'], ...mountainSizes(MONTANA_NOMBRE) },
+      ko: { patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) }
+    },
+    arte: MONTANA_ARTE,
+    inline: import.meta.glob('./montana/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+  }
+};
+
+// --- Helpers ---
+
+const HERE = fileURLToPath(new URL('.', import.meta.url));
+// Where the interface serves this folder's files from while testing.
+const SERVED_FROM = '/story/builtin/';
+
+const record = (v: unknown): Source => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Source) : {});
+const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
+const conditions = (v: unknown): Source[] => (Array.isArray(v) ? v : v ? [v] : []).map(record);
+const placeholders = (text: string) => [...text.matchAll(/\{([a-zA-Z_]+)\}/g)].map((m) => m[1]).sort();
+const texts = (c: BuiltinCase, lang: string) => record(record(c.pack.textos)[lang]);
+
+function compiled(c: BuiltinCase, lang: string): TemaCompilado {
+  const result = compileTemaPack(c.pack, lang);
+  if (!result.ok) throw new Error(result.error);
+  return result.pack;
+}
+
+// Every image reference a compiled pack carries: the plain addresses anywhere
+// in it, and those inside url() of its style values.
+function artReferences(pack: TemaCompilado): { ref: string; where: string; inStyle: boolean }[] {
+  const found: { ref: string; where: string; inStyle: boolean }[] = [];
+  const walk = (v: unknown, where: string) => {
+    if (typeof v === 'string') {
+      if (/^(data:|\/)/.test(v)) found.push({ ref: v, where, inStyle: false });
+      for (const m of v.matchAll(/url\("([^"]*)"\)/g)) found.push({ ref: m[1], where, inStyle: true });
+    } else if (Array.isArray(v)) v.forEach((x, i) => walk(x, `${where}[${i}]`));
+    else if (v && typeof v === 'object') for (const [k, x] of Object.entries(v)) walk(x, `${where}.${k}`);
+  };
+  walk(pack, pack.id);
+  return found;
+}
+
+// --- The shared checks ---
+
+describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
+  const byLang = Object.fromEntries(LANGUAGES.map((lang) => [lang, compiled(c, lang)])) as Record<Lang, TemaCompilado>;
+  const en = byLang.en;
+
+  it('compiles in every interface language with that language’s own texts, and lists them in order', () => {
+    expect(Object.keys(record(c.pack.textos))).toEqual([...LANGUAGES]);
+    for (const lang of LANGUAGES) {
+      expect(byLang[lang].id).toBe(id);
+      expect(byLang[lang].idiomaTextos).toBe(lang);
+      expect(byLang[lang].nombre).not.toBe('');
+    }
+    for (const [lang, nombre] of Object.entries(c.nombre)) expect(byLang[lang as Lang].nombre).toBe(nombre);
+  });
+
+  it('names the same objects, achievements, anchors, paths and variables in every language', () => {
+    const objetos = list(c.pack.objetos).map((o) => record(o).id);
+    const logros = Object.keys(record(c.pack.logros));
+    const anclas = list(c.pack.anclas).map(record);
+    const variables = list(c.pack.variables).map(record);
+    for (const lang of LANGUAGES) {
+      const t = texts(c, lang);
+      const where = `${id} ${lang}`;
+      expect(Object.keys(record(t.objetos)).sort(), where).toEqual([...objetos].sort());
+      expect(Object.keys(record(t.logros)).sort(), where).toEqual([...logros].sort());
+      expect(Object.keys(record(t.variables)).sort(), where).toEqual(variables.map((v) => v.id).sort());
+      for (const v of variables) {
+        const opciones = list(v.opciones).map((o) => record(o).id);
+        expect(Object.keys(record(record(record(t.variables)[v.id as string]).opciones)).sort(), where).toEqual(opciones.sort());
+      }
+      const textAnclas = list(t.anclas).map(record);
+      expect(textAnclas.length, where).toBe(anclas.length);
+      anclas.forEach((a, i) => {
+        const paths = list(a.bifurca).map(record);
+        const textPaths = list(textAnclas[i].bifurca).map(record);
+        expect(textPaths.length, `${where} anchor ${i}`).toBe(paths.length);
+        paths.forEach((p, k) => expect(list(textPaths[k].anclas).length, `${where} anchor ${i} path ${p.id}`).toBe(list(p.anclas).length));
+      });
+      // Nothing falls back to an id or a numbered chapter.
+      const pack = byLang[lang];
+      for (const o of pack.objetos) expect(o.nombre, where).not.toBe(o.id);
+      for (const [logro, l] of Object.entries(pack.logros)) expect(l.label, where).not.toBe(logro);
+      for (const a of pack.viaje) {
+        expect(a.nombre && a.relato, `${where} anchor ${a.nodo}`).toBeTruthy();
+        for (const p of a.bifurca ?? []) {
+          expect(p.nombre !== p.id && p.descripcion, `${where} path ${p.id}`).toBeTruthy();
+          for (const pa of p.anclas) expect(pa.nombre && pa.relato && !pa.nombre.startsWith('Capítulo'), `${where} path ${p.id}`).toBeTruthy();
+        }
+      }
+      for (const v of pack.variables) {
+        expect(v.nombre !== v.id && v.desc, where).toBeTruthy();
+        for (const o of v.opciones) expect(o.nombre, where).not.toBe(o.id);
+      }
+    }
+  });
+
+  it('renames only interface words, keeping their placeholders and their kind', () => {
+    const keys = (lang: Lang) => Object.keys(record(texts(c, lang).vocabulario));
+    const outside = c.vocabularioSinInterfaz ?? [];
+    // The exceptions are real: the moment the interface gains such a word, it leaves the list.
+    for (const key of outside) expect(Object.hasOwn(uiTexts.en, key), key).toBe(false);
+    for (const lang of LANGUAGES) {
+      const vocabulario = record(texts(c, lang).vocabulario);
+      expect(keys(lang).length, lang).toBe(c.vocabulario[lang] ?? c.vocabulario.otros);
+      expect(keys(lang).filter((k) => !Object.hasOwn(uiTexts.en, k) && !outside.includes(k)), lang).toEqual([]);
+      for (const [key, value] of Object.entries(vocabulario)) {
+        const own = uiTexts[lang][key];
+        if (own === undefined) continue;
+        const where = `${lang} ${key}`;
+        expect(Array.isArray(value), where).toBe(Array.isArray(own));
+        const allowed = new Set((Array.isArray(own) ? own : [own]).flatMap((t) => placeholders(t as string)));
+        for (const v of Array.isArray(value) ? value : [value]) {
+          expect(typeof v === 'string' && v !== '', where).toBe(true);
+          expect(placeholders(v as string).filter((p) => !allowed.has(p)), where).toEqual([]);
+          if (!Array.isArray(own)) expect(placeholders(v as string), where).toEqual(placeholders(own as string));
+        }
+      }
+      // Every other language renames the words English does, bar English's own extras.
+      expect(keys(lang).filter((k) => !keys('en').includes(k)), lang).toEqual([]);
+    }
+  });
+
+  it.runIf(c.gen)('gives every language its generator patterns and list sizes', () => {
+    for (const lang of LANGUAGES) {
+      const want = c.gen![lang];
+      const gen = record(texts(c, lang).gen);
+      const part = (name: 'nombre' | 'relato') => record(gen[name]);
+      const sizes = (name: 'nombre' | 'relato') => Object.fromEntries(Object.entries(record(part(name).listas)).map(([k, v]) => [k, list(v).length]));
+      expect(part('nombre').patrones, lang).toEqual(want.patronesNombre);
+      expect(part('relato').patrones, lang).toEqual(want.patronesRelato);
+      expect(sizes('nombre'), lang).toEqual(want.nombre);
+      expect(sizes('relato'), lang).toEqual(want.relato);
+      // Every placeholder has its list, and every entry is a word or more.
+      const names = [...list(part('nombre').patrones), ...list(part('relato').patrones)].flatMap((p) => placeholders(p as string));
+      for (const name of names) expect(Object.hasOwn(want.nombre, name) || Object.hasOwn(want.relato, name), `${lang} {${name}}`).toBe(true);
+      for (const entries of [...Object.values(record(part('nombre').listas)), ...Object.values(record(part('relato').listas))]) {
+        for (const e of list(entries)) expect(typeof e === 'string' && e.trim() === e && e !== '', `${lang} ${String(e)}`).toBe(true);
+      }
+      expect(new Set(list(gen.arte)), lang).toEqual(new Set(list(record(texts(c, 'en').gen).arte)));
+    }
+  });
+
+  describe('its drawings', () => {
+    const references = artReferences(en);
+    const inlineByAddress = new Map(Object.entries(c.inline).map(([path, svg]) => [svgDataAddress(svg), path.replace(/^\.\//, '')]));
+    const fileOf = (ref: string) => (ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length) : undefined);
+    const nameOf = (ref: string) => (ref.startsWith('data:') ? inlineByAddress.get(ref) : fileOf(ref));
+
+    it('are all named in the list, files by address and small ones inline, and the page takes each', () => {
+      expect(references.length).toBeGreaterThan(0);
+      for (const { ref, where, inStyle } of references) {
+        const name = nameOf(ref);
+        expect(name && Object.hasOwn(c.arte, name), `${where}: ${ref.slice(0, 60)}`).toBe(true);
+        expect(name!.includes('/art/'), `${where}: files stay files`).toBe(ref.startsWith('/'));
+        if (!inStyle) expect(artAddress(ref, en), where).toBe(ref);
+      }
+      const named = new Set(references.map((r) => nameOf(r.ref)));
+      expect(Object.keys(c.arte).filter((name) => !named.has(name))).toEqual([]);
+    });
+
+    it.each(Object.entries(c.arte))('%s reads as SVG with the view box %s and keeps the drawing rules', (name, viewBox) => {
+      const path = HERE + name;
+      expect(existsSync(path), name).toBe(true);
+      const source = readFileSync(path, 'utf8');
+      const root = parseSvg(source);
+      expect(root.attrs.viewBox).toBe(viewBox);
+      expect(svgRuleBreaks(root, source)).toEqual([]);
+    });
+
+    it('never share an id between two inline drawings', () => {
+      const seen = new Map<string, string>();
+      for (const [path, svg] of Object.entries(c.inline)) {
+        for (const svgId of svgIds(parseSvg(svg))) {
+          expect(seen.get(svgId), `${svgId} in ${path}`).toBeUndefined();
+          seen.set(svgId, path);
+        }
+      }
+    });
+  });
+
+  describe('its style', () => {
+    let engine: typeof import('../engine.svelte');
+    beforeAll(async () => {
+      engine = await import('../engine.svelte');
+    });
+
+    it.each([
+      ['light', false, 'css'],
+      ['dark', true, 'cssDark']
+    ] as const)('puts every %s value on the page unchanged', (_, dark, map) => {
+      page.systemDark = dark;
+      engine.applyTema(engine.registerTemaPack(c.pack));
+      const values = record(c.pack[map]);
+      expect(Object.keys(values).length).toBeGreaterThan(0);
+      for (const [key, value] of Object.entries(values)) expect(page.props.get('--tema-' + key), key).toBe(value);
+      expect(page.props.get('--tema-acento')).toBe(record(c.pack.colores).acento);
+      expect(page.keyframes).toBe(c.pack.animaciones ?? '');
+    });
+
+    it('sets the same style keys in both schemes, and only keyframes as animations', () => {
+      expect(Object.keys(record(c.pack.cssDark))).toEqual(Object.keys(record(c.pack.css)));
+      if (c.pack.animaciones !== undefined) expect(isKeyframesOnly(c.pack.animaciones as string)).toBe(true);
+      for (const entry of list(c.pack.paletaHorarios)) {
+        if (typeof entry === 'string') continue;
+        expect(Object.keys(record(record(entry).cssDark))).toEqual(Object.keys(record(record(entry).css)));
+      }
+    });
+  });
+
+  it('refers only to its own parts', () => {
+    const escena = record(c.pack.escena);
+    const piezas = list(escena.piezas).map(record);
+    const personajes = list(escena.personajes).map(record);
+    const eventos = list(escena.eventos).map(record);
+    const variables = new Map(list(c.pack.variables).map((v) => [record(v).id, list(record(v).opciones).map((o) => record(o).id)]));
+    const caminos = new Set(list(c.pack.anclas).flatMap((a) => list(record(a).bifurca).map((p) => record(p).id)));
+    const keyframes = new Set([...String(c.pack.animaciones ?? '').matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]));
+    const logros = Object.keys(record(c.pack.logros));
+    const unique = (ids: unknown[]) => expect(new Set(ids).size, ids.join(' ')).toBe(ids.length);
+    [list(c.pack.objetos), piezas, personajes, eventos, list(c.pack.clima)].forEach((items) => unique(items.map((i) => record(i).id)));
+    for (const p of personajes) {
+      const opciones = variables.get(p.variable);
+      expect(opciones, String(p.id)).toBeDefined();
+      for (const frames of [p.arte, p.arteIdle, ...list(p.reaccionColision).map((r) => record(r).arte)].filter(Boolean)) {
+        expect(Object.keys(record(frames)).sort(), String(p.id)).toEqual([...opciones!].sort());
+      }
+      for (const r of list(p.reaccionColision)) {
+        expect(record(piezas.find((pz) => pz.id === record(r).piezaId)).obstaculoVivo, String(p.id)).toBeDefined();
+      }
+    }
+    for (const e of eventos) if (e.animacion !== undefined) expect(keyframes.has(e.animacion as string), String(e.id)).toBe(true);
+    const all = [...piezas, ...personajes, ...eventos, ...list(c.pack.clima).map(record)];
+    for (const cond of all.flatMap((i) => conditions(i.aparece))) {
+      if (cond.por === 'camino') expect(caminos.has(cond.id), String(cond.id)).toBe(true);
+      if (cond.por === 'variable') expect(variables.get(cond.id)).toContain(cond.valor);
+    }
+    for (const o of list(c.pack.objetos)) {
+      for (const cond of conditions(record(o).otorga)) if (cond.por === 'logro') expect(logros, String(cond.id)).toContain(cond.id);
+    }
+    for (const l of Object.values(record(c.pack.logros))) {
+      const regla = record(record(l).regla);
+      if (regla.tipo === 'click_evento') expect(eventos.map((e) => e.id)).toContain(regla.eventId);
+    }
+  });
+});
+
+// --- montana ---
+
+describe('montana', () => {
+  const pack = compiled(BUILTIN.montana, 'en');
+  const escena = record(pack.escena);
+  const piezas = list(escena.piezas).map(record);
+  const personajes = list(escena.personajes).map(record);
+  const eventos = list(escena.eventos).map(record);
+
+  it('gathers sixteen objects on the way, earned by level or by its achievements', () => {
+    expect(pack.objetos.map((o) => [o.id, conditions(o.otorga).map((c) => c.n ?? c.id)])).toEqual([
+      ['canteen', [1]],
+      ['compass', [2]],
+      ['boots', [4]],
+      ['whistle', [6]],
+      ['map', ['map_streak']],
+      ['rope', [8]],
+      ['flashlight', ['flashlight_tasks']],
+      ['firstaid', [10]],
+      ['hat', [12]],
+      ['walkingstick', ['stick_sessions']],
+      ['binoculars', [14]],
+      ['badge', ['badge_missions']],
+      ['firewood', [16]],
+      ['sleepingbag', [18]],
+      ['gloves', ['gloves_streak']],
+      ['snack', [20]]
+    ]);
+    // Three are drawn; the others show their emoji.
+    expect(pack.objetos.filter((o) => o.arte).map((o) => o.id)).toEqual(['whistle', 'walkingstick', 'sleepingbag']);
+    expect(pack.objetos.every((o) => !!o.arte !== !!o.icono)).toBe(true);
+  });
+
+  it('walks twenty anchors, with the fork at the rushing creek', () => {
+    expect(pack.viaje.map((a) => a.requiere)).toEqual([
+      [], ['canteen'], [], ['compass'], [], ['boots'], [], ['whistle'], [], [],
+      ['rope'], [], ['map'], [], ['flashlight'], [], ['firstaid'], [], ['hat', 'binoculars'], ['badge', 'sleepingbag']
+    ]);
+    expect(pack.viaje.findIndex((a) => a.bifurca)).toBe(FORK_ANCHOR);
+    expect(pack.viaje.filter((a) => a.bifurca)).toHaveLength(1);
+    const fork = pack.viaje[9];
+    expect(fork.nombre).toBe('The Rushing Creek');
+    expect(fork.bifurca!.map((p) => [p.id, p.icono, p.nombre, p.anclas.map((a) => [a.nombre, a.requiere, a.arte])])).toEqual([
+      ['creek', '🌊', 'Wade the Creek', [['Cold Feet, Warm Heart', [], undefined]]],
+      ['rocks', '🪨', 'Hop the Stones', [['The Stone Hopper', [], undefined]]]
+    ]);
+    // Each path adds one sentence to the walk's texts: opening lines by the creek, closing ones on the stones.
+    expect(fork.bifurca!.map((p) => Object.keys(record(p.desbloquea)))).toEqual([['apertura'], ['cierre']]);
+    for (const lang of LANGUAGES) {
+      const paths = compiled(BUILTIN.montana, lang).viaje[9].bifurca!;
+      expect(paths.map((p) => Object.values(record(p.desbloquea)).map((v) => list(v).length))).toEqual([[1], [1]]);
+    }
+  });
+
+  it('awards its eighteen achievements by trail counters, focus minutes and spotted animals', () => {
+    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.grupo, Object.values(record(l.regla)).slice(1)])).toEqual([
+      ['map_streak', 'racha', ['best_streak', 3]],
+      ['gloves_streak', 'racha', ['best_streak', 7]],
+      ['longstreak', 'racha', ['best_streak', 14]],
+      ['flashlight_tasks', 'tareas', ['c_task', 10]],
+      ['tasks_50', 'tareas', ['c_task', 50]],
+      ['stick_sessions', 'concentraciones', ['c_session', 10]],
+      ['sessions_50', 'concentraciones', ['c_session', 50]],
+      ['badge_missions', 'misiones', ['c_mision', 10]],
+      ['missions_25', 'misiones', ['c_mision', 25]],
+      ['first_mission', 'misiones', ['c_mision', 1]],
+      ['events_10', 'eventos', ['c_event', 10]],
+      ['focus_15min', 'concentraciones', [15]],
+      ['focus_50min', 'concentraciones', [50]],
+      ['click_eagle', 'eventos', ['eagle']],
+      ['click_deer', 'eventos', ['deer']],
+      ['first_mood', 'animo', ['c_animo', 1]],
+      ['mood_10', 'animo', ['c_animo', 10]],
+      ['mood_25', 'animo', ['c_animo', 25]]
+    ]);
+    expect(Object.values(pack.logros).map((l) => record(l.regla).tipo)).toEqual([
+      ...Array(11).fill('contador_historia'), 'minutos_sesion', 'minutos_sesion', 'click_evento', 'click_evento', ...Array(3).fill('contador_historia')
+    ]);
+  });
+
+  it('lets the deer run across the hills with its own keyframes, at any hour and in both schemes', () => {
+    const deer = eventos.find((e) => e.id === 'deer')!;
+    expect(deer).toMatchObject({ entra: 'personalizada', animacion: 'deer_run_hills', duracion: 10000, z: -1.9, peso: 1 });
+    expect(deer.aparece).toBeUndefined();
+    const frames = Object.fromEntries(
+      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [m[1], m[2].trim()])
+    );
+    expect(frames).toEqual({
+      '0%': 'left: 108%; top: 58%; opacity: 0;',
+      '8%': 'opacity: 0.95;',
+      '92%': 'opacity: 0.95;',
+      '100%': 'left: -12%; top: 58%; opacity: 0;'
+    });
+  });
+
+  it('shows its two star layers in the dark scheme only', () => {
+    expect(pack.clima!.map((c) => [c.id, c.duracion, c.opacity, c.modo, c.capa])).toEqual([
+      ['estrellas_noche_lejanas', 3.4, 0.5, 'brillo', 'atras'],
+      ['estrellas_noche', 1.8, 0.95, 'brillo', 'atras']
+    ]);
+    for (const layer of pack.clima!) {
+      expect(conditions(layer.aparece)).toContainEqual({ por: 'modo', valor: 'oscuro' });
+      expect(String(layer.tile)).toMatch(/\/estrellas\.svg$/);
+    }
+  });
+
+  it('draws the hiker in every appearance: three or four walking frames, standing and seated', () => {
+    const framesOf = (id: string, field = 'arte') => record(personajes.find((p) => p.id === id)![field]);
+    const names = (frames: unknown) => list(frames).map((f) => String(f).split('/').pop());
+    const walking = framesOf('hiker_dia_walking');
+    expect(Object.fromEntries(Object.entries(walking).map(([k, v]) => [k, names(v)]))).toEqual({
+      sendero: ['hiker-1.svg', 'hiker-2.svg', 'hiker-3.svg'],
+      bosque: ['hiker-1-bosque.svg', 'hiker-2-bosque.svg', 'hiker-3-bosque.svg', 'hiker-4-bosque.svg'],
+      cielo: ['hiker-1-cielo.svg', 'hiker-2-cielo.svg', 'hiker-3-cielo.svg', 'hiker-4-cielo.svg']
+    });
+    for (const [id, field, frame] of [
+      ['hiker_dia_idle', 'arte', 'idle'],
+      ['hiker_dia_walking', 'arteIdle', 'idle'],
+      ['hiker_idle_noche', 'arte', 'idle'],
+      ['hiker_sentado_noche', 'arte', 'sit'],
+      ['hiker_sentado_noche', 'arteIdle', 'sit']
+    ]) {
+      const suffix = (option: string) => (option === 'sendero' ? '' : `-${option}`);
+      expect(Object.entries(framesOf(id, field)).map(([o, v]) => [o, names(v)])).toEqual(
+        ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]])
+      );
+    }
+    // The appearance option's picture is its first walking frame.
+    const variable = pack.variables.find((v) => v.id === 'apariencia_personaje')!;
+    expect(variable.opciones.map((o) => [o.id, o.arte])).toEqual(Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]));
+    const splash = list(personajes.find((p) => p.id === 'hiker_dia_walking')!.reaccionColision).map(record);
+    expect(splash).toEqual([{ piezaId: 'mud_puddle_walk', arte: walking }]);
+  });
+
+  // Anchors reached, the fork path's included: standing at the k-th one, the
+  // props of exactly that count show. The names below are the anchors a
+  // walker who chose a path meets, in order.
+  it('puts each prop at its anchor, the summit camp bare', () => {
+    const reached = [
+      ...pack.viaje.slice(0, FORK_ANCHOR + 1).map((a) => a.nombre),
+      'the chosen path’s anchor',
+      ...pack.viaje.slice(FORK_ANCHOR + 1).map((a) => a.nombre)
+    ];
+    const holds = (cond: Source, k: number, dark: boolean) =>
+      cond.por === 'nodo'
+        ? k >= (cond.n as number) && (cond.hasta === undefined || k <= (cond.hasta as number))
+        : cond.por === 'modo'
+          ? (cond.valor === 'oscuro') === dark
+          : cond.por === 'tipo_nodo'
+            ? cond.valor === 'ancla'
+            : false;
+    // The pieces of one anchor only, not the sky, the bands or the campfire.
+    const propsAt = (k: number, dark: boolean) =>
+      piezas
+        .filter((p) => conditions(p.aparece).some((c) => c.por === 'nodo' && c.hasta !== undefined))
+        .filter((p) => conditions(p.aparece).every((c) => holds(c, k, dark)))
+        .map((p) => p.id);
+    const expected: [string, string[]][] = [
+      ['The Trailhead', ['cartel_inicio']],
+      ['First Sip', ['bg_rocky_slope_idle', 'manantial_fresco']],
+      ['Rocky Path', ['bg_rocky_trail_idle']],
+      ['Fork in the Woods', ['bg_fork_trail_idle', 'fork_pines_idle', 'fork_sign']],
+      ['Tall Pines', ['pines_tall_idle', 'pines_giant_idle']],
+      ['Muddy Crossing', ['mud_puddle_idle']],
+      ['Little Bridge', ['prop_bridge']],
+      ['Ranger Cabin', ['prop_cabin']],
+      ['Quiet Grove', ['prop_grove']],
+      ['The Rushing Creek', ['prop_creek']],
+      ['the chosen path’s anchor', ['prop_rope']],
+      ['Steep Climb', ['prop_tent1']],
+      ['Campsite One', ['prop_lookout']],
+      ['Lookout Point', ['prop_meadow']],
+      ['Wildflower Meadow', ['prop_tunnel']],
+      ['The Dark Tunnel', ['prop_boulders']],
+      ['Boulder Field', ['prop_firstaid']],
+      ['Twisted Ankle', ['prop_waterfall']],
+      ['Waterfall Crossing', ['prop_eagle']],
+      ["Eagle's Ridge", ['prop_summit']],
+      ['Summit Camp', []]
+    ];
+    expect(reached.map((name, i) => [name, propsAt(i + 1, false)])).toEqual(expected);
+    // By night the spring and the sunlit slopes stay away; the rocky trail has its night twin.
+    expect(propsAt(2, true)).toEqual([]);
+    expect(propsAt(3, true)).toEqual(['bg_rocky_trail_noche_idle']);
+  });
+
+  it('keeps the sun by day and the moon by night on one arc, and the campfire for the night walk', () => {
+    const sky = piezas.filter((p) => p.celestial).map((p) => [p.id, p.celestial, p.ruta]);
+    const arc = [
+      { x: -40, y: 170 },
+      { x: 500, y: 45 },
+      { x: 1040, y: 170 }
+    ];
+    expect(sky).toEqual([
+      ['sol', { horaDesde: 6, horaHasta: 18 }, arc],
+      ['luna', { horaDesde: 18, horaHasta: 6 }, arc]
+    ]);
+    const night = (id: string) => conditions(piezas.find((p) => p.id === id)!.aparece);
+    expect(night('fogata')).toEqual([{ por: 'tipo_nodo', valor: 'procedural' }, { por: 'modo', valor: 'oscuro' }]);
+    expect(night('fogata_halo')).toEqual(night('fogata'));
+  });
+
+  it('scrolls its four bands while walking by day and holds the night set still', () => {
+    const bands = piezas.filter((p) => String(p.id).startsWith('bg_layer_'));
+    expect(bands.map((b) => [b.id, b.z, b.y, record(b.scroll).duracion])).toEqual([
+      ['bg_layer_0_idle', -5, 200, undefined],
+      ['bg_layer_1_idle', -3, 200, undefined],
+      ['bg_layer_2_idle', -2, 192, undefined],
+      ['bg_layer_3_idle', -1, 200, undefined],
+      ['bg_layer_0_walk', -5, 200, 140],
+      ['bg_layer_1_walk', -3, 200, 75],
+      ['bg_layer_2_walk', -2, 192, 40],
+      ['bg_layer_3_walk', -1, 200, 20],
+      ['bg_layer_0_noche_idle', -5, 200, undefined],
+      ['bg_layer_1_noche_idle', -3, 200, undefined],
+      ['bg_layer_2_noche_idle', -2, 192, undefined],
+      ['bg_layer_3_noche_idle', -1, 200, undefined]
+    ]);
+    expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(true);
+  });
+});

@@ -1,0 +1,51 @@
+// How a built-in story is written: one structure that every language shares
+// and one texts entry per language, each its own module. The story engine
+// reads packs as plain data and checks them itself (`compileTemaPack`); these
+// shapes only keep a story's seven text modules alike, so that a missing or
+// misspelt id is a type error before it is a test failure.
+
+export type Texto = string | string[];
+
+// A text generator's half: patterns with {list} placeholders and the lists.
+export interface GenParte<Lista extends string = string> {
+  patrones: string[];
+  listas: Record<Lista, string[]>;
+}
+
+export interface GenTextos<Nombre extends string = string, Relato extends string = string> {
+  nombre: GenParte<Nombre>;
+  relato: GenParte<Relato>;
+  // The procedural nodes' pictures (image references).
+  arte?: string[];
+}
+
+export interface AnclaTextos {
+  nombre: string;
+  relato: string;
+  desbloquea?: Record<string, string[]>;
+  bifurca?: CaminoTextos[];
+}
+
+export interface CaminoTextos {
+  nombre: string;
+  descripcion: string;
+  desbloquea?: Record<string, string[]>;
+  anclas: { nombre: string; relato: string }[];
+}
+
+export interface VariableTextos<Opcion extends string = string> {
+  nombre: string;
+  desc: string;
+  opciones: Record<Opcion, string>;
+}
+
+// One language's texts of a story.
+export interface PackTextos {
+  nombre: string;
+  vocabulario?: Record<string, Texto>;
+  objetos?: Record<string, string>;
+  logros?: Record<string, string>;
+  variables?: Record<string, VariableTextos>;
+  anclas?: AnclaTextos[];
+  gen?: GenTextos;
+}
