@@ -10,7 +10,7 @@ const entries: QuoteEntry[] = [
   ['Gewohnheit', 'Willst du etwas zur Gewohnheit machen, so tu es; willst du es nicht, so tu es nicht.', 'Epiktet'],
   ['Ruhe', 'Was nicht mit Ruhe abwechselt, hat keinen Bestand; die Ruhe gibt die Kräfte zurück und erneuert die müden Glieder.', 'Ovid'],
   ['Aufstehen', 'Wenn du morgens ungern aufstehst, denk: Ich stehe auf, um das Werk eines Menschen zu tun.', 'Mark Aurel'],
-  ['Einfachheit', 'Unser Leben wird mit Kleinkram vertan … Einfachheit, Einfachheit, Einfachheit!', 'Henry David Thoreau'],
+  ['Einfachheit', 'Unser Leben wird in Kleinigkeiten vergeudet … Einfachheit, Einfachheit, Einfachheit!', 'Henry David Thoreau'],
   ['Lernen', 'Lernen und fortwährend üben: ist das denn nicht auch befriedigend?', 'Konfuzius'],
   ['Mut', 'Unsere Zweifel sind Verräter und lassen uns aus Furcht vor dem Versuch das Gute verlieren, das wir oft gewinnen könnten.', 'William Shakespeare'],
   ['Zeit', 'Nichts, Lucilius, gehört uns, nur die Zeit.', 'Seneca'],

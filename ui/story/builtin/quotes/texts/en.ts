@@ -30,7 +30,7 @@ const entries: QuoteEntry[] = [
   ['Action', 'Knowing is not enough; we must apply. Willing is not enough; we must do.', 'Johann Wolfgang von Goethe'], // Wilhelm Meister's Journeyman Years, Reflections in the Spirit of the Wanderers
   ['Growth', 'No great thing is created suddenly, any more than a bunch of grapes or a fig.', 'Epictetus'], // Discourses 1.15
   ['Work', 'Relentless toil conquered all things.', 'Virgil'], // Georgics 1.145-146
-  ['Concentration', 'A beginner should not hold two arrows, for relying on the second he grows careless with the first.', 'Yoshida Kenkō'], // Essays in Idleness 92
+  ['Concentration', 'A beginner should not hold two arrows, for relying on the second he grows careless with the first.', 'Yoshida Kenkō'], // Essays in Idleness 92, an archery master's advice as he tells it
   ['Intention', 'I went to the woods because I wished to live deliberately.', 'Henry David Thoreau'], // Walden, ch. 2, Where I Lived, and What I Lived For
   ['Haste', 'Desire to have things done quickly prevents their being done thoroughly.', 'Confucius'], // Analects 13.17
   ['Self-trust', 'Trust thyself: every heart vibrates to that iron string.', 'Ralph Waldo Emerson'], // Self-Reliance
@@ -38,7 +38,7 @@ const entries: QuoteEntry[] = [
   ['Opportunity', 'There is a tide in the affairs of men, which, taken at the flood, leads on to fortune.', 'William Shakespeare'], // Julius Caesar 4.3
   ['Beginning', 'He who has begun has half done; dare to be wise.', 'Horace'], // Epistles 1.2.40
   ['Resolve', 'Always bear in mind that your own resolution to succeed is more important than any other one thing.', 'Abraham Lincoln'], // Letter to Isham Reavis, 5 November 1855
-  ['Perfectionism', 'The best is the enemy of the good.', 'Voltaire'], // La Bégueule (1772), first line
+  ['Perfectionism', 'The best is the enemy of the good.', 'Voltaire'], // La Bégueule (1772), opening lines, where he gives it as an Italian sage's
   ['Small gains', 'If you add a little to a little and do this often, soon that little will become great.', 'Hesiod'], // Works and Days 361-362
   ['Control', 'Some things are in our control and others not.', 'Epictetus'], // Enchiridion 1
   ['Stillness', 'All the unhappiness of men comes from one thing: not knowing how to stay quietly in a room.', 'Blaise Pascal'], // Pensées 139 (Brunschvicg), 136 (Lafuma)

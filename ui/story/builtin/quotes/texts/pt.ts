@@ -9,7 +9,7 @@ const entries: QuoteEntry[] = [
   ['Calma', 'Lembre-se de manter a mente serena quando o caminho ficar íngreme.', 'Horácio'],
   ['Hábito', 'Se quiser tornar algo um hábito, faça-o; se não quiser, não o faça.', 'Epicteto'],
   ['Descanso', 'O que não alterna com o descanso não dura; o descanso repõe as forças e renova os membros cansados.', 'Ovídio'],
-  ['Despertar', 'Quando de manhã custar a se levantar, pense: estou me levantando para fazer o trabalho de um ser humano.', 'Marco Aurélio'],
+  ['Despertar', 'De manhã, quando for difícil se levantar, pense: estou me levantando para fazer o trabalho de um ser humano.', 'Marco Aurélio'],
   ['Simplicidade', 'Nossa vida se desperdiça em detalhes… Simplicidade, simplicidade, simplicidade!', 'Henry David Thoreau'],
   ['Aprendizado', 'Aprender e praticar no devido tempo o que se aprendeu não é um prazer?', 'Confúcio'],
   ['Coragem', 'Nossas dúvidas são traidoras e nos fazem perder o bem que muitas vezes poderíamos conquistar, por medo de tentar.', 'William Shakespeare'],
