@@ -7,8 +7,12 @@ import paperGrain from './inline/paper-grain.svg?raw';
 import paperGrainDark from './inline/paper-grain-dark.svg?raw';
 import quoteMask from './inline/quote-mask.svg?raw';
 
-const grain = cssUrl(svgDataAddress(paperGrain));
-const grainDark = cssUrl(svgDataAddress(paperGrainDark));
+// The background layer repeats its image at the image's own size, and a
+// drawing with only a view box has none: it would be stretched over the whole
+// page. So the grain tile is given its size where it is used.
+const tile = (svg: string) => cssUrl(svgDataAddress(svg.replace(/<svg ([^>]*)>/, '<svg $1 width="48" height="48">')));
+const grain = tile(paperGrain);
+const grainDark = tile(paperGrainDark);
 const marks = cssUrl(svgDataAddress(quoteMask));
 
 // The band of the active schedule is cut out of two large quotation marks.

@@ -127,15 +127,16 @@ describe('the quotes look', () => {
     return open.length === 0;
   }
 
+  // The grain is repeated at its own size, so it carries one; the mask is
+  // fitted to the band by the page.
   it.each([
-    ['light paper grain', 'css', 'fondo', '0 0 48 48', '#000', 0.05, 0.09],
-    ['dark paper grain', 'cssDark', 'fondo', '0 0 48 48', '#fff', 0.06, 0.12],
-    ['light band mask', 'css', 'franja-mask', '0 0 200 110', '#000', 1, 1],
-    ['dark band mask', 'cssDark', 'franja-mask', '0 0 200 110', '#000', 1, 1]
-  ] as const)('draws the %s', (_, scheme, key, viewBox, colour, least, most) => {
+    ['light paper grain', 'css', 'fondo', '0 0 48 48', ' width="48" height="48"', '#000', 0.05, 0.09],
+    ['dark paper grain', 'cssDark', 'fondo', '0 0 48 48', ' width="48" height="48"', '#fff', 0.06, 0.12],
+    ['light band mask', 'css', 'franja-mask', '0 0 200 110', '', '#000', 1, 1],
+    ['dark band mask', 'cssDark', 'franja-mask', '0 0 200 110', '', '#000', 1, 1]
+  ] as const)('draws the %s', (_, scheme, key, viewBox, size, colour, least, most) => {
     const svg = drawing(pack[scheme]?.[key]);
-    expect(svg.startsWith(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="${viewBox}">`), svg).toBe(true);
-    expect(svg).not.toMatch(/<svg[^>]*\s(width|height)=/);
+    expect(svg.startsWith(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="${viewBox}"${size}>`), svg).toBe(true);
     expect(svg).not.toMatch(/<(script|text|image|foreignObject)\b|\son\w+=|href=|url\(/i);
     expect(balanced(svg)).toBe(true);
     for (const [, c] of svg.matchAll(/(?:fill|stroke)="(#[0-9a-f]+)"/g)) expect(c).toBe(colour);
