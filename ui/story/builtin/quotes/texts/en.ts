@@ -1,8 +1,9 @@
 // The quotations are the same fifty in every language, in the same order;
-// each line names where the words come from. Where a standard English
-// translation exists its wording is kept (Gummere's Seneca, Legge's
-// Confucius, Long's and Higginson's Epictetus, Ross's Aristotle, Maude's
-// Tolstoy); the other lines are faithful renderings of the original.
+// each line names where the words come from. Many keep the wording of a
+// standard English translation (Gummere's Seneca, Legge's Analects, Long's
+// and Higginson's Epictetus, Long's Marcus Aurelius, Ross's Aristotle,
+// Maude's Tolstoy), lightly modernised; the others render the original
+// faithfully.
 import { quoteTexts, type QuoteEntry } from '../pack';
 
 const entries: QuoteEntry[] = [
