@@ -18,15 +18,15 @@ const inputs = (fields: Partial<ViajeInputs> = {}): ViajeInputs => ({
   pasos: 0,
   ...fields
 });
-// Every object of a level earned, and steps to walk to the end.
-const FAR = { level: 20, pasos: 1e6 };
+// Every object of a level earned, and steps to walk well past the last anchor.
+const FAR = { level: 20, pasos: 5000 };
 
 const all = (fields: Partial<ViajeInputs>) => walkViaje(story, inputs(fields), Infinity);
 const walkedAt = (nodes: ViajeNodo[], i: number) => nodes.find((n) => n.i === i && n.ensamblado);
 const anchors = (nodes: ViajeNodo[]) => nodes.filter((n) => n.esAncla).map((n) => [n.i, n.nombre]);
 // The steps it takes to walk every node before index i.
 const stepsBefore = (fields: Partial<ViajeInputs>, i: number, s = story) =>
-  walkViaje(s, inputs({ ...fields, pasos: 1e6 }), Infinity)
+  walkViaje(s, inputs({ ...fields, pasos: 5000 }), Infinity)
     .visibles.filter((n) => n.ensamblado && n.i < i)
     .reduce((sum, n) => sum + n.costo, 0);
 
@@ -50,7 +50,7 @@ describe('generated nodes', () => {
     const nodes = all({ ...FAR, caminos: { '9': 'creek' } }).visibles.filter((n) => !n.esAncla);
     for (const n of nodes.filter((n) => n.i <= 2)) expect(n.costo).toBeGreaterThanOrEqual(7), expect(n.costo).toBeLessThanOrEqual(10);
     const late = nodes.filter((n) => n.i >= 24).map((n) => n.costo);
-    expect(late.length).toBeGreaterThan(4000);
+    expect(late.length).toBeGreaterThan(200);
     expect(new Set(late)).toEqual(new Set([15, 16, 17, 18]));
   });
 

@@ -114,22 +114,13 @@ class Walk {
     if (!this.gen || !this.listas) return null;
     const caminoId = p.camino?.id;
     const made = generateNode(nodeKey(this.inputs.seed, this.story.id, i, caminoId), i, this.gen, this.listas);
-    return { ...bare(i), ...made, caminoId };
+    return newNode(i, made.nombre, made.relato, false, [], made.costo, made.arte, caminoId);
   }
 
   anchorNode(i: number, ancla: AnclaCompilada | AnclaCaminoCompilada, caminoId: string | undefined): ViajeNodo {
-    const node: ViajeNodo = {
-      ...bare(i),
-      nombre: ancla.nombre,
-      relato: ancla.relato,
-      esAncla: true,
-      requiere: textIds(ancla.requiere),
-      arte: ancla.arte,
-      desbloquea: ancla.desbloquea
-    };
-    if (caminoId !== undefined) {
-      node.caminoId = caminoId;
-    } else {
+    const node = newNode(i, ancla.nombre, ancla.relato, true, textIds(ancla.requiere), 0, ancla.arte, caminoId);
+    node.desbloquea = ancla.desbloquea;
+    if (caminoId === undefined) {
       const { bifurca, invitaAjustes } = ancla as AnclaCompilada;
       if (bifurca !== undefined) node.bifurca = bifurca;
       if (invitaAjustes !== undefined) node.invitaAjustes = invitaAjustes;
@@ -181,19 +172,18 @@ class Walk {
   }
 }
 
-function bare(i: number): ViajeNodo {
-  return {
-    i,
-    nombre: '',
-    relato: '',
-    esAncla: false,
-    requiere: [],
-    costo: 0,
-    ensamblado: true,
-    esSiguiente: false,
-    faltan: [],
-    opciones: []
-  };
+// Built as one literal: a walk makes thousands of nodes.
+function newNode(
+  i: number,
+  nombre: string,
+  relato: string,
+  esAncla: boolean,
+  requiere: string[],
+  costo: number,
+  arte: string | undefined,
+  caminoId: string | undefined
+): ViajeNodo {
+  return { i, nombre, relato, esAncla, requiere, costo, arte, caminoId, ensamblado: true, esSiguiente: false, faltan: [], opciones: [] };
 }
 
 const opcion = (p: CaminoCompilado): OpcionCamino => ({
