@@ -92,6 +92,7 @@ describe('the start', () => {
   });
 
   it.each([
+    [undefined, 3, 6],
     [3, 3, 6],
     [0, 0, 9],
     [Infinity, 9, 0]
@@ -193,19 +194,21 @@ describe('forks', () => {
     const closed = fixtureStory((s) => {
       const paths = (s.anclas as { bifurca?: { anclas: Record<string, unknown>[] }[] }[])[9].bifurca!;
       paths[0].anclas[0].requiere = ['map'];
-      paths[1].anclas[0].requiere = ['map', 'compass'];
+      paths[1].anclas[0].requiere = ['map', 'clover'];
     });
     const past = walkViaje(closed, inputs({ level: 20, pasos: stepsBefore({ level: 20 }, 53, closed) }), Infinity);
     expect(walkedAt(past.visibles, 45)?.esAncla).toBe(false);
     expect(walkedAt(past.visibles, 50)?.esAncla).toBe(false);
-    expect(past.anclaPendiente).toEqual({ nombre: 'The Rushing Creek', faltan: [expect.objectContaining({ id: 'map' })] });
+    expect(past.anclaPendiente?.nombre).toBe('The Rushing Creek');
+    expect(past.anclaPendiente?.faltan.map((o) => o.id)).toEqual(['map', 'clover']);
     const pasos = stepsBefore({ level: 20 }, 45, closed);
     const atFork = walkViaje(closed, inputs({ level: 20, pasos }));
     expect(atFork.siguiente).toMatchObject({ i: 45, opciones: [] });
-    expect(atFork.siguiente?.faltan.map((o) => o.id)).toEqual(['map']);
+    expect(atFork.siguiente?.faltan.map((o) => o.id)).toEqual(['map', 'clover']);
     expect(atFork.siguiente?.costoRelleno).toBeGreaterThan(0);
-    // One open path keeps the fork open.
+    // One open path keeps the fork open, offering both.
     const open = walkViaje(closed, inputs({ ...FAR, logros: ['map_streak'] }), Infinity);
+    expect(open.siguiente).toMatchObject({ i: 45, faltan: [], bifurcaEn: 9 });
     expect(open.siguiente?.opciones.map((o) => o.id)).toEqual(['creek', 'rocks']);
   });
 
