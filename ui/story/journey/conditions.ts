@@ -4,8 +4,6 @@
 // checked at all), so a condition of an unknown kind or with a field of the
 // wrong type never holds, and reading one never throws.
 
-export type Condiciones = unknown;
-
 // What the conditions are tested against. The first seven are always known;
 // the views add the rest as they have them. `fecha` (MM-DD) and `hora`
 // (hours as a fraction) stand in for the clock.
@@ -34,19 +32,19 @@ const absent = (v: unknown) => v === undefined || v === null;
 
 // A single condition counts as a list of one; absent is the empty list, which
 // holds. Anything else is one condition that never holds.
-export function conditionList(value: Condiciones): unknown[] {
+export function conditionList(value: unknown): unknown[] {
   if (absent(value)) return [];
   return Array.isArray(value) ? value : [value];
 }
 
-export const isAzar = (c: unknown): boolean => isCondicion(c) && c.por === 'azar';
+const isAzar = (c: unknown): boolean => isCondicion(c) && c.por === 'azar';
 
-export function hasAzar(value: Condiciones): boolean {
+export function hasAzar(value: unknown): boolean {
   return conditionList(value).some(isAzar);
 }
 
 // The chance of an azar condition, NaN when it has none it can use.
-export function azarProb(value: Condiciones): number {
+export function azarProb(value: unknown): number {
   const c = conditionList(value).find(isAzar) as Condicion | undefined;
   return c && isNumber(c.prob) ? c.prob : NaN;
 }
@@ -99,14 +97,14 @@ function holds(c: unknown, ctx: CondicionContexto): boolean {
 }
 
 // Every condition but the azar ones holds.
-export function othersHold(value: Condiciones, ctx: CondicionContexto): boolean {
+export function othersHold(value: unknown, ctx: CondicionContexto): boolean {
   return conditionList(value).every((c) => isAzar(c) || holds(c, ctx));
 }
 
 // Whether an `otorga` or `aparece` holds for the item: its other conditions
 // hold and, when it has an azar condition, it is the day's pick of its kind.
 // Without a pick (null) an azar condition never holds.
-export function apareceHolds(value: Condiciones, ctx: CondicionContexto, pick: string | null, itemId: unknown): boolean {
+export function apareceHolds(value: unknown, ctx: CondicionContexto, pick: string | null, itemId: unknown): boolean {
   if (!othersHold(value, ctx)) return false;
   return !hasAzar(value) || (pick !== null && pick === itemId);
 }

@@ -62,8 +62,7 @@ export interface ViajeResultado {
   anclaPendiente: AnclaPendiente | null;
 }
 
-// Ends a walk that would never stop (a story whose generated nodes cost
-// nothing would otherwise walk for ever).
+// A journey has no end: this bounds the work of one walk, whatever the steps.
 export const MAX_ITERATIONS = 5000;
 
 // On the spine, or on a fork path: the fork's spine index and the position
@@ -154,7 +153,7 @@ class Walk {
     return once([...ids]).flatMap((id) => objetos.find((o) => o.id === id) ?? []);
   }
 
-  // Steps 5 and 6 of walking an anchor: what it unlocks, and where it leads.
+  // A walked anchor: what it unlocks, and where it leads.
   pass(node: ViajeNodo): void {
     this.listas?.add(node.desbloquea);
     const p = this.position;
