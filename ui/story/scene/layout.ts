@@ -69,6 +69,9 @@ export interface SceneLayout {
 const PIECE_SIZE = 52;
 const CHARACTER_SIZE = 44;
 
+// A size the story gives, when it can be drawn.
+const size = (v: unknown, fallback: number) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : fallback);
+
 const schemeKey = (oscuro: boolean) => (oscuro ? 'oscuro' : 'claro');
 const mod = (n: number, m: number) => ((n % m) + m) % m;
 
@@ -152,7 +155,8 @@ function readScroll(piece: Fields, w: number, h: number): Scroll | null {
   const dy = num(s.dy, 0);
   const duracion = num(s.duracion, 0);
   if (!(duracion > 0) || (dx === 0 && dy === 0)) return null;
-  return { duracion, second: { x: dx * w, y: dy * h }, to: { x: -dx * w, y: -dy * h } };
+  // "0 -" keeps a still axis at 0 rather than -0.
+  return { duracion, second: { x: dx * w, y: dy * h }, to: { x: 0 - dx * w, y: 0 - dy * h } };
 }
 
 // Where a piece that is not an obstacle stands.
@@ -211,8 +215,8 @@ export function sceneLayout(escena: unknown, m: SceneMoment, deps: SceneDeps): S
   const obstacles = kept.flatMap((k) => (k.obstacle ? [k.obstacle] : []));
 
   const pieces = kept.map(({ index, piece, position, obstacle }): DrawnPiece => {
-    const w = num(piece.w, PIECE_SIZE);
-    const h = num(piece.h, PIECE_SIZE);
+    const w = size(piece.w, PIECE_SIZE);
+    const h = size(piece.h, PIECE_SIZE);
     return {
       kind: 'pieza',
       index,
@@ -233,8 +237,8 @@ export function sceneLayout(escena: unknown, m: SceneMoment, deps: SceneDeps): S
       index: c.index,
       id: text(c.item.id),
       ...c.position,
-      w: num(c.item.w, CHARACTER_SIZE),
-      h: num(c.item.h, CHARACTER_SIZE),
+      w: size(c.item.w, CHARACTER_SIZE),
+      h: size(c.item.h, CHARACTER_SIZE),
       z: num(c.item.z, 0),
       arte: list.length > 0 ? frameAt(list, m.frame, num(c.item.velocidadAnim, 1)) : undefined,
       idle: c.idle
