@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { nextNode, node, objeto, walkOf } from '../scene/fixture';
+import { nextNode, node, objeto, walkOf } from '../scene/testing';
 import type { WalkResult } from '../scene/walk';
 import { mapLayout, onlyPathChoice, secondWalkCount, visibleCount, type MapDeps } from './journey-map';
 

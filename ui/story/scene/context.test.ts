@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { context, nextNode, node, objeto, trailWalk, walkOf } from './fixture';
+import { context, nextNode, node, objeto, trailWalk, walkOf } from './testing';
 
 describe('where the scene stands on the journey', () => {
   it('without a walk, stands at the start with nothing earned', () => {

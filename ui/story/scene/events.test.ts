@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { pickVariant } from '../art';
 import { chooseEvent, eventCandidates, eventDelayMs, launchEvent, type EventCandidate } from './events';
-import { context, draws, holdsIn, nextNode, seeded, TRAIL_SCENE, trailWalk } from './fixture';
+import { context, draws, holdsIn, nextNode, seeded, TRAIL_SCENE, trailWalk } from './testing';
 
 const DEER_KEYFRAMES = '@keyframes deer_run_hills { 0% { left: 108%; } 100% { left: -12%; } }';
 const ctx = (oscuro: boolean) => context(trailWalk(3, 'procedural', nextNode(13)), { oscuro });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SceneContext } from './context';
-import { context, depsFor, HIKER_ROUTE, nextNode, TRAIL_SCENE, trailWalk, walkOf, node } from './fixture';
+import { context, depsFor, HIKER_ROUTE, nextNode, TRAIL_SCENE, trailWalk, walkOf, node } from './testing';
 import { pointAt } from './geometry';
 import { composerColor, drawOrder, NO_PICKS, needsFrameClock, sceneLayout, type DailyPicks, type SceneLayout } from './layout';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { draws } from './fixture';
+import { draws } from './testing';
 import {
   appearMotion,
   crossingMotion,
