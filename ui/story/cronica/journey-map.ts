@@ -5,6 +5,7 @@
 // node's index.
 
 import type { ObjetoCompilado } from '../pack';
+import type { Point } from '../scene/read';
 import { isBlocked, stepsTarget, waitsForPath, type WalkNode, type WalkResult } from '../scene/walk';
 
 export const MAP_WIDTH = 520;
@@ -35,11 +36,6 @@ export function onlyPathChoice(result: WalkResult): { fork: string; camino: stri
   const next = result.siguiente;
   if (next === null || next.opciones.length !== 1 || next.bifurcaEn === undefined) return null;
   return { fork: String(next.bifurcaEn), camino: next.opciones[0].id };
-}
-
-export interface Point {
-  x: number;
-  y: number;
 }
 
 export type MapNodeKind =
