@@ -1,0 +1,78 @@
+// The story scene's rules: pure functions of the active story's `escena`,
+// the journey and the clock, with every chance drawn from the source passed
+// in. The scene component owns the timers and the drawing.
+//
+// Each render: `sceneContext` from an unlimited walk (and the story level,
+// earned objects, achievements, variables, scheme, chosen paths, hour), then
+// `sceneLayout` for the frame, the day's picks and the ephemeral obstacles
+// showing, and `drawOrder` with the current event. `needsFrameClock` tells
+// whether the 450 ms frame clock must run (also only while the page is
+// visible and the scene animates); `hasCelestialPieces` whether the hour is
+// re-read every 30 s; `ephemeralObstacles` with `ephemeralWaitMs` and
+// `ephemeralFraction` drive the obstacles that come and go.
+//
+// Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
+// `launchEvent`, whose `motion` is keyframes of numbers (installed with
+// `installKeyframes` under a `keyframesName`) or the name of one of the
+// story's own keyframes. Scrolling pieces: `scrollMotion` of their `scroll`.
+// The composer's colour: `composerColor`.
+//
+// Art comes back as the story's reference, after the scheme's or the
+// character's option variant: it reaches the page only through
+// `resolveArt`; a composer colour only through `storyStyleValue`.
+
+export { sceneContext, localHour, type SceneContext, type SceneInputs } from './context';
+export {
+  FRAME_MS,
+  DEFAULT_TOLERANCE,
+  pointAt,
+  distance,
+  celestialFraction,
+  readObstacle,
+  obstacleFraction,
+  ephemeralWaitMs,
+  ephemeralFraction,
+  type Obstacle,
+  type ObstacleMode
+} from './geometry';
+export {
+  NO_PICKS,
+  sceneLayout,
+  needsFrameClock,
+  drawOrder,
+  composerColor,
+  ephemeralObstacles,
+  hasCelestialPieces,
+  type ComposerColor,
+  type DailyPicks,
+  type DrawnCharacter,
+  type DrawnEvent,
+  type DrawnPiece,
+  type SceneDeps,
+  type SceneLayout,
+  type SceneMoment,
+  type Scroll
+} from './layout';
+export { eventCandidates, eventDelayMs, chooseEvent, launchEvent, type EventCandidate, type SceneEvent, type Size } from './events';
+export {
+  flightMotion,
+  crossingMotion,
+  erraticMotion,
+  appearMotion,
+  scrollMotion,
+  routeMotion,
+  storyAnimation,
+  keyframesName,
+  keyframeSelector,
+  keyframeDeclarations,
+  installKeyframes,
+  removeKeyframes,
+  type Easing,
+  type GeneratedKind,
+  type Keyframe,
+  type KeyframesSheet,
+  type Motion,
+  type ScrollMotion
+} from './motion';
+export { type Point } from './read';
+export { type ConditionContext, type Holds, type PickVariant, type WalkNode, type WalkOption, type WalkResult } from './walk';
