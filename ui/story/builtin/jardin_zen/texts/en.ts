@@ -11,7 +11,7 @@ export const en = {
     vuro_afinar: 'prune',
     vuro_colapsado_hint: 'Finish or set down the task in hand before you settle into stillness.',
     vuro_dejar_despues: 'Let it rest for later',
-    vuro_empezar: '{n} min of stillness',
+    vuro_empezar: 'Begin {n} min of stillness',
     vuro_marcar_terminado: 'Mark as tended',
     vuro_objetivo_hoy: 'What you tend today',
     vuro_pick_sub:
@@ -50,7 +50,7 @@ export const en = {
     session_primer_paso: 'First small step: {paso}',
     session_reanudar: 'Return to stillness',
     session_ronda_terminada: 'The bell rings: the round is over',
-    session_terminar: 'Leave the stillness',
+    session_terminar: 'End the stillness',
     session_termine: "It's tended",
     haciendo_ahora: 'Tending now',
     en_curso_tag: 'being tended',
@@ -104,8 +104,8 @@ export const en = {
     confirmar_posponer_todas: 'Let them all rest?',
     despertar_btn: 'Wake it from rest',
     despues_btn: 'In a while',
-    ambito_label: 'Corner',
-    ambito_otros: 'Other corners',
+    ambito_label: 'Garden bed',
+    ambito_otros: 'Other beds',
     auto_posponer_titulo: 'Let tasks rest when a slot ends',
     auto_posponer_desc:
       "When a schedule slot ends, the tasks left in it rest until tomorrow, except the one in hand and the day's objective.",
@@ -155,7 +155,7 @@ export const en = {
     resultado_singular: '{n} page found',
     resultado_plural: '{n} pages found',
     proteccion_titulo: 'Keeping the notebook',
-    cambiar_proteccion_confirm: 'Keep the notebook this way from now on: {short}?',
+    cambiar_proteccion_confirm: 'Change how the notebook is kept: {short}?',
     prot_1a_desc: 'Only notebook entries older than 1 year can be cleared away.',
     prot_1m_desc: 'Only notebook entries older than 1 month can be cleared away.',
     prot_3m_desc: 'Only notebook entries older than 3 months can be cleared away.',
@@ -275,8 +275,8 @@ export const en = {
 
     // The tool shed (settings)
     ajustes_label: 'Tool shed',
-    tema_titulo: 'Which garden',
-    tema_desc: 'Which garden the app grows: its story, what your daily {fm} is called, and its color. Changing it never touches your data.',
+    tema_titulo: 'The story you tend',
+    tema_desc: 'Which story the app tends: its world, what your daily {fm} is called, and its color. Changing it never touches your data.',
     tema_instalado_fmt: '"{nombre}" is planted and growing.',
     tema_quitado_fmt: '"{nombre}" has been cleared away.',
     anadir_tema_btn: 'Plant a new story…',
