@@ -154,7 +154,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     pack: jardinZen,
     faltan: ['es', 'pt', 'fr', 'de', 'ja', 'ko'],
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
-    vocabulario: { otros: 279 },
+    vocabulario: { otros: 277 },
     gen: {
       en: { patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 17, adj: 11, cosa: 13 }) },
       es: { patronesNombre: spanishLike('El', 'La'), patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugarM: 13, lugarF: 13, adjM: 11, adjF: 11, cosa: 13 }) },

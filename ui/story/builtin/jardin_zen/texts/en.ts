@@ -76,7 +76,6 @@ export const en = {
     // The composer
     cap_anotado: 'Planted among the garden tasks ✓',
     cap_evento: 'Moment',
-    cap_nota: 'Note',
     cap_ph_bandeja: ['Something to tend + Enter', '! {fm}', '!! tend it now', '!!! {fm}, in stillness now'],
     cap_ph_evento: ['A new moment + Enter', '@ moment'],
     cap_ph_inicio: ['Plant a thought…', '! {fm}', '!! tend it now', '!!! {fm}, in stillness now', '# note', '@ moment'],
@@ -173,7 +172,6 @@ export const en = {
     viaje_mostrar_todo: 'Show the whole garden',
     viaje_niebla: '…behind the leaves',
     viaje_pasos_espera: '{n}/{total} steps while the garden waits',
-    viaje_tab_titulo: 'Your {viaje} · {nombre}',
     vm_ancla_pendiente: '🌱 {nombre} is waiting to grow · it needs {lista}',
     vm_aun_cerrado: 'not yet grown',
     vm_completado_hoy: 'Tended today',
