@@ -10,12 +10,14 @@ import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { LANGUAGES, uiTexts } from '../../shell/texts/catalogue';
+import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';
+import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
-import { svgDataAddress } from './svg-data';
+import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, string>(), keyframes: '' }));
 vi.mock('../page-style', () => ({
@@ -36,13 +38,16 @@ interface GenSizes {
 
 interface BuiltinCase {
   pack: Source;
+  // Languages whose texts are still to be written; until then the story
+  // speaks English in them.
+  faltan?: Lang[];
   nombre: Partial<Record<Lang, string>>;
   // Renamed interface words per language; `otros` for the languages not named.
   vocabulario: Partial<Record<Lang, number>> & { otros: number };
   // Renamed words that no interface text has.
   vocabularioSinInterfaz?: string[];
   // The generator's patterns and list sizes per language (none: no generator).
-  gen?: Record<Lang, { patronesNombre: string[]; patronesRelato: string[] } & GenSizes>;
+  gen?: Partial<Record<Lang, { patronesNombre: string[]; patronesRelato: string[] } & GenSizes>>;
   // Every drawing the story names, by its path below this folder, with its view box.
   arte: Record<string, string>;
   // The inline drawings' texts, as `import.meta.glob` gives them.
@@ -99,7 +104,77 @@ const MONTANA_ARTE: Record<string, string> = {
   'montana/inline/franja-mask.svg': '0 0 600 400'
 };
 
+const gardenSizes = (nombre: Record<string, number>) => ({ nombre, relato: { apertura: 20, cierre: 14, momento: 14 } });
+const GARDEN_RELATO = ['{apertura}. {cierre}.', '{momento}.'];
+const JARDIN_ARTE: Record<string, string> = {
+  'jardin_zen/art/iso_base_jardin.svg': '0 0 1280 880',
+  'jardin_zen/art/iso_base_jardin-dark.svg': '0 0 1280 880',
+  'jardin_zen/art/iso_puente.svg': '0 0 360 240',
+  'jardin_zen/art/iso_puente-dark.svg': '0 0 360 240',
+  'jardin_zen/art/iso_hoja.svg': '0 0 237 146',
+  'jardin_zen/art/iso_hoja-dark.svg': '0 0 237 146',
+  'jardin_zen/art/iso_bambu.svg': square(400),
+  'jardin_zen/art/iso_bambu-dark.svg': square(400),
+  'jardin_zen/art/iso_buda.svg': square(128),
+  'jardin_zen/art/iso_buda-dark.svg': square(128),
+  'jardin_zen/art/jizo.svg': square(128),
+  'jardin_zen/art/jizo-dark.svg': square(128),
+  'jardin_zen/art/bamboo_bg.svg': '0 0 231 107',
+  'jardin_zen/inline/torii.svg': '0 0 320 360',
+  'jardin_zen/inline/piedra-musgo.svg': '0 0 45 60',
+  'jardin_zen/inline/estanque.svg': '0 0 480 320',
+  'jardin_zen/inline/koi.svg': '0 0 180 120',
+  'jardin_zen/inline/bonsai-maceta.svg': square(55),
+  'jardin_zen/inline/farol.svg': '0 0 30 65',
+  'jardin_zen/inline/farol-dark.svg': '0 0 30 65',
+  'jardin_zen/inline/arce.svg': '0 0 69 107',
+  'jardin_zen/inline/loto-pieza.svg': square(100),
+  ...Object.fromEntries(['nav-inicio', 'nav-tareas', 'nav-eventos', 'nav-cronica'].map((n) => [`jardin_zen/inline/${n}.svg`, square(24)])),
+  ...Object.fromEntries(['energia-baja', 'energia-media', 'energia-alta'].map((n) => [`jardin_zen/inline/${n}.svg`, square(16)])),
+  ...Object.fromEntries(
+    ['niebla', 'obj-piedra', 'obj-bambu', 'obj-farol', 'obj-hoja', 'obj-bonsai', 'obj-puente', 'obj-estanque', 'obj-puerta'].map((n) => [
+      `jardin_zen/inline/${n}.svg`,
+      square(48)
+    ])
+  ),
+  ...Object.fromEntries(
+    ['pajaro1', 'pajaro2', 'mariposa', 'mariposa-dark', 'hoja-arce', 'hoja-arce-dark', 'sakura', 'sakura-dark', 'grulla', 'grulla-dark'].map(
+      (n) => [`jardin_zen/inline/${n}.svg`, square(100)]
+    )
+  ),
+  'jardin_zen/inline/hojas-tile.svg': square(220),
+  'jardin_zen/inline/hojas-tile-dark.svg': square(220),
+  'jardin_zen/inline/ondas.svg': '0 0 120 18',
+  'jardin_zen/inline/ondas-dark.svg': '0 0 120 18',
+  'jardin_zen/inline/farol-mask.svg': '0 0 100 150'
+};
+
 const BUILTIN: Record<string, BuiltinCase> = {
+  jardin_zen: {
+    pack: jardinZen,
+    faltan: ['es', 'pt', 'fr', 'de', 'ja', 'ko'],
+    nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
+    vocabulario: { otros: 277 },
+    gen: {
+      en: { patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 17, adj: 11, cosa: 13 }) },
+      es: { patronesNombre: spanishLike('El', 'La'), patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugarM: 13, lugarF: 13, adjM: 11, adjF: 11, cosa: 13 }) },
+      pt: {
+        patronesNombre: spanishLike('O', 'A').slice(0, 3),
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugarM: 12, lugarF: 11, adjM: 10, adjF: 10, cosa: 11 })
+      },
+      fr: {
+        patronesNombre: spanishLike('Le', 'La').slice(0, 3),
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugarM: 11, lugarF: 10, adjM: 10, adjF: 10, cosa: 10 })
+      },
+      de: { patronesNombre: ['Der {adj} {lugar}', 'Der {lugar} von {cosa}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 12, adj: 9, cosa: 10 }) },
+      ja: { patronesNombre: ['{adj} {lugar}', '{cosa}の{lugar}'], patronesRelato: ['{apertura}。{cierre}。', '{momento}。'], ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }) },
+      ko: { patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }) }
+    },
+    arte: JARDIN_ARTE,
+    inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+  },
   montana: {
     pack: montana,
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
@@ -130,6 +205,7 @@ const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 const conditions = (v: unknown): Source[] => (Array.isArray(v) ? v : v ? [v] : []).map(record);
 const placeholders = (text: string) => [...text.matchAll(/\{([a-zA-Z_]+)\}/g)].map((m) => m[1]).sort();
 const texts = (c: BuiltinCase, lang: string) => record(record(c.pack.textos)[lang]);
+const written = (c: BuiltinCase) => LANGUAGES.filter((lang) => !c.faltan?.includes(lang));
 
 function compiled(c: BuiltinCase, lang: string): TemaCompilado {
   const result = compileTemaPack(c.pack, lang);
@@ -157,15 +233,18 @@ function artReferences(pack: TemaCompilado): { ref: string; where: string; inSty
 describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
   const byLang = Object.fromEntries(LANGUAGES.map((lang) => [lang, compiled(c, lang)])) as Record<Lang, TemaCompilado>;
   const en = byLang.en;
+  const languages = written(c);
 
   it('compiles in every interface language with that language’s own texts, and lists them in order', () => {
-    expect(Object.keys(record(c.pack.textos))).toEqual([...LANGUAGES]);
+    expect(Object.keys(record(c.pack.textos))).toEqual(languages);
     for (const lang of LANGUAGES) {
       expect(byLang[lang].id).toBe(id);
-      expect(byLang[lang].idiomaTextos).toBe(lang);
+      expect(byLang[lang].idiomaTextos).toBe(languages.includes(lang) ? lang : 'en');
       expect(byLang[lang].nombre).not.toBe('');
     }
-    for (const [lang, nombre] of Object.entries(c.nombre)) expect(byLang[lang as Lang].nombre).toBe(nombre);
+    for (const [lang, nombre] of Object.entries(c.nombre)) {
+      if (languages.includes(lang as Lang)) expect(byLang[lang as Lang].nombre).toBe(nombre);
+    }
   });
 
   it('names the same objects, achievements, anchors, paths and variables in every language', () => {
@@ -173,7 +252,7 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     const logros = Object.keys(record(c.pack.logros));
     const anclas = list(c.pack.anclas).map(record);
     const variables = list(c.pack.variables).map(record);
-    for (const lang of LANGUAGES) {
+    for (const lang of languages) {
       const t = texts(c, lang);
       const where = `${id} ${lang}`;
       expect(Object.keys(record(t.objetos)).sort(), where).toEqual([...objetos].sort());
@@ -214,7 +293,7 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     const outside = c.vocabularioSinInterfaz ?? [];
     // The exceptions are real: the moment the interface gains such a word, it leaves the list.
     for (const key of outside) expect(Object.hasOwn(uiTexts.en, key), key).toBe(false);
-    for (const lang of LANGUAGES) {
+    for (const lang of languages) {
       const vocabulario = record(texts(c, lang).vocabulario);
       expect(keys(lang).length, lang).toBe(c.vocabulario[lang] ?? c.vocabulario.otros);
       expect(keys(lang).filter((k) => !Object.hasOwn(uiTexts.en, k) && !outside.includes(k)), lang).toEqual([]);
@@ -236,8 +315,9 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
   });
 
   it.runIf(c.gen)('gives every language its generator patterns and list sizes', () => {
-    for (const lang of LANGUAGES) {
-      const want = c.gen![lang];
+    for (const lang of languages) {
+      const want = c.gen![lang]!;
+      expect(want, lang).toBeDefined();
       const gen = record(texts(c, lang).gen);
       const part = (name: 'nombre' | 'relato') => record(gen[name]);
       const sizes = (name: 'nombre' | 'relato') => Object.fromEntries(Object.entries(record(part(name).listas)).map(([k, v]) => [k, list(v).length]));
@@ -257,7 +337,13 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
 
   describe('its drawings', () => {
     const references = artReferences(en);
-    const inlineByAddress = new Map(Object.entries(c.inline).map(([path, svg]) => [svgDataAddress(svg), path.replace(/^\.\//, '')]));
+    // An inline drawing travels as it is, or sized to its view box as a tile.
+    const inlineByAddress = new Map(
+      Object.entries(c.inline).flatMap(([path, svg]) => {
+        const name = path.replace(/^\.\//, '');
+        return [svgDataAddress(svg), svgDataAddress(svgAtViewBoxSize(svg))].map((address) => [address, name] as const);
+      })
+    );
     const fileOf = (ref: string) => (ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length) : undefined);
     const nameOf = (ref: string) => (ref.startsWith('data:') ? inlineByAddress.get(ref) : fileOf(ref));
 
@@ -330,7 +416,6 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     const variables = new Map(list(c.pack.variables).map((v) => [record(v).id, list(record(v).opciones).map((o) => record(o).id)]));
     const caminos = new Set(list(c.pack.anclas).flatMap((a) => list(record(a).bifurca).map((p) => record(p).id)));
     const keyframes = new Set([...String(c.pack.animaciones ?? '').matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]));
-    const logros = Object.keys(record(c.pack.logros));
     const unique = (ids: unknown[]) => expect(new Set(ids).size, ids.join(' ')).toBe(ids.length);
     [list(c.pack.objetos), piezas, personajes, eventos, list(c.pack.clima)].forEach((items) => unique(items.map((i) => record(i).id)));
     for (const p of personajes) {
@@ -349,12 +434,17 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       if (cond.por === 'camino') expect(caminos.has(cond.id), String(cond.id)).toBe(true);
       if (cond.por === 'variable') expect(variables.get(cond.id)).toContain(cond.valor);
     }
+    // An object waits for an achievement the story can unlock: its own or a shared one.
+    const catalogue = buildLogros(id, compiled(c, 'en'));
     for (const o of list(c.pack.objetos)) {
-      for (const cond of conditions(record(o).otorga)) if (cond.por === 'logro') expect(logros, String(cond.id)).toContain(cond.id);
+      for (const cond of conditions(record(o).otorga)) if (cond.por === 'logro') expect(catalogue.has(cond.id as string), String(cond.id)).toBe(true);
     }
-    for (const l of Object.values(record(c.pack.logros))) {
-      const regla = record(record(l).regla);
-      if (regla.tipo === 'click_evento') expect(eventos.map((e) => e.id)).toContain(regla.eventId);
+    // A click rule names something that flies in the scene.
+    const clicked = (regla: unknown, eventId: unknown) =>
+      ruleHolds(regla, { kind: 'click_evento', detail: { eventId: eventId as string }, state: null, storyCounter: () => 0, today: '' });
+    for (const [logro, l] of Object.entries(record(c.pack.logros))) {
+      const regla = record(l).regla;
+      if (record(regla).tipo === 'click_evento') expect(eventos.some((e) => clicked(regla, e.id)), logro).toBe(true);
     }
   });
 });
@@ -578,5 +668,328 @@ describe('montana', () => {
       ['bg_layer_3_noche_idle', -1, 200, undefined]
     ]);
     expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(true);
+  });
+});
+
+// --- jardin_zen ---
+
+describe('jardin_zen', () => {
+  const pack = compiled(BUILTIN.jardin_zen, 'en');
+  const source = BUILTIN.jardin_zen.pack;
+  const escena = record(pack.escena);
+  const piezas = list(escena.piezas).map(record);
+  const eventos = list(escena.eventos).map(record);
+  const objeto = (id: string) => pack.objetos.find((o) => o.id === id)!;
+  const rule = (id: string) => record(pack.logros[id].regla);
+
+  it('gathers twenty-seven objects, by garden level or by its achievements', () => {
+    expect(pack.objetos.map((o) => [o.id, conditions(o.otorga).map((c) => c.n ?? c.id)])).toEqual([
+      ['semilla', [2]],
+      ['piedra_fundacional', ['piedra_fundacional_logro']],
+      ['regadera', [3]],
+      ['rastrillo_bambu', [5]],
+      ['musgo', ['musgo_logro']],
+      ['campanilla_viento', ['campanilla_racha']],
+      ['bambu_brote', [7]],
+      ['te_verde', ['te_verde']],
+      ['abanico_papel', [10]],
+      ['koi_naranja', ['koi_logro']],
+      ['farolillo', [12]],
+      ['flor_loto', ['flor_de_loto']],
+      ['mariposa', ['mariposa_logro']],
+      ['hoja_arce', [15]],
+      ['bonsai_pequeno', ['bonsai_racha']],
+      ['piedra_equilibrio', [18]],
+      ['luna_llena', ['luna_logro']],
+      ['sombrilla_papel', [20]],
+      ['grulla_papel', ['grulla_papel_logro']],
+      ['vela_toro', ['vela_racha']],
+      ['jade', [22]],
+      ['daruma', ['daruma_logro']],
+      ['puente_rojo', [25]],
+      ['estanque_reflejo', ['estanque_logro']],
+      ['grulla_dorada', ['grulla_dorada_logro']],
+      ['sakura', ['sakura_racha']],
+      ['buda', ['maestro_zen']]
+    ]);
+    expect(pack.objetos.every((o) => conditions(o.otorga).length === 1 && !!o.arte !== !!o.icono)).toBe(true);
+    // Eight are drawn, the statue by its own file; the others show their emoji.
+    const drawn = pack.objetos.filter((o) => o.arte);
+    expect(drawn.map((o) => o.id)).toEqual([
+      'piedra_fundacional', 'bambu_brote', 'farolillo', 'hoja_arce', 'bonsai_pequeno', 'puente_rojo', 'estanque_reflejo', 'buda'
+    ]);
+    expect(objeto('buda').arte).toMatch(/\/iso_buda\.svg$/);
+  });
+
+  it('earns its green tea with the achievement of the same id', () => {
+    expect(conditions(objeto('te_verde').otorga)).toEqual([{ por: 'logro', id: 'te_verde' }]);
+    const catalogue = buildLogros('jardin_zen', pack);
+    expect(catalogue.get('te_verde')).toEqual({ icon: '🍵', label: 'Green Tea', regla: { tipo: 'minutos_sesion', minutos: 15 } });
+    // A story achievement is a plain id, with no story prefix.
+    expect([...catalogue.keys()].filter((id) => id.startsWith('jardin_zen__'))).toHaveLength(5);
+  });
+
+  it('walks twelve anchors without a fork, the founding stone waiting for the first objective', () => {
+    expect(pack.viaje.map((a) => [a.nombre, a.requiere])).toEqual([
+      ['The bare plot', []],
+      ['The founding stone', ['piedra_fundacional']],
+      ['The rake lines', []],
+      ['The pond', []],
+      ['The stone bridge', []],
+      ['The quiet moss', ['musgo']],
+      ['The whispering bamboo', ['bambu_brote']],
+      ['The koi', []],
+      ['The bonsai', ['bonsai_pequeno']],
+      ['The stone lantern', ['farolillo']],
+      ['The four seasons', []],
+      ['The finished garden', []]
+    ]);
+    expect(pack.viaje.some((a) => a.bifurca)).toBe(false);
+    // The first anchor after the start is blocked on a fresh garden: its
+    // stone comes with the first objective finished in this story.
+    expect(conditions(objeto('piedra_fundacional').otorga)).toEqual([{ por: 'logro', id: 'piedra_fundacional_logro' }]);
+    expect(rule('piedra_fundacional_logro')).toEqual({ tipo: 'contador_historia', contador: 'c_mision', n: 1 });
+    // Every anchor is drawn with one of the garden's line drawings.
+    const d = (name: string) => svgDataAddress(BUILTIN.jardin_zen.inline[`./jardin_zen/inline/obj-${name}.svg`]);
+    expect(pack.viaje.map((a) => a.arte)).toEqual(
+      ['puerta', 'piedra', 'piedra', 'estanque', 'puente', 'hoja', 'bambu', 'estanque', 'bonsai', 'farol', 'hoja', 'farol'].map(d)
+    );
+    expect(record(pack.gen).arte).toEqual(['piedra', 'estanque', 'bambu', 'hoja', 'puente'].map(d));
+  });
+
+  it('unlocks its twenty-nine achievements by focus minutes, the day’s work, clicks and story counters', () => {
+    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.icon, l.grupo, Object.values(record(l.regla))])).toEqual([
+      ['te_verde', '🍵', 'concentraciones', ['minutos_sesion', 15]],
+      ['grulla_papel_logro', '🐉', 'concentraciones', ['minutos_sesion', 30]],
+      ['flor_de_loto', '🪷', 'concentraciones', ['minutos_sesion', 50]],
+      ['maestro_zen', '🥋', 'concentraciones', ['minutos_sesion', 90]],
+      ['brote_bambu', '🌱', 'tareas', ['tareas_hoy', 1]],
+      ['sendero_bambu', '🎋', 'tareas', ['tareas_hoy', 5]],
+      ['ondas_agua', '🌊', 'tareas', ['ambitos_diferentes_hoy', 2]],
+      ['piedras_equilibrio', '🪨', 'tareas', ['ambitos_diferentes_hoy', 3]],
+      ['linterna_piedra', '🏮', 'notas', ['notas_hoy', 1]],
+      ['rastrillar_arena', '🧹', 'notas', ['notas_hoy', 3]],
+      ['click_pajaro', '🐦', 'eventos', ['click_evento', 'pajaro']],
+      ['click_mariposa', '🦋', 'eventos', ['click_evento', 'mariposa']],
+      ['click_arce', '🍁', 'eventos', ['click_evento', 'hoja_arce_vuelo']],
+      ['click_sakura', '🌸', 'eventos', ['click_evento', 'sakura_vuelo']],
+      ['piedra_fundacional_logro', '🪨', 'misiones', ['contador_historia', 'c_mision', 1]],
+      ['musgo_logro', '🍃', 'misiones', ['contador_historia', 'c_mision', 10]],
+      ['campanilla_racha', '🎐', 'racha', ['contador_historia', 'best_streak', 3]],
+      ['koi_logro', '🐟', 'tareas', ['contador_historia', 'c_task', 10]],
+      ['bonsai_racha', '🌳', 'racha', ['contador_historia', 'best_streak', 7]],
+      ['luna_logro', '🌙', 'tareas', ['contador_historia', 'c_task', 50]],
+      ['vela_racha', '🕯️', 'racha', ['contador_historia', 'best_streak', 14]],
+      ['daruma_logro', '🎎', 'misiones', ['contador_historia', 'c_mision', 25]],
+      ['estanque_logro', '🏞️', 'tareas', ['contador_historia', 'c_task', 100]],
+      ['grulla_dorada_logro', '🦢', 'concentraciones', ['contador_historia', 'c_session', 250]],
+      ['sakura_racha', '🌸', 'racha', ['contador_historia', 'best_streak', 30]],
+      ['mariposa_logro', '🦋', 'eventos', ['contador_historia', 'c_event', 10]],
+      ['primera_brisa', '🌤️', 'animo', ['contador_historia', 'c_animo', 1]],
+      ['brisas_10', '🍃', 'animo', ['contador_historia', 'c_animo', 10]],
+      ['brisas_25', '🌸', 'animo', ['contador_historia', 'c_animo', 25]]
+    ]);
+    // Every group is one the achievements screen knows.
+    const grupos = buildLogrosGrupos('jardin_zen', pack);
+    expect(grupos).toHaveLength(16);
+    expect(grupos[7]).toEqual(['primera_brisa', 'brisas_10', 'brisas_25']);
+  });
+
+  it('counts a click on either bird for the feathered friend, and a click on neither for the butterfly', () => {
+    const clickOn = (logro: string, eventId: string) =>
+      ruleHolds(rule(logro), { kind: 'click_evento', detail: { eventId }, state: null, storyCounter: () => 0, today: '' });
+    expect(eventos.map((e) => e.id).filter((id) => clickOn('click_pajaro', id as string))).toEqual(['pajaro1', 'pajaro2']);
+    expect(eventos.map((e) => e.id).filter((id) => clickOn('click_mariposa', id as string))).toEqual(['mariposa']);
+  });
+
+  // What the scene shows with k anchors reached and no object earned: the
+  // corners of the garden appear one anchor after another, and never leave.
+  const holdsWith = (k: number, objetos: string[]) => (cond: Source) =>
+    cond.por === 'nodo' ? k >= (cond.n as number) : cond.por === 'objeto' ? objetos.includes(cond.id as string) : false;
+  const shown = (k: number, objetos: string[] = []) =>
+    piezas.filter((p) => conditions(p.aparece).every(holdsWith(k, objetos))).map((p) => p.id);
+
+  it('builds its garden one corner per anchor reached, on one base', () => {
+    const added = Array.from({ length: 13 }, (_, k) => shown(k).filter((id) => k === 0 || !shown(k - 1).includes(id)));
+    expect(added).toEqual([
+      ['base'],
+      ['puerta'],
+      ['piedra1'],
+      ['piedra2'],
+      ['estanque1'],
+      ['puente'],
+      ['musgo'],
+      ['bambu'],
+      ['koi'],
+      ['bonsai'],
+      ['farol1', 'jizo'],
+      ['estaciones'],
+      ['farol2']
+    ]);
+    expect(escena).toMatchObject({ ancho: 1920, alto: 1140 });
+    expect(escena.enfoque).toBeUndefined();
+    expect(escena.personajes).toBeUndefined();
+    expect(piezas.map((p) => [p.id, p.x, p.y, p.w, p.h, p.z])).toEqual([
+      ['base', 960, 660, 1728, 1188, 0],
+      ['puerta', 580, 330, 432, 486, 1],
+      ['piedra1', 560, 600, 135, 324, 3],
+      ['piedra2', 1320, 625, 189, 162, 3],
+      ['estanque1', 1170, 530, 504, 336, 2],
+      ['puente', 928, 558, 486, 324, 4],
+      ['musgo', 1250, 485, 315, 180, 1],
+      ['bambu', 969, 907, 375, 750, 1],
+      ['koi', 1190, 530, 180, 120, 3],
+      ['bonsai', 1050, 265, 198, 198, 5],
+      ['farol1', 1160, 300, 108, 234, 5],
+      ['estaciones', 1578, 434, 480, 600, 12],
+      ['farol2', 485, 711, 108, 234, 7],
+      ['jizo', 1366, 458, 70, 70, 4],
+      ['flor_loto_pieza', 1118, 485, 90, 90, 3],
+      ['buda_pieza', 1220, 386, 110, 110, 6]
+    ]);
+    // Every piece has a drawing for each scheme.
+    for (const p of piezas) expect(Object.keys(record(p.arte)).sort(), String(p.id)).toEqual(['claro', 'oscuro']);
+    expect(record(piezas[0].arte).oscuro).toMatch(/\/iso_base_jardin-dark\.svg$/);
+  });
+
+  it('floats the lotus only once both the flower and the pond are there, and seats the statue with its object', () => {
+    expect(shown(12)).not.toContain('flor_loto_pieza');
+    expect(shown(3, ['flor_loto'])).not.toContain('flor_loto_pieza');
+    expect(shown(4, ['flor_loto'])).toContain('flor_loto_pieza');
+    expect(shown(0, ['buda'])).toContain('buda_pieza');
+    expect(shown(12)).not.toContain('buda_pieza');
+  });
+
+  it('lets only the visitors with a night drawing fly in the dark scheme; the birds keep to the day', () => {
+    // A visitor flies in a scheme only when its art has a drawing for it.
+    const candidates = (scheme: 'claro' | 'oscuro') => eventos.filter((e) => Object.hasOwn(record(e.arte), scheme)).map((e) => e.id);
+    expect(candidates('claro')).toEqual(['pajaro1', 'pajaro2', 'mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo']);
+    expect(candidates('oscuro')).toEqual(['mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo']);
+    expect(eventos.map((e) => [e.id, e.entra, e.efecto, e.peso, conditions(e.aparece).map((c) => c.id)])).toEqual([
+      ['pajaro1', 'vuelo', undefined, 1, []],
+      ['pajaro2', 'vuelo', undefined, 1, []],
+      ['mariposa', 'vuelo', 'multicolor', 1, ['mariposa']],
+      ['hoja_arce_vuelo', 'vueloerr', undefined, 1, ['hoja_arce']],
+      ['sakura_vuelo', 'vueloerr', undefined, 1, ['sakura']],
+      ['grulla_papel_vuelo', 'vueloerr', undefined, 1, ['grulla_papel']]
+    ]);
+    // No size of their own: they take the scene's defaults.
+    expect(eventos.some((e) => e.w !== undefined || e.h !== undefined || e.duracion !== undefined)).toBe(false);
+  });
+
+  it('lets autumn leaves fall behind the page, from September to November, on the days the draw picks them', () => {
+    expect(pack.clima).toEqual([
+      {
+        id: 'hojas_cayendo',
+        tile: svgDataAddress(BUILTIN.jardin_zen.inline['./jardin_zen/inline/hojas-tile.svg']),
+        tileDark: svgDataAddress(BUILTIN.jardin_zen.inline['./jardin_zen/inline/hojas-tile-dark.svg']),
+        duracion: 12,
+        opacity: 0.35,
+        aparece: [
+          { por: 'fecha', desde: '09-01', hasta: '11-30' },
+          { por: 'azar', prob: 0.35 }
+        ]
+      }
+    ]);
+  });
+
+  it('lays faint ripples under the page at their own tile size, and lets the lantern breathe', () => {
+    for (const map of ['css', 'cssDark'] as const) {
+      const m = /^url\("data:image\/svg\+xml,([^"]*)"\)$/.exec(record(source[map]).fondo as string);
+      expect(m, map).not.toBeNull();
+      expect(decodeURIComponent(m![1]), map).toMatch(/^<svg width="120" height="18" [^>]*viewBox="0 0 120 18"/);
+      expect(record(source[map])['franja-mask'], map).toMatch(/^url\("\/.*\/bamboo_bg\.svg"\)$/);
+    }
+    const frames = Object.fromEntries(
+      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [m[1], m[2].trim()])
+    );
+    expect(frames).toEqual({
+      '0%, 100%': 'opacity: var(--tema-llama-opacity, 0.5); scale: 1;',
+      '50%': 'opacity: calc(var(--tema-llama-opacity, 0.5) * 1.55); scale: 1.03;'
+    });
+    expect(record(source.css)['llama-anim']).toBe('farol_brillo');
+  });
+
+  it('offers nine schedule colours, the first with blues of its own in each scheme', () => {
+    expect(pack.paletaHorarios).toEqual([
+      { color: '#3b5bdb', css: { primario: '#3b5bdb', inter: '#4a6fa5' }, cssDark: { primario: '#5c7cfa', inter: '#7096d1' } },
+      '#a6337a', '#b23a48', '#4a6fa5', '#7d5ba6', '#0f766e', '#d97742', '#c9a227', '#b33f62'
+    ]);
+    expect(pack.colores).toEqual({ acento: '#5b8266', acentoText: '#ffffff' });
+    expect(Object.keys(pack.iconos ?? {})).toEqual(['inicio', 'tareas', 'eventos', 'cronica']);
+    expect(pack.viajeIconos?.aqui).toMatch(/\/jizo\.svg$/);
+  });
+
+  describe.each(written(BUILTIN.jardin_zen))('in %s', (lang) => {
+    const t = texts(BUILTIN.jardin_zen, lang);
+    const vocabulario = record(t.vocabulario);
+
+    it('words its lists of variants at their sizes', () => {
+      const sizes = Object.fromEntries(
+        ['elige', 'disponible', 'cap_ph_bandeja', 'cap_ph_evento', 'cap_ph_nota', 'cap_ph_inicio', 'cap_ph_nombre_evento', 'cap_ph_sesion'].map(
+          (k) => [k, list(vocabulario[k]).length]
+        )
+      );
+      expect(sizes).toEqual({
+        elige: 3,
+        disponible: 6,
+        cap_ph_bandeja: 4,
+        cap_ph_evento: 2,
+        cap_ph_nota: 2,
+        cap_ph_inicio: 6,
+        cap_ph_nombre_evento: 1,
+        cap_ph_sesion: 1
+      });
+      // Every other word is one text.
+      expect(Object.entries(vocabulario).filter(([k, v]) => Array.isArray(v) && !Object.hasOwn(sizes, k))).toEqual([]);
+    });
+
+    it('adds one opening and one closing line for each of four objects, and a last line at the finished garden', () => {
+      const desbloqueos = record(t.desbloqueos);
+      expect(Object.keys(desbloqueos)).toEqual(['musgo', 'campanilla_viento', 'bambu_brote', 'sakura']);
+      for (const [id, lines] of Object.entries(desbloqueos)) {
+        expect(Object.entries(record(lines)).map(([k, v]) => [k, list(v).length]), id).toEqual([
+          ['apertura', 1],
+          ['cierre', 1]
+        ]);
+      }
+      const anclas = list(t.anclas).map(record);
+      expect(anclas.map((a) => a.desbloquea !== undefined)).toEqual([...Array(11).fill(false), true]);
+      expect(Object.entries(record(anclas[11].desbloquea)).map(([k, v]) => [k, list(v).length])).toEqual([['cierre', 1]]);
+    });
+
+    // The pattern puts the full stop after an opening or a closing line, so
+    // none of them may end with one of its own.
+    it('leaves the full stop of every opening and closing line to the pattern', () => {
+      const listas = record(record(t.gen).relato).listas;
+      const lines = [
+        ...['apertura', 'cierre', 'momento'].flatMap((k) => list(record(listas)[k])),
+        ...Object.values(record(t.desbloqueos)).flatMap((l) => Object.values(record(l)).flatMap(list)),
+        ...list(t.anclas).flatMap((a) => Object.values(record(record(a).desbloquea)).flatMap(list))
+      ] as string[];
+      expect(lines.length).toBe(20 + 14 + 14 + 8 + 1);
+      expect(lines.filter((l) => /[.。!?！？]$/.test(l))).toEqual([]);
+    });
+  });
+
+  it('speaks of its objective, its stillness and its notebook in English', () => {
+    const v = record(texts(BUILTIN.jardin_zen, 'en').vocabulario);
+    expect([v.vuro, v.vuro_min, v.sesion, v.cronica, v.viaje, v.logros, v.toast_ancla, v.toast_avance]).toEqual([
+      'Objective', 'objective', 'Stillness', "Gardener's Notebook", 'Garden', 'My things', '🌱 New corner of the garden', '🌿 The garden grew'
+    ]);
+    const gen = record(texts(BUILTIN.jardin_zen, 'en').gen);
+    const listas = { ...record(record(gen.nombre).listas), ...record(record(gen.relato).listas) } as Record<string, string[]>;
+    expect(Object.fromEntries(Object.entries(listas).map(([k, v]) => [k, k === 'lugar' || k === 'adj' || k === 'cosa' ? v.slice(0, 3) : v[0]]))).toEqual({
+      lugar: ['Path', 'Stone', 'Pond'],
+      adj: ['Quiet', 'Still', 'Dewy'],
+      cosa: ['the dew', 'fallen leaves', 'the moon'],
+      apertura: 'A dragonfly rests on the stone for a moment',
+      cierre: 'The garden is in no hurry, and neither are you',
+      momento: 'For a moment, the whole garden holds its breath'
+    });
+    expect(record(record(texts(BUILTIN.jardin_zen, 'en').desbloqueos).sakura)).toEqual({
+      apertura: ['A cherry petal lands right on the founding stone'],
+      cierre: ['Petals now cover a whole corner of the garden']
+    });
   });
 });

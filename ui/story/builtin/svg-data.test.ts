@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { storyStyleValue } from '../style-values';
-import { cssUrl, svgDataAddress } from './svg-data';
+import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 // Every character that could end a url() early or change what the address
 // means: quotes of both kinds, parentheses, "#" (a fragment), "%", blanks.
@@ -34,5 +34,15 @@ describe('inline drawings as data addresses', () => {
     const odd = cssUrl('/a"b\\c.svg');
     expect(odd).toBe('url("/a%22b%5Cc.svg")');
     expect(storyStyleValue(odd, null)).toBe(odd);
+  });
+
+  it('gives a tile the size of its view box, on the root alone', () => {
+    const tile = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 18"><svg viewBox="0 0 4 4"/></svg>';
+    expect(svgAtViewBoxSize(tile)).toBe(
+      '<svg width="120" height="18" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 18"><svg viewBox="0 0 4 4"/></svg>'
+    );
+    expect(svgAtViewBoxSize(AWKWARD)).toContain('<svg width="10" height="10" xmlns=');
+    const offset = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="2 2 8 8"/>';
+    expect(svgAtViewBoxSize(offset)).toBe(offset);
   });
 });

@@ -32,3 +32,14 @@ export function svgDataAddress(svg: string): string {
 export function cssUrl(address: string): string {
   return `url("${address.replace(/["\\\r\n]/g, percent)}")`;
 }
+
+// A drawing given the size of its view box as its own. An image repeated at
+// its own size (a background tile) needs one: a drawing with only a view box
+// has no size, and would be stretched over the whole layer. A drawing whose
+// view box does not start at 0 0 is returned as it is.
+export function svgAtViewBoxSize(svg: string): string {
+  const root = /<svg\b[^>]*>/.exec(svg);
+  const box = root && /\sviewBox="0 0 ([0-9.]+) ([0-9.]+)"/.exec(root[0]);
+  if (!root || !box) return svg;
+  return svg.replace(root[0], `<svg width="${box[1]}" height="${box[2]}"` + root[0].slice(4));
+}

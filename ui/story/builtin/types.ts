@@ -44,6 +44,8 @@ export interface PackTextos {
   nombre: string;
   vocabulario?: Record<string, Texto>;
   objetos?: Record<string, string>;
+  // Lines that join the journey's lists while an object is held, by object id.
+  desbloqueos?: Record<string, Record<string, string[]>>;
   logros?: Record<string, string>;
   variables?: Record<string, VariableTextos>;
   anclas?: AnclaTextos[];
