@@ -8,6 +8,7 @@ import { GEN_ARTE } from './art';
 import { JARDIN_ESTRUCTURA } from './pack';
 import { en } from './texts/en';
 import { fr } from './texts/fr';
+import { de } from './texts/de';
 
 const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
 
@@ -15,6 +16,7 @@ export const jardinZen = {
   ...JARDIN_ESTRUCTURA,
   textos: {
     en: withGenArt(en),
-    fr: withGenArt(fr)
+    fr: withGenArt(fr),
+    de: withGenArt(de)
   }
 };
