@@ -152,7 +152,6 @@ const JARDIN_ARTE: Record<string, string> = {
 const BUILTIN: Record<string, BuiltinCase> = {
   jardin_zen: {
     pack: jardinZen,
-    faltan: ['fr', 'de', 'ja', 'ko'],
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
     gen: {

@@ -9,6 +9,10 @@ import { JARDIN_ESTRUCTURA } from './pack';
 import { en } from './texts/en';
 import { es } from './texts/es';
 import { pt } from './texts/pt';
+import { fr } from './texts/fr';
+import { de } from './texts/de';
+import { ja } from './texts/ja';
+import { ko } from './texts/ko';
 
 const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
 
@@ -17,6 +21,10 @@ export const jardinZen = {
   textos: {
     en: withGenArt(en),
     es: withGenArt(es),
-    pt: withGenArt(pt)
+    pt: withGenArt(pt),
+    fr: withGenArt(fr),
+    de: withGenArt(de),
+    ja: withGenArt(ja),
+    ko: withGenArt(ko)
   }
 };
