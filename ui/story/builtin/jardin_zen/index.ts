@@ -7,12 +7,14 @@ import type { PackTextos } from '../types';
 import { GEN_ARTE } from './art';
 import { JARDIN_ESTRUCTURA } from './pack';
 import { en } from './texts/en';
+import { ja } from './texts/ja';
 
 const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
 
 export const jardinZen = {
   ...JARDIN_ESTRUCTURA,
   textos: {
-    en: withGenArt(en)
+    en: withGenArt(en),
+    ja: withGenArt(ja)
   }
 };
