@@ -152,7 +152,7 @@ const JARDIN_ARTE: Record<string, string> = {
 const BUILTIN: Record<string, BuiltinCase> = {
   jardin_zen: {
     pack: jardinZen,
-    faltan: ['es', 'pt', 'fr', 'de', 'ko'],
+    faltan: ['es', 'pt', 'fr', 'de'],
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
     gen: {

@@ -8,6 +8,7 @@ import { GEN_ARTE } from './art';
 import { JARDIN_ESTRUCTURA } from './pack';
 import { en } from './texts/en';
 import { ja } from './texts/ja';
+import { ko } from './texts/ko';
 
 const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
 
@@ -15,6 +16,7 @@ export const jardinZen = {
   ...JARDIN_ESTRUCTURA,
   textos: {
     en: withGenArt(en),
-    ja: withGenArt(ja)
+    ja: withGenArt(ja),
+    ko: withGenArt(ko)
   }
 };
