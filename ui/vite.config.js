@@ -43,7 +43,7 @@ export default defineConfig({
   },
   build: { chunkSizeWarningLimit: 1024 },
   test: {
-    include: ['{shell,planning,story,settings}/**/*.test.ts'],
+    include: ['{base,story,planning,settings,app}/**/*.test.ts'],
     environment: 'node'
   }
 });

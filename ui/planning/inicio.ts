@@ -3,8 +3,9 @@
 // The order differs from the native recommendation's on purpose: here a task
 // of the slot active now leads, then tasks free of any schedule.
 
-import { leftText, temaText, temaTextFmt } from '$shell/texts';
-import { isSmallTaskWaiting, routineAppliesToday, type Today } from '$shell/reminders/rules';
+import { temaText, temaTextFmt } from '$story/texts';
+import { leftText } from './words';
+import { isSmallTaskWaiting, routineAppliesToday, type Today } from './reminders/rules';
 import { currentSlot, horaToMinutes, parseDias, slotEnded } from './horarios';
 import type { Horario, Rutina, Tarea } from './records';
 

@@ -1,7 +1,7 @@
 // The text lookup the planning rules take as an argument, so that they stay
 // plain functions; screens hand in the story-aware dictionary lookup.
 
-import { temaText, temaTextFmt, type FormatValues } from '$shell/texts';
+import { temaText, temaTextFmt, type FormatValues } from '$story/texts';
 
 export type TextLookup = (key: string, fallback: string, values?: FormatValues) => string;
 

@@ -4,10 +4,11 @@
 // Each long operation marks itself busy, and its button is disabled until it
 // ends, so a second press never starts it twice.
 
-import { bumpNotifTick, bumpTick } from '$shell/frame/ui-state.svelte';
-import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$shell/invoke';
-import { getSetting, setSetting } from '$shell/settings';
-import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword, temaText } from '$shell/texts';
+import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
+import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
+import { getSetting, setSetting } from '$base/settings';
+import { temaText } from '$story/texts';
+import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
 import {
   SYNC_AUTO_SETTING,
   SYNC_FOLDER_SETTING,

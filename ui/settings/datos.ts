@@ -1,8 +1,9 @@
 // The Datos tab's rules: export file names, the new-password checks, the
 // last-sync record, local backup labels and times, and the merge messages.
 
-import type { DialogFilter } from '$shell/invoke';
-import { cambiosText, temaTextFmt, temaText, type CambiosCounts } from '$shell/texts';
+import type { DialogFilter } from '$base/invoke';
+import { temaTextFmt, temaText } from '$story/texts';
+import { cambiosText, type CambiosCounts } from './words';
 
 // What the merge and restore commands answer.
 export interface ResumenFusion extends CambiosCounts {

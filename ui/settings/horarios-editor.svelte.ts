@@ -3,8 +3,8 @@
 
 import { loadHorarios } from '$planning/horarios-state.svelte';
 import type { Horario } from '$planning/records';
-import { bumpNotifTick } from '$shell/frame/ui-state.svelte';
-import { invoke } from '$shell/invoke';
+import { bumpNotifTick } from '$base/ui-state.svelte';
+import { invoke } from '$base/invoke';
 import { temaState } from '$story';
 import { confirmArgs, defaultColor, draftFor, matchHours, newDraft, paletteColors, type EditorDraft } from './horario-editor';
 

@@ -2,7 +2,7 @@
 // shows, the texts of the connected view, the local server and a manual
 // sync, and the list of servers found on the network.
 
-import { temaText, temaTextFmt } from '$shell/texts';
+import { temaText, temaTextFmt } from '$story/texts';
 import { mergedText, type ResumenFusion } from './datos';
 
 export type SyncMethod = 'webdav' | 'carpeta' | 'servidor-local';

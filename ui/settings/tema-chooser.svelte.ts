@@ -2,8 +2,8 @@
 // removing an added one. Each result shows as the story message under the
 // list; a failure there too, never in the screen's error line.
 
-import { errorText } from '$shell/invoke';
-import { temaTextFmt } from '$shell/texts';
+import { errorText } from '$base/invoke';
+import { temaTextFmt } from '$story/texts';
 import { importTemaPack, markTemaVisitado, removeTemaExterno, switchTema, temaState, type TemaCompilado } from '$story';
 
 export class TemaChooser {

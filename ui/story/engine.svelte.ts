@@ -10,10 +10,10 @@
 // `temas_externos` by import and removal.
 
 import { SvelteMap } from 'svelte/reactivity';
-import { errorText, invoke } from '../shell/invoke';
-import { parseJson } from '../shell/own';
-import { getSetting, setSetting } from '../shell/settings';
-import { idiomaActual, idiomaPref } from '../shell/texts/language.svelte';
+import { errorText, invoke } from '$base/invoke';
+import { parseJson } from '$base/own';
+import { getSetting, setSetting } from '$base/settings';
+import { idiomaActual, idiomaPref } from '$base/texts/language.svelte';
 import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } from './pack';
 import { onSchemeTriggers, setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
 import { loadViajeSeed, startProgressLoaders } from './progress.svelte';

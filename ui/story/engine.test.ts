@@ -9,7 +9,7 @@ const page = vi.hoisted(() => ({
 }));
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
 
-vi.mock('../shell/invoke', async (original) => ({
+vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
 }));
@@ -28,7 +28,7 @@ async function load() {
   vi.resetModules();
   const engine = await import('./engine.svelte');
   const { temaState } = await import('./tema-state.svelte');
-  const { idiomaPref } = await import('../shell/texts/language.svelte');
+  const { idiomaPref } = await import('$base/texts/language.svelte');
   idiomaPref.pref = 'en';
   return { ...engine, temaState, idiomaPref };
 }

@@ -10,11 +10,11 @@
 //   viajeState         the active story's journey steps, chosen paths and baselines
 //   viajeSeed, temaVars
 //
-// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $shell/texts.
+// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $story/texts.
 //
 // Awards: screens award finished work with `awardAndCheckLogros(kind, detail)`
 // and unlock with `unlockLogro(id)` (day planning reaches both through
-// $planning/rewards); a scene event click runs
+// $story/rewards); a scene event click runs
 // `checkLogroReglas('click_evento', { eventId })`.
 //
 // Built-in stories: hand each pack to `registerTemaPack(pack)` when the root

@@ -11,9 +11,9 @@
 // next activation reads again, so a failed read never overwrites stored
 // progress.
 
-import { invoke } from '../shell/invoke';
-import { isRecord, parseJson, setOwn } from '../shell/own';
-import { getSetting, setSetting } from '../shell/settings';
+import { invoke } from '$base/invoke';
+import { isRecord, parseJson, setOwn } from '$base/own';
+import { getSetting, setSetting } from '$base/settings';
 import type { GamificationState } from './records';
 import type { TemaCompilado } from './pack';
 import { temaState } from './tema-state.svelte';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { idiomaActual, idiomaPref, idiomaSistema } from '../shell/texts/language.svelte';
+import { idiomaActual, idiomaPref, idiomaSistema } from '$base/texts/language.svelte';
 import { temaState } from './tema-state.svelte';
 import { compiledPack } from './testing';
 import { fillPlaceholders, pickDelDia, temaText, temaTextFmt, temaTextList } from './texts';

@@ -5,9 +5,8 @@
 // `temaState`, so a lookup made while a screen renders re-runs by itself when
 // the language or the story changes.
 
-import { ownEntry } from '../shell/own';
-import { tableFor, uiTexts } from '../shell/texts/catalogue';
-import { idiomaActual } from '../shell/texts/language.svelte';
+import { ownEntry } from '$base/own';
+import { idiomaActual, tableEntry } from '$base/texts';
 import { temaState } from './tema-state.svelte';
 
 export type FormatValues = Readonly<Record<string, string | number>>;
@@ -49,14 +48,14 @@ interface Sources {
 
 function sources(key: string): Sources {
   const lang = idiomaActual();
-  const own = ownEntry(tableFor(lang), key);
+  const own = tableEntry(lang, key);
   const story = temaState.actual;
   const idiomaTextos = story?.idiomaTextos || null;
   return {
     own,
     ownWins: present(own) && story !== null && idiomaTextos !== null && idiomaTextos !== lang,
     story: story ? ownEntry(story.vocabulario ?? {}, key) : undefined,
-    english: ownEntry(uiTexts.en, key)
+    english: tableEntry('en', key)
   };
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readClock } from '../clock';
+import { readClock } from '$base/clock';
 import type { Rutina } from '../records';
 import { rutina as baseRutina } from '../testing';
 import type { TextLookup } from '../texts';

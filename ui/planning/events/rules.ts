@@ -2,7 +2,7 @@
 // is due, missed or overdue, its meta line, and the six frequencies of the
 // two event forms. Everything is read against one clock reading.
 
-import type { ClockReading } from '../clock';
+import type { ClockReading } from '$base/clock';
 import { addDays, dayAndMonth, daysBetween, isRealDate, weekdayName } from '../dates';
 import { findAmbitoInText, horaToMinutes } from '../horarios';
 import type { Horario, Rutina } from '../records';

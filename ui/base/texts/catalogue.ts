@@ -1,0 +1,34 @@
+// The interface's own texts in every language it ships. Each table holds the
+// same keys in the same order; the English table is the last resort of every
+// lookup. The tables are data: translators edit the JSON files, and
+// scripts/check-texts.mjs keeps them consistent.
+
+import { ownEntry } from '../own';
+import en from './en.json';
+import es from './es.json';
+import pt from './pt.json';
+import fr from './fr.json';
+import de from './de.json';
+import ja from './ja.json';
+import ko from './ko.json';
+
+// A value is a plain text, a text with {name} placeholders, or a list of texts.
+export type TextValue = string | readonly string[];
+export type TextTable = Readonly<Record<string, TextValue>>;
+
+export const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'] as const;
+export type LanguageCode = (typeof LANGUAGES)[number];
+
+export const uiTexts: Readonly<Record<LanguageCode, TextTable>> = { en, es, pt, fr, de, ja, ko };
+
+// The table of a language code, or undefined for a code the interface does not
+// ship (such a code is valid: its lookups fall through to the story and English).
+export function tableFor(lang: string): TextTable | undefined {
+  return Object.hasOwn(uiTexts, lang) ? uiTexts[lang as LanguageCode] : undefined;
+}
+
+// The plain lookup: a key's entry in one language's table, undefined when the
+// language ships no table or its table lacks the key.
+export function tableEntry(lang: string, key: string): TextValue | undefined {
+  return ownEntry(tableFor(lang), key);
+}
