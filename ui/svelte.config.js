@@ -15,7 +15,8 @@ const config = {
     // native call, the texts and their tables, settings helpers, the clock,
     // the shared state), the features `story` below `planning` below
     // `settings`, and `app` on top (routes, the root frame, the page template
-    // and hooks). SvelteKit's `$lib` is the base.
+    // and hooks). SvelteKit's `$lib` is the base. app/layers.test.ts holds
+    // every import to that order.
     files: {
       assets: 'static',
       lib: 'base',
