@@ -5,7 +5,7 @@
 
 import { dirname, join, relative } from 'node:path';
 import ts from 'typescript';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import config from '../svelte.config.js';
 import { LAYERS, UI_DIR, interfaceSources, lineOf, walk, type Layer } from './testing';
 
@@ -77,14 +77,19 @@ function interfaceImports() {
   return interfaceSources().flatMap((file) =>
     specifiersOf(file.tree).flatMap(({ node, specifier }) => {
       const to = targetLayer(specifier, file.path, aliases);
-      return to === null ? [] : [{ at: `${file.path}:${lineOf(node)}`, from: file.layer, specifier, to }];
+      return to === null ? [] : [{ at: `${file.path}:${lineOf(file.tree, node)}`, from: file.layer, specifier, to }];
     })
   );
 }
 
 describe('the interface layers', () => {
+  // Reading every file takes a moment on a busy machine.
+  let imports: ReturnType<typeof interfaceImports> = [];
+  beforeAll(() => {
+    imports = interfaceImports();
+  }, 60_000);
+
   it('import only the layers below them', () => {
-    const imports = interfaceImports();
     // The reader must see the imports at all: a few of them are known.
     expect(imports.length).toBeGreaterThan(200);
     expect(imports).toContainEqual(expect.objectContaining({ from: 'app', to: 'planning' }));

@@ -52,14 +52,13 @@ export function interfaceSources(): SourceFile[] {
       const text = readFileSync(file, 'utf8');
       const code = file.endsWith('.svelte') ? scriptsOf(text) : text;
       const path = relative(UI_DIR, file).split('\\').join('/');
-      return { path, layer, tree: ts.createSourceFile(path, code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS) };
+      return { path, layer, tree: ts.createSourceFile(path, code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS) };
     })
   );
 }
 
 // The line of a node, from 1.
-export function lineOf(node: ts.Node): number {
-  const tree = node.getSourceFile();
+export function lineOf(tree: ts.SourceFile, node: ts.Node): number {
   return tree.getLineAndCharacterOfPosition(node.getStart(tree)).line + 1;
 }
 
