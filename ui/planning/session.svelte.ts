@@ -153,11 +153,11 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
   stopTicker();
   if (sessionState.finished) return;
   if (natural && !isMobilePlatform()) {
-    const sesion = temaText('sesion', 'Meditation').toLowerCase();
+    const sesion = temaText('sesion').toLowerCase();
     try {
       showNotification(
-        temaText('notif_tiempo_cumplido_titulo', "Time's up!"),
-        temaTextFmt('notif_tiempo_cumplido_cuerpo', 'You finished your {sesion}. 🎉', { sesion })
+        temaText('notif_tiempo_cumplido_titulo'),
+        temaTextFmt('notif_tiempo_cumplido_cuerpo', { sesion })
       );
       requestAttention();
     } catch {

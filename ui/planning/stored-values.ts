@@ -1,6 +1,7 @@
 // Stored values that the screens show in the user's language.
 
 import { ownEntry } from '$base/own';
+import type { TextKey } from '$base/texts';
 import { temaText } from '$story/texts';
 
 // Values that are kept in Spanish whatever the language, shown through
@@ -14,12 +15,12 @@ const STORED_VALUE_KEYS = {
     'esta tarde': 'int_esta_tarde',
     mañana: 'int_manana'
   }
-} as const satisfies Record<string, Record<string, string>>;
+} as const satisfies Record<string, Record<string, TextKey>>;
 
 export type StoredValueKind = keyof typeof STORED_VALUE_KEYS;
 
 export function storedValueText(kind: StoredValueKind, stored: string): string {
-  const key = ownEntry<string>(STORED_VALUE_KEYS[kind], stored);
-  return typeof key === 'string' ? temaText(key, stored) : stored;
+  const key = ownEntry<TextKey>(STORED_VALUE_KEYS[kind], stored);
+  return key === undefined ? stored : temaText(key);
 }
 

@@ -146,7 +146,7 @@ export class SyncState {
       this.passwordField = '';
       await invoke('probar_webdav');
       await this.loadWebdav();
-      this.message = temaText('webdav_probar_ok', 'Connected. The folder is ready.');
+      this.message = temaText('webdav_probar_ok');
       this.editing = false;
     } catch (e) {
       this.error = errorText(e, 'webdav');

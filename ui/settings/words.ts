@@ -13,22 +13,22 @@ export interface CambiosCounts {
 }
 
 const UNITS = [
-  ['tareas', 'sync_u_tarea', 'task', 'sync_u_tareas', 'tasks'],
-  ['eventos', 'sync_u_evento', 'event', 'sync_u_eventos', 'events'],
-  ['horarios', 'sync_u_horario', 'schedule', 'sync_u_horarios', 'schedules'],
-  ['notas', 'sync_u_nota', 'note', 'sync_u_notas', 'notes'],
-  ['borradas', 'sync_u_borrada', 'deletion', 'sync_u_borradas', 'deletions']
+  ['tareas', 'sync_u_tarea', 'sync_u_tareas'],
+  ['eventos', 'sync_u_evento', 'sync_u_eventos'],
+  ['horarios', 'sync_u_horario', 'sync_u_horarios'],
+  ['notas', 'sync_u_nota', 'sync_u_notas'],
+  ['borradas', 'sync_u_borrada', 'sync_u_borradas']
 ] as const;
 
 // A merge result in words: "1 task, 3 deletions", or "no changes". A record
 // read back from storage may lack counts; a missing count counts as 0.
 export function cambiosText(resumen: CambiosCounts): string {
   const parts: string[] = [];
-  for (const [field, oneKey, one, manyKey, many] of UNITS) {
+  for (const [field, oneKey, manyKey] of UNITS) {
     const count = Number(resumen[field] ?? 0);
     if (!(count > 0)) continue;
-    const unit = count === 1 ? temaText(oneKey, one) : temaText(manyKey, many);
+    const unit = temaText(count === 1 ? oneKey : manyKey);
     parts.push(count + ' ' + unit);
   }
-  return parts.length > 0 ? parts.join(', ') : temaText('sync_sin_cambios', 'no changes');
+  return parts.length > 0 ? parts.join(', ') : temaText('sync_sin_cambios');
 }

@@ -21,6 +21,14 @@ export type LanguageCode = (typeof LANGUAGES)[number];
 
 export const uiTexts: Readonly<Record<LanguageCode, TextTable>> = { en, es, pt, fr, de, ja, ko };
 
+// A key of the tables, as the English table holds them: a lookup of any other
+// key does not type-check.
+export type TextKey = keyof typeof en;
+
+// A key that is not one of the tables' (a story's own word, or a text kept out
+// of the tables on purpose): its caller names the text to show without one.
+export type OutsideKey<K extends string> = K extends TextKey ? never : K;
+
 // The table of a language code, or undefined for a code the interface does not
 // ship (such a code is valid: its lookups fall through to the story and English).
 export function tableFor(lang: string): TextTable | undefined {

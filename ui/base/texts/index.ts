@@ -13,5 +13,15 @@
 // the story engine's `setTemaIdioma('auto' | code)`; the engine's start-up
 // reads the stored preference before it compiles its packs.
 
-export { uiTexts, LANGUAGES, tableFor, tableEntry, type LanguageCode, type TextTable, type TextValue } from './catalogue';
+export {
+  uiTexts,
+  LANGUAGES,
+  tableFor,
+  tableEntry,
+  type LanguageCode,
+  type OutsideKey,
+  type TextKey,
+  type TextTable,
+  type TextValue
+} from './catalogue';
 export { idiomaPref, idiomaSistema, idiomaActual } from './language.svelte';
