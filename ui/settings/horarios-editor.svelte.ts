@@ -42,9 +42,10 @@ export class HorariosEditor {
     const draft = this.draft;
     const args = draft && confirmArgs(draft);
     if (!draft || !args) return;
+    const { nombre, dias, color } = args;
     try {
-      if (draft.id === null) await invoke('add_horario', args);
-      else await invoke('update_horario', { id: draft.id, ...args });
+      if (draft.id === null) await invoke('add_horario', { nombre, dias, color });
+      else await invoke('update_horario', { id: draft.id, nombre, dias, color });
     } catch (e) {
       this.fail(e);
       return;
