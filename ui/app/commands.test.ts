@@ -95,7 +95,7 @@ function callsIn(tree: ts.SourceFile, path: string): Call[] {
 
 // Code only: tests call stand-ins, and their helpers are no part of the page.
 function interfaceCalls(): Call[] {
-  return interfaceSources()
+  return interfaceSources('invoke')
     .filter((file) => !/(\.test\.ts|\/testing\.ts)$/.test(file.path))
     .flatMap((file) => callsIn(file.tree, file.path));
 }

@@ -3,11 +3,11 @@
 // planning below settings), and nothing imports the top. Every import counts,
 // types, dynamic imports and mocked modules included, in tests as in code.
 
-import { dirname, join, relative } from 'node:path';
+import { dirname, join } from 'node:path';
 import ts from 'typescript';
 import { beforeAll, describe, expect, it } from 'vitest';
 import config from '../svelte.config.js';
-import { LAYERS, UI_DIR, interfaceSources, lineOf, walk, type Layer } from './testing';
+import { LAYERS, interfaceSources, lineOf, walk, type Layer } from './testing';
 
 interface Import {
   // Where the import is written, "path:line".
@@ -26,7 +26,7 @@ function targetLayer(specifier: string, importer: string, aliases: Readonly<Reco
     if (specifier === alias || specifier.startsWith(alias + '/')) target = join(folder, specifier.slice(alias.length));
   }
   if (target === null) return null;
-  const top = relative('.', target).split(/[\\/]/)[0];
+  const top = target.split(/[\\/]/)[0];
   return (LAYERS as readonly string[]).includes(top) ? top : null;
 }
 

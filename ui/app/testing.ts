@@ -7,7 +7,7 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
 
-export const UI_DIR = fileURLToPath(new URL('..', import.meta.url));
+const UI_DIR = fileURLToPath(new URL('..', import.meta.url));
 
 // The interface's folders, each allowed to import only those before it: the
 // base, the features (story below planning below settings), the top.
@@ -45,14 +45,16 @@ function scriptsOf(text: string): string {
   return out + text.slice(at).replace(/[^\n]/g, ' ');
 }
 
-// Every .ts, .js and .svelte file of the five folders, tests included.
-export function interfaceSources(): SourceFile[] {
+// Every .ts, .js and .svelte file of the five folders, tests included; with
+// `mentions`, only those whose text holds it (parsing is the slow part).
+export function interfaceSources(mentions?: string): SourceFile[] {
   return LAYERS.flatMap((layer) =>
-    filesUnder(join(UI_DIR, layer)).map((file) => {
+    filesUnder(join(UI_DIR, layer)).flatMap((file) => {
       const text = readFileSync(file, 'utf8');
+      if (mentions !== undefined && !text.includes(mentions)) return [];
       const code = file.endsWith('.svelte') ? scriptsOf(text) : text;
       const path = relative(UI_DIR, file).split('\\').join('/');
-      return { path, layer, tree: ts.createSourceFile(path, code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS) };
+      return [{ path, layer, tree: ts.createSourceFile(path, code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS) }];
     })
   );
 }
