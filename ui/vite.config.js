@@ -50,7 +50,7 @@ export default defineConfig({
   },
   build: { chunkSizeWarningLimit: 1024, assetsInlineLimit },
   test: {
-    include: ['{shell,planning,story,settings}/**/*.test.ts'],
+    include: ['{base,story,planning,settings,app}/**/*.test.ts'],
     environment: 'node'
   }
 });

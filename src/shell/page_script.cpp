@@ -6,7 +6,7 @@ namespace nuvel::shell {
 namespace {
 
 // __OS__ is replaced by the JSON of the os object.
-constexpr const char* kScript = R"JS(// Nuvel desktop page bridge (Linux). The page's call interface, read by ui/shell/invoke.ts:
+constexpr const char* kScript = R"JS(// Nuvel desktop page bridge (Linux). The page's call interface, read by ui/base/invoke.ts:
 //
 // window.__NUVEL_BRIDGE__   read-only property, frozen object:
 //   invoke(name: string, args?: object): Promise<unknown>

@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('$shell/invoke', () => import('./testing'));
+vi.mock('$base/invoke', () => import('./testing'));
 
-import { refreshTicks } from '$shell/frame/ui-state.svelte';
+import { refreshTicks } from '$base/ui-state.svelte';
 import { autoPostpone, postponeAfter, tasksToPostpone } from './auto-postpone';
-import { readClock } from './clock';
+import { readClock } from '$base/clock';
 import { offerTask, resetEngine } from './engine.svelte';
 import { horaToMinutes } from './horarios';
 import { horariosState } from './horarios-state.svelte';

@@ -1,9 +1,9 @@
 // Tasks scoped to a schedule are put off until tomorrow once that schedule's
 // slot has been over for the minutes the user chose (`auto_postpone_mins`).
 
-import { invoke } from '$shell/invoke';
-import { bumpTick } from '$shell/frame/ui-state.svelte';
-import type { ClockReading } from './clock';
+import { invoke } from '$base/invoke';
+import { bumpTick } from '$base/ui-state.svelte';
+import type { ClockReading } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { slotEndToday } from './horarios';
 import { horariosState } from './horarios-state.svelte';

@@ -1,16 +1,17 @@
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
-vi.mock('$shell/invoke', () => import('./testing'));
+vi.mock('$base/invoke', () => import('./testing'));
 vi.mock('$app/navigation', () => navigation);
 
-import { refreshTicks, uiState } from '$shell/frame/ui-state.svelte';
+import { refreshTicks } from '$base/ui-state.svelte';
+import { planningState } from './planning-state.svelte';
 import { captureMood, captureNote, captureTask, isLinkText, parseTaskLine } from './capture';
 import { engineState, resetEngine, takeSessionRequest } from './engine.svelte';
 import { horariosState } from './horarios-state.svelte';
 import type { Horario } from './records';
 import { answers, calls, refuse, resetHost, tarea } from './testing';
-import { setRewards } from './rewards';
+import { setRewards } from '$story/rewards';
 
 const casa: Horario = { id: 1, nombre: 'Casa', dias: '{}', color: '#94a3b8' };
 const oficina: Horario = { id: 2, nombre: 'Oficina', dias: '{}', color: '#3b82f6' };
@@ -28,7 +29,7 @@ beforeEach(() => {
   navigation.goto.mockClear();
   horariosState.horarios = [casa, oficina];
   horariosState.actual = null;
-  uiState.sharedNota = null;
+  planningState.sharedNota = null;
   refreshTicks.tick = 0;
   resetEngine();
   takeSessionRequest();
@@ -163,7 +164,7 @@ describe('captureNote', () => {
     answers.set('titulo_para_url', answer);
     await captureNote(line);
     expect(calls).toEqual([['titulo_para_url', { url }]]);
-    expect(uiState.sharedNota).toEqual({ titulo, url });
+    expect(planningState.sharedNota).toEqual({ titulo, url });
     expect(navigation.goto).toHaveBeenCalledWith('/registro');
     expect(awarded).toEqual([]);
   });

@@ -4,13 +4,14 @@
 // failing command's text, so the caller keeps what the user typed.
 
 import { goto } from '$app/navigation';
-import { invoke } from '$shell/invoke';
-import { bumpTick, uiState } from '$shell/frame/ui-state.svelte';
+import { invoke } from '$base/invoke';
+import { bumpTick } from '$base/ui-state.svelte';
+import { planningState } from './planning-state.svelte';
 import { askForSession, startTaskNow } from './engine.svelte';
 import { findAmbitoInText, splitAmbitoTag } from './horarios';
 import { horariosState } from './horarios-state.svelte';
 import type { Esfuerzo, Tarea } from './records';
-import { awardAndCheckLogros, unlockLogro } from './rewards';
+import { awardAndCheckLogros, unlockLogro } from '$story/rewards';
 
 export type TaskMode = 'plain' | 'mission' | 'start-now' | 'mission-and-session';
 
@@ -94,7 +95,7 @@ export async function captureNote(line: string): Promise<void> {
     } catch {
       // The typed text stands in for the title.
     }
-    uiState.sharedNota = { titulo: typeof titulo === 'string' && titulo !== '' ? titulo : text, url };
+    planningState.sharedNota = { titulo: typeof titulo === 'string' && titulo !== '' ? titulo : text, url };
     await goto('/registro');
     return;
   }

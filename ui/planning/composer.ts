@@ -1,7 +1,7 @@
 // The composer's rules: what Enter makes of the typed line, when the
 // capture-type buttons appear, and the marks that float up.
 
-import { screenForPath } from '$shell/nav';
+import { screenForPath } from '$base/nav';
 
 export type CaptureKind = 'task' | 'note' | 'event';
 

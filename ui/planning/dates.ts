@@ -1,7 +1,7 @@
 // Local calendar dates (YYYY-MM-DD) for the planning screens: day distances
 // and the names of days and months in the interface language.
 
-import { localDate } from './clock';
+import { localDate } from '$base/clock';
 
 // Local midnight of the date, or null when the text is not a real date.
 export function localMidnight(ymd: string | null | undefined): Date | null {

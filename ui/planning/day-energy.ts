@@ -2,8 +2,8 @@
 // record for the recommendation and in two settings so that it lasts the day.
 // It lapses at local midnight.
 
-import { invoke } from '$shell/invoke';
-import { localDate } from './clock';
+import { invoke } from '$base/invoke';
+import { localDate } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { isEsfuerzo, type Esfuerzo } from './records';
 

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { uiTexts } from '$base/texts';
 import {
   canDeleteEntry,
   diaryDayLabel,
@@ -114,7 +115,7 @@ describe('filter and days', () => {
     });
   });
 
-  const en: TextLookup = (_key, fallback) => fallback;
+  const en: TextLookup = (key) => String(uiTexts.en[key]);
   it.each([
     ['2026-01-07', 'Today'],
     ['2026-01-06', 'Yesterday'],

@@ -146,8 +146,8 @@ export function rowStars(row: DiaryRow, stars: ReadonlyMap<string, number>): num
 
 export function diaryDayLabel(day: string, today: string, lang: string, t: TextLookup): string {
   const d = daysBetween(day, today);
-  if (d === 0) return t('cronica_hoy', 'Today');
-  if (d === 1) return t('cronica_ayer', 'Yesterday');
+  if (d === 0) return t('cronica_hoy');
+  if (d === 1) return t('cronica_ayer');
   if (d >= 2 && d <= 6) return weekdayName(day, lang);
   return Number.isNaN(d) ? day : weekdayDayAndMonth(day, lang);
 }

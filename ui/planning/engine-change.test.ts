@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('$shell/invoke', () => import('./testing'));
+vi.mock('$base/invoke', () => import('./testing'));
 
 import { changeEngineTask, engineState, releaseTask, resetEngine, startTaskNow } from './engine.svelte';
 import { called, invoke, names, resetHost, tarea } from './testing';

@@ -1,8 +1,9 @@
 // The root layout mirrors the engine's task for the reminders and a home-screen
-// widget: the active task's text in `uiState`, the held task's text in a setting.
+// widget: the active task's text in `planningState`, the held task's text in a setting.
 
-import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
-import { invoke } from '$shell/invoke';
+import { bumpNotifTick } from '$base/ui-state.svelte';
+import { planningState } from './planning-state.svelte';
+import { invoke } from '$base/invoke';
 import type { EnginePhase } from './engine.svelte';
 import { engineState } from './engine.svelte';
 import type { Tarea } from './records';
@@ -16,7 +17,7 @@ export function mirrorTexts(phase: EnginePhase, task: Tarea | null): { tareaActi
 
 export function engineMirror(): void {
   const { tareaActiva, stored } = mirrorTexts(engineState.phase, engineState.task);
-  uiState.tareaActiva = tareaActiva;
+  planningState.tareaActiva = tareaActiva;
   bumpNotifTick();
   invoke('set_setting', { key: ENGINE_TASK_SETTING, value: stored })
     .catch(() => {})

@@ -3,11 +3,11 @@
 // finished. All of its state is this one record in memory; the native side
 // only answers and stores, and after a restart the engine is idle.
 
-import { invoke } from '$shell/invoke';
-import { readClock } from './clock';
+import { invoke } from '$base/invoke';
+import { readClock } from '$base/clock';
 import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
-import { awardAndCheckLogros } from './rewards';
+import { awardAndCheckLogros } from '$story/rewards';
 
 export type EnginePhase = 'idle' | 'suggested' | 'active' | 'released';
 

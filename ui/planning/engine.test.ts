@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('$shell/invoke', () => import('./testing'));
+vi.mock('$base/invoke', () => import('./testing'));
 
 import {
   acceptTask,
@@ -24,7 +24,7 @@ import { loadDayEnergy, setDayEnergy } from './day-energy';
 import { answers, called, calls, names, refuse, resetHost, tarea } from './testing';
 import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
-import { setRewards } from './rewards';
+import { setRewards } from '$story/rewards';
 
 
 const awards: Array<[string, string | undefined]> = [];

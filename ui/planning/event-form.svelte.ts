@@ -1,9 +1,10 @@
 // The event form: a panel of the composer through which every new event is
 // made, whatever screen is open. The composer's line is the event's name.
 
-import { bumpNotifTick, bumpTick, uiState } from '$shell/frame/ui-state.svelte';
-import { errorText, invoke } from '$shell/invoke';
-import { localDate } from './clock';
+import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
+import { planningState } from './planning-state.svelte';
+import { errorText, invoke } from '$base/invoke';
+import { localDate } from '$base/clock';
 import { composerState, showCaptureMark } from './composer-state.svelte';
 import { changeEngineTask, engineState } from './engine.svelte';
 import { fechaRefused, newEventAmbito, newEventFields, routineArgs, type EventFields } from './events/rules';
@@ -30,7 +31,7 @@ export function openEventForm(): void {
 // Closes the panel, drops a task being turned into an event, clears the line.
 export function cancelEventForm(): void {
   eventForm.open = false;
-  uiState.convertTask = null;
+  planningState.convertTask = null;
   composerState.input = '';
 }
 
@@ -42,7 +43,7 @@ export async function saveEventForm(): Promise<void> {
   if (nombre === '') return;
   eventForm.fechaMarked = fechaRefused(eventForm.cada, eventForm.fecha);
   if (eventForm.fechaMarked) return;
-  const converting = uiState.convertTask;
+  const converting = planningState.convertTask;
   eventForm.saving = true;
   composerState.error = '';
   try {
@@ -61,7 +62,7 @@ export async function saveEventForm(): Promise<void> {
     // The task is an event now; a task that stays behind is only a leftover.
     await (engineState.task?.id === converting.id ? changeEngineTask(remove) : remove()).catch(() => {});
   }
-  uiState.convertTask = null;
+  planningState.convertTask = null;
   eventForm.open = false;
   composerState.input = '';
   showCaptureMark('event');

@@ -2,8 +2,8 @@
 // screen that shows slots. The root layout keeps `actual` current; the
 // schedule editor and a sync that changed data reload `horarios`.
 
-import { invoke } from '$shell/invoke';
-import type { ClockReading } from './clock';
+import { invoke } from '$base/invoke';
+import type { ClockReading } from '$base/clock';
 import { currentSlot } from './horarios';
 import type { Horario } from './records';
 

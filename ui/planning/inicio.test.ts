@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { idiomaPref, temaTextList } from '$shell/texts';
+import { idiomaPref } from '$base/texts';
+import { temaTextList } from '$story/texts';
 import { headContext, pickCandidates, routinesClean, shownPickCount, tasksClean, type PickContext } from './inicio';
 import type { Horario, Rutina } from './records';
 import { rutina as baseRutina, tarea } from './testing';

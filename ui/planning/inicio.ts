@@ -3,8 +3,9 @@
 // The order differs from the native recommendation's on purpose: here a task
 // of the slot active now leads, then tasks free of any schedule.
 
-import { leftText, temaText, temaTextFmt } from '$shell/texts';
-import { isSmallTaskWaiting, routineAppliesToday, type Today } from '$shell/reminders/rules';
+import { temaText, temaTextFmt } from '$story/texts';
+import { leftText } from './words';
+import { isSmallTaskWaiting, routineAppliesToday, type Today } from './reminders/rules';
 import { currentSlot, horaToMinutes, parseDias, slotEnded } from './horarios';
 import type { Horario, Rutina, Tarea } from './records';
 
@@ -90,14 +91,14 @@ function nextSlot(horarios: readonly Horario[], nowMin: number, weekday: number)
 export function headContext(horarios: readonly Horario[], nowMin: number, weekday: number): HeadContext {
   const slot = currentSlot(horarios, nowMin, weekday);
   const next = nextSlot(horarios, nowMin, weekday);
-  const then = next ? temaTextFmt('ctx_luego', 'then {nombre} {hora}', { nombre: next.nombre, hora: next.hora }) : '';
+  const then = next ? temaTextFmt('ctx_luego', { nombre: next.nombre, hora: next.hora }) : '';
   if (slot) {
-    const parts = [temaTextFmt('ctx_queda', '{t} left', { t: leftText(slot.end - nowMin) })];
-    if (next) parts.push(next.start > slot.end ? temaText('ctx_tiempo_libre_luego', 'then, free time') : then);
+    const parts = [temaTextFmt('ctx_queda', { t: leftText(slot.end - nowMin) })];
+    if (next) parts.push(next.start > slot.end ? temaText('ctx_tiempo_libre_luego') : then);
     return { title: slot.nombre, line: parts.join(' · ') };
   }
-  const title = temaText('disponible', 'Open road');
+  const title = temaText('disponible');
   if (!next) return { title, line: '' };
-  const left = temaTextFmt('ctx_queda', '{t} left', { t: leftText(next.start - nowMin) });
-  return { title, line: [temaText('ctx_tiempo_libre', 'free time'), left, then].join(' · ') };
+  const left = temaTextFmt('ctx_queda', { t: leftText(next.start - nowMin) });
+  return { title, line: [temaText('ctx_tiempo_libre'), left, then].join(' · ') };
 }

@@ -67,17 +67,6 @@ export interface Rutina {
   ambito: string | null;
 }
 
-// One chronicle entry as `list_activity` answers it, newest first.
-export interface ItemActividad {
-  // "task", "session", "trabajo", or the journal's own kind ("note", "animo", "event").
-  kind: string;
-  // The row id in the entry's own table: ids of different kinds may coincide.
-  id: number;
-  text: string;
-  // Local "YYYY-MM-DD HH:MM:SS".
-  ts: string;
-  es_vuro: boolean;
-  esfuerzo: string;
-  ambito: string | null;
-  minutes: number | null;
-}
+// One chronicle entry as `list_activity` answers it; the achievement rules
+// read the chronicle too, so the record is the story layer's.
+export type { ItemActividad } from '$story/records';

@@ -1,16 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('$shell/invoke', async (original) => {
+vi.mock('$base/invoke', async (original) => {
   const host = await import('./testing');
   return {
-    ...(await original<typeof import('$shell/invoke')>()),
+    ...(await original<typeof import('$base/invoke')>()),
     ...host,
     requestUserAttention: () => host.invoke('plugin:window|request_user_attention')
   };
 });
 
 import type { MisionDia } from './records';
-import { setRewards } from './rewards';
+import { setRewards } from '$story/rewards';
 import { SESSION_MS, SESSION_SETTING } from './session';
 import { checkEnd, closeSession, endSessionEarly, restoreSession, sessionState, setSessionHost, startSession, STORY_WAIT_MS } from './session.svelte';
 import { answers, called, refuse, resetHost } from './testing';

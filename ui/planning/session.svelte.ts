@@ -2,15 +2,15 @@
 // copy. Inicio owns the mission and the error line and hands them in through
 // `setSessionHost`; the stored copy is what carries a round across reloads.
 
-import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
-import { errorText, invoke, isMobilePlatform } from '$shell/invoke';
-import { requestAttention, showNotification } from '$shell/reminders/notifications';
-import { getSetting, setSetting } from '$shell/settings';
-import { temaText, temaTextFmt } from '$shell/texts';
+import { bumpNotifTick, uiState } from '$base/ui-state.svelte';
+import { errorText, invoke, isMobilePlatform } from '$base/invoke';
+import { requestAttention, showNotification } from './reminders/notifications';
+import { getSetting, setSetting } from '$base/settings';
+import { temaText, temaTextFmt } from '$story/texts';
 import { temaState } from '$story/tema-state.svelte';
 import { engineState } from './engine.svelte';
 import type { MisionDia } from './records';
-import { awardAndCheckLogros, checkLogroReglas } from './rewards';
+import { awardAndCheckLogros, checkLogroReglas } from '$story/rewards';
 import { earlyMinutes, recordedMinutes, restoreDecision, SESSION_MINUTES, SESSION_MS, SESSION_SETTING, type StoredSession } from './session';
 
 export interface SessionHost {
@@ -153,11 +153,11 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
   stopTicker();
   if (sessionState.finished) return;
   if (natural && !isMobilePlatform()) {
-    const sesion = temaText('sesion', 'Meditation').toLowerCase();
+    const sesion = temaText('sesion').toLowerCase();
     try {
       showNotification(
-        temaText('notif_tiempo_cumplido_titulo', "Time's up!"),
-        temaTextFmt('notif_tiempo_cumplido_cuerpo', 'You finished your {sesion}. 🎉', { sesion })
+        temaText('notif_tiempo_cumplido_titulo'),
+        temaTextFmt('notif_tiempo_cumplido_cuerpo', { sesion })
       );
       requestAttention();
     } catch {

@@ -1,7 +1,7 @@
 // The Tareas rules: which of the three lists an open task belongs in, and how
 // the pending and not-today lists are grouped by schedule.
 
-import type { ClockReading } from './clock';
+import type { ClockReading } from '$base/clock';
 import { parseDias, slotEnded } from './horarios';
 import type { Horario, Tarea } from './records';
 

@@ -2,7 +2,7 @@
 // answers what the test set for each command, and task and routine records to
 // start from.
 // A test mocks the bridge with
-//   vi.mock('$shell/invoke', () => import('./testing'));
+//   vi.mock('$base/invoke', () => import('./testing'));
 // and reads `calls` and sets `answers` through this same module.
 
 import type { Rutina, Tarea } from './records';

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Checks the interface's text tables (the rules are in
-// shell/texts/consistency.mjs):
+// base/texts/consistency.mjs):
 //
 //   node ui/scripts/check-texts.mjs [TEXTS_DIR]
 //
@@ -9,7 +9,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { LANGUAGES, checkTables } from '../shell/texts/consistency.mjs';
+import { LANGUAGES, checkTables } from '../base/texts/consistency.mjs';
 
 /**
  * @param {string} dir
@@ -59,7 +59,7 @@ export function checkTexts(dir) {
 const here = dirname(fileURLToPath(import.meta.url));
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const dir = resolve(process.argv[2] ?? join(here, '..', 'shell', 'texts'));
+  const dir = resolve(process.argv[2] ?? join(here, '..', 'base', 'texts'));
   let problems;
   try {
     problems = checkTexts(dir);

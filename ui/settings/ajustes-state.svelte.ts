@@ -3,9 +3,9 @@
 // answers and stay flipped when it fails; every failing load or save puts
 // its text in the error line, which stays until the screen is left.
 
-import { bumpNotifTick, uiState } from '$shell/frame/ui-state.svelte';
-import { errorText, invoke, isMobilePlatform } from '$shell/invoke';
-import { getSetting, setSetting } from '$shell/settings';
+import { bumpNotifTick, uiState } from '$base/ui-state.svelte';
+import { errorText, invoke, isMobilePlatform } from '$base/invoke';
+import { getSetting, setSetting } from '$base/settings';
 import {
   PROTECTION_OPTIONS,
   addNudgeHour,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { uiTexts } from '$shell/texts';
+import { uiTexts } from '$base/texts';
 import {
   PROTECTION_OPTIONS,
   accentPickerColor,
@@ -40,9 +40,14 @@ describe('stored values as controls show them', () => {
   });
 
   it('names every protection option by a key of the texts', () => {
-    for (const o of PROTECTION_OPTIONS) {
-      expect([uiTexts.en[o.short.key], uiTexts.en[o.desc.key]]).toEqual([o.short.fallback, o.desc.fallback]);
-    }
+    expect(PROTECTION_OPTIONS.map((o) => [uiTexts.en[o.short], uiTexts.en[o.desc]])).toEqual([
+      ['Off', 'No protection: any log entry can be deleted.'],
+      ['1 month', 'Only log entries older than 1 month can be deleted.'],
+      ['3 months', 'Only log entries older than 3 months can be deleted.'],
+      ['6 months', 'Only log entries older than 6 months can be deleted.'],
+      ['1 year', 'Only log entries older than 1 year can be deleted.'],
+      ['All', 'Always protected: no log entry can be deleted.']
+    ]);
   });
 
   it('keeps switches on for anything but "off"', () => {

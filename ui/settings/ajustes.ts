@@ -1,6 +1,8 @@
 // The rules of the settings screen's controls: how each stored value reads
 // into its control and what the control stores.
 
+import type { TextKey } from '$base/texts';
+
 export type AjustesTab = 'general' | 'notificaciones' | 'datos' | 'avanzado';
 
 // A reminder time "HH:MM" switches it on; anything else leaves it off.
@@ -35,25 +37,16 @@ export function onUnlessOff(stored: string | null): boolean {
   return stored !== 'off';
 }
 
-interface TextRef {
-  key: string;
-  fallback: string;
-}
-
-const protection = (value: string, key: string, short: string, desc: string) => ({
-  value,
-  short: { key: `prot_${key}_short`, fallback: short },
-  desc: { key: `prot_${key}_desc`, fallback: desc }
-});
+const protection = (value: string, short: TextKey, desc: TextKey) => ({ value, short, desc });
 
 // In slider order.
-export const PROTECTION_OPTIONS: ReadonlyArray<{ value: string; short: TextRef; desc: TextRef }> = [
-  protection('off', 'apagado', 'Off', 'No protection: any log entry can be deleted.'),
-  protection('1', '1m', '1 month', 'Only log entries older than 1 month can be deleted.'),
-  protection('3', '3m', '3 months', 'Only log entries older than 3 months can be deleted.'),
-  protection('6', '6m', '6 months', 'Only log entries older than 6 months can be deleted.'),
-  protection('12', '1a', '1 year', 'Only log entries older than 1 year can be deleted.'),
-  protection('always', 'todo', 'All', 'Always protected: no log entry can be deleted.')
+export const PROTECTION_OPTIONS: ReadonlyArray<{ value: string; short: TextKey; desc: TextKey }> = [
+  protection('off', 'prot_apagado_short', 'prot_apagado_desc'),
+  protection('1', 'prot_1m_short', 'prot_1m_desc'),
+  protection('3', 'prot_3m_short', 'prot_3m_desc'),
+  protection('6', 'prot_6m_short', 'prot_6m_desc'),
+  protection('12', 'prot_1a_short', 'prot_1a_desc'),
+  protection('always', 'prot_todo_short', 'prot_todo_desc')
 ];
 
 // The option of a stored value: "3" when absent, three months when unknown.

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { horariosState } from '$planning/horarios-state.svelte';
-import { refreshTicks } from '$shell/frame/ui-state.svelte';
+import { refreshTicks } from '$base/ui-state.svelte';
 import {
   AUTO_SYNC_PERIOD_MS,
   autoSyncRunner,

@@ -7,7 +7,7 @@
 // The native side, the clock and the document's visibility are handed in, so
 // the schedule can be driven by fake timers and a recording command call.
 
-import { isWrongPasswordSync } from '$shell/texts';
+import { isWrongPasswordSync } from './errors';
 import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING, type ResumenFusion } from './datos';
 import { recordSyncResult, shellDeps, type SyncResultDeps } from './sync-result';
 

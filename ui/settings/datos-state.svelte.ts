@@ -4,10 +4,11 @@
 // Each long operation marks itself busy, and its button is disabled until it
 // ends, so a second press never starts it twice.
 
-import { bumpNotifTick, bumpTick } from '$shell/frame/ui-state.svelte';
-import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$shell/invoke';
-import { getSetting, setSetting } from '$shell/settings';
-import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword, temaText } from '$shell/texts';
+import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
+import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
+import { getSetting, setSetting } from '$base/settings';
+import { temaText } from '$story/texts';
+import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
 import {
   SYNC_AUTO_SETTING,
   SYNC_FOLDER_SETTING,
@@ -169,10 +170,10 @@ export class DatosState {
       const text = await invoke<string>('export_data', { password: sealed ? this.storedPassword : null });
       this.backupMessage = '';
       // The system dialog is named after the button that opened it.
-      const title = temaText('exportar_btn', 'Export…');
+      const title = temaText('exportar_btn');
       const path = await saveDialog({ title, ...exportDialogOptions(sealed, new Date()) });
       if (!path) {
-        this.backupMessage = temaText('export_cancelada', 'Export cancelled.');
+        this.backupMessage = temaText('export_cancelada');
         return;
       }
       // A file system that answers a write as done can still leave nothing:
@@ -184,14 +185,11 @@ export class DatosState {
       }
       if (!saved) {
         this.fail(
-          temaText(
-            'export_fallo_verificacion',
-            'The export looked successful but the saved file came out empty. Try a different location and export again.'
-          )
+          temaText('export_fallo_verificacion')
         );
         return;
       }
-      this.backupMessage = temaText('respaldo_guardado', 'Backup saved to the chosen file.');
+      this.backupMessage = temaText('respaldo_guardado');
     } catch (e) {
       this.fail(e);
     } finally {
@@ -341,7 +339,7 @@ export class DatosState {
   async chooseFolder(): Promise<void> {
     let picked: string | string[] | null;
     try {
-      const title = temaText('auto_sync_carpeta_btn', 'Choose folder…');
+      const title = temaText('auto_sync_carpeta_btn');
       picked = await openDialog({ title, directory: true, multiple: false });
     } catch (e) {
       this.fail(e);
@@ -401,8 +399,8 @@ export class DatosState {
       else await invoke('reset_historia', { temaId });
       this.backupMessage =
         which === 'progreso'
-          ? temaText('reset_hecho', 'Progress reset. Reloading…')
-          : temaText('reset_historia_hecho', 'Story progress reset. Reloading…');
+          ? temaText('reset_hecho')
+          : temaText('reset_historia_hecho');
       this.reloadSoon();
     } catch (e) {
       this.fail(e);

@@ -6,8 +6,8 @@ const answers = new Map<string, Answer>();
 const calls: { name: string; args: Record<string, unknown> }[] = [];
 const files = new Map<string, string>();
 
-vi.mock('$shell/invoke', async (original) => {
-  const real = await original<typeof import('$shell/invoke')>();
+vi.mock('$base/invoke', async (original) => {
+  const real = await original<typeof import('$base/invoke')>();
   const invoke = async (name: string, args: Record<string, unknown> = {}) => {
     calls.push({ name, args });
     const answer = answers.get(name);
@@ -24,7 +24,7 @@ vi.mock('$shell/invoke', async (original) => {
   };
 });
 
-import { idiomaPref } from '$shell/texts';
+import { idiomaPref } from '$base/texts';
 import { DatosState } from './datos-state.svelte';
 
 const merged = { modo: 'fusionar', tareas: 1, total: 1 };

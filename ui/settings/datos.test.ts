@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
-import { idiomaPref } from '$shell/texts';
+import { idiomaPref } from '$base/texts';
 import {
   backupLabelText,
   backupTime,

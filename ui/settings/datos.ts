@@ -1,8 +1,9 @@
 // The Datos tab's rules: export file names, the new-password checks, the
 // last-sync record, local backup labels and times, and the merge messages.
 
-import type { DialogFilter } from '$shell/invoke';
-import { cambiosText, temaTextFmt, temaText, type CambiosCounts } from '$shell/texts';
+import type { DialogFilter } from '$base/invoke';
+import { temaTextFmt, temaText } from '$story/texts';
+import { cambiosText, type CambiosCounts } from './words';
 
 // What the merge and restore commands answer.
 export interface ResumenFusion extends CambiosCounts {
@@ -44,8 +45,8 @@ export function exportDialogOptions(sealed: boolean, now: Date): { defaultPath: 
 // The dialog error for a password being created, or '' when it may be stored.
 // Lengths count UTF-16 units, as the page's strings do; nothing is trimmed.
 export function newPasswordError(password: string, repeated: string): string {
-  if (password.length < MIN_PASSWORD_LENGTH) return temaText('pw_muy_corta', 'Use at least 4 characters.');
-  if (password !== repeated) return temaText('pw_no_coincide', "Passwords don't match.");
+  if (password.length < MIN_PASSWORD_LENGTH) return temaText('pw_muy_corta');
+  if (password !== repeated) return temaText('pw_no_coincide');
   return '';
 }
 
@@ -73,7 +74,7 @@ export function dateTimeText(date: Date, locale?: string): string {
 }
 
 export function lastSyncText(record: SyncRecord, locale?: string): string {
-  return temaTextFmt('sync_ultimo_fmt', 'Last sync: {fecha} — {cambios}', {
+  return temaTextFmt('sync_ultimo_fmt', {
     fecha: dateTimeText(new Date(record.fecha), locale),
     cambios: cambiosText(record.resumen)
   });
@@ -85,28 +86,23 @@ export function backupTime(fechaIso: string): Date {
 }
 
 export function backupLabelText(etiqueta: string): string {
-  if (etiqueta === 'diario') return temaText('respaldo_etiqueta_diario', 'Daily');
-  if (etiqueta === 'pre-fusion') return temaText('respaldo_etiqueta_prefusion', 'Before an automatic sync');
+  if (etiqueta === 'diario') return temaText('respaldo_etiqueta_diario');
+  if (etiqueta === 'pre-fusion') return temaText('respaldo_etiqueta_prefusion');
   return etiqueta;
 }
 
 // "Merged from your other device: …", with the clock warning when the other
 // side's dates looked far in the future.
 export function mergedText(resumen: ResumenFusion): string {
-  const merged = temaTextFmt('sync_fusionado_fmt', 'Merged from your other device: {cambios}.', {
-    cambios: cambiosText(resumen)
-  });
+  const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
   if (!resumen.reloj_sospechoso) return merged;
   return (
     merged +
     ' ' +
-    temaText(
-      'sync_reloj_sospechoso',
-      "Heads up: the other device's clock looks off (dates far in the future) — double-check it if something looks wrong."
-    )
+    temaText('sync_reloj_sospechoso')
   );
 }
 
 export function restoredText(resumen: ResumenFusion): string {
-  return temaTextFmt('restaurado_fmt', 'Restored: {summary}. Reloading…', { summary: cambiosText(resumen) });
+  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) });
 }

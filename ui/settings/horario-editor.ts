@@ -1,6 +1,7 @@
 // The schedule and tag editor's rules: the working copy, the palette, the
 // stored day map and the one-line summary of a row.
 
+import type { TextKey } from '$base/texts';
 import { parseDias } from '$planning/horarios';
 import type { Horario } from '$planning/records';
 import type { PaletaEntry } from '$story';
@@ -8,15 +9,15 @@ import type { PaletaEntry } from '$story';
 export const DEFAULT_PALETTE = ['#3b82f6', '#16a34a', '#e0a800', '#dc2626', '#8b5cf6', '#ec4899', '#0d9488', '#94a3b8'];
 const FALLBACK_COLOR = '#3b82f6';
 
-// Monday first, with each day's text key and English fallback.
-export const WEEK: ReadonlyArray<{ weekday: number; key: string; fallback: string }> = [
-  { weekday: 1, key: 'dia_lun', fallback: 'M' },
-  { weekday: 2, key: 'dia_mar', fallback: 'T' },
-  { weekday: 3, key: 'dia_mie', fallback: 'W' },
-  { weekday: 4, key: 'dia_jue', fallback: 'T' },
-  { weekday: 5, key: 'dia_vie', fallback: 'F' },
-  { weekday: 6, key: 'dia_sab', fallback: 'S' },
-  { weekday: 0, key: 'dia_dom', fallback: 'S' }
+// Monday first, with each day's text key.
+export const WEEK: ReadonlyArray<{ weekday: number; key: TextKey }> = [
+  { weekday: 1, key: 'dia_lun' },
+  { weekday: 2, key: 'dia_mar' },
+  { weekday: 3, key: 'dia_mie' },
+  { weekday: 4, key: 'dia_jue' },
+  { weekday: 5, key: 'dia_vie' },
+  { weekday: 6, key: 'dia_sab' },
+  { weekday: 0, key: 'dia_dom' }
 ];
 
 export type EditorMode = 'horario' | 'etiqueta';

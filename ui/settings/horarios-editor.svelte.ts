@@ -3,8 +3,8 @@
 
 import { loadHorarios } from '$planning/horarios-state.svelte';
 import type { Horario } from '$planning/records';
-import { bumpNotifTick } from '$shell/frame/ui-state.svelte';
-import { invoke } from '$shell/invoke';
+import { bumpNotifTick } from '$base/ui-state.svelte';
+import { invoke } from '$base/invoke';
 import { temaState } from '$story';
 import { confirmArgs, defaultColor, draftFor, matchHours, newDraft, paletteColors, type EditorDraft } from './horario-editor';
 
@@ -42,9 +42,10 @@ export class HorariosEditor {
     const draft = this.draft;
     const args = draft && confirmArgs(draft);
     if (!draft || !args) return;
+    const { nombre, dias, color } = args;
     try {
-      if (draft.id === null) await invoke('add_horario', args);
-      else await invoke('update_horario', { id: draft.id, ...args });
+      if (draft.id === null) await invoke('add_horario', { nombre, dias, color });
+      else await invoke('update_horario', { id: draft.id, nombre, dias, color });
     } catch (e) {
       this.fail(e);
       return;

@@ -4,8 +4,8 @@
 
 import type { Horario } from '$planning/records';
 import { horariosState } from '$planning/horarios-state.svelte';
-import { invoke as shellInvoke } from '$shell/invoke';
-import { bumpNotifTick, bumpTick } from '$shell/frame/ui-state.svelte';
+import { invoke as shellInvoke } from '$base/invoke';
+import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
 import { SYNC_RECORD_SETTING, syncRecord, type ResumenFusion } from './datos';
 
 export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;

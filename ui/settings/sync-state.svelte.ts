@@ -3,8 +3,9 @@
 // server. Each section shows its failures in its own line; busy values keep
 // an action from starting twice while its command runs.
 
-import { errorText as reasonText, invoke } from '$shell/invoke';
-import { errorText, isWrongPasswordSync, temaText } from '$shell/texts';
+import { errorText as reasonText, invoke } from '$base/invoke';
+import { temaText } from '$story/texts';
+import { errorText, isWrongPasswordSync } from './errors';
 import type { ResumenFusion } from './datos';
 import { recordSyncResult } from './sync-result';
 import {
@@ -145,7 +146,7 @@ export class SyncState {
       this.passwordField = '';
       await invoke('probar_webdav');
       await this.loadWebdav();
-      this.message = temaText('webdav_probar_ok', 'Connected. The folder is ready.');
+      this.message = temaText('webdav_probar_ok');
       this.editing = false;
     } catch (e) {
       this.error = errorText(e, 'webdav');

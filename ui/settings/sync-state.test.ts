@@ -5,8 +5,8 @@ type Answer = (args: Record<string, unknown>) => unknown;
 const answers = new Map<string, Answer>();
 const calls: { name: string; args: Record<string, unknown> }[] = [];
 
-vi.mock('$shell/invoke', async (original) => {
-  const real = await original<typeof import('$shell/invoke')>();
+vi.mock('$base/invoke', async (original) => {
+  const real = await original<typeof import('$base/invoke')>();
   const invoke = async (name: string, args: Record<string, unknown> = {}) => {
     calls.push({ name, args });
     const answer = answers.get(name);
@@ -15,7 +15,7 @@ vi.mock('$shell/invoke', async (original) => {
   return { ...real, invoke };
 });
 
-import { idiomaPref } from '$shell/texts';
+import { idiomaPref } from '$base/texts';
 import { SyncState, type SyncHost } from './sync-state.svelte';
 
 const fail = (text: string) => () => Promise.reject(text);

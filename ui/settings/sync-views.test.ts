@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { idiomaPref } from '$shell/texts';
+import { idiomaPref } from '$base/texts';
 import {
   connectedText,
   hostOf,

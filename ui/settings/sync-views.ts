@@ -2,7 +2,7 @@
 // shows, the texts of the connected view, the local server and a manual
 // sync, and the list of servers found on the network.
 
-import { temaText, temaTextFmt } from '$shell/texts';
+import { temaText, temaTextFmt } from '$story/texts';
 import { mergedText, type ResumenFusion } from './datos';
 
 export type SyncMethod = 'webdav' | 'carpeta' | 'servidor-local';
@@ -58,8 +58,8 @@ export function hostOf(url: string): string {
 }
 
 export function connectedText(url: string, pin: string | null): string {
-  if (pin !== null) return temaText('webdav_conectado_local', "Connected to your home computer's local server.");
-  return temaTextFmt('webdav_conectado_fmt', 'Connected to {host}.', { host: hostOf(url) });
+  if (pin !== null) return temaText('webdav_conectado_local');
+  return temaTextFmt('webdav_conectado_fmt', { host: hostOf(url) });
 }
 
 // The message of a manual sync through the server: the merge, the clock
@@ -71,20 +71,15 @@ export function syncNowText(resumen: ResumenFusion): string {
   return (
     text +
     ' ' +
-    temaTextFmt('auto_sync_omitidos_fmt', '{n} device(s) skipped — their clock looks wrong. Sync manually to check.', {
-      n: skipped
-    })
+    temaTextFmt('auto_sync_omitidos_fmt', { n: skipped })
   );
 }
 
 export function serverAddressText(status: EstadoServidorLocal): string {
   if (status.ip === null || status.ip === undefined) {
-    return temaText(
-      'sl_sin_ip',
-      "Couldn't detect this computer's network address — make sure it's connected to your WiFi/LAN."
-    );
+    return temaText('sl_sin_ip');
   }
-  return temaTextFmt('sl_direccion_fmt', 'Address: {ip}:{puerto}', { ip: status.ip, puerto: status.puerto });
+  return temaTextFmt('sl_direccion_fmt', { ip: status.ip, puerto: status.puerto });
 }
 
 // The key of a found server in the list: one server seen on several

@@ -2,8 +2,8 @@
 // removing an added one. Each result shows as the story message under the
 // list; a failure there too, never in the screen's error line.
 
-import { errorText } from '$shell/invoke';
-import { temaTextFmt } from '$shell/texts';
+import { errorText } from '$base/invoke';
+import { temaTextFmt } from '$story/texts';
 import { importTemaPack, markTemaVisitado, removeTemaExterno, switchTema, temaState, type TemaCompilado } from '$story';
 
 export class TemaChooser {
@@ -26,7 +26,7 @@ export class TemaChooser {
       const tema = await importTemaPack(await file.text());
       await switchTema(tema.id);
       await markTemaVisitado(tema.id);
-      this.show(temaTextFmt('tema_instalado_fmt', 'Story "{nombre}" installed and activated.', { nombre: tema.nombre }));
+      this.show(temaTextFmt('tema_instalado_fmt', { nombre: tema.nombre }));
     } catch (e) {
       this.show(errorText(e), true);
     }
@@ -35,7 +35,7 @@ export class TemaChooser {
   async remove(tema: TemaCompilado): Promise<void> {
     try {
       await removeTemaExterno(tema.id);
-      this.show(temaTextFmt('tema_quitado_fmt', 'Story "{nombre}" removed.', { nombre: tema.nombre }));
+      this.show(temaTextFmt('tema_quitado_fmt', { nombre: tema.nombre }));
     } catch (e) {
       this.show(errorText(e), true);
     }

@@ -1,6 +1,6 @@
 // Images behind a story's references, and the icon of a story object.
 
-import { isRecord } from '../shell/own';
+import { isRecord } from '$base/own';
 import { temaState } from './tema-state.svelte';
 import { artAddress } from './style-values';
 

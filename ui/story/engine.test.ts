@@ -1,4 +1,6 @@
-import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { idiomaPref } from '$base/texts';
+import { createStoryEngine } from './engine.svelte';
 import { RecordingHost, settle, sourcePack } from './testing';
 
 const page = vi.hoisted(() => ({
@@ -9,7 +11,7 @@ const page = vi.hoisted(() => ({
 }));
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
 
-vi.mock('../shell/invoke', async (original) => ({
+vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
 }));
@@ -23,25 +25,16 @@ vi.mock('./page-style', () => ({
 
 let host: RecordingHost;
 
-// Each test starts on a freshly loaded page: empty registry, no story active.
-async function load() {
-  vi.resetModules();
-  const engine = await import('./engine.svelte');
-  const { temaState } = await import('./tema-state.svelte');
-  const { idiomaPref } = await import('../shell/texts/language.svelte');
+// Each test starts on an engine of its own: empty registry, no story active.
+function freshEngine() {
   idiomaPref.pref = 'en';
-  return { ...engine, temaState, idiomaPref };
+  return { ...createStoryEngine(), idiomaPref };
 }
 
 const pack = (id: string, fields: Record<string, unknown> = {}) =>
   sourcePack({ id, textos: { en: { nombre: id.toUpperCase() }, es: { nombre: 'es-' + id } }, ...fields });
 
 const temaWrites = () => host.writes().filter(([k]) => k === 'tema' || k === 'tema_ultimo_valido');
-
-// The first load transforms every module; later loads only run them again,
-// which on a busy machine can take seconds.
-beforeAll(() => load(), 60_000);
-vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => {
   host = new RecordingHost();
@@ -56,7 +49,7 @@ beforeEach(() => {
 
 describe('activating and switching', () => {
   it('writes the last valid story on activation and the choice only on a switch, in that order', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'));
     e.registerTemaPack(pack('bruma'));
     e.activateTema('alba');
@@ -74,7 +67,7 @@ describe('activating and switching', () => {
   });
 
   it('falls back to the default story for an unknown id and stores that, not the unknown one', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('montana'));
     e.registerTemaPack(pack('alba'));
     e.activateTema('alba');
@@ -87,7 +80,7 @@ describe('activating and switching', () => {
   });
 
   it('starts the progress loaders only when the story changes', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'));
     e.activateTema('alba');
     await settle();
@@ -99,7 +92,7 @@ describe('activating and switching', () => {
   });
 
   it('shows the default story as soon as it is registered, before start-up', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'));
     expect(e.temaState.actual).toBeNull();
     e.registerTemaPack(pack('montana', { colores: { acento: '#2f9e44' } }));
@@ -109,7 +102,7 @@ describe('activating and switching', () => {
   });
 
   it('calls the re-apply listener after each application', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'));
     const listener = vi.fn();
     e.setReapplyListener(listener);
@@ -121,7 +114,7 @@ describe('activating and switching', () => {
 
 describe('applying a story', () => {
   it('follows the system under "auto" and sets only the accent pair without a dark map', async () => {
-    const e = await load();
+    const e = freshEngine();
     page.systemDark = true;
     e.registerTemaPack(pack('alba', { colores: { acento: '#112233', acentoText: '#ffffff' }, css: { suave: '#eeeeee' } }));
     e.activateTema('alba');
@@ -135,7 +128,7 @@ describe('applying a story', () => {
   });
 
   it('removes the previous story\u2019s properties and keeps its own scheme', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba', { esquema: 'oscuro', cssDark: { borde: '#333333', 'fondo-app': '#101010' } }));
     e.registerTemaPack(pack('bruma', { esquema: 'claro', css: { texto: '#222222' } }));
     e.activateTema('alba');
@@ -149,7 +142,7 @@ describe('applying a story', () => {
   });
 
   it("points an installed story's own files at their data and leaves out values that load from outside", async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(
       pack('alba', {
         css: {
@@ -181,7 +174,7 @@ describe('start-up', () => {
     ['', 'auto'],
     [null, 'auto']
   ])('a stored language %j becomes %s before the packs compile', async (stored, pref) => {
-    const e = await load();
+    const e = freshEngine();
     if (stored !== null) host.settings.set('tema_idioma', stored);
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba'))]));
     e.idiomaPref.pref = 'ja';
@@ -190,7 +183,7 @@ describe('start-up', () => {
   });
 
   it('keeps the language in force when it cannot be read', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.failingKeys.set('tema_idioma', { read: true });
     e.idiomaPref.pref = 'de';
     await e.initTemas();
@@ -198,7 +191,7 @@ describe('start-up', () => {
   });
 
   it('shows the last valid story for a stored choice that is gone, and never writes the choice', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.settings.set('tema', 'borrada');
     host.settings.set('tema_ultimo_valido', 'bruma');
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]));
@@ -212,7 +205,7 @@ describe('start-up', () => {
   it('keeps a story the user picked while it was still starting', async () => {
     // A slow start: the page is already usable, and the user's pick (whose
     // store failed here) must not be undone when start-up reaches its end.
-    const e = await load();
+    const e = freshEngine();
     host.settings.set('tema', 'bruma');
     host.failingKeys.set('tema', { write: true });
     e.registerTemaPack(pack('alba', { colores: { acento: '#aa0000' } }));
@@ -225,7 +218,7 @@ describe('start-up', () => {
   });
 
   it('writes nothing when neither the choice nor the last valid story is registered', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.settings.set('tema', 'borrada');
     await e.initTemas();
     await settle();
@@ -235,7 +228,7 @@ describe('start-up', () => {
   });
 
   it('registers imported packs in order, skips broken ones, and lets an installed package replace one in place', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.settings.set(
       'temas_externos',
       JSON.stringify([JSON.stringify(pack('alba')), '{not json', JSON.stringify(pack('X')), JSON.stringify(pack('bruma'))])
@@ -255,7 +248,7 @@ describe('start-up', () => {
   });
 
   it('compiles every pack for the stored language', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.settings.set('tema_idioma', 'es');
     host.settings.set('tema', 'alba');
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba'))]));
@@ -268,7 +261,7 @@ describe('start-up', () => {
 
 describe('the language select', () => {
   it('switches the language, compiles the stories anew, then stores the choice', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'));
     e.activateTema('alba');
     await settle();
@@ -280,7 +273,7 @@ describe('the language select', () => {
   });
 
   it.each([[''], [null], [undefined]])('stores "auto" for %j and keeps the choice when the store fails', async (code) => {
-    const e = await load();
+    const e = freshEngine();
     host.failingKeys.set('tema_idioma', { write: true });
     await expect(e.setTemaIdioma(code)).resolves.toBeUndefined();
     expect(e.idiomaPref.pref).toBe('auto');
@@ -289,7 +282,7 @@ describe('the language select', () => {
 
 describe('stories from a file', () => {
   it('refuses a text that is not JSON, or not a valid pack, and stores nothing', async () => {
-    const e = await load();
+    const e = freshEngine();
     await expect(e.importTemaPack('{nope')).rejects.toThrow('El archivo no es un JSON válido.');
     await expect(e.importTemaPack('[]')).rejects.toThrow('Formato de tema no soportado (se esperaba formato: 1).');
     await expect(e.importTemaPack(JSON.stringify(pack('alba', { colores: {} })))).rejects.toThrow(
@@ -300,7 +293,7 @@ describe('stories from a file', () => {
   });
 
   it('keeps one text per id, drops unreadable ones, and registers the story as imported', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.settings.set('temas_externos', JSON.stringify(['{broken', JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]));
     const text = JSON.stringify(pack('alba', { textos: { en: { nombre: 'Alba 2' } } }));
     const tema = await e.importTemaPack(text);
@@ -309,7 +302,7 @@ describe('stories from a file', () => {
   });
 
   it('fails without writing when the stored list cannot be read', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.failingKeys.set('temas_externos', { read: true });
     await expect(e.importTemaPack(JSON.stringify(pack('alba')))).rejects.toThrow('database is locked');
     expect(host.writes()).toEqual([]);
@@ -317,13 +310,13 @@ describe('stories from a file', () => {
   });
 
   it('keeps two quick imports both', async () => {
-    const e = await load();
+    const e = freshEngine();
     await Promise.all([e.importTemaPack(JSON.stringify(pack('alba'))), e.importTemaPack(JSON.stringify(pack('bruma')))]);
     expect(JSON.parse(host.settings.get('temas_externos')!).map((t: string) => JSON.parse(t).id)).toEqual(['alba', 'bruma']);
   });
 
   it('removes an imported story; the default one takes over when it was active', async () => {
-    const e = await load();
+    const e = freshEngine();
     await e.importTemaPack(JSON.stringify(pack('alba')));
     await e.switchTema('alba');
     await e.removeTemaExterno('alba');
@@ -334,7 +327,7 @@ describe('stories from a file', () => {
   });
 
   it('leaves a story that could not be removed from the stored list where it was', async () => {
-    const e = await load();
+    const e = freshEngine();
     await e.importTemaPack(JSON.stringify(pack('alba')));
     await e.switchTema('alba');
     host.failingKeys.set('temas_externos', { write: true });
@@ -344,7 +337,7 @@ describe('stories from a file', () => {
   });
 
   it('removes only stories imported from a file', async () => {
-    const e = await load();
+    const e = freshEngine();
     e.registerTemaPack(pack('alba'), { local: true });
     await e.removeTemaExterno('alba');
     expect(e.listTemas().map((t) => t.id)).toEqual(['alba']);
@@ -354,7 +347,7 @@ describe('stories from a file', () => {
 
 describe('an installed package just installed', () => {
   it('is registered with its files, or named as missing', async () => {
-    const e = await load();
+    const e = freshEngine();
     host.answers.set('list_theme_packages', () => [
       { json: 'nope', assets: {} },
       { json: JSON.stringify(pack('alba')), assets: { 'a.png': 'data:image/png;base64,AA' } }

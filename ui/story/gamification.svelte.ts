@@ -4,10 +4,10 @@
 // active story's achievement rules. Nothing here reports an error: a failed
 // command leaves the store as it was and the caller carries on.
 
-import { setRewards, type AwardKind } from '../planning/rewards';
-import { invoke } from '../shell/invoke';
-import { parseJson } from '../shell/own';
-import { getSetting, setSetting } from '../shell/settings';
+import { setRewards, type AwardKind } from './rewards';
+import { invoke } from '$base/invoke';
+import { parseJson } from '$base/own';
+import { getSetting, setSetting } from '$base/settings';
 import { buildLogros, buildLogrosGrupos, ruleApplies, ruleHolds, type LogroDef, type RuleContext } from './logros';
 import type { TemaCompilado } from './pack';
 import { addViajePasos, storyCounter } from './progress.svelte';

@@ -2,13 +2,13 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost, compiledPack } from './testing';
 
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
-vi.mock('../shell/invoke', async (original) => ({
+vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
 }));
 
-import { awardAndCheckLogros as plannedAward } from '../planning/rewards';
-import { idiomaPref } from '../shell/texts/language.svelte';
+import { awardAndCheckLogros as plannedAward } from './rewards';
+import { idiomaPref } from '$base/texts/language.svelte';
 import {
   LOGROS,
   awardAndCheckLogros,

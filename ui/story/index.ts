@@ -1,6 +1,10 @@
 // What the story engine and the gamification store offer the rest of the
 // interface.
 //
+// The page's story engine is `storyEngine` (its functions are also exported
+// one by one); `createStoryEngine()` makes another with its own registry,
+// active story and progress, which is what a test wants.
+//
 // Records (reactive; read them in markup or `$derived`):
 //   temaState          the active story: `id`, `actual` (its compiled pack or
 //                      null), `oscuro`, `fondoApp`, `suave`
@@ -10,11 +14,11 @@
 //   viajeState         the active story's journey steps, chosen paths and baselines
 //   viajeSeed, temaVars
 //
-// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $shell/texts.
+// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $story/texts.
 //
 // Awards: screens award finished work with `awardAndCheckLogros(kind, detail)`
 // and unlock with `unlockLogro(id)` (day planning reaches both through
-// $planning/rewards); a scene event click runs
+// $story/rewards); a scene event click runs
 // `checkLogroReglas('click_evento', { eventId })`.
 //
 // Built-in stories: hand each pack to `registerTemaPack(pack)` when the root
@@ -32,6 +36,8 @@
 
 export { temaState, DEFAULT_TEMA, type TemaCompilado, type PaletaEntry, type TemaColores } from './tema-state.svelte';
 export {
+  createStoryEngine,
+  storyEngine,
   temaRegistry,
   registerTemaPack,
   listTemas,
@@ -49,12 +55,15 @@ export {
   loadInstalledTemas,
   loadInstalledTema,
   initTemas,
+  type StoryEngine,
   type TemaFlags
 } from './engine.svelte';
 export { compileTemaPack, isKeyframesOnly, packLanguages } from './pack';
 export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
 export { rewriteCssUrls, storyStyleValue } from './style-values';
 export {
+  createStoryProgress,
+  storyProgress,
   viajeState,
   viajeSeed,
   temaVars,
@@ -68,7 +77,8 @@ export {
   loadTemaVars,
   setTemaVar,
   getTemaVar,
-  temaVarValues
+  temaVarValues,
+  type StoryProgress
 } from './progress.svelte';
 export {
   gamificationState,

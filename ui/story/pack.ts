@@ -10,7 +10,7 @@
 // pass through unchanged. What a style value may load is decided where it is
 // applied (./style-values.ts); texts are only ever set as text.
 
-import { isRecord, ownEntry, setOwn } from '../shell/own';
+import { isRecord, ownEntry, setOwn } from '$base/own';
 
 export type TemaTexto = string | string[];
 export type Condicion = Record<string, unknown>;

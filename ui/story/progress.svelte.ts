@@ -11,13 +11,13 @@
 // next activation reads again, so a failed read never overwrites stored
 // progress.
 
-import { invoke } from '../shell/invoke';
-import { isRecord, parseJson, setOwn } from '../shell/own';
-import { getSetting, setSetting } from '../shell/settings';
+import { invoke } from '$base/invoke';
+import { isRecord, parseJson, setOwn } from '$base/own';
+import { getSetting, setSetting } from '$base/settings';
 import type { GamificationState } from './records';
 import type { TemaCompilado } from './pack';
-import { temaState } from './tema-state.svelte';
-import { queueForKey } from './write-queue';
+import { TemaStateRecord, temaState } from './tema-state.svelte';
+import { createWriteQueue } from './write-queue';
 
 export const COUNTERS = ['c_task', 'c_session', 'c_mision', 'c_event', 'c_note', 'c_animo', 'best_streak'] as const;
 export type CounterName = (typeof COUNTERS)[number];
@@ -31,12 +31,6 @@ class ViajeStateRecord {
   contadoresBase: Counters | null = $state.raw(null);
 }
 
-// The active story's progress.
-export const viajeState = new ViajeStateRecord();
-export const viajeSeed = $state({ seed: 0 });
-// Settings key -> chosen option id, for every variable loaded so far.
-export const temaVars: { valores: Record<string, string> } = $state({ valores: {} });
-
 const key = {
   pasos: (tema: string) => 'viaje_pasos_' + tema,
   caminos: (tema: string) => 'viaje_caminos_' + tema,
@@ -48,12 +42,6 @@ const MIGRATED = 'viaje_pasos_migrado';
 const SEED = 'viaje_seed';
 const SEED_MAX = 2147483646;
 
-const isActive = (tema: string) => temaState.id === tema;
-
-function whileActive(tema: string, apply: () => void): void {
-  if (isActive(tema)) apply();
-}
-
 const numberOr = (text: string | null, fallback: number) => {
   const n = Number(text);
   return text !== null && text.trim() !== '' && Number.isFinite(n) ? n : fallback;
@@ -62,101 +50,9 @@ const numberOr = (text: string | null, fallback: number) => {
 // The current global values; a failed call is a failed read.
 const gamification = () => invoke<GamificationState>('get_gamification');
 
-export async function loadViajePasos(tema: string): Promise<void> {
-  try {
-    // Seeding writes the key, so it waits its turn with the awards' updates:
-    // steps won meanwhile are never overwritten by the seed.
-    const stored = await queueForKey(key.pasos(tema), async () => {
-      const found = await getSetting(key.pasos(tema));
-      if (found !== null) return found;
-      const migrated = await getSetting(MIGRATED);
-      // The first story ever started on this data inherits the experience
-      // already earned; every later one starts at 0.
-      const inherit = !migrated;
-      const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
-      // Steps before the mark: should the mark's write fail, the next story
-      // inherits too, rather than this one losing its steps.
-      await setSetting(key.pasos(tema), initial);
-      if (inherit) await setSetting(MIGRATED, '1');
-      return initial;
-    });
-    const pasos = numberOr(stored, 0);
-    whileActive(tema, () => (viajeState.pasos = pasos));
-  } catch {
-    whileActive(tema, () => (viajeState.pasos = 0));
-  }
-}
-
-// Adds steps won (the experience of an award) to a story's journey.
-export async function addViajePasos(tema: string, steps: number): Promise<void> {
-  if (!(steps > 0)) return;
-  try {
-    await queueForKey(key.pasos(tema), async () => {
-      const sum = numberOr(await getSetting(key.pasos(tema)), 0) + steps;
-      await setSetting(key.pasos(tema), String(sum));
-      whileActive(tema, () => (viajeState.pasos = sum));
-    });
-  } catch {
-    // The steps stay as stored.
-  }
-}
-
 function caminosFrom(text: string | null): Record<string, string> {
   const parsed = parseJson(text);
   return isRecord(parsed) ? (parsed as Record<string, string>) : {};
-}
-
-export async function loadViajeCaminos(tema: string): Promise<void> {
-  let caminos: Record<string, string> = {};
-  try {
-    caminos = caminosFrom(await getSetting(key.caminos(tema)));
-  } catch {
-    // Nothing chosen, as far as this page knows.
-  }
-  whileActive(tema, () => (viajeState.caminos = caminos));
-}
-
-// Records the path the user chose at a fork, replacing an earlier choice.
-export async function setViajeCamino(tema: string, fork: string, path: string): Promise<void> {
-  try {
-    await queueForKey(key.caminos(tema), async () => {
-      const caminos = { ...caminosFrom(await getSetting(key.caminos(tema))) };
-      setOwn(caminos, fork, path);
-      await setSetting(key.caminos(tema), JSON.stringify(caminos));
-      whileActive(tema, () => (viajeState.caminos = caminos));
-    });
-  } catch {
-    // The choice stays as stored.
-  }
-}
-
-export function getViajeCaminos(): Record<string, string> {
-  return viajeState.caminos;
-}
-
-export async function loadStoryBases(tema: string): Promise<void> {
-  try {
-    let [nivel, logros] = await Promise.all([getSetting(key.nivelBase(tema)), getSetting(key.logrosBase(tema))]);
-    if (nivel === null || logros === null) {
-      const g = await gamification();
-      nivel = String(typeof g?.level === 'number' ? g.level : 1);
-      logros = JSON.stringify(Array.isArray(g?.logros) ? g.logros : []);
-      await setSetting(key.nivelBase(tema), nivel);
-      await setSetting(key.logrosBase(tema), logros);
-    }
-    const list = parseJson(logros);
-    const nivelBase = numberOr(nivel, 1) || 1;
-    const logrosBase = Array.isArray(list) ? list.filter((id): id is string => typeof id === 'string') : [];
-    whileActive(tema, () => {
-      viajeState.nivelBase = nivelBase;
-      viajeState.logrosBase = logrosBase;
-    });
-  } catch {
-    whileActive(tema, () => {
-      viajeState.nivelBase = null;
-      viajeState.logrosBase = null;
-    });
-  }
 }
 
 function countersFrom(source: Record<string, unknown>): Counters {
@@ -168,97 +64,251 @@ function countersFrom(source: Record<string, unknown>): Counters {
   return out;
 }
 
-export async function loadContadoresBase(tema: string): Promise<void> {
-  let base: Counters | null = null;
-  try {
-    let stored = await getSetting(key.contadoresBase(tema));
-    if (stored === null) {
-      stored = JSON.stringify(countersFrom((await gamification()) as unknown as Record<string, unknown>));
-      await setSetting(key.contadoresBase(tema), stored);
-    }
-    const parsed = parseJson(stored);
-    base = isRecord(parsed) ? countersFrom(parsed) : null;
-  } catch {
-    base = null;
-  }
-  whileActive(tema, () => (viajeState.contadoresBase = base));
-}
-
-// The four loaders of a story that became active, started together.
-export function startProgressLoaders(tema: string): void {
-  void loadViajePasos(tema);
-  void loadViajeCaminos(tema);
-  void loadStoryBases(tema);
-  void loadContadoresBase(tema);
-}
-
-// The level inside the active story, from 1 at the level the story started with.
-export function storyLevel(level: number): number {
-  const base = viajeState.nivelBase ?? level;
-  return Math.max(1, level - base + 1);
-}
-
-// A global counter counted from the active story's start; 0 while its start
-// is not known.
-export function storyCounter(value: number, name: CounterName): number {
-  const base = viajeState.contadoresBase;
-  return base ? Math.max(0, value - base[name]) : 0;
-}
-
-export async function loadViajeSeed(): Promise<void> {
-  try {
-    let stored = await getSetting(SEED);
-    if (stored === null || stored === '') {
-      stored = String(1 + Math.floor(Math.random() * SEED_MAX));
-      await setSetting(SEED, stored);
-    }
-    viajeSeed.seed = numberOr(stored, 0) || 1;
-  } catch {
-    viajeSeed.seed = 1;
-  }
-}
-
-// --- Story variables ---
-
+// The settings key of a story variable's chosen option.
 export function temaVarKey(tema: string, variable: string): string {
   return 'tema_var_' + tema + '_' + variable;
 }
 
-// Reads the stored choices of a story's variables not loaded yet.
-export async function loadTemaVars(pack: TemaCompilado | null): Promise<void> {
-  for (const variable of pack?.variables ?? []) {
-    const k = temaVarKey(pack!.id, variable.id);
-    if (Object.hasOwn(temaVars.valores, k)) continue;
+// The progress of the stories that one active-story record shows: the page
+// has one (below), over the page's active story; a test makes a fresh one.
+export function createStoryProgress(state: TemaStateRecord) {
+  // The active story's progress.
+  const viajeState = new ViajeStateRecord();
+  const viajeSeed = $state({ seed: 0 });
+  // Settings key -> chosen option id, for every variable loaded so far.
+  const temaVars: { valores: Record<string, string> } = $state({ valores: {} });
+
+  const queueForKey = createWriteQueue();
+
+  const isActive = (tema: string) => state.id === tema;
+
+  function whileActive(tema: string, apply: () => void): void {
+    if (isActive(tema)) apply();
+  }
+
+  async function loadViajePasos(tema: string): Promise<void> {
     try {
-      const stored = await getSetting(k);
-      if (stored && !Object.hasOwn(temaVars.valores, k)) temaVars.valores[k] = stored;
+      // Seeding writes the key, so it waits its turn with the awards' updates:
+      // steps won meanwhile are never overwritten by the seed.
+      const stored = await queueForKey(key.pasos(tema), async () => {
+        const found = await getSetting(key.pasos(tema));
+        if (found !== null) return found;
+        const migrated = await getSetting(MIGRATED);
+        // The first story ever started on this data inherits the experience
+        // already earned; every later one starts at 0.
+        const inherit = !migrated;
+        const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
+        // Steps before the mark: should the mark's write fail, the next story
+        // inherits too, rather than this one losing its steps.
+        await setSetting(key.pasos(tema), initial);
+        if (inherit) await setSetting(MIGRATED, '1');
+        return initial;
+      });
+      const pasos = numberOr(stored, 0);
+      whileActive(tema, () => (viajeState.pasos = pasos));
     } catch {
-      // The first option shows.
+      whileActive(tema, () => (viajeState.pasos = 0));
     }
   }
-}
 
-export async function setTemaVar(tema: string, variable: string, option: string): Promise<void> {
-  const k = temaVarKey(tema, variable);
-  temaVars.valores[k] = option;
-  try {
-    await setSetting(k, option);
-  } catch {
-    // The choice holds until the page is loaded again.
+  // Adds steps won (the experience of an award) to a story's journey.
+  async function addViajePasos(tema: string, steps: number): Promise<void> {
+    if (!(steps > 0)) return;
+    try {
+      await queueForKey(key.pasos(tema), async () => {
+        const sum = numberOr(await getSetting(key.pasos(tema)), 0) + steps;
+        await setSetting(key.pasos(tema), String(sum));
+        whileActive(tema, () => (viajeState.pasos = sum));
+      });
+    } catch {
+      // The steps stay as stored.
+    }
   }
-}
 
-export function getTemaVar(tema: string, variable: string): string | null {
-  if (!tema) return null;
-  const k = temaVarKey(tema, variable);
-  return Object.hasOwn(temaVars.valores, k) ? temaVars.valores[k] : null;
-}
-
-// Each variable's chosen option, else its first option, else the empty text.
-export function temaVarValues(pack: TemaCompilado | null): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const variable of pack?.variables ?? []) {
-    setOwn(out, variable.id, getTemaVar(pack!.id, variable.id) ?? variable.opciones[0]?.id ?? '');
+  async function loadViajeCaminos(tema: string): Promise<void> {
+    let caminos: Record<string, string> = {};
+    try {
+      caminos = caminosFrom(await getSetting(key.caminos(tema)));
+    } catch {
+      // Nothing chosen, as far as this page knows.
+    }
+    whileActive(tema, () => (viajeState.caminos = caminos));
   }
-  return out;
+
+  // Records the path the user chose at a fork, replacing an earlier choice.
+  async function setViajeCamino(tema: string, fork: string, path: string): Promise<void> {
+    try {
+      await queueForKey(key.caminos(tema), async () => {
+        const caminos = { ...caminosFrom(await getSetting(key.caminos(tema))) };
+        setOwn(caminos, fork, path);
+        await setSetting(key.caminos(tema), JSON.stringify(caminos));
+        whileActive(tema, () => (viajeState.caminos = caminos));
+      });
+    } catch {
+      // The choice stays as stored.
+    }
+  }
+
+  function getViajeCaminos(): Record<string, string> {
+    return viajeState.caminos;
+  }
+
+  async function loadStoryBases(tema: string): Promise<void> {
+    try {
+      let [nivel, logros] = await Promise.all([getSetting(key.nivelBase(tema)), getSetting(key.logrosBase(tema))]);
+      if (nivel === null || logros === null) {
+        const g = await gamification();
+        nivel = String(typeof g?.level === 'number' ? g.level : 1);
+        logros = JSON.stringify(Array.isArray(g?.logros) ? g.logros : []);
+        await setSetting(key.nivelBase(tema), nivel);
+        await setSetting(key.logrosBase(tema), logros);
+      }
+      const list = parseJson(logros);
+      const nivelBase = numberOr(nivel, 1) || 1;
+      const logrosBase = Array.isArray(list) ? list.filter((id): id is string => typeof id === 'string') : [];
+      whileActive(tema, () => {
+        viajeState.nivelBase = nivelBase;
+        viajeState.logrosBase = logrosBase;
+      });
+    } catch {
+      whileActive(tema, () => {
+        viajeState.nivelBase = null;
+        viajeState.logrosBase = null;
+      });
+    }
+  }
+
+  async function loadContadoresBase(tema: string): Promise<void> {
+    let base: Counters | null = null;
+    try {
+      let stored = await getSetting(key.contadoresBase(tema));
+      if (stored === null) {
+        stored = JSON.stringify(countersFrom((await gamification()) as unknown as Record<string, unknown>));
+        await setSetting(key.contadoresBase(tema), stored);
+      }
+      const parsed = parseJson(stored);
+      base = isRecord(parsed) ? countersFrom(parsed) : null;
+    } catch {
+      base = null;
+    }
+    whileActive(tema, () => (viajeState.contadoresBase = base));
+  }
+
+  // The four loaders of a story that became active, started together.
+  function startProgressLoaders(tema: string): void {
+    void loadViajePasos(tema);
+    void loadViajeCaminos(tema);
+    void loadStoryBases(tema);
+    void loadContadoresBase(tema);
+  }
+
+  // The level inside the active story, from 1 at the level the story started with.
+  function storyLevel(level: number): number {
+    const base = viajeState.nivelBase ?? level;
+    return Math.max(1, level - base + 1);
+  }
+
+  // A global counter counted from the active story's start; 0 while its start
+  // is not known.
+  function storyCounter(value: number, name: CounterName): number {
+    const base = viajeState.contadoresBase;
+    return base ? Math.max(0, value - base[name]) : 0;
+  }
+
+  async function loadViajeSeed(): Promise<void> {
+    try {
+      let stored = await getSetting(SEED);
+      if (stored === null || stored === '') {
+        stored = String(1 + Math.floor(Math.random() * SEED_MAX));
+        await setSetting(SEED, stored);
+      }
+      viajeSeed.seed = numberOr(stored, 0) || 1;
+    } catch {
+      viajeSeed.seed = 1;
+    }
+  }
+
+  // Reads the stored choices of a story's variables not loaded yet.
+  async function loadTemaVars(pack: TemaCompilado | null): Promise<void> {
+    for (const variable of pack?.variables ?? []) {
+      const k = temaVarKey(pack!.id, variable.id);
+      if (Object.hasOwn(temaVars.valores, k)) continue;
+      try {
+        const stored = await getSetting(k);
+        if (stored && !Object.hasOwn(temaVars.valores, k)) temaVars.valores[k] = stored;
+      } catch {
+        // The first option shows.
+      }
+    }
+  }
+
+  async function setTemaVar(tema: string, variable: string, option: string): Promise<void> {
+    const k = temaVarKey(tema, variable);
+    temaVars.valores[k] = option;
+    try {
+      await setSetting(k, option);
+    } catch {
+      // The choice holds until the page is loaded again.
+    }
+  }
+
+  function getTemaVar(tema: string, variable: string): string | null {
+    if (!tema) return null;
+    const k = temaVarKey(tema, variable);
+    return Object.hasOwn(temaVars.valores, k) ? temaVars.valores[k] : null;
+  }
+
+  // Each variable's chosen option, else its first option, else the empty text.
+  function temaVarValues(pack: TemaCompilado | null): Record<string, string> {
+    const out: Record<string, string> = {};
+    for (const variable of pack?.variables ?? []) {
+      setOwn(out, variable.id, getTemaVar(pack!.id, variable.id) ?? variable.opciones[0]?.id ?? '');
+    }
+    return out;
+  }
+
+  return {
+    viajeState,
+    viajeSeed,
+    temaVars,
+    loadViajePasos,
+    addViajePasos,
+    loadViajeCaminos,
+    setViajeCamino,
+    getViajeCaminos,
+    loadStoryBases,
+    loadContadoresBase,
+    startProgressLoaders,
+    storyLevel,
+    storyCounter,
+    loadViajeSeed,
+    loadTemaVars,
+    setTemaVar,
+    getTemaVar,
+    temaVarValues
+  };
 }
+
+export type StoryProgress = ReturnType<typeof createStoryProgress>;
+
+export const storyProgress = createStoryProgress(temaState);
+export const {
+  viajeState,
+  viajeSeed,
+  temaVars,
+  loadViajePasos,
+  addViajePasos,
+  loadViajeCaminos,
+  setViajeCamino,
+  getViajeCaminos,
+  loadStoryBases,
+  loadContadoresBase,
+  startProgressLoaders,
+  storyLevel,
+  storyCounter,
+  loadViajeSeed,
+  loadTemaVars,
+  setTemaVar,
+  getTemaVar,
+  temaVarValues
+} = storyProgress;

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost, compiledPack } from './testing';
 
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
-vi.mock('../shell/invoke', async (original) => ({
+vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
 }));

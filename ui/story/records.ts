@@ -35,5 +35,18 @@ export interface ThemePackage {
   assets: Record<string, string>;
 }
 
-// One chronicle entry of `list_activity`: the diary's record.
-export type { ItemActividad } from '../planning/records';
+// One chronicle entry as `list_activity` answers it, newest first: the diary's
+// record, which the achievement rules read too.
+export interface ItemActividad {
+  // "task", "session", "trabajo", or the journal's own kind ("note", "animo", "event").
+  kind: string;
+  // The row id in the entry's own table: ids of different kinds may coincide.
+  id: number;
+  text: string;
+  // Local "YYYY-MM-DD HH:MM:SS".
+  ts: string;
+  es_vuro: boolean;
+  esfuerzo: string;
+  ambito: string | null;
+  minutes: number | null;
+}

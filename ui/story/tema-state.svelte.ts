@@ -1,6 +1,7 @@
-// The active story, as every story-aware view reads it. The story engine
-// (./engine.svelte.ts) is its only writer. While no story is active `actual`
-// stays null and every reader falls back to its built-in look and words.
+// The active story, as every story-aware view reads it. The page's story
+// engine (./engine.svelte.ts) is its only writer; an engine made for a test
+// keeps a record of its own. While no story is active `actual` stays null and
+// every reader falls back to its built-in look and words.
 
 import type { TemaCompilado } from './pack';
 
@@ -10,7 +11,7 @@ export type { PaletaEntry, TemaColores, TemaCompilado, TemaTexto } from './pack'
 // one is gone.
 export const DEFAULT_TEMA = 'montana';
 
-class TemaStateRecord {
+export class TemaStateRecord {
   id = $state(DEFAULT_TEMA);
   // A compiled pack never changes once registered: it is replaced whole.
   actual: TemaCompilado | null = $state.raw(null);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { idiomaActual, idiomaPref, idiomaSistema } from '../shell/texts/language.svelte';
+import type { TextKey } from '$base/texts';
+import { idiomaActual, idiomaPref, idiomaSistema } from '$base/texts/language.svelte';
 import { temaState } from './tema-state.svelte';
 import { compiledPack } from './testing';
 import { fillPlaceholders, pickDelDia, temaText, temaTextFmt, temaTextList } from './texts';
@@ -36,7 +37,7 @@ describe('interface language', () => {
     vi.stubGlobal('navigator', { language: 'en-US' });
     idiomaPref.pref = 'auto';
     expect(idiomaActual()).toBe('en');
-    expect(temaText('cronica', 'Log')).toBe('Log');
+    expect(temaText('cronica')).toBe('Log');
     idiomaPref.pref = 'fr';
     expect(idiomaActual()).toBe('fr');
   });
@@ -46,18 +47,19 @@ describe('interface language', () => {
     vi.stubGlobal('navigator', { language: 'pt-BR' });
     expect(temaText('webdav_url_ph')).toContain('/files/voce/Nuvel');
     vi.stubGlobal('navigator', { language: '' });
-    expect(temaText('ajustes_label', 'Settings')).toBe('Ajustes');
+    expect(temaText('ajustes_label')).toBe('Ajustes');
   });
 });
 
 describe('temaText', () => {
   it('answers the current language, then English, then the fallback, then the key', () => {
     idiomaPref.pref = 'es';
-    expect(temaText('tareas_titulo', 'Tasks')).toBe('Tareas');
+    expect(temaText('tareas_titulo')).toBe('Tareas');
     idiomaPref.pref = 'it'; // no table: English
-    expect(temaText('tareas_titulo', 'Tasks')).toBe('Tasks');
+    expect(temaText('tareas_titulo')).toBe('Tasks');
     expect(temaText('elegir_vuro_title', "Make it today's {fm}")).toBe("Make it today's {fm}");
-    expect(temaText('no_such_key')).toBe('no_such_key');
+    // A key the type check knows nothing of.
+    expect(temaText('no_such_key' as TextKey)).toBe('no_such_key');
   });
 
   it('never reaches object internals for keys that look like them', () => {
@@ -68,27 +70,27 @@ describe('temaText', () => {
   it('keeps the dictionary in the user language over a story compiled in another one', () => {
     idiomaPref.pref = 'en';
     setStory({ vuro: 'Ruta', cronica: 'Bitácora' }, 'es');
-    expect(temaText('vuro', 'Mission')).toBe('Mission');
-    expect(temaText('cronica', 'Log')).toBe('Log');
+    expect(temaText('vuro')).toBe('Mission');
+    expect(temaText('cronica')).toBe('Log');
   });
 
   it("uses a story's words in the user language and the dictionary for the rest", () => {
     setStory({ vuro: 'Hike', elige: ['Which trail today?'] }, 'en');
-    expect(temaText('vuro', 'Mission')).toBe('Hike');
+    expect(temaText('vuro')).toBe('Hike');
     expect(temaText('elige')).toBe('Which trail today?');
-    expect(temaText('logros', 'Achievements')).toBe('Achievements');
+    expect(temaText('logros')).toBe('Achievements');
   });
 
   it('takes the story for a language without a table, and English for what it lacks', () => {
     idiomaPref.pref = 'it';
     setStory({ vuro: 'Missione' }, 'it');
-    expect(temaText('vuro', 'Mission')).toBe('Missione');
-    expect(temaText('sesion', 'Focus')).toBe('Focus');
+    expect(temaText('vuro')).toBe('Missione');
+    expect(temaText('sesion')).toBe('Focus');
   });
 
   it('treats an empty story text as present', () => {
     setStory({ vuro: '' }, 'en');
-    expect(temaText('vuro', 'Mission')).toBe('');
+    expect(temaText('vuro')).toBe('');
   });
 });
 
@@ -107,25 +109,25 @@ describe('temaTextList', () => {
   });
 
   it('wraps texts, passes story lists unchanged and skips story values of other kinds', () => {
-    expect(temaTextList('vuro', 'Mission')).toEqual(['Mission']);
+    expect(temaTextList('vuro')).toEqual(['Mission']);
     setStory({ cap_ph_nota: ['a', 'b', 'c'], vuro: 42 as unknown as string }, 'en');
-    expect(temaTextList('cap_ph_nota', 'x')).toEqual(['a', 'b', 'c']);
-    expect(temaTextList('vuro', 'Mission')).toEqual(['Mission']);
+    expect(temaTextList('cap_ph_nota')).toEqual(['a', 'b', 'c']);
+    expect(temaTextList('vuro')).toEqual(['Mission']);
     expect(temaTextList('no_such_key', 'Fallback')).toEqual(['Fallback']);
-    expect(temaTextList('no_such_key')).toEqual([undefined]);
+    expect(temaTextList('no_such_key' as TextKey)).toEqual([undefined]);
   });
 
   it('does not hand out the dictionary itself', () => {
-    temaTextList('elige', 'x').push('extra');
-    expect(temaTextList('elige', 'x')).toHaveLength(3);
+    temaTextList('elige').push('extra');
+    expect(temaTextList('elige')).toHaveLength(3);
   });
 });
 
 describe('temaTextFmt', () => {
   it('fills placeholders in both languages', () => {
-    expect(temaTextFmt('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Start 25 min');
+    expect(temaTextFmt('vuro_empezar', { n: 25 })).toBe('Start 25 min');
     idiomaPref.pref = 'es';
-    expect(temaTextFmt('vuro_empezar', 'Start {n} min', { n: 25 })).toBe('Empezar 25 min');
+    expect(temaTextFmt('vuro_empezar', { n: 25 })).toBe('Empezar 25 min');
   });
 
   it.each([

@@ -1,13 +1,13 @@
 // The text lookups every screen uses. Three sources, in order: the dictionary
 // in the current language, the active story's vocabulary, the English
-// dictionary; then the caller's fallback (its English text), then the key
-// itself. No lookup fails. They read the reactive `idiomaPref` and
+// dictionary. A lookup names a key of the tables alone (the English table is
+// its fallback); only a key outside them names its own fallback, shown when
+// neither the story nor a table has the key. No lookup fails. They read the reactive `idiomaPref` and
 // `temaState`, so a lookup made while a screen renders re-runs by itself when
 // the language or the story changes.
 
-import { ownEntry } from '../shell/own';
-import { tableFor, uiTexts } from '../shell/texts/catalogue';
-import { idiomaActual } from '../shell/texts/language.svelte';
+import { ownEntry } from '$base/own';
+import { idiomaActual, tableEntry, type OutsideKey, type TextKey } from '$base/texts';
 import { temaState } from './tema-state.svelte';
 
 export type FormatValues = Readonly<Record<string, string | number>>;
@@ -49,18 +49,18 @@ interface Sources {
 
 function sources(key: string): Sources {
   const lang = idiomaActual();
-  const own = ownEntry(tableFor(lang), key);
+  const own = tableEntry(lang, key);
   const story = temaState.actual;
   const idiomaTextos = story?.idiomaTextos || null;
   return {
     own,
     ownWins: present(own) && story !== null && idiomaTextos !== null && idiomaTextos !== lang,
     story: story ? ownEntry(story.vocabulario ?? {}, key) : undefined,
-    english: ownEntry(uiTexts.en, key)
+    english: tableEntry('en', key)
   };
 }
 
-export function temaText(key: string, fallback?: string): string {
+function lookup(key: string, fallback?: string): string {
   const s = sources(key);
   if (s.ownWins) return asText(key, s.own);
   if (present(s.story)) return asText(key, s.story);
@@ -69,13 +69,19 @@ export function temaText(key: string, fallback?: string): string {
   return fallback ?? key;
 }
 
+export function temaText(key: TextKey): string;
+export function temaText<K extends string>(key: K & OutsideKey<K>, fallback: string): string;
+export function temaText(key: string, fallback?: string): string {
+  return lookup(key, fallback);
+}
+
 function asList(value: unknown): string[] {
   return Array.isArray(value) ? value.map(String) : [String(value)];
 }
 
 // Like temaText but never picks: a list comes whole, a text as a one-element list.
-export function temaTextList(key: string, fallback: string): string[];
-export function temaTextList(key: string, fallback?: string): Array<string | undefined>;
+export function temaTextList(key: TextKey): string[];
+export function temaTextList<K extends string>(key: K & OutsideKey<K>, fallback: string): string[];
 export function temaTextList(key: string, fallback?: string): Array<string | undefined> {
   const s = sources(key);
   if (s.ownWins) return asList(s.own);
@@ -95,6 +101,10 @@ export function fillPlaceholders(text: string, values: FormatValues): string {
   return out;
 }
 
-export function temaTextFmt(key: string, fallback: string | undefined, values: FormatValues): string {
-  return fillPlaceholders(temaText(key, fallback), values);
+export function temaTextFmt(key: TextKey, values: FormatValues): string;
+export function temaTextFmt<K extends string>(key: K & OutsideKey<K>, fallback: string, values: FormatValues): string;
+export function temaTextFmt(key: string, fallbackOrValues: string | FormatValues, values: FormatValues = {}): string {
+  return typeof fallbackOrValues === 'string'
+    ? fillPlaceholders(lookup(key, fallbackOrValues), values)
+    : fillPlaceholders(lookup(key), fallbackOrValues);
 }

@@ -2,18 +2,21 @@
 // starts once the previous update of that key has finished, failed or not,
 // so two quick updates never read the same old value and lose one.
 
-const tails = new Map<string, Promise<unknown>>();
+export type WriteQueue = <T>(key: string, update: () => Promise<T>) => Promise<T>;
 
-export function queueForKey<T>(key: string, update: () => Promise<T>): Promise<T> {
-  const previous = tails.get(key) ?? Promise.resolve();
-  const run = previous.then(update);
-  const tail = run.then(
-    () => undefined,
-    () => undefined
-  );
-  tails.set(key, tail);
-  void tail.then(() => {
-    if (tails.get(key) === tail) tails.delete(key);
-  });
-  return run;
+export function createWriteQueue(): WriteQueue {
+  const tails = new Map<string, Promise<unknown>>();
+  return <T>(key: string, update: () => Promise<T>): Promise<T> => {
+    const previous = tails.get(key) ?? Promise.resolve();
+    const run = previous.then(update);
+    const tail = run.then(
+      () => undefined,
+      () => undefined
+    );
+    tails.set(key, tail);
+    void tail.then(() => {
+      if (tails.get(key) === tail) tails.delete(key);
+    });
+    return run;
+  };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { localDate } from '../clock';
+import { localDate } from '$base/clock';
 import { parseIcs, parseIcsDate } from './ics';
 
 const two = (n: number) => String(n).padStart(2, '0');

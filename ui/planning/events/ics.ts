@@ -2,7 +2,7 @@
 // with a readable start becomes one event to offer for import. Repetition
 // rules, end times and every other property are left out.
 
-import { localDate } from '../clock';
+import { localDate } from '$base/clock';
 import { isRealDate } from '../dates';
 
 export interface IcsEvent {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { readClock } from '../clock';
+import { readClock } from '$base/clock';
+import { uiTexts } from '$base/texts';
+import { fillPlaceholders } from '$story/texts';
 import type { Rutina } from '../records';
 import { rutina as baseRutina } from '../testing';
 import type { TextLookup } from '../texts';
@@ -21,9 +23,8 @@ const NOW = at('12:00');
 
 const rutina = (fields: Partial<Rutina> = {}): Rutina => baseRutina({ nombre: 'Cita', dias: '1111111', ...fields });
 
-// English texts with their placeholders filled, as the dictionary would.
-const en: TextLookup = (_key, fallback, values) =>
-  values ? fallback.replace(/\{(\w+)\}/g, (_, k: string) => String(values[k])) : fallback;
+// The English table's texts with their placeholders filled.
+const en: TextLookup = (key, values) => fillPlaceholders(String(uiTexts.en[key]), values ?? {});
 
 describe('days and cards', () => {
   it.each([

@@ -2,7 +2,8 @@
 // is due, missed or overdue, its meta line, and the six frequencies of the
 // two event forms. Everything is read against one clock reading.
 
-import type { ClockReading } from '../clock';
+import type { ClockReading } from '$base/clock';
+import type { TextKey } from '$base/texts';
 import { addDays, dayAndMonth, daysBetween, isRealDate, weekdayName } from '../dates';
 import { findAmbitoInText, horaToMinutes } from '../horarios';
 import type { Horario, Rutina } from '../records';
@@ -80,25 +81,25 @@ export function routinesClean(list: readonly Rutina[], now: ClockReading): boole
 
 // Monday first, as the forms and the meta line show the week.
 export const WEEK_ORDER = [1, 2, 3, 4, 5, 6, 0] as const;
-export const DAY_LABELS: Record<number, [string, string]> = {
-  1: ['dia_lun', 'M'],
-  2: ['dia_mar', 'T'],
-  3: ['dia_mie', 'W'],
-  4: ['dia_jue', 'T'],
-  5: ['dia_vie', 'F'],
-  6: ['dia_sab', 'S'],
-  0: ['dia_dom', 'S']
+export const DAY_LABELS: Record<number, TextKey> = {
+  1: 'dia_lun',
+  2: 'dia_mar',
+  3: 'dia_mie',
+  4: 'dia_jue',
+  5: 'dia_vie',
+  6: 'dia_sab',
+  0: 'dia_dom'
 };
 
 export type Frecuencia = 'una' | 'semana' | '1' | '12' | 'dias' | 'meses';
 
-export const FRECUENCIAS: ReadonlyArray<[Frecuencia, string, string]> = [
-  ['una', 'frec_una', 'Once'],
-  ['semana', 'frec_semana', 'Every week'],
-  ['1', 'frec_mes1', 'Every month'],
-  ['12', 'frec_anio', 'Every year'],
-  ['dias', 'frec_dias', 'Every N days'],
-  ['meses', 'frec_meses', 'Every N months']
+export const FRECUENCIAS: ReadonlyArray<[Frecuencia, TextKey]> = [
+  ['una', 'frec_una'],
+  ['semana', 'frec_semana'],
+  ['1', 'frec_mes1'],
+  ['12', 'frec_anio'],
+  ['dias', 'frec_dias'],
+  ['meses', 'frec_meses']
 ];
 
 export function takesCount(cada: Frecuencia): boolean {
@@ -193,17 +194,17 @@ export function flipDay(mask: string, weekday: number): string {
 }
 
 function daysText(mask: string, t: TextLookup): string {
-  if (mask === ALL_DAYS) return t('dias_todos', 'every day');
-  if (mask === WORKDAYS) return t('dias_lav', 'Mon to Fri');
-  if (mask === WEEKEND) return t('dias_finde', 'weekends');
-  const days = WEEK_ORDER.filter((d) => mask[d] === '1').map((d) => t(DAY_LABELS[d][0], DAY_LABELS[d][1]));
-  return days.length ? days.join(' ') : t('dias_ninguno', 'no days');
+  if (mask === ALL_DAYS) return t('dias_todos');
+  if (mask === WORKDAYS) return t('dias_lav');
+  if (mask === WEEKEND) return t('dias_finde');
+  const days = WEEK_ORDER.filter((d) => mask[d] === '1').map((d) => t(DAY_LABELS[d]));
+  return days.length ? days.join(' ') : t('dias_ninguno');
 }
 
 function relativeDate(fecha: string, today: string, lang: string, t: TextLookup): string {
   const d = daysBetween(today, fecha);
   if (d === 0) return '';
-  if (d === 1) return t('int_manana', 'tomorrow');
+  if (d === 1) return t('int_manana');
   if (d >= 2 && d <= 6) return weekdayName(fecha, lang);
   return dayAndMonth(fecha, lang);
 }
@@ -211,13 +212,11 @@ function relativeDate(fecha: string, today: string, lang: string, t: TextLookup)
 function repetitionText(r: Rutina, t: TextLookup): string {
   const n = { n: r.cada_dias > 0 ? r.cada_dias : r.cada_meses };
   if (r.cada_dias > 0) {
-    return r.solo_habiles
-      ? t('frec_cada_n_dias_habiles', 'every {n} business days', n)
-      : t('frec_cada_n_dias', 'every {n} days', n);
+    return r.solo_habiles ? t('frec_cada_n_dias_habiles', n) : t('frec_cada_n_dias', n);
   }
   if (r.cada_meses > 0) {
     const named = FRECUENCIAS.find(([value]) => value === String(r.cada_meses));
-    return named ? t(named[1], named[2]) : t('frec_cada_n_meses', 'every {n} months', n);
+    return named ? t(named[1]) : t('frec_cada_n_meses', n);
   }
   return '';
 }

@@ -2,8 +2,8 @@
 // null): its events wait for the Eventos screen's import dialog.
 
 import { goto } from '$app/navigation';
-import { uiState } from '$shell/frame/ui-state.svelte';
-import { invoke } from '$shell/invoke';
+import { planningState } from '../planning-state.svelte';
+import { invoke } from '$base/invoke';
 import { parseIcs } from './ics';
 
 export async function takeSharedText(): Promise<void> {
@@ -11,6 +11,6 @@ export async function takeSharedText(): Promise<void> {
   if (typeof text !== 'string' || !text.trimStart().startsWith('BEGIN:VCALENDAR')) return;
   const events = parseIcs(text);
   if (events.length === 0) return;
-  uiState.sharedIcs = events;
+  planningState.sharedIcs = events;
   await goto('/rutinas');
 }

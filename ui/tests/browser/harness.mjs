@@ -24,7 +24,7 @@ const here = dirname(fileURLToPath(import.meta.url));
  * @param {string} lang
  * @returns {Record<string, string>}
  */
-export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../shell/texts', `${lang}.json`), 'utf8'));
+export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../base/texts', `${lang}.json`), 'utf8'));
 
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,

@@ -1,0 +1,85 @@
+import { describe, expect, it, vi } from 'vitest';
+import { readFrameClock } from '$base/clock';
+import { clockProperties } from './clock';
+import { debounced } from './debounce';
+import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
+import { acentoDefaults, fondoAnimadoFrom } from './settings';
+
+describe('placeholder', () => {
+  it.each([
+    ['/', true, true, 'cap_ph_nombre_evento'],
+    ['/bandeja', false, true, 'cap_ph_sesion'],
+    ['/bandeja', false, false, 'cap_ph_bandeja'],
+    ['/rutinas', false, false, 'cap_ph_evento'],
+    ['/registro', false, false, 'cap_ph_nota'],
+    ['/', false, false, 'cap_ph_inicio'],
+    ['/nada', false, false, 'cap_ph_inicio']
+  ] as const)('on %s (form %s, session %s): %s', (route, form, session, want) => {
+    expect(placeholderKey(route, form, session)).toBe(want);
+  });
+
+  it('names the mission only in the capture hints of Inicio and Tareas', () => {
+    expect(fillMissionWord('cap_ph_bandeja', '! {fm} {fm}', 'quest')).toBe('! quest quest');
+    expect(fillMissionWord('cap_ph_nota', '# {fm}', 'quest')).toBe('# {fm}');
+  });
+
+  it('rotates through every text but the first, and never a single one', () => {
+    const texts = ['a', 'b', 'c', 'd'];
+    expect([0, 0.33, 0.34, 0.67, 0.999].map((r) => rotationPick(texts, r))).toEqual(['b', 'b', 'c', 'd', 'd']);
+    expect(rotationPick(['a'], 0.5)).toBeNull();
+  });
+});
+
+describe('preferences read at mount', () => {
+  it.each([
+    [null, null, null, { claro: null, oscuro: null }],
+    ['#111111', null, '#333333', { claro: '#111111', oscuro: '#333333' }],
+    ['', '#222222', '#333333', { claro: '#333333', oscuro: '#222222' }],
+    ['', '', '', { claro: null, oscuro: null }]
+  ])('accents %s / %s / legacy %s', (claro, oscuro, legacy, want) => {
+    expect(acentoDefaults(claro, oscuro, legacy)).toEqual(want);
+  });
+
+  it('keeps animations on for anything but "off"', () => {
+    expect([null, 'on', 'OFF', 'off'].map(fondoAnimadoFrom)).toEqual([true, true, true, false]);
+  });
+});
+
+describe('clock', () => {
+  it('shows the UTC date beside the local time', () => {
+    const zone = process.env.TZ;
+    process.env.TZ = 'Etc/GMT-2'; // two hours east of UTC
+    try {
+      const c = readFrameClock(new Date('2026-03-09T22:30:00Z'));
+      expect(c).toMatchObject({ minuteOfDay: 30, today: '2026-03-10', weekday: 2 });
+      expect(clockProperties(c)).toEqual({ '--fecha': '"2026-03-09"', '--hora': '"00:30"' });
+    } finally {
+      if (zone === undefined) delete process.env.TZ;
+      else process.env.TZ = zone;
+    }
+  });
+});
+
+describe('debounced', () => {
+  it('calls once, 2 s after the last of a burst', () => {
+    vi.useFakeTimers();
+    try {
+      const fn = vi.fn();
+      const d = debounced(fn, 2000);
+      for (let i = 0; i < 5; i++) {
+        d.trigger();
+        vi.advanceTimersByTime(200);
+      }
+      vi.advanceTimersByTime(1799);
+      expect(fn).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1);
+      expect(fn).toHaveBeenCalledTimes(1);
+      d.trigger();
+      d.cancel();
+      vi.advanceTimersByTime(5000);
+      expect(fn).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

@@ -1,0 +1,27 @@
+// The interface's own texts: the tables of every language it ships, the
+// language in force, and the plain lookup of a key in one table.
+//
+// Screens look their texts up through the story engine's lookups
+// (`temaText`, `temaTextFmt`, `temaTextList` in $story/texts), which also read
+// the active story's vocabulary. Every text is set as text, never as HTML. A
+// count-dependent text comes as a `_singular` key (count exactly 1) and a
+// `_plural` key; pick the key by the count.
+//
+// `idiomaPref` is reactive, so a lookup made in markup or in a `$derived`
+// re-runs by itself when the language changes. Code that formats dates or
+// weekday names uses `idiomaActual()` as the locale. The language select calls
+// the story engine's `setTemaIdioma('auto' | code)`; the engine's start-up
+// reads the stored preference before it compiles its packs.
+
+export {
+  uiTexts,
+  LANGUAGES,
+  tableFor,
+  tableEntry,
+  type LanguageCode,
+  type OutsideKey,
+  type TextKey,
+  type TextTable,
+  type TextValue
+} from './catalogue';
+export { idiomaPref, idiomaSistema, idiomaActual } from './language.svelte';

@@ -1,0 +1,121 @@
+import { readFileSync } from 'node:fs';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { idiomaPref } from '$base/texts';
+import { RECOGNISED_CODES, errorText, isWrongPassword, isWrongPasswordSync, needsPassword, type ErrorContext } from './errors';
+
+beforeEach(() => {
+  idiomaPref.pref = 'en';
+});
+
+describe('WebDAV failures', () => {
+  it.each([
+    ['URL_VACIA', "Enter your server's WebDAV address."],
+    ['URL_NO_HTTPS', 'The address must start with https:// — Nuvel will not send your password over an unencrypted connection.'],
+    ['URL_CON_PARAMETROS', 'The address can\'t contain "?" or "#" — use just the folder address.'],
+    ['WEBDAV_CREDENCIALES', 'The server rejected that username or password.'],
+    ['WEBDAV_RESPUESTA_ENORME', 'The server sent back far more data than a backup should be — nothing was applied.'],
+    ['SE_REQUIERE_CONTRASEÑA', 'Set a backup password first — everything is encrypted on this device before it leaves it.'],
+    ['WEBDAV_HTTP_507', 'The server answered with an error (507).'],
+    ['WEBDAV_HTTP_', 'The server answered with an error ().'],
+    ['WEBDAV_HUELLA_INVALIDA', 'WEBDAV_HUELLA_INVALIDA'],
+    ['webdav_red', 'webdav_red'],
+    [' WEBDAV_RED', ' WEBDAV_RED'],
+    ['error sending request for url (https://x/)', 'error sending request for url (https://x/)'],
+    ['toString', 'toString']
+  ])('%s shows "%s"', (code, shown) => {
+    expect(errorText(code, 'webdav')).toBe(shown);
+  });
+
+  it('words the codes in the user language', () => {
+    idiomaPref.pref = 'es';
+    expect(errorText('WEBDAV_RED', 'webdav')).toBe('No se pudo llegar al servidor. Revisa la dirección y tu conexión.');
+    expect(errorText('WEBDAV_HTTP_403', 'webdav')).toBe('El servidor respondió con un error (403).');
+  });
+
+  it('takes the text out of whatever the call rejected with', () => {
+    expect(errorText(new Error('WEBDAV_SIN_ESPACIO'), 'webdav')).toBe('The server has no space left.');
+  });
+});
+
+describe('failures by where they happened', () => {
+  const apagado = "Turned off automatic sync: this device's encryption password doesn't match";
+  it.each([
+    ['sync_webdav', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_webdav', 'WEBDAV_RED', "Couldn't reach the server."],
+    ['sync_carpeta', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_carpeta', 'WEBDAV_RED', 'WEBDAV_RED'],
+    ['sync_carpeta', 'no se pudo leer la carpeta', 'no se pudo leer la carpeta'],
+    ['import', 'RESPALDO_SIN_IDENTIDAD', "This backup was made by an older version and can't be merged"],
+    ['import', 'CONTRASEÑA_INCORRECTA', 'CONTRASEÑA_INCORRECTA'],
+    ['import_password', 'error: CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],
+    ['import_password', 'RESPALDO_SIN_IDENTIDAD', 'This backup was made by an older version'],
+    ['restore', 'CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],
+    ['restore', 'RESPALDO_SIN_IDENTIDAD', 'RESPALDO_SIN_IDENTIDAD'],
+    ['pareo_codigo', 'URL_NO_HTTPS', "That code doesn't look right — copy it again from the other device."],
+    ['pareo_descubierto', 'WEBDAV_CREDENCIALES', "That password doesn't match this server"]
+  ] as const)('%s: %s shows "%s…"', (context, code, shown) => {
+    expect(errorText(code, context).startsWith(shown)).toBe(true);
+  });
+
+  it('tells the screens which failures change their state', () => {
+    expect(needsPassword('import: SE_REQUIERE_CONTRASEÑA')).toBe(true);
+    expect(needsPassword('CONTRASEÑA_INCORRECTA')).toBe(false);
+    expect(isWrongPassword('x CONTRASEÑA_INCORRECTA')).toBe(true);
+    expect(isWrongPasswordSync('CONTRASEÑA_INCORRECTA')).toBe(true);
+    expect(isWrongPasswordSync('x CONTRASEÑA_INCORRECTA')).toBe(false);
+  });
+});
+
+describe('codes shared with the native side', () => {
+  // The native side's one list of codes: every string literal of this header.
+  const header = readFileSync(new URL('../../src/core/include/core/error_codes.h', import.meta.url), 'utf8');
+  const nativeCodes = [...header.replace(/\/\/.*$/gm, '').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+
+  // Native codes that no screen words: they show as they came. (The pairing
+  // screens word every failure of theirs with one fixed text.)
+  const SHOWN_AS_THEY_COME = [
+    'WEBDAV_CLIENTE',
+    'WEBDAV_HUELLA_INVALIDA',
+    'WEBDAV_NOMBRE_INVALIDO',
+    'SERVIDOR_INACTIVO',
+    'SIN_IP_LOCAL',
+    'CODIGO_INVALIDO'
+  ];
+
+  // Whether a place words codes one by one; a new place must say.
+  const WORDS_CODES: Record<ErrorContext, boolean> = {
+    webdav: true,
+    sync_webdav: true,
+    sync_carpeta: true,
+    import: true,
+    import_password: true,
+    restore: true,
+    pareo_codigo: false,
+    pareo_descubierto: false
+  };
+  const places = (Object.keys(WORDS_CODES) as ErrorContext[]).filter((place) => WORDS_CODES[place]);
+
+  it('reads a list of upper-case codes', () => {
+    for (const code of nativeCodes) expect(code).toMatch(/^[A-ZÑ]+(_[A-ZÑ]+)*_?$/);
+  });
+
+  it('recognises only codes that the native side has', () => {
+    expect(RECOGNISED_CODES.filter((code) => !nativeCodes.includes(code))).toEqual([]);
+    expect(SHOWN_AS_THEY_COME.filter((code) => !nativeCodes.includes(code))).toEqual([]);
+  });
+
+  it('words every native code, or shows it as it came on purpose', () => {
+    expect(nativeCodes.filter((code) => !RECOGNISED_CODES.includes(code) && !SHOWN_AS_THEY_COME.includes(code))).toEqual(
+      []
+    );
+    expect(SHOWN_AS_THEY_COME.filter((code) => RECOGNISED_CODES.includes(code))).toEqual([]);
+  });
+
+  it.each(nativeCodes)('%s is handled as the list of recognised codes says', (code) => {
+    const failure = code.endsWith('_') ? code + '500' : code;
+    const handled =
+      places.some((place) => errorText(failure, place) !== failure) || needsPassword(failure) || isWrongPassword(failure);
+    expect(handled).toBe(RECOGNISED_CODES.includes(code));
+  });
+});

@@ -1,0 +1,119 @@
+// Native failures in the user's words. The native side answers Spanish
+// sentences, upper-case codes or texts of lower layers; the codes below get a
+// text of the dictionary, every other failure shows as it came.
+
+import { errorText as reasonText } from '$base/invoke';
+import type { TextKey } from '$base/texts';
+import { temaText, temaTextFmt } from '$story/texts';
+
+// Codes of the WebDAV commands, each with its text key.
+const WEBDAV_CODES: Readonly<Record<string, TextKey>> = {
+  URL_VACIA: 'webdav_err_url_vacia',
+  URL_INVALIDA: 'webdav_err_url_invalida',
+  URL_NO_HTTPS: 'webdav_err_no_https',
+  URL_CON_CREDENCIALES: 'webdav_err_url_credenciales',
+  URL_CON_PARAMETROS: 'webdav_err_url_parametros',
+  WEBDAV_SIN_CREDENCIALES: 'webdav_err_sin_credenciales',
+  WEBDAV_CREDENCIALES: 'webdav_err_credenciales',
+  WEBDAV_RED: 'webdav_err_red',
+  WEBDAV_REDIRECCION: 'webdav_err_redireccion',
+  WEBDAV_RUTA_PADRE: 'webdav_err_ruta_padre',
+  WEBDAV_NO_ENCONTRADO: 'webdav_err_no_encontrado',
+  WEBDAV_SIN_ESPACIO: 'webdav_err_sin_espacio',
+  WEBDAV_RESPUESTA_ENORME: 'webdav_err_respuesta_enorme',
+  WEBDAV_RESPUESTA_INVALIDA: 'webdav_err_respuesta_invalida',
+  SE_REQUIERE_CONTRASEÑA: 'webdav_err_sin_password_backup'
+};
+
+const WEBDAV_HTTP = 'WEBDAV_HTTP_';
+export const PASSWORD_REQUIRED = 'SE_REQUIERE_CONTRASEÑA';
+export const WRONG_PASSWORD = 'CONTRASEÑA_INCORRECTA';
+const BACKUP_WITHOUT_IDENTITY = 'RESPALDO_SIN_IDENTIDAD';
+
+// Every code that the checks below compare a failure with, the status prefix
+// included. A test holds it against the native side's list of codes, so a
+// code compared here must be listed here.
+export const RECOGNISED_CODES: readonly string[] = [
+  ...new Set([...Object.keys(WEBDAV_CODES), WEBDAV_HTTP, PASSWORD_REQUIRED, WRONG_PASSWORD, BACKUP_WITHOUT_IDENTITY])
+];
+
+// Where a failure happened decides how it is worded:
+// - `webdav`: saving, testing or disconnecting the WebDAV connection;
+// - `sync_webdav`, `sync_carpeta`: a synchronisation through the WebDAV server
+//   or the shared folder (a wrong password also switches automatic sync off:
+//   see `isWrongPasswordSync`);
+// - `import`: an import's error line; `import_password`: the password prompt of
+//   an import; `restore`: the restore of a local backup;
+// - `pareo_codigo`, `pareo_descubierto`: applying a pairing code, pairing with a
+//   server found on the network (any failure gets one fixed text).
+export type ErrorContext =
+  | 'webdav'
+  | 'sync_webdav'
+  | 'sync_carpeta'
+  | 'import'
+  | 'import_password'
+  | 'restore'
+  | 'pareo_codigo'
+  | 'pareo_descubierto';
+
+function webdavText(text: string): string {
+  if (Object.hasOwn(WEBDAV_CODES, text)) return temaText(WEBDAV_CODES[text]);
+  if (text.startsWith(WEBDAV_HTTP)) {
+    return temaTextFmt('webdav_err_http_fmt', { codigo: text.slice(WEBDAV_HTTP.length) });
+  }
+  return text;
+}
+
+function wrongPasswordSyncText(): string {
+  return temaText('sync_pw_incorrecta_apagado');
+}
+
+function importText(text: string): string {
+  if (text.includes(BACKUP_WITHOUT_IDENTITY)) {
+    return temaText('sync_respaldo_viejo');
+  }
+  return text;
+}
+
+function wrongPasswordText(): string {
+  return temaText('pw_incorrecta');
+}
+
+// The text a screen shows for a failed command; `reason` is what the call
+// rejected with.
+export function errorText(reason: unknown, context: ErrorContext): string {
+  const text = reasonText(reason);
+  switch (context) {
+    case 'webdav':
+      return webdavText(text);
+    case 'sync_webdav':
+      return text === WRONG_PASSWORD ? wrongPasswordSyncText() : webdavText(text);
+    case 'sync_carpeta':
+      return text === WRONG_PASSWORD ? wrongPasswordSyncText() : text;
+    case 'import':
+      return importText(text);
+    case 'import_password':
+      return text.includes(WRONG_PASSWORD) ? wrongPasswordText() : importText(text);
+    case 'restore':
+      return text.includes(WRONG_PASSWORD) ? wrongPasswordText() : text;
+    case 'pareo_codigo':
+      return temaText('pareo_err_invalido');
+    case 'pareo_descubierto':
+      return temaText('pareo_err_password');
+  }
+}
+
+// An import or restore that needs a password opens the password prompt.
+export function needsPassword(reason: unknown): boolean {
+  return reasonText(reason).includes(PASSWORD_REQUIRED);
+}
+
+// A password prompt keeps its file (or entry) and shows `pw_incorrecta`.
+export function isWrongPassword(reason: unknown): boolean {
+  return reasonText(reason).includes(WRONG_PASSWORD);
+}
+
+// A synchronisation failing this way switches its automatic sync off.
+export function isWrongPasswordSync(reason: unknown): boolean {
+  return reasonText(reason) === WRONG_PASSWORD;
+}
