@@ -9,7 +9,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { LANGUAGES, uiTexts } from '../../shell/texts/catalogue';
+import { LANGUAGES, uiTexts } from '../../base/texts/catalogue';
 import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LANGUAGES, uiTexts } from '../../../shell/texts/catalogue';
+import { LANGUAGES, uiTexts } from '../../../base/texts/catalogue';
 import { compileTemaPack, type TemaCompilado } from '../../pack';
 import { storyStyleValue } from '../../style-values';
 import { quotes } from './index';
