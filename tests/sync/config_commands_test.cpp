@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "sync/credentials.h"
-#include "sync/webdav_commands.h"
+#include "credentials/memory_store.h"
+#include "sync/webdav_config.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
 using namespace nuvel::sync;
+using namespace nuvel::credentials;
 
 namespace {
 

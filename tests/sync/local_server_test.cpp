@@ -17,7 +17,7 @@
 
 #include "core/base64.h"
 #include "local_server/routes.h"
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 #include "sync/webdav.h"
@@ -27,6 +27,7 @@
 
 using namespace nuvel;
 using namespace nuvel::sync;
+using namespace nuvel::credentials;
 namespace fs = std::filesystem;
 namespace bhttp = boost::beast::http;
 

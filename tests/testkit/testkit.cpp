@@ -13,7 +13,7 @@
 #include "app/command_table.h"
 #include "app/setup_steps.h"
 #include "core/setup.h"
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 
 namespace nuvel::testkit {
 
@@ -42,7 +42,7 @@ std::filesystem::path test_temp_root() {
 // watch the store install one of their own after this.
 void use_test_credential_store() {
   static std::once_flag once;
-  std::call_once(once, [] { sync::use_credential_store(std::make_shared<sync::MemoryCredentialStore>()); });
+  std::call_once(once, [] { credentials::use_credential_store(std::make_shared<credentials::MemoryCredentialStore>()); });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 #include "testkit/testkit.h"
 #include "transfer/local_backups.h"
 
@@ -52,13 +52,13 @@ std::set<std::string> task_texts(testkit::Backend& app) {
 class LocalBackups : public ::testing::Test {
  protected:
   void SetUp() override {
-    sync::use_credential_store(store);
+    credentials::use_credential_store(store);
     fs::remove_all(folder());
   }
-  void TearDown() override { sync::use_credential_store(nullptr); }
+  void TearDown() override { credentials::use_credential_store(nullptr); }
   fs::path folder() { return app.state().backups_dir; }
 
-  std::shared_ptr<sync::MemoryCredentialStore> store = std::make_shared<sync::MemoryCredentialStore>();
+  std::shared_ptr<credentials::MemoryCredentialStore> store = std::make_shared<credentials::MemoryCredentialStore>();
   testkit::Backend app;
 };
 
@@ -154,11 +154,11 @@ TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
     fs::remove_all(folder());
     if (c.stored) app.ok("guardar_password_backup", {{"password", *c.stored}});
     else app.ok("borrar_password_backup");
-    auto failing = std::make_shared<sync::MemoryCredentialStore>();
+    auto failing = std::make_shared<credentials::MemoryCredentialStore>();
     failing->fail_with("el llavero no responde");
-    if (c.store_fails) sync::use_credential_store(failing);
+    if (c.store_fails) credentials::use_credential_store(failing);
     const auto written = write_backup_file(app.db(), folder(), kLabelDiario);
-    if (c.store_fails) sync::use_credential_store(store);
+    if (c.store_fails) credentials::use_credential_store(store);
     ASSERT_TRUE(written.ok());
     const auto names = names_in(folder());
     ASSERT_EQ(names.size(), 1u);

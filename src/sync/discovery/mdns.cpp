@@ -12,8 +12,10 @@
 #include <map>
 #include <thread>
 
+#include "core/record_json.h"
 #include "core/utf8.h"
 #include "discovery/dns.h"
+#include "sync/commands.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 
@@ -379,11 +381,13 @@ std::optional<net::ip::address_v4> local_address() {
 }  // namespace
 
 void to_json(OrderedJson& j, const ServidorDescubierto& s) {
-  j = OrderedJson::object();
-  j["nombre"] = s.nombre;
-  j["huella"] = s.huella;
-  j["ip"] = s.ip;
-  j["puerto"] = s.puerto;
+  static constexpr std::tuple fields{
+      Field{"nombre", &ServidorDescubierto::nombre},
+      Field{"huella", &ServidorDescubierto::huella},
+      Field{"ip", &ServidorDescubierto::ip},
+      Field{"puerto", &ServidorDescubierto::puerto},
+  };
+  fields_to_json(j, s, fields);
 }
 
 std::string announced_host(std::string_view host_name) {

@@ -3,6 +3,7 @@
 // run one at a time; none takes the database mutex.
 #include "core/base64.h"
 #include "core/error_codes.h"
+#include "sync/commands.h"
 #include "sync/local_server.h"
 
 namespace nuvel::sync {

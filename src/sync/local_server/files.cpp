@@ -19,7 +19,7 @@
 #include <tuple>
 
 #include "core/base64.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
 #include "sync/local_server.h"
 #include "transfer/device_id.h"
 
@@ -252,12 +252,12 @@ Result<std::string> generate_server_password() {
 }
 
 Result<std::string> obtain_server_password() {
-  auto stored = read_credential(kLocalServerPasswordEntry);
+  auto stored = credentials::read_credential(credentials::kLocalServerPasswordEntry);
   if (!stored) return stored.error();
   if (*stored && !(*stored)->empty()) return **stored;
   auto made = generate_server_password();
   if (!made) return made.error();
-  if (auto written = write_credential(kLocalServerPasswordEntry, *made); !written) return written.error();
+  if (auto written = credentials::write_credential(credentials::kLocalServerPasswordEntry, *made); !written) return written.error();
   return *made;
 }
 

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "core/record_json.h"
 #include "local_server/routes.h"
 #include "sync/local_server.h"
 
@@ -118,12 +119,14 @@ void stop_local_server(ServidorActivo& server) {
 }
 
 void to_json(OrderedJson& j, const EstadoServidorLocal& e) {
-  j = OrderedJson::object();
-  j["puerto"] = e.puerto;
-  j["huella"] = e.huella;
-  j["ip"] = json_or_null(e.ip);
-  j["anunciado"] = e.anunciado;
-  j["password"] = e.password;
+  static constexpr std::tuple fields{
+      Field{"puerto", &EstadoServidorLocal::puerto},
+      Field{"huella", &EstadoServidorLocal::huella},
+      Field{"ip", &EstadoServidorLocal::ip},
+      Field{"anunciado", &EstadoServidorLocal::anunciado},
+      Field{"password", &EstadoServidorLocal::password},
+  };
+  fields_to_json(j, e, fields);
 }
 
 EstadoServidorLocal local_server_status(const ServidorActivo& server) {

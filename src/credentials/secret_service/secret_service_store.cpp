@@ -5,9 +5,9 @@
 #include <libsecret/secret.h>
 
 #include "core/utf8.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
 
-namespace nuvel::sync {
+namespace nuvel::credentials {
 namespace {
 
 constexpr const char* kTargetAttribute = "target";
@@ -81,4 +81,4 @@ class SecretServiceStore : public CredentialStore {
 
 std::shared_ptr<CredentialStore> platform_credential_store() { return std::make_shared<SecretServiceStore>(); }
 
-}  // namespace nuvel::sync
+}  // namespace nuvel::credentials

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
-#include "sync/credentials.h"
+#include "credentials/store.h"
 
 using namespace nuvel;
-using namespace nuvel::sync;
+using namespace nuvel::credentials;
 
 namespace {
 
