@@ -126,14 +126,14 @@ Result<void> create_tombstones(Database& db) {
 // Tasks got theirs with the task columns above.
 Result<void> add_identities(Database& db) {
   for (const SyncedTable& table : kSyncedTables)
-    if (std::string_view(table.identity) == "uuid" && std::string_view(table.name) != "tasks")
+    if (table.named_by_uuid() && std::string_view(table.name) != "tasks")
       NUVEL_TRY(add_uuid(db, table.name));
   return success();
 }
 
 Result<void> add_change_times(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.has_updated_at) continue;
+    if (!table.has_updated_at()) continue;
     const std::string name = table.name;
     NUVEL_TRY(add_column(db, name, "updated_at TEXT"));
     NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET updated_at = " + table.updated_at_backfill +
@@ -144,7 +144,7 @@ Result<void> add_change_times(Database& db) {
 
 Result<void> add_task_links(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.carries_task_uuid) continue;
+    if (!table.carries_task_uuid()) continue;
     const std::string name = table.name;
     NUVEL_TRY(add_column(db, name, "task_uuid TEXT"));
     NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " +
@@ -158,8 +158,8 @@ Result<void> add_task_links(Database& db) {
 // with an identity leaves a tombstone for the other devices.
 Result<void> install_sync_triggers(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.has_updated_at) continue;
-    const std::string name = table.name, key = table.local_key;
+    if (!table.has_updated_at()) continue;
+    const std::string name = table.name, key = table.local_key();
     NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_upd AFTER UPDATE ON " + name +
                                " FOR EACH ROW WHEN NEW.updated_at IS OLD.updated_at BEGIN UPDATE " + name +
                                " SET updated_at = datetime('now') WHERE " + key + " = NEW." + key + "; END;"));
@@ -167,11 +167,11 @@ Result<void> install_sync_triggers(Database& db) {
 
   for (const SyncedTable& table : kSyncedTables) {
     const std::string name = table.name;
-    if (std::string_view(table.identity) != "uuid") {
+    if (!table.named_by_uuid()) {
       NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
                                  " FOR EACH ROW WHEN NEW.updated_at IS NULL BEGIN UPDATE " + name +
                                  " SET updated_at = datetime('now') WHERE key = NEW.key; END;"));
-    } else if (table.carries_task_uuid) {
+    } else if (table.carries_task_uuid()) {
       NUVEL_TRY(db.execute_batch(
           "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
           " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.task_uuid IS NULL BEGIN UPDATE " + name +
@@ -188,9 +188,9 @@ Result<void> install_sync_triggers(Database& db) {
   }
 
   for (const SyncedTable& table : kSyncedTables) {
-    const std::string name = table.name, identity = table.identity;
+    const std::string name = table.name, identity = table.identity();
     // A setting's key is its identity and is always there.
-    const std::string when = identity == "uuid" ? " WHEN OLD.uuid IS NOT NULL" : "";
+    const std::string when = table.named_by_uuid() ? " WHEN OLD.uuid IS NOT NULL" : "";
     NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_del AFTER DELETE ON " + name +
                                " FOR EACH ROW" + when + " BEGIN INSERT OR REPLACE INTO " + kTombstonesTable +
                                " (tabla, uuid, borrado_at) VALUES ('" + name + "', OLD." + identity +
