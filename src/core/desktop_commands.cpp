@@ -1,4 +1,4 @@
-#include "core/desktop_commands.h"
+#include "core/commands.h"
 
 #include <cstdlib>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/desktop_commands.h"
+#include "core/commands.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;

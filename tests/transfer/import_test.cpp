@@ -8,7 +8,7 @@
 
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
-#include "transfer/import.h"
+#include "transfer/commands.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;

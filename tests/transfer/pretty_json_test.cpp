@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "transfer/document.h"
+#include "pretty_json.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "transfer/document.h"
 #include "envelope.h"
+#include "pretty_json.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
