@@ -1,7 +1,6 @@
 // The command table held against the command interface the page is written
-// for: 78 commands by exact name, nine of them asynchronous. Rows arrive
-// subsystem by subsystem, so the table holds a growing part of the list; a
-// row the page can never reach (a misspelt name) or one in the wrong mode
+// for: 78 commands by exact name, nine of them asynchronous. A row the page
+// can never reach (a misspelt name), a missing row or one in the wrong mode
 // fails here, and every row is called once to show that it answers.
 #include <gtest/gtest.h>
 
@@ -49,10 +48,10 @@ const std::set<std::string> kAsynchronous = {
 
 TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {
   auto table = build_command_table();
-  for (const auto& name : table.names()) {
-    EXPECT_TRUE(kInterface.count(name)) << name << " is no command of the interface";
+  const auto names = table.names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), kInterface);
+  for (const auto& name : names)
     EXPECT_EQ(table.find(name)->mode, kAsynchronous.count(name) ? Mode::Async : Mode::Sync) << name;
-  }
 }
 
 TEST(CommandTable, EveryRowAnswersACallWithoutArguments) {
