@@ -107,9 +107,9 @@ Result<void> seed_settings(Database& db) {
 }
 
 Result<void> add_task_columns(Database& db) {
-  for (const char* definition : {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT",
-                                 "prioridad INTEGER NOT NULL DEFAULT 0", "done_at TEXT",
-                                 "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
+  for (const char* definition :
+       {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT", "prioridad INTEGER NOT NULL DEFAULT 0",
+        "done_at TEXT", "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
     NUVEL_TRY(add_column(db, "tasks", definition));
   NUVEL_TRY(add_uuid(db, "tasks"));
   NUVEL_TRY(add_column(db, "tasks", "actual_min INTEGER"));
@@ -126,8 +126,7 @@ Result<void> create_tombstones(Database& db) {
 // Tasks got theirs with the task columns above.
 Result<void> add_identities(Database& db) {
   for (const SyncedTable& table : kSyncedTables)
-    if (table.named_by_uuid() && std::string_view(table.name) != "tasks")
-      NUVEL_TRY(add_uuid(db, table.name));
+    if (table.named_by_uuid() && std::string_view(table.name) != "tasks") NUVEL_TRY(add_uuid(db, table.name));
   return success();
 }
 
@@ -147,8 +146,8 @@ Result<void> add_task_links(Database& db) {
     if (!table.carries_task_uuid()) continue;
     const std::string name = table.name;
     NUVEL_TRY(add_column(db, name, "task_uuid TEXT"));
-    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " +
-                               name + ".task_id) WHERE task_uuid IS NULL"));
+    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " + name +
+                               ".task_id) WHERE task_uuid IS NULL"));
   }
   return success();
 }
@@ -179,11 +178,10 @@ Result<void> install_sync_triggers(Database& db) {
           ")), task_uuid = COALESCE(NEW.task_uuid, (SELECT uuid FROM tasks WHERE tasks.id = NEW.task_id)) "
           "WHERE id = NEW.id; END;"));
     } else {
-      NUVEL_TRY(db.execute_batch(
-          "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
-          " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + name +
-          " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
-          ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
+      NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
+                                 " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + name +
+                                 " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
+                                 ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
     }
   }
 

@@ -18,9 +18,7 @@ std::shared_ptr<CredentialStore> current_store() {
 
 }  // namespace
 
-std::string credential_target(std::string_view entry) {
-  return std::string(entry) + "." + kAppIdentifier;
-}
+std::string credential_target(std::string_view entry) { return std::string(entry) + "." + kAppIdentifier; }
 
 void use_credential_store(std::shared_ptr<CredentialStore> store) {
   std::lock_guard<std::mutex> hold(store_mutex);

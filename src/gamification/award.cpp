@@ -71,7 +71,9 @@ struct ThresholdGroup {
 constexpr std::array<ThresholdGroup, 7> kThresholds = {{
     {kMisionCountKey, {{{"misiones_10", 10}, {"misiones_25", 25}, {"misiones_100", 100}}}},
     {kSessionCountKey,
-     {{{"concentraciones_10", 10}, {"concentraciones_50", 50}, {"concentraciones_100", 100},
+     {{{"concentraciones_10", 10},
+       {"concentraciones_50", 50},
+       {"concentraciones_100", 100},
        {"concentraciones_250", 250}}}},
     {kTaskCountKey, {{{"tareas_10", 10}, {"tareas_50", 50}, {"tareas_100", 100}, {"tareas_500", 500}}}},
     {kEventCountKey, {{{"eventos_10", 10}, {"eventos_50", 50}}}},
@@ -103,8 +105,10 @@ Streak update_streak(Database& db, const std::string& today, const std::string& 
   const auto last_day = read_setting(db, kActiveDayKey);
   const std::int64_t stored = read_int_setting(db, kStreakKey);
   Streak s;
-  if (last_day == today) s.streak = stored;
-  else if (last_day == yesterday) s.streak = saturating_add(stored, 1);
+  if (last_day == today)
+    s.streak = stored;
+  else if (last_day == yesterday)
+    s.streak = saturating_add(stored, 1);
   write_setting(db, kActiveDayKey, today);
   write_setting(db, kStreakKey, std::to_string(s.streak));
   s.best = read_int_setting(db, kBestStreakKey);

@@ -20,14 +20,10 @@ constexpr std::tuple kTareaFields{
 };
 
 constexpr std::tuple kItemActividadFields{
-    Field{"kind", &ItemActividad::kind},
-    Field{"id", &ItemActividad::id},
-    Field{"text", &ItemActividad::text},
-    Field{"ts", &ItemActividad::ts},
-    Field{"es_vuro", &ItemActividad::es_vuro},
-    Field{"esfuerzo", &ItemActividad::esfuerzo},
-    Field{"ambito", &ItemActividad::ambito},
-    Field{"minutes", &ItemActividad::minutes},
+    Field{"kind", &ItemActividad::kind},       Field{"id", &ItemActividad::id},
+    Field{"text", &ItemActividad::text},       Field{"ts", &ItemActividad::ts},
+    Field{"es_vuro", &ItemActividad::es_vuro}, Field{"esfuerzo", &ItemActividad::esfuerzo},
+    Field{"ambito", &ItemActividad::ambito},   Field{"minutes", &ItemActividad::minutes},
 };
 
 constexpr std::tuple kMisionDiaFields{

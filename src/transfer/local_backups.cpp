@@ -53,9 +53,8 @@ bool has_control_character(std::string_view name) {
 
 // Only a plain name of a backup file: nothing that can leave the folder.
 bool is_restorable_name(std::string_view name) {
-  return has_affixes(name) && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-         !has_control_character(name);
+  return has_affixes(name) && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && !has_control_character(name);
 }
 
 Result<std::string> clock_text(Database& db, const char* sql) {

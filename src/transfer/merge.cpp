@@ -104,8 +104,7 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   if (!element.is_object()) return success();
   const auto tabla = element.find("tabla");
   const auto uuid = element.find("uuid");
-  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string())
-    return success();
+  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string()) return success();
   const SyncedTable* table = find_synced_table(tabla->get_ref<const std::string&>());
   if (!table) return success();
   const std::string& identity = uuid->get_ref<const std::string&>();
@@ -122,7 +121,8 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   // later. Equal times delete; rows without a change time always go.
   const bool survives = *local && table->has_updated_at() && incoming < **local;
   if (*local && !survives) {
-    NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity() + " = ?1", identity));
+    NUVEL_TRY(
+        db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity() + " = ?1", identity));
     borradas = add(borradas, 1);
   }
   // The delete trigger has just stamped the current time; what is kept is the

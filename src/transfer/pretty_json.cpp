@@ -96,8 +96,7 @@ PrettyJsonWriter::PrettyJsonWriter(std::string& out, int base_depth)
     : out_(out), base_depth_(static_cast<std::size_t>(std::max(base_depth, 0))) {}
 
 // A comma, a line break and indents, so that a separator is one append.
-constexpr std::string_view kBreak =
-    ",\n                                                                ";
+constexpr std::string_view kBreak = ",\n                                                                ";
 
 void PrettyJsonWriter::newline_indent(std::size_t depth) {
   const std::size_t width = 2 * depth;

@@ -84,8 +84,7 @@ Result<std::optional<std::string>> query_time(Statement& stmt) {
   return std::optional<std::string>(std::move(*text));
 }
 
-Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table,
-                                                  const std::string& identity) {
+Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table, const std::string& identity) {
   const std::string sql = std::string("SELECT ") + (table.has_updated_at() ? "COALESCE(updated_at, '')" : "''") +
                           " FROM " + table.name + " WHERE " + table.identity() + " = ?1";
   auto stmt = db.prepare(sql);

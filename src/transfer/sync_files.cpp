@@ -37,9 +37,8 @@ bool is_sealed_backup_text(std::string_view text) {
   return parsed && is_envelope(*parsed);
 }
 
-Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts,
-                                      const std::string& password, const std::filesystem::path& backups_folder,
-                                      bool automatico) {
+Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts, const std::string& password,
+                                      const std::filesystem::path& backups_folder, bool automatico) {
   const std::optional<std::string> key = password;
   std::vector<Json> documents;
   bool wrong_password = false;

@@ -14,6 +14,8 @@ using namespace nuvel;
 
 namespace {
 
+// One line of names per subsystem, in the order of the command table.
+// clang-format off
 const std::set<std::string> kInterface = {
     // the core and the desktop
     "get_setting", "set_setting", "set_titlebar_color", "voice_typing", "abrir_teclado",
@@ -37,13 +39,22 @@ const std::set<std::string> kInterface = {
     "activar_servidor_local", "desactivar_servidor_local", "estado_servidor_local", "generar_codigo_pareo_local",
     "aplicar_codigo_pareo_local", "aplicar_pareo_descubierto", "buscar_servidores_locales",
 };
+// clang-format on
 
 // These run on the asynchronous runtime; every other command runs to its end
 // on the window's thread.
 const std::set<std::string> kAsynchronous = {
-    "probar_webdav", "sincronizar_webdav", "activar_servidor_local", "desactivar_servidor_local",
-    "estado_servidor_local", "generar_codigo_pareo_local", "buscar_servidores_locales", "titulo_para_url",
-    "get_shared_text", "export_data", "import_data",
+    "probar_webdav",
+    "sincronizar_webdav",
+    "activar_servidor_local",
+    "desactivar_servidor_local",
+    "estado_servidor_local",
+    "generar_codigo_pareo_local",
+    "buscar_servidores_locales",
+    "titulo_para_url",
+    "get_shared_text",
+    "export_data",
+    "import_data",
 };
 
 TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {

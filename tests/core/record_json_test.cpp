@@ -28,10 +28,14 @@ struct Sample {
 };
 
 constexpr std::tuple kSampleFields{
-    Field{"count", &Sample::count},   Field{"port", &Sample::port},
-    Field{"total", &Sample::total},   Field{"flag", &Sample::flag},
-    Field{"text", &Sample::text},     Field{"maybe_text", &Sample::maybe_text},
-    Field{"maybe_number", &Sample::maybe_number}, Field{"list", &Sample::list},
+    Field{"count", &Sample::count},
+    Field{"port", &Sample::port},
+    Field{"total", &Sample::total},
+    Field{"flag", &Sample::flag},
+    Field{"text", &Sample::text},
+    Field{"maybe_text", &Sample::maybe_text},
+    Field{"maybe_number", &Sample::maybe_number},
+    Field{"list", &Sample::list},
     Field{"assets", &Sample::assets},
 };
 
@@ -40,7 +44,7 @@ void to_json(OrderedJson& j, const Sample& s) { fields_to_json(j, s, kSampleFiel
 }  // namespace
 
 TEST(RecordJson, DirectTextIsTheTreesDumpForEveryFieldType) {
-  const std::string odd[] = {"", "plain \"quoted\" \\ \n\t", "ñandú 🙂", "\xC0\x80 overlong", "cut \xE2\x82",
+  const std::string odd[] = {"",    "plain \"quoted\" \\ \n\t", "ñandú 🙂", "\xC0\x80 overlong", "cut \xE2\x82",
                              "\xFF"};
   for (const std::string& text : odd) {
     Sample full{INT64_MIN, 65535, UINT32_MAX, true, text, text, INT64_MAX, {text, "b"}, {{text, text}, {"k", "v"}}};

@@ -52,12 +52,10 @@ class ServerTest : public ::testing::Test {
   // refuses from the head alone.
   void serve() {
     std::vector<Route> routes;
-    routes.push_back({"/page", false, 64, nullptr, [](Request, Respond respond) {
-                        respond(text(bhttp::status::ok, "<p>page</p>"));
-                      }});
-    routes.push_back({"/echo", false, 64, nullptr, [](Request request, Respond respond) {
-                        respond(text(bhttp::status::ok, request.body()));
-                      }});
+    routes.push_back({"/page", false, 64, nullptr,
+                      [](Request, Respond respond) { respond(text(bhttp::status::ok, "<p>page</p>")); }});
+    routes.push_back({"/echo", false, 64, nullptr,
+                      [](Request request, Respond respond) { respond(text(bhttp::status::ok, request.body())); }});
     routes.push_back({"/later", false, 64, nullptr, [this](Request, Respond respond) {
                         helpers.emplace_back([respond] {
                           std::this_thread::sleep_for(Millis(300));

@@ -57,7 +57,8 @@ std::optional<CodigoPareoLocal> read_code(const std::string& bytes) {
 
 Result<void> store_pairing(EstadoApp& state, const std::string& url, std::string_view usuario,
                            const std::string& huella, const std::string& password) {
-  if (auto written = credentials::write_credential(credentials::kWebdavPasswordEntry, password); !written) return written.error();
+  if (auto written = credentials::write_credential(credentials::kWebdavPasswordEntry, password); !written)
+    return written.error();
   auto db = state.database.lock();
   if (!db) return db.error();
   // Each upsert is tried whatever the one before did.

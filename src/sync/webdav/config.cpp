@@ -8,10 +8,8 @@ namespace nuvel::sync {
 
 void to_json(OrderedJson& j, const VistaConfigWebdav& v) {
   static constexpr std::tuple fields{
-      Field{"url", &VistaConfigWebdav::url},
-      Field{"usuario", &VistaConfigWebdav::usuario},
-      Field{"activo", &VistaConfigWebdav::activo},
-      Field{"tiene_password", &VistaConfigWebdav::tiene_password},
+      Field{"url", &VistaConfigWebdav::url},       Field{"usuario", &VistaConfigWebdav::usuario},
+      Field{"activo", &VistaConfigWebdav::activo}, Field{"tiene_password", &VistaConfigWebdav::tiene_password},
       Field{"huella", &VistaConfigWebdav::huella},
   };
   fields_to_json(j, v, fields);
@@ -38,7 +36,8 @@ Result<void> guardar_config_webdav(EstadoApp& state, std::string url, std::strin
   if (!address) return address.error();
   const std::string_view user = trim(usuario);
   if (user.empty()) return Error(kWebdavNoCredentialsText);
-  if (password && !password->empty()) NUVEL_TRY(credentials::write_credential(credentials::kWebdavPasswordEntry, *password));
+  if (password && !password->empty())
+    NUVEL_TRY(credentials::write_credential(credentials::kWebdavPasswordEntry, *password));
 
   auto db = state.database.lock();
   if (!db) return db.error();

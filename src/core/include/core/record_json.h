@@ -45,8 +45,10 @@ void append(std::string& out, T v) {
 inline void append(std::string& out, const std::string& v) { append_json_string(out, v); }
 template <class T>
 void append(std::string& out, const std::optional<T>& v) {
-  if (v) append(out, *v);
-  else out += "null";
+  if (v)
+    append(out, *v);
+  else
+    out += "null";
 }
 inline void append(std::string& out, const std::vector<std::string>& v) {
   out += '[';
@@ -74,8 +76,7 @@ inline void append(std::string& out, const std::map<std::string, std::string>& v
 template <class Record, class... T>
 void fields_to_json(OrderedJson& j, const Record& record, const Fields<Record, T...>& fields) {
   j = OrderedJson::object();
-  std::apply([&](const auto&... f) { ((j[std::string(f.key)] = record_json::value(record.*f.member)), ...); },
-             fields);
+  std::apply([&](const auto&... f) { ((j[std::string(f.key)] = record_json::value(record.*f.member)), ...); }, fields);
 }
 
 // The same object as compact JSON text, appended to `out`: exactly what

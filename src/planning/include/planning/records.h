@@ -20,7 +20,7 @@ struct Tarea {
   std::string esfuerzo;
   std::int64_t duracion_est = 0;
   std::optional<std::string> ambito;
-  std::string created;  // UTC
+  std::string created;                 // UTC
   std::optional<std::string> done_at;  // local
 };
 

@@ -73,8 +73,8 @@ class ServidorActivo : public LocalServer {
 // the local network when it can. Answers only once the certificate is loaded
 // and the port is bound; either failure is the answer, while a missing
 // announcement only shows as `anunciado` false.
-Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir,
-                                                           std::uint16_t port, std::string password,
+Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
+                                                           std::string password,
                                                            const std::string& address = "0.0.0.0");
 
 // Closes the port at once and withdraws the announcement; what is in

@@ -48,7 +48,6 @@ Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string arc
 // there, in the ascending order of their names. The folder is created only
 // when its parent exists, so a missing mount or drive answers its error
 // instead of syncing into a new local folder.
-Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
-                                          bool automatico);
+Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password, bool automatico);
 
 }  // namespace nuvel::transfer
