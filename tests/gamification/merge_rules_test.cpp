@@ -26,7 +26,7 @@ TEST(MergeRules, EachRuleRaisesOrKeepsTheLocalValue) {
       {MergeRule::larger_number, "5", "3", std::nullopt},
       {MergeRule::larger_number, "junk", "2", "2"},
       {MergeRule::larger_number, std::nullopt, "0", std::nullopt},
-      {MergeRule::larger_number, "1", "+7", std::nullopt},  // not a strict integer: counts as 0
+      {MergeRule::larger_number, "1", " 7", std::nullopt},  // not a strict integer: counts as 0
       {MergeRule::later_day, "2026-01-02", "2026-01-01", std::nullopt},
       {MergeRule::later_day, std::nullopt, "2026-01-01", "2026-01-01"},
       {MergeRule::later_day, "2026-01-01", "2026-01-01", std::nullopt},
