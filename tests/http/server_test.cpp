@@ -233,6 +233,14 @@ TEST_F(ServerTest, ClientsOverTheCapWaitUntilConnectionsClose) {
 // Accept fails while the process has no descriptor left; the server must
 // wait for one instead of retrying at full speed.
 TEST_F(ServerTest, AcceptFailureWaitsInsteadOfSpinning) {
+  // One server's whole life first, a connection served and all of it ended.
+  // The sanitizer build checks an object's dynamic type the first time it
+  // meets that type, and the check needs descriptors of its own, which the
+  // rest of this test leaves none of.
+  serve();
+  ASSERT_TRUE(ask("GET /echo HTTP/1.1\r\n\r\n"));
+  server->stop(Millis(0));
+  server->wait();
   serve();
   // Descriptors first: connecting needs none more.
   std::vector<RawClient> clients(4);
