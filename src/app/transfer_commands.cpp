@@ -1,8 +1,5 @@
 #include "app/command_table.h"
-#include "transfer/document.h"
-#include "transfer/folder_sync.h"
-#include "transfer/import.h"
-#include "transfer/local_backups.h"
+#include "transfer/commands.h"
 
 namespace nuvel {
 

@@ -89,8 +89,7 @@ Result<void> read_entry(zip_t* za, zip_uint64_t index, std::int64_t limit, const
 // dropped; nothing for a folder entry or a name with no such component.
 std::optional<std::string> flat_name(std::string_view name) {
   if (name.empty() || name.back() == '/' || name.back() == '\\') return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     name.remove_prefix(2);
   std::optional<std::string> last;
   std::size_t start = 0;
@@ -145,8 +144,7 @@ Result<fs::path> make_scratch_folder(const fs::path& root) {
 // Puts the complete `fresh` folder in the place of `target`, keeping the old
 // one aside until the new one stands. `keep_scratch` is set when the old one
 // could not be put back and so must not be cleared away with the scratch.
-Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root,
-                     bool& keep_scratch) {
+Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root, bool& keep_scratch) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return Error(ec.message());

@@ -2,8 +2,8 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ struct Server::State {
   std::mutex mutex;
   std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
   std::uint64_t next_id = 0;
-  bool paused = false;    // at the connection cap, not accepting
+  bool paused = false;  // at the connection cap, not accepting
   bool stopping = false;
 };
 

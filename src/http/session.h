@@ -10,12 +10,12 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <array>
 #include <cstdint>
@@ -155,10 +155,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     // this Beast compares an announced length with it as smaller than any.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     lowest().expires_after(limits_.header_timeout);
-    bhttp::async_read_header(stream_, buffer_, *parser_,
-                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                               self->on_head(ec);
-                             });
+    bhttp::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
   }
 
   void on_head(beast::error_code ec) {
@@ -288,10 +287,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void drain() {
-    stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec || self->phase_ == Phase::Done) return self->finish();
-      self->drain();
-    });
+    stream_.async_read_some(net::buffer(scratch_),
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec || self->phase_ == Phase::Done) return self->finish();
+                              self->drain();
+                            });
   }
 
   // Closes the connection once; handlers still pending then end with an error.

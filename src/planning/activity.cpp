@@ -7,8 +7,8 @@
 #include "core/columns.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "planning/commands.h"
 #include "list_answer.h"
+#include "planning/commands.h"
 
 namespace nuvel::planning {
 namespace {
@@ -98,8 +98,7 @@ Result<std::int64_t> delete_old_done(EstadoApp& state) {
   // always old enough.
   const std::string modifier = "-" + std::to_string(protected_months(value)) + " months";
   NUVEL_TRY(conn.execute(
-      "DELETE FROM tasks WHERE done = 1 AND (done_at IS NULL OR done_at < datetime('now','localtime', ?1))",
-      modifier));
+      "DELETE FROM tasks WHERE done = 1 AND (done_at IS NULL OR done_at < datetime('now','localtime', ?1))", modifier));
   return std::int64_t{conn.changes()};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "transfer/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
 

@@ -1,12 +1,13 @@
 #include "transfer/local_backups.h"
 
 #include <algorithm>
-#include <mutex>
 #include <system_error>
 
 #include "core/settings.h"
+#include "credentials/store.h"
 #include "envelope.h"
 #include "file_io.h"
+#include "transfer/commands.h"
 #include "transfer/document.h"
 
 namespace nuvel::transfer {
@@ -20,16 +21,10 @@ constexpr std::size_t kLabelDashAt = 30;
 constexpr std::size_t kLabelAt = 31;
 constexpr std::size_t kShortestName = kLabelAt + 1 + kBackupSuffix.size();
 
-std::mutex reader_mutex;
-StoredPasswordReader installed_reader;
-
+// A store that cannot be read means a plain backup, never none.
 std::optional<std::string> stored_password() {
-  StoredPasswordReader reader;
-  {
-    std::lock_guard<std::mutex> hold(reader_mutex);
-    reader = installed_reader;
-  }
-  return reader ? reader() : std::nullopt;
+  auto stored = credentials::read_credential(credentials::kBackupPasswordEntry);
+  return stored ? *stored : std::nullopt;
 }
 
 bool ascii_digits(std::string_view text) {
@@ -58,9 +53,8 @@ bool has_control_character(std::string_view name) {
 
 // Only a plain name of a backup file: nothing that can leave the folder.
 bool is_restorable_name(std::string_view name) {
-  return has_affixes(name) && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-         !has_control_character(name);
+  return has_affixes(name) && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && !has_control_character(name);
 }
 
 Result<std::string> clock_text(Database& db, const char* sql) {
@@ -94,11 +88,6 @@ void keep_newest(const std::filesystem::path& folder, std::string_view label) {
 }
 
 }  // namespace
-
-void use_stored_password_reader(StoredPasswordReader reader) {
-  std::lock_guard<std::mutex> hold(reader_mutex);
-  installed_reader = std::move(reader);
-}
 
 void to_json(OrderedJson& j, const RespaldoLocal& r) {
   j = OrderedJson::object();

@@ -52,12 +52,10 @@ class ServerTest : public ::testing::Test {
   // refuses from the head alone.
   void serve() {
     std::vector<Route> routes;
-    routes.push_back({"/page", false, 64, nullptr, [](Request, Respond respond) {
-                        respond(text(bhttp::status::ok, "<p>page</p>"));
-                      }});
-    routes.push_back({"/echo", false, 64, nullptr, [](Request request, Respond respond) {
-                        respond(text(bhttp::status::ok, request.body()));
-                      }});
+    routes.push_back({"/page", false, 64, nullptr,
+                      [](Request, Respond respond) { respond(text(bhttp::status::ok, "<p>page</p>")); }});
+    routes.push_back({"/echo", false, 64, nullptr,
+                      [](Request request, Respond respond) { respond(text(bhttp::status::ok, request.body())); }});
     routes.push_back({"/later", false, 64, nullptr, [this](Request, Respond respond) {
                         helpers.emplace_back([respond] {
                           std::this_thread::sleep_for(Millis(300));
@@ -235,6 +233,14 @@ TEST_F(ServerTest, ClientsOverTheCapWaitUntilConnectionsClose) {
 // Accept fails while the process has no descriptor left; the server must
 // wait for one instead of retrying at full speed.
 TEST_F(ServerTest, AcceptFailureWaitsInsteadOfSpinning) {
+  // One server's whole life first, a connection served and all of it ended.
+  // The sanitizer build checks an object's dynamic type the first time it
+  // meets that type, and the check needs descriptors of its own, which the
+  // rest of this test leaves none of.
+  serve();
+  ASSERT_TRUE(ask("GET /echo HTTP/1.1\r\n\r\n"));
+  server->stop(Millis(0));
+  server->wait();
   serve();
   // Descriptors first: connecting needs none more.
   std::vector<RawClient> clients(4);

@@ -46,11 +46,14 @@ TEST(ListActivity, GathersEveryKindNewestFirstWithItsOwnFields) {
                 R"("esfuerzo":"","ambito":null,"minutes":null},)"
                 R"({"kind":"task","id":1,"text":"hecha","ts":"2025-03-01 12:00:00","es_vuro":true,)"
                 R"("esfuerzo":"alta","ambito":"Trabajo","minutes":null},)"
-                R"({"kind":"session","id":1,"text":"abierta","ts":")" + session_ts +
+                R"({"kind":"session","id":1,"text":"abierta","ts":")" +
+                session_ts +
                 R"(","es_vuro":false,"esfuerzo":"","ambito":"Casa","minutes":25},)"
-                R"({"kind":"trabajo","id":1,"text":"hecha","ts":")" + stretch_ts +
+                R"({"kind":"trabajo","id":1,"text":"hecha","ts":")" +
+                stretch_ts +
                 R"(","es_vuro":false,"esfuerzo":"","ambito":"Trabajo","minutes":7},)"
-                R"({"kind":"task","id":2,"text":"antigua","ts":")" + old_ts +
+                R"({"kind":"task","id":2,"text":"antigua","ts":")" +
+                old_ts +
                 R"(","es_vuro":false,"esfuerzo":"baja","ambito":null,"minutes":null},)"
                 R"({"kind":"event","id":3,"text":"Yoga","ts":"2025-01-15 07:00:00","es_vuro":false,)"
                 R"("esfuerzo":"","ambito":null,"minutes":null}])");
@@ -72,8 +75,8 @@ TEST(DeleteActivity, ChoosesTheTableByKindAndAnswersNullWhateverMatched) {
   struct Case {
     const char* kind;
     int id;
-  } cases[] = {{"animo", 2}, {"note", 1}, {"event", 3}, {"otra cosa", 4}, {"session", 2},
-               {"trabajo", 1}, {"task", 2}, {"Task", 5}, {"task", 77}};
+  } cases[] = {{"animo", 2},   {"note", 1}, {"event", 3}, {"otra cosa", 4}, {"session", 2},
+               {"trabajo", 1}, {"task", 2}, {"Task", 5},  {"task", 77}};
   for (const auto& c : cases) EXPECT_TRUE(app.ok("delete_activity", {{"kind", c.kind}, {"id", c.id}}).is_null());
   auto ids = [&](const char* table) {
     return query_value(app.db(), std::string("SELECT coalesce(group_concat(id), '') FROM ") + table);
@@ -130,8 +133,9 @@ TEST(DeleteOldDone, HistoryProtectionDecidesHowOldAFinishedTaskMustBe) {
         << (c.value ? c.value : "(no row)");
   }
   // Journal entries, sessions and stretches are never cleared.
-  sql(app, "INSERT INTO journal (kind, text, created) VALUES ('note', 'vieja', '2000-01-01 00:00:00');"
-           "INSERT INTO focus_sessions (task_id, minutes, created) VALUES (1, 5, '2000-01-01 00:00:00')");
+  sql(app,
+      "INSERT INTO journal (kind, text, created) VALUES ('note', 'vieja', '2000-01-01 00:00:00');"
+      "INSERT INTO focus_sessions (task_id, minutes, created) VALUES (1, 5, '2000-01-01 00:00:00')");
   app.ok("set_setting", {{"key", "history_protection"}, {"value", "off"}});
   app.ok("delete_old_done");
   EXPECT_EQ(query_value(app.db(), "SELECT (SELECT count(*) FROM journal) + (SELECT count(*) FROM focus_sessions)"), 2);

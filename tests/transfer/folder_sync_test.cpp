@@ -43,7 +43,7 @@ Json sync_args(const fs::path& folder, const std::string& password, bool automat
 }
 
 Json sync_folder(testkit::Backend& app, const SharedFolder& shared, const std::string& password = "",
-          bool automatico = false) {
+                 bool automatico = false) {
   return app.ok("sincronizar_carpeta", sync_args(shared.path(), password, automatico));
 }
 
@@ -92,8 +92,14 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   testkit::Backend a, b, c;
   a.ok("add_task", {{"text", "escribir informe"}});
   a.ok("add_task", {{"text", "llamar"}});
-  b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1010000"}, {"avisoMinAntes", 10},
-                       {"fecha", ""}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}});
+  b.ok("add_routine", {{"nombre", "correr"},
+                       {"hora", "07:00"},
+                       {"dias", "1010000"},
+                       {"avisoMinAntes", 10},
+                       {"fecha", ""},
+                       {"cadaMeses", 0},
+                       {"cadaDias", 0},
+                       {"soloHabiles", false}});
   c.ok("add_note", {{"text", "buen día"}});
   std::int64_t earned = 0;
   earned += a.ok("award", {{"kind", "task"}, {"detail", "alta"}})["delta"].get<std::int64_t>();
@@ -105,7 +111,9 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   EXPECT_EQ(task_texts(c), (std::set<std::string>{"escribir informe", "llamar"}));
 
   // Each device changes what another one made, and earns more on its own.
-  b.ok("update_task", {{"id", task_id(b, "escribir informe")}, {"text", "escribir el informe"}, {"esfuerzo", "alta"},
+  b.ok("update_task", {{"id", task_id(b, "escribir informe")},
+                       {"text", "escribir el informe"},
+                       {"esfuerzo", "alta"},
                        {"duracionEst", 60}});
   // Change times have whole seconds: the edit comes a second after the copy it changes.
   ASSERT_TRUE(b.db()
@@ -135,9 +143,9 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   // Each device's own file stays, nobody else's is touched.
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(shared.path())) files.insert(entry.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{own_sync_file_name(a.state().device_id),
-                                          own_sync_file_name(b.state().device_id),
-                                          own_sync_file_name(c.state().device_id)}));
+  EXPECT_EQ(files,
+            (std::set<std::string>{own_sync_file_name(a.state().device_id), own_sync_file_name(b.state().device_id),
+                                   own_sync_file_name(c.state().device_id)}));
 }
 
 TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
@@ -166,8 +174,7 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
             R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0})");
-  EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""),
-            std::string::npos);
+  EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 
 TEST(FolderSync, ClockAheadIsHeldBackInAutomaticModeOnly) {
@@ -272,9 +279,9 @@ TEST(SyncFileMerge, FirstFailureEndsTheCallAndEarlierMergesStay) {
     task.update(extra);
     return Json{{"tasks", {task}}, {"version", 3}}.dump();
   };
-  const std::vector<std::string> texts = {
-      "not a document", doc("uno", Json::object()),
-      doc("uno", {{"updated_at", "2026-01-02 00:00:00"}, {"columna_nueva", 1}}), doc("tres", Json::object())};
+  const std::vector<std::string> texts = {"not a document", doc("uno", Json::object()),
+                                          doc("uno", {{"updated_at", "2026-01-02 00:00:00"}, {"columna_nueva", 1}}),
+                                          doc("tres", Json::object())};
   auto r = merge_sync_file(a.db(), texts, "", a.state().backups_dir, false);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().text().find("columna_nueva"), std::string::npos) << r.error().text();

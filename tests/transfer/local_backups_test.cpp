@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 #include "testkit/testkit.h"
 #include "transfer/local_backups.h"
 
@@ -18,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put_file(const fs::path& file, const std::string& text = "{}") {
-  std::ofstream(file, std::ios::binary) << text;
-}
+void put_file(const fs::path& file, const std::string& text = "{}") { std::ofstream(file, std::ios::binary) << text; }
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
@@ -52,13 +50,13 @@ std::set<std::string> task_texts(testkit::Backend& app) {
 class LocalBackups : public ::testing::Test {
  protected:
   void SetUp() override {
-    sync::use_credential_store(store);
+    credentials::use_credential_store(store);
     fs::remove_all(folder());
   }
-  void TearDown() override { sync::use_credential_store(nullptr); }
+  void TearDown() override { credentials::use_credential_store(nullptr); }
   fs::path folder() { return app.state().backups_dir; }
 
-  std::shared_ptr<sync::MemoryCredentialStore> store = std::make_shared<sync::MemoryCredentialStore>();
+  std::shared_ptr<credentials::MemoryCredentialStore> store = std::make_shared<credentials::MemoryCredentialStore>();
   testkit::Backend app;
 };
 
@@ -78,7 +76,9 @@ TEST(BackupNames, ParseOnlyTheWrittenForm) {
       {"nuvel-respaldo-2026031-0815020-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-2026031a-081502-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-20260310-081502xdiario.nuvel_bk", std::nullopt, ""},
-      {"nuvel-respaldo-20260310\xC3\xA9" "081502-diario.nuvel_bk", std::nullopt, ""},
+      {"nuvel-respaldo-20260310\xC3\xA9"
+       "081502-diario.nuvel_bk",
+       std::nullopt, ""},
       {"nuvel-respaldo-20260310-081502-diario.json", std::nullopt, ""},
       {"Nuvel-respaldo-20260310-081502-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-zzz.txt", std::nullopt, ""},
@@ -97,10 +97,10 @@ TEST_F(LocalBackups, ListIsNewestFirstAndHoldsOnlyBackupNames) {
   EXPECT_EQ(app.ok("listar_respaldos_locales"), Json::array());  // no folder yet
 
   fs::create_directories(folder());
-  for (const char* name : {"nuvel-respaldo-20260102-090000-diario.nuvel_bk",
-                           "nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",
-                           "nuvel-respaldo-20260101-235959-diario.nuvel_bk", "nuvel-respaldo-zzz.txt",
-                           "nuvel-respaldo-20260103-000000-.nuvel_bk", "nuvel-sync-abc.nuvel_bk"})
+  for (const char* name :
+       {"nuvel-respaldo-20260102-090000-diario.nuvel_bk", "nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",
+        "nuvel-respaldo-20260101-235959-diario.nuvel_bk", "nuvel-respaldo-zzz.txt",
+        "nuvel-respaldo-20260103-000000-.nuvel_bk", "nuvel-sync-abc.nuvel_bk"})
     put_file(folder() / name);
   EXPECT_EQ(app.call("listar_respaldos_locales").json,
             R"([{"archivo":"nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",)"
@@ -152,13 +152,15 @@ TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   for (const Case& c : {Case{std::nullopt, false, false}, Case{"", false, false}, Case{"clave", true, false},
                         Case{"clave", false, true}}) {
     fs::remove_all(folder());
-    if (c.stored) app.ok("guardar_password_backup", {{"password", *c.stored}});
-    else app.ok("borrar_password_backup");
-    auto failing = std::make_shared<sync::MemoryCredentialStore>();
+    if (c.stored)
+      app.ok("guardar_password_backup", {{"password", *c.stored}});
+    else
+      app.ok("borrar_password_backup");
+    auto failing = std::make_shared<credentials::MemoryCredentialStore>();
     failing->fail_with("el llavero no responde");
-    if (c.store_fails) sync::use_credential_store(failing);
+    if (c.store_fails) credentials::use_credential_store(failing);
     const auto written = write_backup_file(app.db(), folder(), kLabelDiario);
-    if (c.store_fails) sync::use_credential_store(store);
+    if (c.store_fails) credentials::use_credential_store(store);
     ASSERT_TRUE(written.ok());
     const auto names = names_in(folder());
     ASSERT_EQ(names.size(), 1u);
@@ -174,8 +176,7 @@ TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}}), "SE_REQUIERE_CONTRASEÑA");
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", nullptr}}),
             "SE_REQUIERE_CONTRASEÑA");
-  EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "otra"}}),
-            "CONTRASEÑA_INCORRECTA");
+  EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "otra"}}), "CONTRASEÑA_INCORRECTA");
   EXPECT_EQ(task_texts(app), std::set<std::string>{"después"});
 
   const Json r = app.ok("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "clave"}});

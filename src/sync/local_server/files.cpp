@@ -19,7 +19,7 @@
 #include <tuple>
 
 #include "core/base64.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
 #include "sync/local_server.h"
 #include "transfer/device_id.h"
 
@@ -47,9 +47,7 @@ std::string openssl_error(const char* step) {
   return std::string("could not ") + step + ": " + text;
 }
 
-std::string system_error(const fs::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
-}
+std::string system_error(const fs::path& path, int error) { return path.string() + ": " + std::strerror(error); }
 
 // PEM with CR LF after every line, as Windows tools write it; OpenSSL reads
 // either ending.
@@ -209,9 +207,9 @@ Result<std::string> prepare_server_files(const ServerFiles& files) {
     std::string key_pem = pem("PRIVATE KEY", made->key_pkcs8);
     // The key goes last: a set cut short by a failure never pairs an old key
     // with a new certificate unnoticed, since the next start checks the set.
-    for (auto [path, bytes, mode] : {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
-                                     std::tuple{&files.cert_der, made->der, mode_t{0644}},
-                                     std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
+    for (auto [path, bytes, mode] :
+         {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
+          std::tuple{&files.cert_der, made->der, mode_t{0644}}, std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
       if (auto written = write_atomically(*path, bytes, mode); !written) {
         OPENSSL_cleanse(key_pem.data(), key_pem.size());
         return written.error();
@@ -252,12 +250,13 @@ Result<std::string> generate_server_password() {
 }
 
 Result<std::string> obtain_server_password() {
-  auto stored = read_credential(kLocalServerPasswordEntry);
+  auto stored = credentials::read_credential(credentials::kLocalServerPasswordEntry);
   if (!stored) return stored.error();
   if (*stored && !(*stored)->empty()) return **stored;
   auto made = generate_server_password();
   if (!made) return made.error();
-  if (auto written = write_credential(kLocalServerPasswordEntry, *made); !written) return written.error();
+  if (auto written = credentials::write_credential(credentials::kLocalServerPasswordEntry, *made); !written)
+    return written.error();
   return *made;
 }
 

@@ -3,8 +3,8 @@
 // request is on the way, and each network step builds a client of its own.
 #include <algorithm>
 
-#include "sync/credentials.h"
-#include "sync/webdav_commands.h"
+#include "credentials/store.h"
+#include "sync/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
 
@@ -101,7 +101,7 @@ Result<void> probar_webdav(EstadoApp& state) {
 }
 
 Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automatico) {
-  auto stored = read_credential(kBackupPasswordEntry);
+  auto stored = credentials::read_credential(credentials::kBackupPasswordEntry);
   if (!stored) return stored.error();
   if (!stored->has_value() || (*stored)->empty()) return Error(kPasswordRequiredText);
   const std::string& password = **stored;

@@ -35,7 +35,6 @@ struct SetupSteps {
 // Creates the data folder, opens "vuro.db", brings the schema and the stored
 // data up to date and builds the application state. A failure answers the
 // whole report line ("no se pudo abrir la base: ...").
-Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir,
-                                              const SetupSteps& steps = {});
+Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir, const SetupSteps& steps = {});
 
 }  // namespace nuvel

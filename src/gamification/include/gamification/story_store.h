@@ -33,12 +33,7 @@ bool is_package_id(std::string_view id);
 // not an asset.
 std::string asset_mime_type(std::string_view file_name);
 
-// Commands. The listing never fails; a missing folder lists nothing.
-Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app);
-Result<bool> historia_instalada(const AppHandle& app, const std::string& id);
-// A package that is not installed, or an id that breaks the rule, counts
-// as removed.
-Result<void> quitar_historia(const AppHandle& app, const std::string& id);
+// The commands over the store are in gamification/commands.h.
 
 // Installing from a ZIP archive held in memory, with `theme.json` at its
 // root. No command takes an archive today; these are the store's own steps.

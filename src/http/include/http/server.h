@@ -51,11 +51,10 @@ class HeadCheck {
   HeadCheck() = default;
   HeadCheck(std::nullptr_t) {}
   template <class F>
-    requires std::is_invocable_v<F, const RequestHead&, const boost::asio::ip::address&>
-  HeadCheck(F f) : check_(std::move(f)) {}
+  requires std::is_invocable_v<F, const RequestHead&, const boost::asio::ip::address&> HeadCheck(F f)
+      : check_(std::move(f)) {}
   template <class F>
-    requires std::is_invocable_v<F, const RequestHead&>
-  HeadCheck(F f)
+  requires std::is_invocable_v<F, const RequestHead&> HeadCheck(F f)
       : check_([f = std::move(f)](const RequestHead& head, const boost::asio::ip::address&) -> std::optional<Refusal> {
           auto refused = f(head);
           if (!refused) return std::nullopt;
