@@ -10,7 +10,7 @@ them); the data folder is made by nuvel-bench-data before the start. The four
 run side by side, so they share the machine's load, and are watched from
 outside: the CPU time of the UI process and of the web process (and the
 network process) in three windows after the launch, and the PSS of the
-process tree at 10 s and at the end. The page's ambient pause sets in 60 s
+process tree at 10 s, at 40 s and at the end. The page's ambient pause sets in 60 s
 after its last input, counted from the page's start, so the last window,
 from 66 s on, is where the pause should hold. Each figure is the median of
 its rounds. NUVEL_BENCH_QUICK=1 runs one round.
@@ -149,11 +149,12 @@ def main():
             print("%-32s" % ("%s, %s" % (label, kind)) + "".join("%6.1f ms" % v for v in values)
                   + "  " + ratio(values[0], values[2]) + "  " + ratio(values[2], values[3]))
     print("%-32s" % "PSS of the process tree")
-    for at in (10, END):
+    for at in (10, 40, END):
         values = [med(n, lambda s: sum(s[at][1].values()) / 1024) for n in names]
         print("%-32s" % ("  at %d s" % at) + "".join("%6.0f MB" % v for v in values))
-    values = [med(n, lambda s: (sum(s[END][1].values()) - sum(s[10][1].values())) / 1024) for n in names]
-    print("%-32s" % ("  growth %d-%d s" % (10, END)) + "".join("%+6.0f MB" % v for v in values))
+    for start in (10, 40):
+        values = [med(n, lambda s: (sum(s[END][1].values()) - sum(s[start][1].values())) / 1024) for n in names]
+        print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+6.0f MB" % v for v in values))
     print("goal: with data <= 2x empty, and near zero once the ambient pause holds")
 
 

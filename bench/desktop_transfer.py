@@ -38,8 +38,14 @@ for (let i = 0; !document.querySelector('main[data-screen="vuro"]'); i++) {
   if (i > 1200) throw new Error('no Inicio');
   await new Promise((r) => setTimeout(r, 50));
 }
-// Inicio reads its lists as it starts; the calls below should not queue behind them.
-await new Promise((r) => setTimeout(r, 3000));
+// Inicio reads and draws its lists as it starts; the calls below wait until
+// the page's thread has been free for a second (ten timers on time in a row).
+for (let calm = 0, i = 0; calm < 10; i++) {
+  if (i > 1200) throw new Error('the page never settled');
+  const t = performance.now();
+  await new Promise((r) => setTimeout(r, 100));
+  calm = performance.now() - t < 150 ? calm + 1 : 0;
+}
 const bridge = window.__NUVEL_BRIDGE__;
 """
 

@@ -94,7 +94,7 @@ int main() {
     std::printf("%-14s C floor, same ORDER BY %7.1f ms %7.1f ms %7.1fx\n", name, f1, f10, f10 / f1);
     const double excess = (c10 / c1) / (f10 / f1);
     std::printf("%-14s command / floor        %8.2fx   %8.2fx   growth against the floor's: %.2fx%s\n", name,
-                c1 / f1, c10 / f10, excess, excess <= 1.1 ? " (no faster than the floor)" : " (FASTER than the floor)");
+                c1 / f1, c10 / f10, excess, excess <= 1.1 ? " (goal met: no faster than the floor)" : " (grows faster than the floor)");
   }
   return 0;
 }

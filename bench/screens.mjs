@@ -214,6 +214,9 @@ async function oneRun(browser, pristine) {
     let since = await now(page);
     await page.locator('.cap-input').press('Enter');
     result.add = await interactive(page, 'tareas', since, { text });
+    // The line keeps the focus for the next capture; Escape lets go of it.
+    await page.locator('.cap-input').press('Escape');
+    await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
     const id = await page
       .locator('li.task', { has: page.locator('.task-text', { hasText: text }) })
       .first()
@@ -275,11 +278,13 @@ try {
 const rows = [
   ['Crónica interactive', 'cronica', 'ms', '<= 1.5x'],
   ['  its DOM nodes', 'cronica', 'nodes', ''],
+  ['  of them elements', 'cronica', 'elements', ''],
   ['  its long tasks', 'cronica', 'longTaskMs', ''],
   ['opening Crónica from Inicio', 'fromInicio', 'ms', '<= 2x'],
   ['  its long tasks', 'fromInicio', 'longTaskMs', ''],
   ['Tareas interactive', 'tareas', 'ms', '<= 1.5x'],
   ['  its DOM nodes', 'tareas', 'nodes', ''],
+  ['  of them elements', 'tareas', 'elements', ''],
   ['  its long tasks', 'tareas', 'longTaskMs', ''],
   ['adding a task on Tareas', 'add', 'ms', '<= 1.5x'],
   ["opening a task's menu", 'menu', 'ms', ''],
@@ -290,7 +295,7 @@ console.log(`${''.padEnd(30)} ${'data'.padStart(10)} ${'empty'.padStart(10)} ${'
 for (const [label, measure, field, goal] of rows) {
   const d = median(results.data.map((r) => r[measure][field]));
   const e = median(results.empty.map((r) => r[measure][field]));
-  const unit = field === 'nodes' ? '' : ' ms';
+  const unit = field === 'nodes' || field === 'elements' ? '' : ' ms';
   const ratio = e > 0 ? (d / e).toFixed(2) + 'x' : '-';
   console.log(`${label.padEnd(30)} ${(d.toFixed(0) + unit).padStart(10)} ${(e.toFixed(0) + unit).padStart(10)} ${ratio.padStart(8)}  ${goal}`);
 }

@@ -255,8 +255,11 @@ void run(const Options& options) {
   const int rounds = options.once ? 1 : quick_mode() ? 3 : 5;
   for (int round = 0; round < rounds; ++round) {
     sqlite3* db = source.app->db().handle();
-    s.add("read", seconds_of([&] { (void)read_tables(db); }));
-    s.add("read + JSON", seconds_of([&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); }));
+    // The reads take a few milliseconds, which a busy machine scatters most.
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      s.add("read", seconds_of([&] { (void)read_tables(db); }));
+      s.add("read + JSON", seconds_of([&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); }));
+    }
     s.add("export_data", seconds_of([&] { answer_bytes = checked(*source.app, "export_data", Json::object()).json.size(); }));
     s.add("parse", seconds_of([&] { (void)parse_json(document); }));
     {
@@ -284,7 +287,7 @@ void run(const Options& options) {
   const auto ms = [&](const char* name) { return s.median_ms(name); };
   std::printf("transfer: %zu rows, a document of %.1f MB (the floor writes %.1f MB; the answer is %.1f MB)\n", rows,
               document.size() / 1e6, floor_bytes / 1e6, answer_bytes / 1e6);
-  std::printf("median of %d interleaved samples\n", rounds);
+  std::printf("median of %d interleaved rounds (the reads five times a round)\n", rounds);
   std::printf("  C read of the exported tables          %8.1f ms\n", ms("read"));
   std::printf("  C read + the same document as JSON     %8.1f ms\n", ms("read + JSON"));
   std::printf("  C bulk insert of the rows, one tx      %8.1f ms\n", ms("bulk insert"));

@@ -194,7 +194,9 @@ std::vector<TaskRow> add_tasks(Database& db, Generator& g, const DataProfile& p,
     std::optional<std::int64_t> actual;
     std::int64_t changed = created;
     if (finished) {
-      const std::int64_t at = std::min(now - 60, created + g.between(600, 7 * kDay));
+      // Finished within a week, and before now.
+      const std::int64_t span = std::max<std::int64_t>(std::min(7 * kDay, now - 60 - created), 2);
+      const std::int64_t at = created + g.between(std::min<std::int64_t>(600, span / 2), span);
       done_at = local(at);
       changed = at;
       if (g.chance(0.4)) actual = minutes + g.between(-minutes / 2, minutes);
