@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The desktop window left alone for 75 s: with a year of data, with the
+"""The desktop window left alone for 80 s: with a year of data, with the
 screens' data, on an empty data folder, and a bare web view beside them.
 
     desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
@@ -8,12 +8,13 @@ Each program starts on a private X server and session bus with the desktop
 portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
 them); the data folder is made by nuvel-bench-data before the start. The four
 run side by side, so they share the machine's load, and are watched from
-outside: the CPU time of the UI process and of the web process (and the
-network process) in three windows after the launch, and the PSS of the
-process tree at 10 s, at 40 s and at the end. The page's ambient pause sets in 60 s
-after its last input, counted from the page's start, so the last window,
-from 66 s on, is where the pause should hold. Each figure is the median of
-its rounds. NUVEL_BENCH_QUICK=1 runs one round.
+outside once a second: the CPU time of the UI process, of the web process and
+of the network process, and the PSS of the process tree at 10 s, 40 s and the
+end. The page's ambient pause sets in 60 s after its last input, counted from
+the page's start, so the last window, from 66 s on, is where the pause
+should hold. The seconds in which the web process used more than a tenth of
+a core are listed per run, to show when the work comes. Each figure is the
+median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
 """
 import argparse
 import os
@@ -26,9 +27,11 @@ import time
 
 from startup_bench import Desktop, cpu_ms, memory_kib, process_tree
 
-WINDOWS = (("settled, 10-40 s", 10, 40), ("late, 40-60 s", 40, 60), ("paused, 66-75 s", 66, 75))
-END = 75
+END = 80
+WINDOWS = (("settled, 10-40 s", 10, 40), ("from 40 s, 40-80 s", 40, END), ("paused, 66-80 s", 66, END))
+PSS_AT = (10, 40, END)
 KINDS = ("UI", "web", "network")
+BUSY_MS_PER_S = 100
 APP_ID = "com.kestu.nuvel"
 
 
@@ -47,20 +50,21 @@ def kind_of(pid, root):
     return None
 
 
-def snapshot(root):
-    """CPU ms so far and PSS KiB of each kind of process in the tree."""
+def snapshot(root, with_memory):
+    """CPU ms so far of each kind of process in the tree, and their PSS KiB."""
     cpu = dict.fromkeys(KINDS, 0.0)
     pss = dict.fromkeys(KINDS, 0)
     for pid in process_tree(root):
         kind = kind_of(pid, root)
         if kind:
             cpu[kind] += cpu_ms([pid])
-            pss[kind] += memory_kib([pid])[0]
+            if with_memory:
+                pss[kind] += memory_kib([pid])[0]
     return cpu, pss
 
 
 def watch(variant, args, out):
-    """Starts one program in its own desktop and records its snapshots."""
+    """Starts one program in its own desktop and records a snapshot a second."""
     name, binary, profile = variant
     with Desktop() as desk:
         if profile:
@@ -71,17 +75,17 @@ def watch(variant, args, out):
                 return
         argv = [binary, "bare"] if binary == args.bare else [binary]
         started = time.monotonic()
+        launched = time.strftime("%H:%M:%S")
         program = subprocess.Popen(argv, env=desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        marks = sorted({t for _, a, b in WINDOWS for t in (a, b)})
         shots = {}
         try:
-            for mark in marks:
-                time.sleep(max(0.0, started + mark - time.monotonic()))
+            for second in range(1, END + 1):
+                time.sleep(max(0.0, started + second - time.monotonic()))
                 if program.poll() is not None:
                     out[name] = RuntimeError("%s ended after %.0f s" % (name, time.monotonic() - started))
                     return
-                shots[mark] = snapshot(program.pid)
-            out[name] = shots
+                shots[second] = snapshot(program.pid, second in PSS_AT)
+            out[name] = (shots, launched)
         finally:
             tree = process_tree(program.pid) if program.poll() is None else []
             if program.poll() is None:
@@ -98,8 +102,24 @@ def watch(variant, args, out):
                     pass
 
 
-def per_second(shots, kind, start, end):
-    return (shots[end][0][kind] - shots[start][0][kind]) / (end - start)
+def per_second(shots, kinds, start, end):
+    return sum(shots[end][0][k] - shots[start][0][k] for k in kinds) / (end - start)
+
+
+def pss_mb(shots, at):
+    return sum(shots[at][1].values()) / 1024
+
+
+def busy_seconds(shots):
+    """The seconds from 10 s on in which the web process was busy, as ranges."""
+    busy = [s for s in range(11, END + 1) if per_second(shots, ("web",), s - 1, s) > BUSY_MS_PER_S]
+    ranges = []
+    for s in busy:
+        if ranges and ranges[-1][1] == s - 1:
+            ranges[-1][1] = s
+        else:
+            ranges.append([s, s])
+    return ", ".join("%d" % a if a == b else "%d-%d" % (a, b) for a, b in ranges) or "none"
 
 
 def main():
@@ -125,17 +145,20 @@ def main():
         for name, _, _ in variants:
             if isinstance(out.get(name), Exception) or name not in out:
                 sys.exit("%s: %s" % (name, out.get(name, "no result")))
-            shots = out[name]
+            shots, launched = out[name]
             results[name].append(shots)
             print("round %d %-8s" % (round_ + 1, name) + "".join(
-                "  %s: UI %4.1f, web %4.1f ms/s" % (label.split(",")[0], per_second(shots, "UI", a, b),
-                                                     per_second(shots, "web", a, b))
+                "  %s: UI %4.1f, web %5.1f ms/s" % (label.split(",")[0], per_second(shots, ("UI",), a, b),
+                                                     per_second(shots, ("web",), a, b))
                 for label, a, b in WINDOWS)
-                  + "  PSS %3.0f -> %3.0f MB" % (sum(shots[10][1].values()) / 1024, sum(shots[END][1].values()) / 1024),
-                  flush=True)
+                  + "  PSS %3.0f -> %3.0f MB; web busy at %s s after %s" % (
+                      pss_mb(shots, 10), pss_mb(shots, END), busy_seconds(shots), launched), flush=True)
 
     def med(name, fn):
         return statistics.median(fn(shots) for shots in results[name])
+
+    def ratio(x, y):
+        return ("%9.2fx" % (x / y)) if y > 0 else "%10s" % "-"
 
     names = [name for name, _, _ in variants]
     print("\nmedian of %d rounds, the four side by side (load average %.1f-%.1f)" % (args.rounds, min(loads),
@@ -144,16 +167,15 @@ def main():
     for label, a, b in WINDOWS:
         for kind in KINDS + ("all",):
             kinds = KINDS if kind == "all" else (kind,)
-            values = [med(n, lambda s: sum(per_second(s, k, a, b) for k in kinds)) for n in names]
-            ratio = lambda x, y: ("%9.2fx" % (x / y)) if y > 0 else "%10s" % "-"
+            values = [med(n, lambda s: per_second(s, kinds, a, b)) for n in names]
             print("%-32s" % ("%s, %s" % (label, kind)) + "".join("%6.1f ms" % v for v in values)
                   + "  " + ratio(values[0], values[2]) + "  " + ratio(values[2], values[3]))
-    print("%-32s" % "PSS of the process tree")
-    for at in (10, 40, END):
-        values = [med(n, lambda s: sum(s[at][1].values()) / 1024) for n in names]
+    print("PSS of the process tree")
+    for at in PSS_AT:
+        values = [med(n, lambda s: pss_mb(s, at)) for n in names]
         print("%-32s" % ("  at %d s" % at) + "".join("%6.0f MB" % v for v in values))
-    for start in (10, 40):
-        values = [med(n, lambda s: (sum(s[END][1].values()) - sum(s[start][1].values())) / 1024) for n in names]
+    for start in PSS_AT[:-1]:
+        values = [med(n, lambda s: pss_mb(s, END) - pss_mb(s, start)) for n in names]
         print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+6.0f MB" % v for v in values))
     print("goal: with data <= 2x empty, and near zero once the ambient pause holds")
 

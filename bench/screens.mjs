@@ -81,9 +81,14 @@ function startDevhost(dataDir) {
 function instrument() {
   const bench = { longTasks: [], calls: [], pending: 0 };
   Object.defineProperty(window, '__bench', { value: bench });
-  new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) bench.longTasks.push([e.startTime, e.startTime + e.duration]);
-  }).observe({ type: 'longtask', buffered: true });
+  const keep = (entries) => {
+    for (const e of entries) bench.longTasks.push([e.startTime, e.startTime + e.duration]);
+  };
+  const observer = new PerformanceObserver((list) => keep(list.getEntries()));
+  observer.observe({ type: 'longtask', buffered: true });
+  // The observer reports a long task some time after it ended; a reader that
+  // must not miss one takes the waiting entries first.
+  bench.flush = () => keep(observer.takeRecords());
   const fetchFn = window.fetch.bind(window);
   window.fetch = (input, init) => {
     const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
@@ -96,8 +101,15 @@ function instrument() {
       bench.pending--;
       call.end = performance.now();
     };
+    // A call has ended once the page has its answer's body, not its headers.
     return fetchFn(input, init).then(
-      (r) => (settle(), r),
+      (r) => {
+        for (const method of ['text', 'json']) {
+          const read = r[method].bind(r);
+          r[method] = () => read().finally(settle);
+        }
+        return r;
+      },
       (e) => {
         settle();
         throw e;
@@ -156,7 +168,10 @@ async function settle(page, since, drawn) {
   return page.evaluate(
     async ({ since, drawn, quietMs, limitMs }) => {
       const b = window.__bench;
-      const lastEnd = () => b.longTasks.reduce((m, [, end]) => Math.max(m, end), 0);
+      const lastEnd = () => {
+        b.flush();
+        return b.longTasks.reduce((m, [, end]) => Math.max(m, end), 0);
+      };
       const started = performance.now();
       while (performance.now() - Math.max(lastEnd(), drawn) < quietMs && performance.now() - started < limitMs)
         await new Promise((r) => setTimeout(r, 100));
@@ -263,9 +278,9 @@ try {
       const r = await oneRun(browser, folders[kind]);
       results[kind].push(r);
       console.log(
-        `run ${run + 1} ${kind.padEnd(5)}  Crónica ${r.cronica.ms.toFixed(0)} ms (${r.cronica.nodes} nodes, ` +
+        `run ${run + 1} ${kind.padEnd(5)}  Crónica ${r.cronica.ms.toFixed(0)} ms (${r.cronica.elements} elements, ` +
           `${r.cronica.longTaskMs.toFixed(0)} ms long tasks), from Inicio ${r.fromInicio.ms.toFixed(0)} ms, ` +
-          `Tareas ${r.tareas.ms.toFixed(0)} ms (${r.tareas.nodes} nodes), add ${r.add.ms.toFixed(0)} ms, ` +
+          `Tareas ${r.tareas.ms.toFixed(0)} ms (${r.tareas.elements} elements), add ${r.add.ms.toFixed(0)} ms, ` +
           `menu ${r.menu.ms.toFixed(0)} ms, finish ${r.finish.ms.toFixed(0)} ms`
       );
       load.push(loadavg()[0]);
@@ -277,14 +292,14 @@ try {
 
 const rows = [
   ['Crónica interactive', 'cronica', 'ms', '<= 1.5x'],
-  ['  its DOM nodes', 'cronica', 'nodes', ''],
-  ['  of them elements', 'cronica', 'elements', ''],
+  ['  its DOM elements', 'cronica', 'elements', ''],
+  ['  all its nodes (text too)', 'cronica', 'nodes', ''],
   ['  its long tasks', 'cronica', 'longTaskMs', ''],
   ['opening Crónica from Inicio', 'fromInicio', 'ms', '<= 2x'],
   ['  its long tasks', 'fromInicio', 'longTaskMs', ''],
   ['Tareas interactive', 'tareas', 'ms', '<= 1.5x'],
-  ['  its DOM nodes', 'tareas', 'nodes', ''],
-  ['  of them elements', 'tareas', 'elements', ''],
+  ['  its DOM elements', 'tareas', 'elements', ''],
+  ['  all its nodes (text too)', 'tareas', 'nodes', ''],
   ['  its long tasks', 'tareas', 'longTaskMs', ''],
   ['adding a task on Tareas', 'add', 'ms', '<= 1.5x'],
   ["opening a task's menu", 'menu', 'ms', ''],
