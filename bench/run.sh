@@ -12,10 +12,11 @@ fi
 failed=()
 
 run() {
-  local name=$1
+  local name=$1 started=$SECONDS
   shift
   echo "== $name"
   "$@" || failed+=("$name")
+  echo "-- $name: $((SECONDS - started)) s"
 }
 
 skip() { echo "== $1: skipped, $2"; }
@@ -63,7 +64,7 @@ else
     --bare "$build/bench/nuvel-bare-webview" --bench-data "$build/bench/nuvel-bench-data"
 fi
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $SECONDS s in all"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"
   exit 1
