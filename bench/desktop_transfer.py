@@ -15,7 +15,8 @@ paths, beside the C floor measured on the same folder in the same round:
 The export is compared with reading the tables and writing the same document
 in C, an import merged into an empty folder with one bulk insert of the rows,
 and one merged into an equal folder (its own export) with one read of the
-rows. Each figure is the median of its rounds; NUVEL_BENCH_QUICK=1 runs one.
+rows. Each figure is the median of its rounds (two, and a third when the two
+took less than the budget); NUVEL_BENCH_QUICK=1 runs one.
 """
 import argparse
 import json
@@ -51,13 +52,20 @@ const bridge = window.__NUVEL_BRIDGE__;
 
 # Export, then the same document merged back into the folder it came from.
 EXPORT_AND_EQUAL = WAIT_FOR_INICIO + """
+const small = [];
+for (let i = 0; i < 5; i++) {
+  const t = performance.now();
+  await bridge.invoke('get_setting', { key: 'tema_idioma' });
+  small.push(performance.now() - t);
+}
+small.sort((a, b) => a - b);
 let t = performance.now();
 const doc = await bridge.invoke('export_data', {});
 const exportMs = performance.now() - t;
 t = performance.now();
 await bridge.invoke('import_data', { json: doc, modo: 'fusionar' });
 const equalMs = performance.now() - t;
-return JSON.stringify({ export: exportMs, equal: equalMs, bytes: doc.length });
+return JSON.stringify({ export: exportMs, equal: equalMs, small: small[2] });
 """
 
 INTO_EMPTY = "const doc = __DOCUMENT__;\n" + WAIT_FOR_INICIO + """
@@ -160,7 +168,8 @@ def probe_run(args, script, pristine, name):
 def bridge_round(args, pristine, document):
     first = probe_run(args, EXPORT_AND_EQUAL, pristine, "export")
     second = probe_run(args, INTO_EMPTY.replace("__DOCUMENT__", json.dumps(document)), None, "empty")
-    return {"export_data": first["export"], "import into equal": first["equal"], "import into empty": second["empty"]}
+    return {"export_data": first["export"], "import into equal": first["equal"], "import into empty": second["empty"],
+            "small call": first["small"]}
 
 
 def main():
@@ -169,7 +178,10 @@ def main():
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--probe")
     quick = os.environ.get("NUVEL_BENCH_QUICK", "0") not in ("", "0")
+    # Two rounds at least and a third while they took less than the budget.
     parser.add_argument("--rounds", type=int, default=1 if quick else 3)
+    parser.add_argument("--min-rounds", type=int, default=1 if quick else 2)
+    parser.add_argument("--budget", type=float, default=90, help="seconds")
     args = parser.parse_args()
     if args.probe and not os.access(args.probe, os.X_OK):
         args.probe = None
@@ -187,7 +199,10 @@ def main():
         results = {path: [] for path in paths}
         floors = []
         loads = [os.getloadavg()[0]]
+        started = time.monotonic()
         for round_ in range(args.rounds):
+            if round_ >= args.min_rounds and time.monotonic() - started > args.budget:
+                break
             work = os.path.join(root, "round-%d" % round_)
             os.makedirs(work)
             once = subprocess.run([args.transfer_year, "--source", pristine, "--once", "--json"], capture_output=True,
@@ -212,7 +227,7 @@ def main():
             return statistics.median(f[name] for f in floors)
 
         print("\n%d rows, a document of %.1f MB; median of %d rounds (load average %.1f-%.1f)" % (
-            floors[0]["rows"], floors[0]["document_bytes"] / 1e6, args.rounds, min(loads), max(loads)))
+            floors[0]["rows"], floors[0]["document_bytes"] / 1e6, len(floors), min(loads), max(loads)))
         print("C floor: read %.0f ms, read + JSON %.0f ms, bulk insert %.0f ms" % (
             floor("read"), floor("read + JSON"), floor("bulk insert")))
         print("%-34s" % "" + "".join("%20s" % path for path in paths) + "   goal")
@@ -225,6 +240,9 @@ def main():
                 value = statistics.median(r[command] for r in results[path])
                 cells += "%20s" % ("%.0f ms %5.1fx" % (value, value / floor(base)))
             print("%-34s" % label + cells + "   " + goal)
+        if args.probe:
+            print("a small call through the page bridge (get_setting) takes %.1f ms" % statistics.median(
+                r["small call"] for r in results["page bridge"]))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -65,7 +65,7 @@ int main() {
               kYearProfile.scaled(10).tasks(), kYearProfile.chronicle(), kYearProfile.scaled(10).chronicle());
 
   Samples samples;
-  const int rounds = quick ? 3 : 7;
+  const int rounds = quick ? 3 : 5;
   for (int round = 0; round < rounds; ++round) {
     for (Size& size : sizes) {
       for (std::size_t l = 0; l < std::size(kLists); ++l) {

@@ -27,7 +27,9 @@ if (!devhostPath || !benchDataPath) {
 const ui = fileURLToPath(new URL('../ui/', import.meta.url));
 const { chromium } = createRequire(join(ui, 'package.json'))('playwright-core');
 const quick = !!process.env.NUVEL_BENCH_QUICK && process.env.NUVEL_BENCH_QUICK !== '0';
-const RUNS = quick ? 1 : 3;
+// Two runs of each folder at least, a third while the first took less than
+// the budget: on a busy machine a run with data can take minutes.
+const [MIN_RUNS, MAX_RUNS, BUDGET_MS] = quick ? [1, 1, 0] : [2, 3, 150_000];
 const QUIET_MS = 1000;
 const LIMIT_MS = 90_000;
 
@@ -273,7 +275,8 @@ mkdirSync(join(scratch, 'xdg'), { recursive: true });
 const results = { data: [], empty: [] };
 const load = [loadavg()[0]];
 try {
-  for (let run = 0; run < RUNS; run++) {
+  const started = Date.now();
+  for (let run = 0; run < MAX_RUNS && (run < MIN_RUNS || Date.now() - started < BUDGET_MS); run++) {
     for (const kind of run % 2 ? ['empty', 'data'] : ['data', 'empty']) {
       const r = await oneRun(browser, folders[kind]);
       results[kind].push(r);
@@ -305,7 +308,7 @@ const rows = [
   ["opening a task's menu", 'menu', 'ms', ''],
   ['finishing a task on Tareas', 'finish', 'ms', '<= 1.5x']
 ];
-console.log(`\nmedian of ${RUNS} interleaved runs (load average ${Math.min(...load).toFixed(1)}-${Math.max(...load).toFixed(1)})`);
+console.log(`\nmedian of ${results.data.length} interleaved runs (load average ${Math.min(...load).toFixed(1)}-${Math.max(...load).toFixed(1)})`);
 console.log(`${''.padEnd(30)} ${'data'.padStart(10)} ${'empty'.padStart(10)} ${'ratio'.padStart(8)}  goal`);
 for (const [label, measure, field, goal] of rows) {
   const d = median(results.data.map((r) => r[measure][field]));
