@@ -40,10 +40,6 @@ class Samples {
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
-  std::size_t count(const std::string& name) const {
-    auto found = samples_.find(name);
-    return found == samples_.end() ? 0 : found->second.size();
-  }
 
  private:
   std::map<std::string, std::vector<double>> samples_;

@@ -30,7 +30,7 @@ done
 run "list growth" "$build/bench/list-growth"
 run "transfer with a year of data" "$build/bench/transfer-year"
 
-# The interface's pieces run in Node with the interface's own packages.
+# The interface's benchmarks run in Node with the interface's own packages.
 if command -v node >/dev/null 2>&1 && [ -d "$here/../ui/node_modules/esbuild" ]; then
   run "journey" node "$here/journey_bench.mjs"
 else
