@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << argv[1] << ": " << profile.open_tasks << " open and " << profile.done_tasks << " done tasks, "
             << profile.journal << " journal entries, " << profile.focus_sessions << " focus sessions, "
-            << profile.work_stretches << " work stretches, " << profile.routines << " routines ("
-            << profile.chronicle() << " chronicle entries) in " << seconds << " s\n";
+            << profile.work_stretches << " work stretches, " << profile.routines << " routines (" << profile.chronicle()
+            << " chronicle entries) in " << seconds << " s\n";
   return 0;
 }

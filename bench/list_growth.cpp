@@ -89,12 +89,13 @@ int main() {
     const char* name = kLists[l].command;
     const double c1 = samples.median_ms(key("command", name, 1)), c10 = samples.median_ms(key("command", name, 10));
     const double f1 = samples.median_ms(key("floor", name, 1)), f10 = samples.median_ms(key("floor", name, 10));
-    std::printf("%-14s command                %7.1f ms %7.1f ms %7.1fx   (answer %.1f MB to %.1f MB)\n", name, c1,
-                c10, c10 / c1, sizes[0].answer_bytes[l] / 1e6, sizes[1].answer_bytes[l] / 1e6);
+    std::printf("%-14s command                %7.1f ms %7.1f ms %7.1fx   (answer %.1f MB to %.1f MB)\n", name, c1, c10,
+                c10 / c1, sizes[0].answer_bytes[l] / 1e6, sizes[1].answer_bytes[l] / 1e6);
     std::printf("%-14s C floor, same ORDER BY %7.1f ms %7.1f ms %7.1fx\n", name, f1, f10, f10 / f1);
     const double excess = (c10 / c1) / (f10 / f1);
-    std::printf("%-14s command / floor        %8.2fx   %8.2fx   growth against the floor's: %.2fx%s\n", name,
-                c1 / f1, c10 / f10, excess, excess <= 1.1 ? " (goal met: no faster than the floor)" : " (grows faster than the floor)");
+    std::printf("%-14s command / floor        %8.2fx   %8.2fx   growth against the floor's: %.2fx%s\n", name, c1 / f1,
+                c10 / f10, excess,
+                excess <= 1.1 ? " (goal met: no faster than the floor)" : " (grows faster than the floor)");
   }
   return 0;
 }

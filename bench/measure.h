@@ -55,9 +55,7 @@ inline std::int64_t read_rows(sqlite3_stmt* stmt) {
         case SQLITE_INTEGER: sum += sqlite3_column_int64(stmt, c); break;
         case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_column_double(stmt, c)); break;
         case SQLITE_TEXT:
-        case SQLITE_BLOB:
-          sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
-          break;
+        case SQLITE_BLOB: sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0); break;
         default: break;
       }
   return sum;

@@ -96,7 +96,10 @@ void append_string(std::string& out, const unsigned char* text, int bytes) {
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
-      default: out += "\\u00"; out += kHex[c >> 4]; out += kHex[c & 15];
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
   }
   out.append(reinterpret_cast<const char*>(text) + run, static_cast<std::size_t>(bytes - run));
@@ -202,11 +205,14 @@ void bulk_insert(sqlite3* db, const std::vector<TableRows>& held) {
     for (const auto& row : t.rows) {
       for (std::size_t c = 0; c < row.size(); ++c) {
         const int at = static_cast<int>(c + 1);
-        if (auto* i = std::get_if<std::int64_t>(&row[c])) sqlite3_bind_int64(stmt, at, *i);
-        else if (auto* d = std::get_if<double>(&row[c])) sqlite3_bind_double(stmt, at, *d);
+        if (auto* i = std::get_if<std::int64_t>(&row[c]))
+          sqlite3_bind_int64(stmt, at, *i);
+        else if (auto* d = std::get_if<double>(&row[c]))
+          sqlite3_bind_double(stmt, at, *d);
         else if (auto* s = std::get_if<std::string>(&row[c]))
           sqlite3_bind_text(stmt, at, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-        else sqlite3_bind_null(stmt, at);
+        else
+          sqlite3_bind_null(stmt, at);
       }
       if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
       sqlite3_reset(stmt);
@@ -260,7 +266,8 @@ void run(const Options& options) {
       s.add("read", seconds_of([&] { (void)read_tables(db); }));
       s.add("read + JSON", seconds_of([&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); }));
     }
-    s.add("export_data", seconds_of([&] { answer_bytes = checked(*source.app, "export_data", Json::object()).json.size(); }));
+    s.add("export_data",
+          seconds_of([&] { answer_bytes = checked(*source.app, "export_data", Json::object()).json.size(); }));
     s.add("parse", seconds_of([&] { (void)parse_json(document); }));
     {
       Folder empty = empty_folder(root);
@@ -278,8 +285,8 @@ void run(const Options& options) {
 
   if (options.json) {
     std::string out = "{\"rows\": " + std::to_string(rows) + ", \"document_bytes\": " + std::to_string(document.size());
-    for (const char* name : {"read", "read + JSON", "export_data", "parse", "bulk insert", "import into empty",
-                             "import into equal"})
+    for (const char* name :
+         {"read", "read + JSON", "export_data", "parse", "bulk insert", "import into empty", "import into equal"})
       out += ", \"" + std::string(name) + "\": " + std::to_string(s.median_ms(name));
     std::cout << out << "}\n";
     return;
@@ -292,8 +299,9 @@ void run(const Options& options) {
   std::printf("  C read + the same document as JSON     %8.1f ms\n", ms("read + JSON"));
   std::printf("  C bulk insert of the rows, one tx      %8.1f ms\n", ms("bulk insert"));
   std::printf("  parsing the document (part of import)  %8.1f ms\n", ms("parse"));
-  std::printf("  export_data                            %8.1f ms   %5.1fx the read, %4.1fx read + JSON (goal <= 1.5x)\n",
-              ms("export_data"), ms("export_data") / ms("read"), ms("export_data") / ms("read + JSON"));
+  std::printf(
+      "  export_data                            %8.1f ms   %5.1fx the read, %4.1fx read + JSON (goal <= 1.5x)\n",
+      ms("export_data"), ms("export_data") / ms("read"), ms("export_data") / ms("read + JSON"));
   std::printf("  import_data, merged into empty folder  %8.1f ms   %5.1fx the bulk insert (goal <= 3x)\n",
               ms("import into empty"), ms("import into empty") / ms("bulk insert"));
   std::printf("  import_data, merged into equal folder  %8.1f ms   %5.1fx the read (goal <= 1.5x), %.2fx into empty\n",
@@ -308,9 +316,12 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--source" && i + 1 < argc) options.source = argv[++i];
-    else if (arg == "--once") options.once = true;
-    else if (arg == "--json") options.json = true;
+    if (arg == "--source" && i + 1 < argc)
+      options.source = argv[++i];
+    else if (arg == "--once")
+      options.once = true;
+    else if (arg == "--json")
+      options.json = true;
     else {
       std::cerr << "usage: transfer-year [--source DIR] [--once --json]\n";
       return 2;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -25,29 +25,78 @@ constexpr std::int64_t kYear = 365 * kDay;
 // ---- Words ----
 
 constexpr std::array<std::string_view, 24> kVerbs = {
-    "Llamar a", "Revisar", "Preparar", "Enviar", "Comprar", "Terminar", "Escribir", "Ordenar",
-    "Pagar", "Leer", "Actualizar", "Reservar", "Organizar", "Limpiar", "Arreglar", "Contestar a",
-    "Planificar", "Repasar", "Imprimir", "Renovar", "Buscar", "Devolver", "Corregir", "Presentar"};
-constexpr std::array<std::string_view, 32> kObjects = {
-    "el informe trimestral", "Marta", "la presentación del proyecto", "el correo de Luis", "pan y leche",
-    "la factura de la luz", "el capítulo 3", "el armario del pasillo", "la declaración de la renta",
-    "el artículo sobre cerámica", "el presupuesto de la reforma", "la mesa del restaurante", "las fotos del viaje",
-    "la cocina", "la bicicleta", "los mensajes pendientes", "la semana que viene", "el examen de alemán",
-    "las entradas del concierto", "el pasaporte", "un regalo para Ana", "el libro de la biblioteca",
-    "los apuntes de estadística", "la reunión con el equipo", "el contrato del piso", "el seguro del coche",
-    "la lista de la compra", "el código del módulo de pagos", "la cita del médico", "las plantas del balcón",
-    "el cumpleaños de papá", "la copia de seguridad"};
-constexpr std::array<std::string_view, 16> kTails = {
-    "", "", "", "", " antes del viernes", " por la tarde", " con calma", " para mañana", " — urgente",
-    " y mandarlo a Pablo", " (segunda vuelta)", " sin falta", " en la oficina", " desde casa", " ✓ casi listo",
-    " junto con las notas de la última reunión"};
+    "Llamar a",   "Revisar", "Preparar",   "Enviar",   "Comprar",   "Terminar", "Escribir", "Ordenar",
+    "Pagar",      "Leer",    "Actualizar", "Reservar", "Organizar", "Limpiar",  "Arreglar", "Contestar a",
+    "Planificar", "Repasar", "Imprimir",   "Renovar",  "Buscar",    "Devolver", "Corregir", "Presentar"};
+constexpr std::array<std::string_view, 32> kObjects = {"el informe trimestral",
+                                                       "Marta",
+                                                       "la presentación del proyecto",
+                                                       "el correo de Luis",
+                                                       "pan y leche",
+                                                       "la factura de la luz",
+                                                       "el capítulo 3",
+                                                       "el armario del pasillo",
+                                                       "la declaración de la renta",
+                                                       "el artículo sobre cerámica",
+                                                       "el presupuesto de la reforma",
+                                                       "la mesa del restaurante",
+                                                       "las fotos del viaje",
+                                                       "la cocina",
+                                                       "la bicicleta",
+                                                       "los mensajes pendientes",
+                                                       "la semana que viene",
+                                                       "el examen de alemán",
+                                                       "las entradas del concierto",
+                                                       "el pasaporte",
+                                                       "un regalo para Ana",
+                                                       "el libro de la biblioteca",
+                                                       "los apuntes de estadística",
+                                                       "la reunión con el equipo",
+                                                       "el contrato del piso",
+                                                       "el seguro del coche",
+                                                       "la lista de la compra",
+                                                       "el código del módulo de pagos",
+                                                       "la cita del médico",
+                                                       "las plantas del balcón",
+                                                       "el cumpleaños de papá",
+                                                       "la copia de seguridad"};
+constexpr std::array<std::string_view, 16> kTails = {"",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     " antes del viernes",
+                                                     " por la tarde",
+                                                     " con calma",
+                                                     " para mañana",
+                                                     " — urgente",
+                                                     " y mandarlo a Pablo",
+                                                     " (segunda vuelta)",
+                                                     " sin falta",
+                                                     " en la oficina",
+                                                     " desde casa",
+                                                     " ✓ casi listo",
+                                                     " junto con las notas de la última reunión"};
 constexpr std::array<std::string_view, 4> kScopes = {"Trabajo", "Casa", "Estudio", "Gimnasio"};
-constexpr std::array<std::string_view, 20> kNoteStarts = {
-    "Hoy me costó arrancar, pero", "Buena conversación con Elena:", "Idea para el proyecto:", "Recordar que",
-    "Día tranquilo;", "Me di cuenta de que", "Leí un artículo interesante:", "Después del gimnasio",
-    "Lo que aprendí hoy:", "Cansado, aunque", "Por fin terminé lo pendiente y", "Reunión larga;",
-    "Paseo por el parque,", "Nota rápida:", "Pensando en el viaje de verano,", "Sin muchas ganas, pero",
-    "Gran avance con el módulo de pagos:", "Cena con la familia;", "Me propongo que", "Anoche dormí mal y"};
+constexpr std::array<std::string_view, 20> kNoteStarts = {"Hoy me costó arrancar, pero",
+                                                          "Buena conversación con Elena:",
+                                                          "Idea para el proyecto:",
+                                                          "Recordar que",
+                                                          "Día tranquilo;",
+                                                          "Me di cuenta de que",
+                                                          "Leí un artículo interesante:",
+                                                          "Después del gimnasio",
+                                                          "Lo que aprendí hoy:",
+                                                          "Cansado, aunque",
+                                                          "Por fin terminé lo pendiente y",
+                                                          "Reunión larga;",
+                                                          "Paseo por el parque,",
+                                                          "Nota rápida:",
+                                                          "Pensando en el viaje de verano,",
+                                                          "Sin muchas ganas, pero",
+                                                          "Gran avance con el módulo de pagos:",
+                                                          "Cena con la familia;",
+                                                          "Me propongo que",
+                                                          "Anoche dormí mal y"};
 constexpr std::array<std::string_view, 16> kNoteMiddles = {
     " trabajar en bloques de 25 minutos funciona mejor que intentar hacerlo todo de golpe.",
     " la próxima vez conviene preparar la agenda el día antes.",
@@ -66,9 +115,9 @@ constexpr std::array<std::string_view, 16> kNoteMiddles = {
     " escribir esto me ayuda a ordenar la cabeza.",
     " mañana empiezo temprano."};
 constexpr std::array<std::string_view, 12> kRoutineNames = {
-    "Regar las plantas", "Pagar el alquiler", "Cita con el dentista", "Clase de yoga", "Sacar la basura",
-    "Llamar a la abuela", "Revisión del coche", "Reunión semanal", "Tomar la medicación", "Correr 5 km",
-    "Cumpleaños de Lucía", "Entrega del proyecto"};
+    "Regar las plantas",   "Pagar el alquiler",  "Cita con el dentista", "Clase de yoga",
+    "Sacar la basura",     "Llamar a la abuela", "Revisión del coche",   "Reunión semanal",
+    "Tomar la medicación", "Correr 5 km",        "Cumpleaños de Lucía",  "Entrega del proyecto"};
 constexpr std::array<std::string_view, 3> kEfforts = {"baja", "media", "alta"};
 constexpr std::array<std::int64_t, 3> kEffortMinutes = {5, 20, 60};
 
@@ -77,8 +126,10 @@ constexpr std::array<std::int64_t, 3> kEffortMinutes = {5, 20, 60};
 std::string format_time(std::int64_t when, bool local, const char* pattern = "%Y-%m-%d %H:%M:%S") {
   const std::time_t t = static_cast<std::time_t>(when);
   std::tm parts{};
-  if (local) localtime_r(&t, &parts);
-  else gmtime_r(&t, &parts);
+  if (local)
+    localtime_r(&t, &parts);
+  else
+    gmtime_r(&t, &parts);
   char text[32];
   std::strftime(text, sizeof text, pattern, &parts);
   return text;
@@ -132,7 +183,8 @@ class Generator {
       return "[" + std::string(pick(kObjects)) + " — guía práctica](https://ejemplo.org/articulos/" +
              std::to_string(between(100, 99999)) + ")";
     std::string text = std::string(pick(kNoteStarts)) + std::string(pick(kNoteMiddles));
-    if (chance(0.35)) text += (chance(0.3) ? "\n" : " ") + std::string(pick(kNoteStarts)) + std::string(pick(kNoteMiddles));
+    if (chance(0.35))
+      text += (chance(0.3) ? "\n" : " ") + std::string(pick(kNoteStarts)) + std::string(pick(kNoteMiddles));
     return text;
   }
 
@@ -161,8 +213,9 @@ struct TaskRow {
 };
 
 void add_schedules(Database& db) {
-  const std::string week = R"("1":{"i":"09:00","f":"17:30"},"2":{"i":"09:00","f":"17:30"},)"
-                           R"("3":{"i":"09:00","f":"17:30"},"4":{"i":"09:00","f":"17:30"},"5":{"i":"09:00","f":"14:00"})";
+  const std::string week =
+      R"("1":{"i":"09:00","f":"17:30"},"2":{"i":"09:00","f":"17:30"},)"
+      R"("3":{"i":"09:00","f":"17:30"},"4":{"i":"09:00","f":"17:30"},"5":{"i":"09:00","f":"14:00"})";
   insert(db, "INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", "Trabajo", "{" + week + "}", "#3b82f6");
   insert(db, "INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", "Casa", "{}", "#22c55e");
   insert(db, "INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", "Estudio",
@@ -224,19 +277,20 @@ void add_journal(Database& db, Generator& g, const DataProfile& p, std::int64_t 
   for (std::int64_t at : g.moments(p.journal, now)) {
     const int roll = g.below(100);
     const char* kind = roll < 70 ? "note" : roll < 85 ? "animo" : "event";
-    const std::string text = roll < 70 ? g.note_text() : roll < 85 ? std::string(g.pick(kEfforts))
-                                                                    : std::string(g.pick(kRoutineNames));
+    const std::string text = roll < 70   ? g.note_text()
+                             : roll < 85 ? std::string(g.pick(kEfforts))
+                                         : std::string(g.pick(kRoutineNames));
     insert(db, "INSERT INTO journal (kind, text, created, uuid, ambito, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
            kind, text, local(at), g.uuid(), roll < 85 ? g.scope(0.25) : std::nullopt, utc(at));
   }
 }
 
 // Sessions go to tasks that existed at the time, mostly recent ones.
-void add_sessions(Database& db, Generator& g, const char* table, int count, bool focus, const std::vector<TaskRow>& tasks,
-                  std::int64_t now) {
+void add_sessions(Database& db, Generator& g, const char* table, int count, bool focus,
+                  const std::vector<TaskRow>& tasks, std::int64_t now) {
   if (tasks.empty()) return;
-  const std::string sql = std::string("INSERT INTO ") + table +
-                          " (task_id, minutes, created, uuid, task_uuid) VALUES (?1, ?2, ?3, ?4, ?5)";
+  const std::string sql =
+      std::string("INSERT INTO ") + table + " (task_id, minutes, created, uuid, task_uuid) VALUES (?1, ?2, ?3, ?4, ?5)";
   std::size_t known = 0;
   for (std::int64_t at : g.moments(count, now)) {
     while (known < tasks.size() && tasks[known].created <= at) ++known;
@@ -262,7 +316,8 @@ void add_routines(Database& db, Generator& g, const DataProfile& p, std::int64_t
     bool workdays = false;
     if (dated) {
       fecha = local_date(now + g.between(-180, 180) * kDay);
-      if (g.chance(0.25)) months = std::array<std::int64_t, 3>{1, 3, 12}[g.below(3)];
+      if (g.chance(0.25))
+        months = std::array<std::int64_t, 3>{1, 3, 12}[g.below(3)];
       else if (g.chance(0.25)) {
         days = g.chance(0.5) ? 7 : 14;
         workdays = g.chance(0.3);
@@ -305,9 +360,9 @@ void add_progress(Database& db, const DataProfile& p, const std::string& device_
     insert(db, "INSERT INTO hitos (kind, ref, ts) VALUES ('nivel', ?1, ?2)", std::to_string(level),
            local(now - kYear + level * (kYear / 41)));
   int i = 0;
-  for (const char* logro : {"tareas_10", "notas_10", "racha_3", "concentraciones_10", "tareas_50", "racha_7",
-                            "notas_50", "nivel_5", "tareas_100", "racha_14", "notas_100", "concentraciones_50",
-                            "nivel_10", "racha_30", "tareas_500", "notas_500"})
+  for (const char* logro :
+       {"tareas_10", "notas_10", "racha_3", "concentraciones_10", "tareas_50", "racha_7", "notas_50", "nivel_5",
+        "tareas_100", "racha_14", "notas_100", "concentraciones_50", "nivel_10", "racha_30", "tareas_500", "notas_500"})
     insert(db, "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', ?1, ?2)", logro,
            local(now - kYear + (++i) * (kYear / 17)));
 }
@@ -315,10 +370,14 @@ void add_progress(Database& db, const DataProfile& p, const std::string& device_
 }  // namespace
 
 bool profile_named(const std::string& name, DataProfile& out) {
-  if (name == "year") out = kYearProfile;
-  else if (name == "screens") out = kScreensProfile;
-  else if (name == "empty") out = DataProfile{};
-  else return false;
+  if (name == "year")
+    out = kYearProfile;
+  else if (name == "screens")
+    out = kScreensProfile;
+  else if (name == "empty")
+    out = DataProfile{};
+  else
+    return false;
   return true;
 }
 
