@@ -59,6 +59,8 @@ struct Shared {
 };
 
 inline const Route* find_route(const std::vector<Route>& routes, std::string_view target) {
+  // By the path alone: what a query holds never changes which route answers.
+  target = target.substr(0, target.find('?'));
   for (const Route& route : routes) {
     bool taken = route.prefix ? target.substr(0, route.target.size()) == route.target : target == route.target;
     if (taken) return &route;

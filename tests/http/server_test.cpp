@@ -297,6 +297,10 @@ TEST_F(ServerTest, FramingHeadPipelinesOldClientsUnknownTargetsAndFaults) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), bhttp::status::not_found);
   EXPECT_EQ(reply->body(), "");
+  // A route is chosen by the path; the query does not take part.
+  EXPECT_EQ(ask("GET /page?x=1 HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
+  EXPECT_EQ(ask("GET /page? HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
+  EXPECT_EQ(ask("GET /nowhere?/page HTTP/1.1\r\n\r\n")->result(), bhttp::status::not_found);
 
   // A route that throws answers 500 and leaves the server serving.
   EXPECT_EQ(ask("GET /fault HTTP/1.1\r\n\r\n")->result(), bhttp::status::internal_server_error);

@@ -329,10 +329,23 @@ TEST_F(LocalServerTest, RefusalsComeInTheirOrderAndChangeNothing) {
       {"-X GET " + kUrl + "cert.pem", 400},
       {"-X GET " + kUrl + "x/" + own_name("a"), 404},
       {"-X GET " + kUrl + own_name("absent"), 404},
+      // The folder's route whatever the query: a name in it is no file.
+      {"-X GET '" + kUrl + "?" + own_name("a") + "'", 405},
+      {"-X PUT --data-binary x '" + kUrl + "?x'", 405},
   };
   for (const Case& c : table) EXPECT_EQ(ask(c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_all(shared() / own_name("a")), "kept");
   EXPECT_FALSE(fs::exists(shared().parent_path() / "cert.pem.tmp"));
+}
+
+TEST(LocalServerRoutes, TheFileRouteWithoutANameAnswers404) {
+  testkit::TempDir dir;
+  EstadoRutas state{dir.path(), "nuvel", std::make_shared<const std::string>("pw")};
+  for (const char* target : {"/", "/?x", "", "*", "https://nuvel.local/x"}) {
+    http::Request request{bhttp::verb::get, target, 11};
+    request.set(bhttp::field::authorization, "Basic " + encode_base64("nuvel:pw"));
+    EXPECT_EQ(handle_sync_file(state, request).result(), bhttp::status::not_found) << target;
+  }
 }
 
 TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) {

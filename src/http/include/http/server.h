@@ -72,7 +72,7 @@ class HeadCheck {
 };
 
 struct Route {
-  // Matched against the request target as sent, query included.
+  // Matched against the path of the request target: the query takes no part.
   std::string target;
   bool prefix = false;  // takes every target that begins with `target`
   // The most body bytes the route reads; a longer body is refused with 413
