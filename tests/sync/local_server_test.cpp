@@ -392,13 +392,37 @@ TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
   EXPECT_EQ(ask("--tlsv1.2 --tls-max 1.2 -X PROPFIND " + kUrl).status, 207);
   std::vector<std::unique_ptr<testkit::RawClient>> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
-  // Over the cap, clients wait; as the idle ones go, they are served.
+  // Over the cap, idle connections give way to a client that asks, and they
+  // go soon anyway.
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     idle.clear();
   });
   EXPECT_EQ(ask("-X PROPFIND " + kUrl).status, 207);
   release.join();
+}
+
+// Idle sockets that never begin TLS, from the syncing device's own address:
+// each new connection pushes out the oldest of them, so the sync goes on.
+TEST_F(LocalServerTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  std::vector<std::unique_ptr<testkit::RawClient>> idle;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
+  testkit::Backend device;
+  auto store = std::make_shared<MemoryCredentialStore>();
+  use_credential_store(store);
+  ASSERT_EQ(device.ok("aplicar_pareo_descubierto", {{"ip", "127.0.0.1"}, {"puerto", kLocalServerPort},
+                                                   {"huella", server->huella}, {"password", "s3cret:pw"}}),
+            nullptr);
+  ASSERT_EQ(device.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
+  device.ok("add_task", {{"text", "a pesar del ruido"}});
+  const auto start = std::chrono::steady_clock::now();
+  Answer synced = device.call("sincronizar_webdav", {{"automatico", false}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(synced.ok) << synced.json;
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_TRUE(fs::exists(shared() / own_name(device.state().device_id.c_str())));
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
 namespace {
