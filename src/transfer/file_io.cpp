@@ -3,6 +3,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -76,8 +77,21 @@ Result<void> write_file_replacing(const std::filesystem::path& file, std::string
 }
 
 Result<std::string> read_utf8_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that not even the open waits on a FIFO put in the
+  // file's place after its kind was looked at; a regular file reads the same.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return last_error();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    Error error = last_error();
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error(io_error_text(
+        std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported)));
+  }
   std::string content;
   char buffer[65536];
   for (;;) {

@@ -21,7 +21,9 @@ std::string io_error_text(const std::error_code& ec);
 // is neither a backup name nor a sync-file name.
 Result<void> write_file_replacing(const std::filesystem::path& file, std::string_view text);
 
-// The file's whole content, which must be UTF-8.
+// The file's whole content, which must be UTF-8. Only a regular file is
+// read, and a link is not followed: a FIFO or a device of that name, however
+// it got there, would keep the reader waiting for ever.
 Result<std::string> read_utf8_file(const std::filesystem::path& file);
 
 // A folder entry by name, and whether it is a regular file itself (a link is

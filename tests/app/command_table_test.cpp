@@ -44,7 +44,7 @@ const std::set<std::string> kInterface = {
 const std::set<std::string> kAsynchronous = {
     "probar_webdav", "sincronizar_webdav", "activar_servidor_local", "desactivar_servidor_local",
     "estado_servidor_local", "generar_codigo_pareo_local", "buscar_servidores_locales", "titulo_para_url",
-    "get_shared_text", "export_data", "import_data",
+    "get_shared_text", "export_data", "import_data", "sincronizar_carpeta",
 };
 
 TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {

@@ -18,9 +18,10 @@ bool is_foreign_sync_file(std::string_view own_name, std::string_view entry);
 
 // Command `sincronizar_carpeta`. Writes this device's sync file into
 // `carpeta` (sealed unless `password` is empty), then merges every other
-// device's file there, in the ascending order of their names. The folder is
-// created only when its parent exists, so a missing mount or drive answers
-// its error instead of syncing into a new local folder.
+// device's file there that is a regular file, in the ascending order of their
+// names. The folder is created only when its parent exists, so a missing
+// mount or drive answers its error instead of syncing into a new local
+// folder.
 Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
                                           bool automatico);
 
