@@ -26,6 +26,13 @@ Result<void> write_file_replacing(const std::filesystem::path& file, std::string
 // it got there, would keep the reader waiting for ever.
 Result<std::string> read_utf8_file(const std::filesystem::path& file);
 
+// Removes the temporary files that write_file_replacing leaves in `folder`
+// when a write is cut short (the process killed halfway), for final names that
+// begin with `prefix`; only regular files of exactly that form go. For a
+// folder whose writes all run one at a time: a write in progress would lose
+// its file.
+void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view prefix);
+
 // A folder entry by name, and whether it is a regular file itself (a link is
 // not, whatever it points to).
 struct FolderEntry {

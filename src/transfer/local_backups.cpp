@@ -127,6 +127,10 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error(io_error_text(ec));
+  // Backups are written one at a time (at start-up, or by whoever holds the
+  // database), so a temporary file of one found now is from a write that
+  // was killed halfway.
+  remove_leftover_temporaries(folder, kBackupPrefix);
   auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());

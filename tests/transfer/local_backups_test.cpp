@@ -143,6 +143,26 @@ TEST_F(LocalBackups, KeepsTheFiveNewestOfTheLabelWritten) {
   for (const std::string& name : names_in(folder())) EXPECT_NE(name[0], '.') << name;
 }
 
+// A write killed half-way leaves its hidden temporary file; the next write
+// clears ours away, and nothing else.
+TEST_F(LocalBackups, AWriteClearsTheTemporaryFilesThatAKilledOneLeft) {
+  fs::create_directories(folder());
+  const std::vector<std::string> stale = {".nuvel-respaldo-20260101-080000-diario.nuvel_bk.4242-0.tmp",
+                                          ".nuvel-respaldo-20260102-080000-pre-fusion.nuvel_bk.17-3.tmp"};
+  const std::vector<std::string> others = {".nuvel-respaldo-notas.txt", ".otro.nuvel_bk.1-0.tmp",
+                                           "nuvel-respaldo-20260101-080000-x.nuvel_bk.1-0.tmp",
+                                           ".nuvel-sync-a.nuvel_bk.1-0.tmp"};
+  for (const auto& name : stale) put_file(folder() / name);
+  for (const auto& name : others) put_file(folder() / name);
+  fs::create_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp");
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto names = names_in(folder());
+  for (const auto& name : stale) EXPECT_FALSE(names.count(name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(names.count(name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp"));
+  EXPECT_EQ(labelled(folder(), kLabelDiario).size(), 1u);
+}
+
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   struct Case {
     std::optional<std::string> stored;  // nothing: no password stored
