@@ -19,6 +19,8 @@ bool is_foreign_sync_file(std::string_view own_name, std::string_view entry) {
 
 Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
                                           bool automatico) {
+  // A relative path would be taken from wherever the program was started.
+  if (!std::filesystem::path(carpeta).is_absolute()) return Error(kRelativeFolderText);
   auto db = state.database.lock();
   if (!db) return db.error();
 

@@ -210,6 +210,20 @@ TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParent) {
   EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), "File exists");
 }
 
+// A relative folder would be taken from wherever the program was started.
+TEST(FolderSync, OnlyAnAbsoluteFolderIsAccepted) {
+  testkit::Backend a;
+  testkit::TempDir elsewhere;
+  const fs::path started_in = fs::current_path();
+  fs::current_path(elsewhere.path());
+  for (const char* carpeta : {"NaN", "~", "CON", "", "compartida/sub", "./compartida"})
+    EXPECT_EQ(a.err("sincronizar_carpeta", {{"carpeta", carpeta}, {"password", ""}, {"automatico", true}}),
+              "Carpeta inválida (debe ser una ruta absoluta).")
+        << carpeta;
+  fs::current_path(started_in);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
 // Only regular files are read, and a link is not followed: a FIFO named like
 // a sync file would otherwise hold the sync (and the database) for ever.
 TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {

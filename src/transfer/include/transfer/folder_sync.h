@@ -16,12 +16,14 @@ namespace nuvel::transfer {
 // (compared exactly).
 bool is_foreign_sync_file(std::string_view own_name, std::string_view entry);
 
-// Command `sincronizar_carpeta`. Writes this device's sync file into
-// `carpeta` (sealed unless `password` is empty), then merges every other
-// device's file there that is a regular file, in the ascending order of their
-// names. The folder is created only when its parent exists, so a missing
-// mount or drive answers its error instead of syncing into a new local
-// folder.
+inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
+
+// Command `sincronizar_carpeta`. Writes this device's sync file (sealed
+// unless `password` is empty) into `carpeta`, which must be an absolute path,
+// then merges every other device's file there that is a regular file, in the
+// ascending order of their names. The folder is created only when its parent
+// exists, so a missing mount or drive answers its error instead of syncing
+// into a new local folder.
 Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
                                           bool automatico);
 
