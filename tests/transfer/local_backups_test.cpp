@@ -3,6 +3,7 @@
 // and the copy that a replacing import keeps first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -141,6 +142,21 @@ TEST_F(LocalBackups, KeepsTheFiveNewestOfTheLabelWritten) {
   EXPECT_TRUE(fs::exists(folder() / backup_name("20200101-000000", "mio")));
   // Nothing but finished backups is left behind.
   for (const std::string& name : names_in(folder())) EXPECT_NE(name[0], '.') << name;
+}
+
+// A clock that once ran ahead leaves backups named after a later date.
+TEST_F(LocalBackups, TheBackupJustWrittenIsNeverPruned) {
+  fs::create_directories(folder());
+  for (int day = 1; day <= 5; ++day)
+    put_file(folder() / backup_name("2099010" + std::to_string(day) + "-080000", "diario"));
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto diario = labelled(folder(), kLabelDiario);
+  EXPECT_EQ(diario.size(), 5u);
+  EXPECT_FALSE(diario.count(backup_name("20990101-080000", "diario")));
+  const auto written = std::count_if(diario.begin(), diario.end(), [](const std::string& name) {
+    return name.rfind("nuvel-respaldo-2099", 0) != 0;
+  });
+  EXPECT_EQ(written, 1);
 }
 
 // A write killed half-way leaves its hidden temporary file; the next write
