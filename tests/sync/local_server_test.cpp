@@ -140,6 +140,32 @@ TEST(LocalServerFiles, ASetThatIsMissingAFileOrDoesNotHoldTogetherIsMadeAnew) {
   }
 }
 
+// Only missing files are made anew: a set that is there but cannot be read
+// answers why, and the identity that devices pinned stays on the disk.
+TEST(LocalServerFiles, AFileThatCannotBeReadIsAnErrorNotANewIdentity) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  const std::string der = *prepare_server_files(files);
+  const std::string cert_pem = read_all(files.cert_pem), key_pem = read_all(files.key_pem);
+  for (const fs::path* file : {&files.cert_pem, &files.cert_der, &files.key_pem}) {
+    const std::string kept = read_all(*file);
+    // A folder in the file's place: it is there, and reading it fails.
+    fs::remove(*file);
+    fs::create_directory(*file);
+    auto answer = prepare_server_files(files);
+    ASSERT_FALSE(answer) << *file;
+    EXPECT_EQ(answer.error().text(), file->string() + ": Is a directory");
+    for (const auto& [other, content] : {std::pair{&files.cert_pem, &cert_pem}, std::pair{&files.cert_der, &der},
+                                         std::pair{&files.key_pem, &key_pem}})
+      if (other != file) {
+        EXPECT_EQ(read_all(*other), *content) << *file << " changed " << *other;
+      }
+    fs::remove(*file);
+    write_all(*file, kept);
+    EXPECT_EQ(*prepare_server_files(files), der) << *file;
+  }
+}
+
 TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
   auto store = std::make_shared<MemoryCredentialStore>();
   use_credential_store(store);
