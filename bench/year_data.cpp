@@ -14,7 +14,7 @@
 
 #include "app/setup_steps.h"
 #include "core/setup.h"
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 
 namespace nuvel::bench {
 namespace {
@@ -399,7 +399,7 @@ void fill_database(Database& db, const DataProfile& profile, const std::string& 
 void make_data_folder(const std::filesystem::path& dir, const DataProfile& profile) {
   // Start-up reads the stored backup password; the keyring of whoever runs
   // the benchmarks stays out of it.
-  sync::use_credential_store(std::make_shared<sync::MemoryCredentialStore>());
+  credentials::use_credential_store(std::make_shared<credentials::MemoryCredentialStore>());
   auto state = setup_core(dir, app_setup_steps());
   if (!state) throw std::runtime_error(state.error().text());
   auto db = (*state)->database.lock();

@@ -68,20 +68,23 @@ Result<std::string> clock_text(Database& db, const char* sql) {
 
 // Only regular files whose names parse, and only of the label just written:
 // nothing the user put there by hand, nor another label's backups, is removed.
-void keep_newest(const std::filesystem::path& folder, std::string_view label) {
+// The one just written always stays, among the newest of the others, even
+// when names of a later date (a clock that once ran ahead) outrank it.
+void keep_newest(const std::filesystem::path& folder, std::string_view label, std::string_view written) {
   auto entries = list_folder(folder);
   if (!entries) return;
   std::vector<RespaldoLocal> same_label;
   for (const FolderEntry& entry : *entries) {
-    if (!entry.regular_file) continue;
+    if (!entry.regular_file || entry.name == written) continue;
     auto backup = parse_backup_file_name(entry.name);
     if (backup && backup->etiqueta == label) same_label.push_back(std::move(*backup));
   }
-  if (same_label.size() <= kBackupsKeptPerLabel) return;
+  const std::size_t others_kept = kBackupsKeptPerLabel - 1;
+  if (same_label.size() <= others_kept) return;
   std::sort(same_label.begin(), same_label.end(), [](const RespaldoLocal& a, const RespaldoLocal& b) {
     return a.fecha_iso != b.fecha_iso ? a.fecha_iso > b.fecha_iso : a.archivo > b.archivo;
   });
-  for (std::size_t i = kBackupsKeptPerLabel; i < same_label.size(); ++i) {
+  for (std::size_t i = others_kept; i < same_label.size(); ++i) {
     std::error_code ignored;
     std::filesystem::remove(folder / same_label[i].archivo, ignored);
   }
@@ -116,13 +119,17 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error(io_error_text(ec));
+  // Backups are written one at a time (at start-up, or by whoever holds the
+  // database), so a temporary file of one found now is from a write that
+  // was killed halfway.
+  remove_leftover_temporaries(folder, kBackupPrefix);
   auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());
   if (!text) return text.error();
   const std::string name = std::string(kBackupPrefix) + *time + "-" + std::string(label) + std::string(kBackupSuffix);
   NUVEL_TRY(write_file_replacing(folder / name, *text));
-  keep_newest(folder, label);
+  keep_newest(folder, label, name);
   return success();
 }
 

@@ -55,6 +55,7 @@ const std::set<std::string> kAsynchronous = {
     "get_shared_text",
     "export_data",
     "import_data",
+    "sincronizar_carpeta",
 };
 
 TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {

@@ -94,6 +94,14 @@ class HostileClients(unittest.TestCase):
         self.assertTrue(get_setting(self.port).endswith(b'{"ok":null}'))
         self.assertIsNone(self.host.poll())
 
+    def test_it_answers_while_a_thousand_idle_sockets_stay_open(self):
+        for _ in range(1000):
+            self.clients.append(connect(self.port))
+        started = time.monotonic()
+        for _ in range(8):
+            self.assertTrue(get_setting(self.port, timeout=5).endswith(b'{"ok":null}'))
+        self.assertLess(time.monotonic() - started, 10)
+
     def descriptors_once_settled(self):
         """The dev host's open descriptors after one more request, once that
         request's connection and any before it are closed (10 s at most) and

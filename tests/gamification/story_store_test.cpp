@@ -268,4 +268,32 @@ TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
   }
 }
 
+// An install that stopped after it had put the old package aside (killed,
+// or unable to put it back) leaves it in the scratch space: it goes back to
+// its place at the next start, and the next install does not clear it away.
+TEST_F(StoryStore, APackageLeftAsideByAnInterruptedInstallIsPutBack) {
+  const auto aside_manifest = [](const std::string& id) { return manifest(id, ",\"aparte\":true"); };
+  auto leave_aside = [&](const std::string& id) {
+    const fs::path aside = historias() / ".instalando" / "123" / id;
+    write_file(aside / "theme.json", aside_manifest(id));
+    write_file(aside / "a.png", "a");
+  };
+  leave_aside("cumbre");
+  testkit::Backend restarted(app.data_dir());
+  EXPECT_EQ(files_in(historias() / "cumbre"), (std::vector<std::string>{"a.png", "theme.json"}));
+  EXPECT_EQ(restarted.ok("list_theme_packages").size(), 1u);
+  EXPECT_EQ(restarted.ok("historia_instalada", {{"id", "cumbre"}}), true);
+
+  leave_aside("valle");
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("otra")}})));
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"cumbre", "otra", "valle"}));
+  EXPECT_EQ(read_file(historias() / "valle" / "theme.json"), aside_manifest("valle"));
+
+  // With a package of that id in its place, the one aside is the older copy.
+  leave_aside("otra");
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("cumbre", ",\"v\":2")}})));
+  EXPECT_EQ(read_file(historias() / "otra" / "theme.json"), manifest("otra"));
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"cumbre", "otra", "valle"}));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // across local and UTC times under a moved clock is in local_date_test.py.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "test_util.h"
 #include "testkit/testkit.h"
 
@@ -61,6 +63,30 @@ TEST(ListActivity, GathersEveryKindNewestFirstWithItsOwnFields) {
   // One unreadable row fails the whole list.
   sql(app, "UPDATE journal SET text = x'00' WHERE id = 3");
   EXPECT_EQ(app.err("list_activity"), "Invalid column type Blob at index: 2, name: text");
+}
+
+// Times merged from elsewhere need not be dates: such a row is listed with
+// its time as stored, as the task list shows it, instead of failing the list.
+TEST(ListActivity, ATimeThatIsNotADateIsListedAsStored) {
+  testkit::Backend app;
+  sql(app, R"(
+    INSERT INTO tasks (id, text, done, created, done_at) VALUES
+      (1, 'sin fecha', 1, 'ayer', NULL), (2, 'con fecha', 1, '2025-01-01 08:00:00', '2025-01-02 09:00:00');
+    INSERT INTO focus_sessions (id, task_id, minutes, created) VALUES (1, 2, 25, 'pronto');
+    INSERT INTO tramos_trabajo (id, task_id, minutes, created) VALUES (1, 2, 5, '');
+  )");
+  const Json list = app.ok("list_activity");
+  ASSERT_EQ(list.size(), 4u) << list.dump();
+  std::map<std::string, std::string> ts;
+  for (const Json& item : list)
+    ts[item["kind"].get<std::string>() + ":" + item["text"].get<std::string>()] = item["ts"];
+  EXPECT_EQ(ts["task:sin fecha"], "ayer");
+  EXPECT_EQ(ts["task:con fecha"], "2025-01-02 09:00:00");
+  EXPECT_EQ(ts["session:con fecha"], "pronto");
+  EXPECT_EQ(ts["trabajo:con fecha"], "");
+  const Json tasks = app.ok("list_tasks");
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[tasks[0]["id"] == 1 ? 0 : 1]["created"], "ayer");
 }
 
 TEST(DeleteActivity, ChoosesTheTableByKindAndAnswersNullWhateverMatched) {

@@ -141,6 +141,32 @@ TEST(LocalServerFiles, ASetThatIsMissingAFileOrDoesNotHoldTogetherIsMadeAnew) {
   }
 }
 
+// Only missing files are made anew: a set that is there but cannot be read
+// answers why, and the identity that devices pinned stays on the disk.
+TEST(LocalServerFiles, AFileThatCannotBeReadIsAnErrorNotANewIdentity) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  const std::string der = *prepare_server_files(files);
+  const std::string cert_pem = read_all(files.cert_pem), key_pem = read_all(files.key_pem);
+  for (const fs::path* file : {&files.cert_pem, &files.cert_der, &files.key_pem}) {
+    const std::string kept = read_all(*file);
+    // A folder in the file's place: it is there, and reading it fails.
+    fs::remove(*file);
+    fs::create_directory(*file);
+    auto answer = prepare_server_files(files);
+    ASSERT_FALSE(answer) << *file;
+    EXPECT_EQ(answer.error().text(), file->string() + ": Is a directory");
+    for (const auto& [other, content] :
+         {std::pair{&files.cert_pem, &cert_pem}, std::pair{&files.cert_der, &der}, std::pair{&files.key_pem, &key_pem}})
+      if (other != file) {
+        EXPECT_EQ(read_all(*other), *content) << *file << " changed " << *other;
+      }
+    fs::remove(*file);
+    write_all(*file, kept);
+    EXPECT_EQ(*prepare_server_files(files), der) << *file;
+  }
+}
+
 TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
   auto store = std::make_shared<MemoryCredentialStore>();
   use_credential_store(store);
@@ -334,10 +360,23 @@ TEST_F(LocalServerTest, RefusalsComeInTheirOrderAndChangeNothing) {
       {"-X GET " + kUrl + "cert.pem", 400},
       {"-X GET " + kUrl + "x/" + own_name("a"), 404},
       {"-X GET " + kUrl + own_name("absent"), 404},
+      // The folder's route whatever the query: a name in it is no file.
+      {"-X GET '" + kUrl + "?" + own_name("a") + "'", 405},
+      {"-X PUT --data-binary x '" + kUrl + "?x'", 405},
   };
   for (const Case& c : table) EXPECT_EQ(ask(c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_all(shared() / own_name("a")), "kept");
   EXPECT_FALSE(fs::exists(shared().parent_path() / "cert.pem.tmp"));
+}
+
+TEST(LocalServerRoutes, TheFileRouteWithoutANameAnswers404) {
+  testkit::TempDir dir;
+  EstadoRutas state{dir.path(), "nuvel", std::make_shared<const std::string>("pw")};
+  for (const char* target : {"/", "/?x", "", "*", "https://nuvel.local/x"}) {
+    http::Request request{bhttp::verb::get, target, 11};
+    request.set(bhttp::field::authorization, "Basic " + encode_base64("nuvel:pw"));
+    EXPECT_EQ(handle_sync_file(state, request).result(), bhttp::status::not_found) << target;
+  }
 }
 
 TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) {
@@ -384,13 +423,39 @@ TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
   EXPECT_EQ(ask("--tlsv1.2 --tls-max 1.2 -X PROPFIND " + kUrl).status, 207);
   std::vector<std::unique_ptr<testkit::RawClient>> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
-  // Over the cap, clients wait; as the idle ones go, they are served.
+  // Over the cap, idle connections give way to a client that asks, and they
+  // go soon anyway.
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     idle.clear();
   });
   EXPECT_EQ(ask("-X PROPFIND " + kUrl).status, 207);
   release.join();
+}
+
+// Idle sockets that never begin TLS, from the syncing device's own address:
+// each new connection pushes out the oldest of them, so the sync goes on.
+TEST_F(LocalServerTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  std::vector<std::unique_ptr<testkit::RawClient>> idle;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
+  testkit::Backend device;
+  auto store = std::make_shared<MemoryCredentialStore>();
+  use_credential_store(store);
+  ASSERT_EQ(
+      device.ok(
+          "aplicar_pareo_descubierto",
+          {{"ip", "127.0.0.1"}, {"puerto", kLocalServerPort}, {"huella", server->huella}, {"password", "s3cret:pw"}}),
+      nullptr);
+  ASSERT_EQ(device.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
+  device.ok("add_task", {{"text", "a pesar del ruido"}});
+  const auto start = std::chrono::steady_clock::now();
+  Answer synced = device.call("sincronizar_webdav", {{"automatico", false}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(synced.ok) << synced.json;
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_TRUE(fs::exists(shared() / own_name(device.state().device_id.c_str())));
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
 namespace {

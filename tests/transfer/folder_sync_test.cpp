@@ -4,13 +4,16 @@
 // crash while the own file is written, and the merge loop's failure rule.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 
@@ -214,6 +217,50 @@ TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParent) {
   EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), "File exists");
 }
 
+// A relative folder would be taken from wherever the program was started.
+TEST(FolderSync, OnlyAnAbsoluteFolderIsAccepted) {
+  testkit::Backend a;
+  testkit::TempDir elsewhere;
+  const fs::path started_in = fs::current_path();
+  fs::current_path(elsewhere.path());
+  for (const char* carpeta : {"NaN", "~", "CON", "", "compartida/sub", "./compartida"})
+    EXPECT_EQ(a.err("sincronizar_carpeta", {{"carpeta", carpeta}, {"password", ""}, {"automatico", true}}),
+              "Carpeta inválida (debe ser una ruta absoluta).")
+        << carpeta;
+  fs::current_path(started_in);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+// Only regular files are read, and a link is not followed: a FIFO named like
+// a sync file would otherwise hold the sync (and the database) for ever.
+TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {
+  SharedFolder shared;
+  testkit::Backend a, b, c;
+  b.ok("add_task", {{"text", "de B"}});
+  sync_folder(b, shared);
+  c.ok("add_task", {{"text", "por enlace"}});
+  const fs::path outside = shared.parent() / "fuera.nuvel_bk";
+  std::ofstream(outside) << c.ok("export_data").get<std::string>();
+  fs::create_symlink(outside, shared.path() / "nuvel-sync-enlace.nuvel_bk");
+  const fs::path fifo = shared.path() / "nuvel-sync-fifo.nuvel_bk";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(shared.path() / "nuvel-sync-carpeta.nuvel_bk");
+
+  auto synced = std::async(std::launch::async,
+                           [&] { return a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)); });
+  if (synced.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let a reader stuck on the FIFO go, so the test can end.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    synced.wait();
+    FAIL() << "the sync waited on the FIFO";
+  }
+  const Answer answer = synced.get();
+  ASSERT_TRUE(answer.ok) << answer.json;
+  EXPECT_EQ(parse_json(answer.json).value()["tareas"], 1);
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"de B"});
+}
+
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {
   const std::string own = "nuvel-sync-aaa.nuvel_bk";
   const std::vector<std::pair<std::string, bool>> cases = {
@@ -250,8 +297,10 @@ TEST(FolderSync, ACrashWhileWritingLeavesThePreviousFile) {
       const rlimit limit{before.size() + 1024, before.size() + 1024};
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-      const Answer answer = a.call("sincronizar_carpeta", sync_args(shared.path(), "", false));
-      _exit(!answer.ok && answer.json == "\"File too large\"" ? 0 : 1);
+      // The body itself: the command runs on the runtime's threads, which a
+      // forked child does not have.
+      const auto answer = sincronizar_carpeta(a.state(), shared.path().string(), "", false);
+      _exit(!answer && answer.error().text() == "File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -3,6 +3,7 @@
 // and the copy that a replacing import keeps first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -141,6 +142,40 @@ TEST_F(LocalBackups, KeepsTheFiveNewestOfTheLabelWritten) {
   EXPECT_TRUE(fs::exists(folder() / backup_name("20200101-000000", "mio")));
   // Nothing but finished backups is left behind.
   for (const std::string& name : names_in(folder())) EXPECT_NE(name[0], '.') << name;
+}
+
+// A clock that once ran ahead leaves backups named after a later date.
+TEST_F(LocalBackups, TheBackupJustWrittenIsNeverPruned) {
+  fs::create_directories(folder());
+  for (int day = 1; day <= 5; ++day)
+    put_file(folder() / backup_name("2099010" + std::to_string(day) + "-080000", "diario"));
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto diario = labelled(folder(), kLabelDiario);
+  EXPECT_EQ(diario.size(), 5u);
+  EXPECT_FALSE(diario.count(backup_name("20990101-080000", "diario")));
+  const auto written = std::count_if(diario.begin(), diario.end(),
+                                     [](const std::string& name) { return name.rfind("nuvel-respaldo-2099", 0) != 0; });
+  EXPECT_EQ(written, 1);
+}
+
+// A write killed half-way leaves its hidden temporary file; the next write
+// clears ours away, and nothing else.
+TEST_F(LocalBackups, AWriteClearsTheTemporaryFilesThatAKilledOneLeft) {
+  fs::create_directories(folder());
+  const std::vector<std::string> stale = {".nuvel-respaldo-20260101-080000-diario.nuvel_bk.4242-0.tmp",
+                                          ".nuvel-respaldo-20260102-080000-pre-fusion.nuvel_bk.17-3.tmp"};
+  const std::vector<std::string> others = {".nuvel-respaldo-notas.txt", ".otro.nuvel_bk.1-0.tmp",
+                                           "nuvel-respaldo-20260101-080000-x.nuvel_bk.1-0.tmp",
+                                           ".nuvel-sync-a.nuvel_bk.1-0.tmp"};
+  for (const auto& name : stale) put_file(folder() / name);
+  for (const auto& name : others) put_file(folder() / name);
+  fs::create_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp");
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto names = names_in(folder());
+  for (const auto& name : stale) EXPECT_FALSE(names.count(name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(names.count(name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp"));
+  EXPECT_EQ(labelled(folder(), kLabelDiario).size(), 1u);
 }
 
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {

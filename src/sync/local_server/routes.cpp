@@ -258,6 +258,8 @@ http::Response handle_sync_folder(const EstadoRutas& state, const http::Request&
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request) {
   if (auto refused = refuse_from_head(state, request)) return std::move(*refused);
   auto file = file_target(std::string_view(request.target().data(), request.target().size()));
+  // A target that names no file here ("/" itself, or no path at all).
+  if (!file) return answer(bhttp::status::not_found);
   if (!is_sync_file_name(file->nombre)) return answer(bhttp::status::bad_request);
   std::string_view method = method_text(request);
   if (method == "GET") {

@@ -93,6 +93,9 @@ Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem
   EstadoRutas state{files.compartido, kLocalServerUser, shared_password};
   http::Limits limits;
   limits.max_connections = 32;
+  // A paired device makes one connection at a time; a few more leave room
+  // for devices behind one address.
+  limits.max_connections_per_address = 8;
   running->server =
       std::make_unique<http::Server>(routes(running->files, running->throttle, state), limits, std::move(*tls));
   auto bound = running->server->start(address, port);

@@ -44,6 +44,9 @@ Result<std::string> read_story_package_id(std::string_view archive);
 Result<void> extract_story_package(std::string_view archive, const std::filesystem::path& target);
 // Both steps into `historias/<id>` of `data_dir`; answers the id.
 Result<std::string> install_story_package(const std::filesystem::path& data_dir, std::string_view archive);
+// The start-up step: a package that an interrupted install had set aside
+// goes back to its place, and the install's scratch space is cleared.
+void restore_interrupted_installs(const std::filesystem::path& data_dir);
 
 // Limits on what an archive may unpack to, so a small archive cannot fill
 // the disk or the listing's answer.

@@ -35,8 +35,9 @@ Result<void> activar_webdav(EstadoApp& state, bool activo);
 Result<void> probar_webdav(EstadoApp& state);
 
 // Uploads this device's export sealed with the stored backup password as its
-// sync file, downloads the other devices' sealed files (at most 256 a run;
-// one that fails is skipped) and merges them.
+// sync file, downloads the other devices' sealed files (at most 256 and
+// 64 MiB a run, the rest left for the next run, which begins where this one
+// stopped; one that fails is skipped) and merges them.
 Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automatico);
 
 // ---- The backup password ----

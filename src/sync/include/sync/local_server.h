@@ -32,10 +32,12 @@ struct ServerFiles {
 ServerFiles server_files(const std::filesystem::path& data_dir);
 
 // The certificate's DER bytes. A set of the three files is reused while it
-// holds together (cert.pem is cert.der, key.pem is its key); otherwise a new
-// ECDSA P-256 certificate replaces all three, each written by temporary name
-// and rename, key.pem readable by its owner only and the folder closed to
-// others. `compartido` is created when missing.
+// holds together (cert.pem is cert.der, key.pem is its key); when one is
+// missing or the set does not hold together, a new ECDSA P-256 certificate
+// replaces all three, each written by temporary name and rename, key.pem
+// readable by its owner only and the folder closed to others. A file that is
+// there but cannot be read answers its error and changes nothing, since a
+// new certificate unpairs every device. `compartido` is created when missing.
 Result<std::string> prepare_server_files(const ServerFiles& files);
 
 // The SHA-256 of the DER bytes as 32 upper-case hexadecimal pairs joined by

@@ -43,11 +43,12 @@ Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state);
 Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string archivo,
                                                std::optional<std::string> password);
 
-// `sincronizar_carpeta`. Writes this device's sync file into `carpeta`
-// (sealed unless `password` is empty), then merges every other device's file
-// there, in the ascending order of their names. The folder is created only
-// when its parent exists, so a missing mount or drive answers its error
-// instead of syncing into a new local folder.
+// `sincronizar_carpeta`. Writes this device's sync file (sealed unless
+// `password` is empty) into `carpeta`, which must be an absolute path, then
+// merges every other device's file there that is a regular file, in the
+// ascending order of their names. The folder is created only when its parent
+// exists, so a missing mount or drive answers its error instead of syncing
+// into a new local folder.
 Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password, bool automatico);
 
 }  // namespace nuvel::transfer
