@@ -107,12 +107,14 @@ describe('Datos tab', () => {
     await page.goto(here.origin + '/ajustes');
     await page.locator('.atab[data-tab="general"][aria-selected="true"]').waitFor();
 
-    const commands = ['leer_password_backup', 'listar_respaldos_locales', 'leer_config_webdav', 'estado_servidor_local'];
-    const keys = ['sync_ultimo_resumen', 'sync_carpeta', 'sync_auto_activo'];
-    const loaded = () =>
-      commands.every((n) => asked.some((c) => c.name === n)) &&
-      keys.every((k) => asked.some((c) => c.name === 'get_setting' && c.args.key === k));
-    await eventually(loaded, 'the Datos loads with the General tab shown');
+    // The automatic sync reads the password, the folder settings and WebDAV
+    // too; these reads are the tab's alone.
+    const own = {
+      backups: () => asked.filter((c) => c.name === 'listar_respaldos_locales').length,
+      server: () => asked.filter((c) => c.name === 'estado_servidor_local').length,
+      lastSync: () => asked.filter((c) => c.name === 'get_setting' && c.args.key === 'sync_ultimo_resumen').length
+    };
+    await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
     assert.equal(await page.locator('.datos-tab').count(), 0);
 
     const away = async () => {
@@ -142,7 +144,7 @@ describe('Datos tab', () => {
     assert.equal(await page.locator('[data-dialog="modo"]').count(), 1);
     await shoot(page, 'vuelta');
     // Read once for the visit, not again at each showing of the tab.
-    assert.equal(asked.filter((c) => c.name === 'leer_password_backup').length, 1);
+    assert.deepEqual([own.backups(), own.server(), own.lastSync()], [1, 1, 1]);
     assert.equal(asked.filter((c) => c.name === 'export_data').length, 1);
     await page.close();
   });
