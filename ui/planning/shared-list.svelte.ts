@@ -13,15 +13,26 @@ export class SharedList<T> {
   value: T | null = $state(null);
   private order = new ReadOrder();
   private tickRead: { tick: number; read: Promise<T> } | null = null;
+  private latest: Promise<T> | null = null;
 
   constructor(private readonly read: () => Promise<T>) {}
 
   // Always asks; rejects with the failing command's text, keeping the list.
-  async load(): Promise<T> {
+  // Settles once the list shows this read or a later one, so that a caller
+  // overtaken by another part's read still finds the list current.
+  load(): Promise<T> {
     const current = this.order.next();
-    const value = await this.read();
-    if (current()) this.value = value;
-    return value;
+    const landed = this.read().then((value) => {
+      if (current()) this.value = value;
+      return value;
+    });
+    this.latest = landed;
+    return landed.then((value) => (current() ? value : this.settled()));
+  }
+
+  private settled(): Promise<T> {
+    const latest = this.latest!;
+    return latest.then((value) => (latest === this.latest ? value : this.settled()));
   }
 
   // The read for the tick as it stands, shared by every part that asks for it.

@@ -52,15 +52,24 @@ describe('the shared task list', () => {
     expect(list.value).toEqual(listed);
   });
 
-  it('lands the read asked for last, whichever answers first', async () => {
+  it.each([
+    ['the earlier', [0, 1]],
+    ['the later', [1, 0]]
+  ])('lands the read asked for last when %s answers first, and settles an overtaken one only then', async (_what, order) => {
     const list = createTaskList();
-    let answerSlow: (v: Tarea[]) => void = () => {};
-    answers.set('list_tasks', () => new Promise<Tarea[]>((r) => (answerSlow = r)));
-    const slow = list.load();
-    answers.set('list_tasks', () => [tarea(9)]);
-    await list.load();
-    answerSlow([tarea(1)]);
-    await slow;
+    const gates: Array<(v: Tarea[]) => void> = [];
+    answers.set('list_tasks', () => new Promise<Tarea[]>((r) => gates.push(r)));
+    const first = list.load();
+    const second = list.load();
+    let settled = false;
+    void first.then(() => (settled = true));
+    const lists = [[tarea(1)], [tarea(9)]];
+    gates[order[0]](lists[order[0]]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(false);
+    gates[order[1]](lists[order[1]]);
+    expect((await first).map((t) => t.id)).toEqual([9]);
+    expect((await second).map((t) => t.id)).toEqual([9]);
     expect(list.value?.map((t) => t.id)).toEqual([9]);
   });
 
