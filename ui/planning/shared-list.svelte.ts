@@ -42,15 +42,14 @@ export class SharedList<T> {
     return this.tickRead.read;
   }
 
-  // From a component's script: `open` when it opens (a plain read unless the
-  // part needs more first), then a refresh at each move of the tick while it
-  // is shown. Failures go to `onError`.
-  follow(onError: (e: unknown) => void = () => {}, open: () => Promise<unknown> = () => this.load()): void {
+  // From a component's script: a read when it opens, then a refresh at each
+  // move of the tick while it is shown. Failures go to `onError`.
+  follow(onError: (e: unknown) => void): void {
     let opened = false;
     $effect(() => {
       void refreshTicks.tick;
       untrack(() => {
-        const read = opened ? this.refresh() : open();
+        const read = opened ? this.refresh() : this.load();
         opened = true;
         read.catch(onError);
       });

@@ -166,7 +166,7 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
 
 export type Gamification = ReturnType<typeof createGamification>;
 
-export const gamification = createGamification(temaState, storyProgress);
+const gamification = createGamification(temaState, storyProgress);
 export const {
   gamificationState,
   LOGROS,
