@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "core/error_codes.h"
 #include "credentials/store.h"
 
 using namespace nuvel;
@@ -95,8 +96,10 @@ TEST_F(KeyringStore, BytesThatAreNoTextAreAnErrorNotAValue) {
   EXPECT_EQ(read.error().text(), "Secret Service: valor guardado no es UTF-8 válido.");
 }
 
-// Run with DBUS_SESSION_BUS_ADDRESS naming a socket that does not exist.
-TEST(KeyringAbsent, EveryCallAnswersTheLibrarysText) {
+// Run where no keyring service can be reached: a bus address naming a socket
+// that does not exist, and a bus of its own on which nothing provides or can
+// start the Secret Service.
+TEST(KeyringAbsent, EveryCallAnswersTheNoKeyringCode) {
   auto store = platform_credential_store();
   const std::string target = credential_target(kBackupPasswordEntry);
   auto read = store->read(target);
@@ -106,5 +109,5 @@ TEST(KeyringAbsent, EveryCallAnswersTheLibrarysText) {
   ASSERT_FALSE(write.ok());
   ASSERT_FALSE(remove.ok());
   for (const auto* text : {&read.error().text(), &write.error().text(), &remove.error().text()})
-    EXPECT_EQ(text->rfind("Could not connect", 0), 0u) << *text;
+    EXPECT_EQ(*text, kNoKeyringText);
 }

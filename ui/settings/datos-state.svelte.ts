@@ -5,10 +5,10 @@
 // ends, so a second press never starts it twice.
 
 import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
-import { errorText as reasonText, invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
+import { invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText } from '$story/texts';
-import { errorText, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
+import { errorText, isNoKeyring, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
 import {
   SYNC_AUTO_SETTING,
   SYNC_FOLDER_SETTING,
@@ -39,6 +39,9 @@ export interface DatosHost {
 
 export class DatosState {
   storedPassword: string | null = $state(null);
+  // The desktop has no keyring service, so no password can be kept: the
+  // password section and the sync block say so and what to do.
+  noKeyring = $state(false);
   protect = $state(false);
   dialog: PasswordDialog = $state('none');
   typed = $state('');
@@ -83,7 +86,10 @@ export class DatosState {
         this.storedPassword = p ? p : null;
         this.protect = this.storedPassword !== null;
       },
-      () => (this.storedPassword = null)
+      (e) => {
+        this.storedPassword = null;
+        this.noKeyring = isNoKeyring(e);
+      }
     );
     this.loadLastSync();
     const folderLoaded = Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
@@ -137,9 +143,11 @@ export class DatosState {
     try {
       await invoke('guardar_password_backup', { password });
     } catch (e) {
-      this.dialogError = reasonText(e);
+      this.noKeyring = isNoKeyring(e);
+      this.dialogError = errorText(e, 'password');
       return;
     }
+    this.noKeyring = false;
     this.storedPassword = password;
     this.dialog = 'none';
     const next = this.pending;
@@ -155,7 +163,7 @@ export class DatosState {
   }
 
   async forgetPassword(): Promise<void> {
-    await invoke('borrar_password_backup').catch(this.fail);
+    await invoke('borrar_password_backup').catch((e) => this.fail(errorText(e, 'password')));
     this.storedPassword = null;
   }
 

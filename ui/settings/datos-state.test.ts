@@ -206,3 +206,34 @@ describe('folder sync', () => {
     expect([d.folder, d.autoFolder, d.dialog]).toEqual([null, false, 'none']);
   });
 });
+
+describe('the backup password without a keyring service', () => {
+  it('says so from the load and on a failed create, in the user language, and stores nothing', async () => {
+    idiomaPref.pref = 'es';
+    const { d, errors } = state();
+    answers.set('leer_password_backup', fail('SIN_LLAVERO'));
+    answers.set('guardar_password_backup', fail('SIN_LLAVERO'));
+    await d.load();
+    await vi.waitFor(() => expect(d.noKeyring).toBe(true));
+    d.openCreate(null);
+    d.typed = d.repeated = 'clave segura';
+    await d.confirmCreate();
+    expect(d.dialog).toBe('crear');
+    expect(d.dialogError).toMatch(/^Este escritorio no tiene un servicio de llavero/);
+    expect(d.storedPassword).toBeNull();
+    expect(errors).toEqual([]);
+  });
+
+  it('a keyring that answers again clears the word; another failure shows as it came', async () => {
+    const { d } = state();
+    d.noKeyring = true;
+    answers.set('guardar_password_backup', fail('Object does not exist at path “/org/freedesktop/secrets/collection/login”'));
+    d.openCreate(() => {});
+    d.typed = d.repeated = 'clave segura';
+    await d.confirmCreate();
+    expect([d.noKeyring, d.dialogError]).toEqual([false, 'Object does not exist at path “/org/freedesktop/secrets/collection/login”']);
+    answers.set('guardar_password_backup', () => null);
+    await d.confirmCreate();
+    expect([d.noKeyring, d.storedPassword, d.dialog]).toEqual([false, 'clave segura', 'none']);
+  });
+});

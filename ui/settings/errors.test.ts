@@ -2,7 +2,15 @@ import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { idiomaPref } from '$base/texts';
-import { RECOGNISED_CODES, errorText, isWrongPassword, isWrongPasswordSync, needsPassword, type ErrorContext } from './errors';
+import {
+  RECOGNISED_CODES,
+  errorText,
+  isNoKeyring,
+  isWrongPassword,
+  isWrongPasswordSync,
+  needsPassword,
+  type ErrorContext
+} from './errors';
 
 beforeEach(() => {
   idiomaPref.pref = 'en';
@@ -67,6 +75,41 @@ describe('failures by where they happened', () => {
   });
 });
 
+describe('no keyring service', () => {
+  const contexts: ErrorContext[] = [
+    'password',
+    'webdav',
+    'sync_webdav',
+    'sync_carpeta',
+    'import',
+    'import_password',
+    'restore',
+    'pareo_codigo',
+    'pareo_descubierto'
+  ];
+
+  it('reads the same wherever a password was needed, in the user language, with what to do', () => {
+    for (const lang of ['en', 'de', 'ja'] as const) {
+      idiomaPref.pref = lang;
+      const shown = new Set(contexts.map((place) => errorText(new Error('SIN_LLAVERO'), place)));
+      expect(shown.size).toBe(1);
+      expect([...shown][0]).toMatch(/GNOME Keyring/);
+      expect([...shown][0]).not.toMatch(/SIN_LLAVERO/);
+    }
+    idiomaPref.pref = 'es';
+    expect(errorText('SIN_LLAVERO', 'password')).toMatch(/^Este escritorio no tiene un servicio de llavero/);
+  });
+
+  it('is told only by the exact code', () => {
+    expect(isNoKeyring('SIN_LLAVERO')).toBe(true);
+    expect(isNoKeyring(new Error('SIN_LLAVERO'))).toBe(true);
+    expect(isNoKeyring('Could not connect: No such file or directory')).toBe(false);
+    expect(errorText('Could not connect: No such file or directory', 'password')).toBe(
+      'Could not connect: No such file or directory'
+    );
+  });
+});
+
 describe('codes shared with the native side', () => {
   // The native side's one list of codes: every string literal of this header.
   const header = readFileSync(new URL('../../src/core/include/core/error_codes.h', import.meta.url), 'utf8');
@@ -85,6 +128,7 @@ describe('codes shared with the native side', () => {
 
   // Whether a place words codes one by one; a new place must say.
   const WORDS_CODES: Record<ErrorContext, boolean> = {
+    password: true,
     webdav: true,
     sync_webdav: true,
     sync_carpeta: true,

@@ -29,15 +29,19 @@ const WEBDAV_HTTP = 'WEBDAV_HTTP_';
 export const PASSWORD_REQUIRED = 'SE_REQUIERE_CONTRASEÑA';
 export const WRONG_PASSWORD = 'CONTRASEÑA_INCORRECTA';
 const BACKUP_WITHOUT_IDENTITY = 'RESPALDO_SIN_IDENTIDAD';
+// The desktop has no keyring service: no password can be stored or read.
+const NO_KEYRING = 'SIN_LLAVERO';
 
 // Every code that the checks below compare a failure with, the status prefix
 // included. A test holds it against the native side's list of codes, so a
 // code compared here must be listed here.
 export const RECOGNISED_CODES: readonly string[] = [
-  ...new Set([...Object.keys(WEBDAV_CODES), WEBDAV_HTTP, PASSWORD_REQUIRED, WRONG_PASSWORD, BACKUP_WITHOUT_IDENTITY])
+  ...new Set([...Object.keys(WEBDAV_CODES), WEBDAV_HTTP, PASSWORD_REQUIRED, WRONG_PASSWORD, BACKUP_WITHOUT_IDENTITY, NO_KEYRING])
 ];
 
-// Where a failure happened decides how it is worded:
+// Where a failure happened decides how it is worded (a missing keyring
+// service reads the same everywhere, with what to do about it):
+// - `password`: creating, reading or forgetting the backup password;
 // - `webdav`: saving, testing or disconnecting the WebDAV connection;
 // - `sync_webdav`, `sync_carpeta`: a synchronisation through the WebDAV server
 //   or the shared folder (a wrong password also switches automatic sync off:
@@ -47,6 +51,7 @@ export const RECOGNISED_CODES: readonly string[] = [
 // - `pareo_codigo`, `pareo_descubierto`: applying a pairing code, pairing with a
 //   server found on the network (any failure gets one fixed text).
 export type ErrorContext =
+  | 'password'
   | 'webdav'
   | 'sync_webdav'
   | 'sync_carpeta'
@@ -83,7 +88,10 @@ function wrongPasswordText(): string {
 // rejected with.
 export function errorText(reason: unknown, context: ErrorContext): string {
   const text = reasonText(reason);
+  if (text === NO_KEYRING) return temaText('llavero_ausente');
   switch (context) {
+    case 'password':
+      return text;
     case 'webdav':
       return webdavText(text);
     case 'sync_webdav':
@@ -116,4 +124,10 @@ export function isWrongPassword(reason: unknown): boolean {
 // A synchronisation failing this way switches its automatic sync off.
 export function isWrongPasswordSync(reason: unknown): boolean {
   return reasonText(reason) === WRONG_PASSWORD;
+}
+
+// The desktop has no keyring service: the screens say so where a password
+// would be kept, rather than asking for one.
+export function isNoKeyring(reason: unknown): boolean {
+  return reasonText(reason) === NO_KEYRING;
 }

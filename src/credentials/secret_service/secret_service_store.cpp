@@ -4,6 +4,7 @@
 // empty and a zero character survives.
 #include <libsecret/secret.h>
 
+#include "core/error_codes.h"
 #include "core/utf8.h"
 #include "credentials/store.h"
 
@@ -32,10 +33,56 @@ const SecretSchema* credential_schema() {
   return &schema;
 }
 
-// The library's own message is the answer: it tells the user which part of
-// the desktop did not respond.
+constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
+
+bool bus_answers_true(GDBusConnection* bus, const char* method, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", method, g_variant_new("(s)", name),
+                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (!reply) return false;
+  gboolean answer = FALSE;
+  g_variant_get(reply, "(b)", &answer);
+  g_variant_unref(reply);
+  return answer;
+}
+
+bool name_is_activatable(GDBusConnection* bus, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                                                G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (!reply) return false;
+  GVariantIter* names = nullptr;
+  g_variant_get(reply, "(as)", &names);
+  bool found = false;
+  const gchar* each = nullptr;
+  while (!found && g_variant_iter_loop(names, "&s", &each)) found = g_strcmp0(each, name) == 0;
+  g_variant_iter_free(names);
+  g_variant_unref(reply);
+  return found;
+}
+
+// Asked only after a call failed: whether the failure is the desktop having
+// no keyring service at all (no session bus, or nobody on it that owns or can
+// be started for the Secret Service name), which the user mends by starting
+// or installing one, rather than a keyring that answered with a fault.
+bool no_keyring_service(const GError* error) {
+  if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
+    return true;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return true;
+  bool provided = bus_answers_true(bus, "NameHasOwner", kSecretServiceName) ||
+                  name_is_activatable(bus, kSecretServiceName);
+  g_object_unref(bus);
+  return !provided;
+}
+
+// A missing keyring service answers its code, which the page words in the
+// user's language; any other failure answers the library's own message,
+// which tells which part of the desktop did not respond.
 Error take_error(GError* error) {
-  Error answer(error->message ? error->message : "Secret Service error");
+  Error answer(no_keyring_service(error) ? kNoKeyringText
+                                         : (error->message ? error->message : "Secret Service error"));
   g_error_free(error);
   return answer;
 }

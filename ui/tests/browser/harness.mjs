@@ -45,11 +45,15 @@ const CHROMIUM_ARGS = [
 /**
  * @param {string} devhostPath
  * @param {string} dataDir
+ * @param {Record<string, string>} env
  * @returns {Promise<{ child: import('node:child_process').ChildProcess, origin: string }>}
  */
-function startDevhost(devhostPath, dataDir) {
+function startDevhost(devhostPath, dataDir, env) {
   return new Promise((resolvePromise, reject) => {
-    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+      env: { ...process.env, ...env }
+    });
     const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
     let out = '';
     child.stdout.on('data', (chunk) => {
@@ -68,11 +72,13 @@ function startDevhost(devhostPath, dataDir) {
 }
 
 /**
- * Starts the dev host and the browser.
+ * Starts the dev host and the browser; `devhostEnv` adds to the dev host's
+ * environment.
  * @param {string} devhostPath
+ * @param {{ devhostEnv?: Record<string, string> }} [options]
  * @returns {Promise<Session>}
  */
-export async function openSession(devhostPath) {
+export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
   mkdirSync(join(scratch, 'xdg'));
   /** @type {import('node:child_process').ChildProcess | undefined} */
@@ -93,7 +99,7 @@ export async function openSession(devhostPath) {
     rmSync(scratch, { recursive: true, force: true });
   };
   try {
-    const started = await startDevhost(devhostPath, join(scratch, 'data'));
+    const started = await startDevhost(devhostPath, join(scratch, 'data'), devhostEnv);
     devhost = started.child;
     const { origin } = started;
     const browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {

@@ -54,7 +54,9 @@ async function shownScreen(page) {
 }
 
 before(async () => {
-  session = await openSession(devhostPath);
+  // No keyring service: a bus address where nothing listens, so the suite
+  // never reaches a developer's own keyring.
+  session = await openSession(devhostPath, { devhostEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/nuvel-test-bus' } });
   ({ origin, context } = session);
   // The browser answers in English unless the stored preference says otherwise.
   await call('set_setting', { key: 'tema_idioma', value: 'en' });
@@ -458,6 +460,31 @@ describe('Ajustes', () => {
     assert.equal(await page.locator('[data-section="bandeja"] .dtoggle').getAttribute('aria-checked'), 'true');
     assert.equal(await call('get_setting', { key: 'escritorio_bandeja_activo' }), '0');
     await page.close();
+  });
+
+  it('says in the user language that the desktop has no keyring, where a password would be kept', async () => {
+    await call('set_setting', { key: 'tema_idioma', value: 'es' });
+    const es = texts('es');
+    try {
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        const page = await openPage('/ajustes', { colorScheme: scheme });
+        await page.locator('.atab[data-tab="datos"]').click();
+        const cifrado = page.locator('[data-section="cifrado"]');
+        const sync = page.locator('[data-section="sync"]');
+        assert.equal(await cifrado.locator('[data-hint="sin-llavero"]').textContent(), es.llavero_ausente);
+        assert.equal(await sync.locator('[data-hint="sin-llavero"]').textContent(), es.llavero_ausente);
+        assert.equal(await sync.locator('[data-hint="requiere-password"]').count(), 0);
+        await cifrado.locator('[data-action="crear-pw"]').click();
+        await cifrado.locator('input[type="password"]').first().fill('clave segura');
+        await cifrado.locator('input[type="password"]').nth(1).fill('clave segura');
+        await cifrado.locator('button[type="submit"]').click();
+        await cifrado.locator('.pw-dialog .d-error', { hasText: es.llavero_ausente }).waitFor();
+        await page.screenshot({ path: join(shotsDir, `ajustes-sin-llavero-${scheme}.png`), fullPage: true, animations: 'disabled' });
+        await page.close();
+      }
+    } finally {
+      await call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
   });
 
   it('keeps screenshots of its tabs and of the schedule editor in both schemes', async () => {

@@ -7,6 +7,10 @@
 
 namespace nuvel {
 
+// The credential store: no keyring service on the session bus (no bus, or
+// nobody there provides the Secret Service), so no password can be kept.
+inline constexpr const char* kNoKeyringText = "SIN_LLAVERO";
+
 // Backups and their password envelope.
 inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";
 inline constexpr const char* kWrongPasswordText = "CONTRASEÑA_INCORRECTA";
