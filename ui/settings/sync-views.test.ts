@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { idiomaPref } from '$base/texts';
 import {
   connectedText,
+  fingerprintPieces,
   hostOf,
   initialMethod,
   serverAddressText,
@@ -63,6 +64,18 @@ describe('texts', () => {
     const status: EstadoServidorLocal = { puerto: 8443, huella: 'AA', ip: '192.168.1.4', anunciado: true, password: 'p' };
     expect(serverAddressText(status)).toBe('Address: 192.168.1.4:8443');
     expect(serverAddressText({ ...status, ip: null })).toMatch(/^Couldn't detect this computer's network address/);
+  });
+});
+
+describe('fingerprint pieces', () => {
+  it.each([
+    ['AB:CD:0F', ['AB:', 'CD:', '0F']],
+    ['0123456789abcdef01', ['0123', '4567', '89ab', 'cdef', '01']],
+    ['AB::CD:', ['AB:', ':', 'CD:']],
+    ['', []]
+  ])('%s wraps only between %o', (huella, pieces) => {
+    expect(fingerprintPieces(huella)).toEqual(pieces);
+    expect(fingerprintPieces(huella).join('')).toBe(huella);
   });
 });
 

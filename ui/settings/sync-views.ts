@@ -9,6 +9,13 @@ export type SyncMethod = 'webdav' | 'carpeta' | 'servidor-local';
 export type PairingMode = 'ninguno' | 'codigo' | 'buscar';
 export type WebdavView = 'conectado' | 'codigo' | 'buscar' | 'formulario';
 
+// A fingerprint cut where a long one may wrap: after each colon of the
+// written form ("AB:CD" gives "AB:" and "CD"), and every four characters of a
+// run without colons (a peer may send the bare digits).
+export function fingerprintPieces(huella: string): string[] {
+  return huella.match(/[^:]{1,4}:?|:/g) ?? [];
+}
+
 // What `leer_config_webdav` answers.
 export interface VistaConfigWebdav {
   url: string;
