@@ -177,6 +177,16 @@ describe('Datos tab', () => {
     const json = /** @type {string} */ (await other.call('export_data', { password: null }));
     const page = await openDatos();
     await chooseImport(page, 'otro.json', json);
+    // The choice below the import button comes into view with the focus on it.
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar', null, { timeout: 5000 });
+    await page.waitForFunction(
+      () => {
+        const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
+        return !!box && box.top >= 0 && box.bottom <= innerHeight;
+      },
+      null,
+      { timeout: 5000 }
+    );
     await shoot(page, 'modo');
     await page.locator('[data-modo="fusionar"]').click();
     await message(page).filter({ hasText: /^Merged from your other device: 1 task/ }).waitFor();
