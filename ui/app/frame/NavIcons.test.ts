@@ -1,5 +1,6 @@
 import { render } from 'svelte/server';
 import { afterEach, describe, expect, it } from 'vitest';
+import { idiomaPref } from '$base/texts';
 import { temaState } from '$story/tema-state.svelte';
 import { compiledPack } from '$story/testing';
 import NavIcons from './NavIcons.svelte';
@@ -29,12 +30,22 @@ describe('NavIcons', () => {
   });
 
   it('shows the done mark and the "al día" title, keeping the accessible label', () => {
+    idiomaPref.pref = 'es';
     const row = items({ current: 'tareas', tasksClean: true, routinesClean: true });
     expect(row[1]).toMatchObject({ badge: true, title: 'Tareas al día', label: 'Tareas' });
     expect(row[2]).toMatchObject({ badge: true, title: 'Eventos al día', label: 'Eventos' });
     expect(row.filter((i) => i.badge)).toHaveLength(2);
     const plain = items({ current: 'tareas' });
     expect(plain[1]).toMatchObject({ badge: false, title: 'Tareas', label: 'Tareas' });
+  });
+
+  it('names every item in the interface language', () => {
+    idiomaPref.pref = 'en';
+    const row = items({ current: 'vuro', tasksClean: true });
+    expect(row.map((i) => i.label)).toEqual(['Home', 'Tasks', 'Events', 'Log', 'Settings']);
+    expect(row.map((i) => i.title)).toEqual(['Home', 'Tasks all done', 'Events', 'Log', 'Settings']);
+    idiomaPref.pref = 'de';
+    expect(items({ current: 'vuro' }).map((i) => i.title)).toEqual(['Start', 'Aufgaben', 'Termine', 'Chronik', 'Einstellungen']);
   });
 
   it("uses the story's own icon where it names one and the built-in icon elsewhere", () => {

@@ -1,6 +1,7 @@
 // Every interface language on the real native side: the language stored in
 // tema_idioma through set_setting picks the table, a few screens show that
-// table's texts, and nothing on them is a raw key or an English fallback.
+// table's texts, and nothing on them (the frame's navigation included) is a
+// raw key or a text of another language's table.
 //
 //   node tests/browser/languages.mjs DEVHOST SCREENSHOT_DIR
 //
@@ -97,10 +98,14 @@ describe('interface languages', { timeout: 420_000 }, () => {
   }
 
   for (const lang of LANGUAGES) {
-    it(`${lang}: the screens show its texts, no raw key and no English fallback`, { timeout: 55_000 }, async () => {
+    it(`${lang}: the screens show its texts, no raw key and no other language's text`, { timeout: 55_000 }, async () => {
       const table = texts(lang);
       const own = new Set(strings(table));
-      const englishOnly = new Set(strings(en).filter((text) => !own.has(text)));
+      const foreign = new Set(
+        LANGUAGES.filter((other) => other !== lang)
+          .flatMap((other) => strings(texts(other)))
+          .filter((text) => !own.has(text))
+      );
       await session.call('set_setting', { key: 'tema_idioma', value: lang });
       const visits = SCREENS.map(([path, expected]) => async () => {
         const page = await openIn(lang, path, 'light');
@@ -114,7 +119,7 @@ describe('interface languages', { timeout: 420_000 }, () => {
         }
         const seen = await shownTexts(page);
         assert.deepEqual(seen.filter((text) => keys.has(text)), [], `${lang} ${path}: raw keys`);
-        assert.deepEqual(seen.filter((text) => englishOnly.has(text)), [], `${lang} ${path}: English fallbacks`);
+        assert.deepEqual(seen.filter((text) => foreign.has(text)), [], `${lang} ${path}: another language's texts`);
         await page.close();
       });
       // One screen with a heading and a sentence, in both schemes, for a person to look at.
