@@ -25,3 +25,4 @@ export {
   type TextValue
 } from './catalogue';
 export { idiomaPref, idiomaSistema, idiomaActual } from './language.svelte';
+export { wordInSentence } from './case';
