@@ -144,6 +144,33 @@ describe('Tareas', () => {
     await diary.close();
   });
 
+  it('the day review keeps the keyboard inside, and closes on Escape or its close button', async () => {
+    const task = await addTask('revisar el día');
+    const page = await openPage('/bandeja');
+    const opener = page.locator('[data-action="review"]');
+    const dialog = page.locator('[role="dialog"][data-dialog="review"]');
+    try {
+      await opener.click();
+      await dialog.waitFor();
+      const inside = () => page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'));
+      assert.equal(await inside(), true);
+      for (let i = 0; i < 6; i++) {
+        await page.keyboard.press(i % 2 ? 'Shift+Tab' : 'Tab');
+        assert.equal(await inside(), true, `after ${i + 1} presses`);
+      }
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      // The focus goes back to the button that opened it.
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-action')), 'review');
+      await opener.click();
+      await dialog.locator('[data-action="close"]').click();
+      await dialog.waitFor({ state: 'detached' });
+    } finally {
+      await page.close();
+      await call('delete_task', { id: task.id });
+    }
+  });
+
   it('keeps a screenshot with schedules, groups, a postponed task and an open menu', async () => {
     const hoy = new Date().getDay();
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#10b981' });
