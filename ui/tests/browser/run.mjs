@@ -142,14 +142,57 @@ describe('navigation row', () => {
     await page.close();
   });
 
-  it('labels its items in Spanish for the fixed names and from the texts for the others', async () => {
+  it('labels its items from the texts of the interface language', async () => {
     // Ajustes marks no screen as cleared.
     const page = await openPage('/ajustes');
     await shownScreen(page);
+    const en = texts('en');
     const labels = await page.locator('nav a.ni').evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
-    assert.deepEqual(labels, ['Inicio', 'Tareas', 'Eventos', texts('en').cronica, texts('en').ajustes_label]);
+    assert.deepEqual(labels, [en.nav_inicio, en.tareas_titulo, en.eventos_titulo, en.cronica, en.ajustes_label]);
     assert.equal(await page.locator('nav .badge').count(), 0);
     await page.close();
+  });
+});
+
+describe('one frame', () => {
+  it('keeps the navigation, the margins and the title size from screen to screen', async () => {
+    const page = await openPage('/');
+    try {
+      for (const width of [600, 1000]) {
+        await page.setViewportSize({ width, height: 760 });
+        /** @type {Record<string, unknown>[]} */
+        const frames = [];
+        for (const [screen, path] of [
+          ['vuro', '/'],
+          ['tareas', '/bandeja'],
+          ['rutinas', '/rutinas'],
+          ['registro', '/registro'],
+          ['ajustes', '/ajustes']
+        ]) {
+          await page.goto(origin + path);
+          await page.locator(`main[data-screen="${screen}"] nav a.ni`).first().waitFor();
+          frames.push(
+            await page.evaluate(() => {
+              const main = /** @type {HTMLElement} */ (document.querySelector('main[data-screen]'));
+              const style = getComputedStyle(main);
+              const box = main.getBoundingClientRect();
+              const nav = /** @type {HTMLElement} */ (main.querySelector('nav')).getBoundingClientRect();
+              const title = /** @type {HTMLElement} */ (main.querySelector('h1, .ctx-title'));
+              return {
+                contentLeft: Math.round(box.left + parseFloat(style.paddingLeft)),
+                contentRight: Math.round(box.right - parseFloat(style.paddingRight)),
+                navRight: Math.round(nav.right),
+                navTop: Math.round(nav.top),
+                titleSize: getComputedStyle(title).fontSize
+              };
+            })
+          );
+        }
+        for (const frame of frames.slice(1)) assert.deepEqual(frame, frames[0], `at ${width} px`);
+      }
+    } finally {
+      await page.close();
+    }
   });
 });
 
