@@ -144,6 +144,33 @@ describe('Tareas', () => {
     await diary.close();
   });
 
+  it('clamps a long task in the list, shows it whole once opened, and edits it in a field that shows it whole', async () => {
+    const long = 'revisar ' + 'el informe trimestral con todas sus notas '.repeat(12).trim();
+    assert.ok(long.length >= 500);
+    const task = await addTask(long);
+    const page = await openPage('/bandeja');
+    try {
+      await page.setViewportSize({ width: 600, height: 900 });
+      const text = page.locator(`li.task[data-task="${task.id}"] .task-text`);
+      const whole = (/** @type {import('playwright-core').Locator} */ at) => at.evaluate((el) => el.scrollHeight <= el.clientHeight + 1);
+      const height = () => text.evaluate((el) => el.getBoundingClientRect().height);
+      await text.waitFor();
+      // A few lines in the list, the rest cut off.
+      assert.equal(await whole(text), false);
+      assert.ok((await height()) < 80, `the list gives it ${await height()} px`);
+      await page.locator(`li.task[data-task="${task.id}"] .task-btn`).click();
+      assert.equal(await whole(text), true);
+      assert.ok((await height()) > 80);
+      await page.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
+      const field = page.locator(`li.edit[data-edit="${task.id}"] .edit-text`);
+      assert.equal(await field.inputValue(), long);
+      assert.equal(await whole(field), true);
+    } finally {
+      await page.close();
+      await call('delete_task', { id: task.id });
+    }
+  });
+
   it('the day review keeps the keyboard inside, and closes on Escape or its close button', async () => {
     const task = await addTask('revisar el día');
     const page = await openPage('/bandeja');
