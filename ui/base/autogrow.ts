@@ -6,7 +6,9 @@ export function oneLine(text: string): string {
   return text.replace(/\r\n|[\r\n]/g, ' ');
 }
 
-export function autogrow(area: HTMLTextAreaElement) {
+// `value` is the bound text, so a text set from the script refits too; the
+// area's height counts its border, so give it `box-sizing: border-box`.
+export function autogrow(area: HTMLTextAreaElement, value?: string) {
   const fit = () => {
     area.style.height = 'auto';
     area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
@@ -37,9 +39,18 @@ export function autogrow(area: HTMLTextAreaElement) {
     fit();
   });
   resize.observe(area);
+  // The bound text reaches the area after the action starts.
+  const first = requestAnimationFrame(fit);
   fit();
   return {
+    update(next?: string) {
+      if (next !== value) {
+        value = next;
+        fit();
+      }
+    },
     destroy() {
+      cancelAnimationFrame(first);
       area.removeEventListener('input', onInput);
       area.removeEventListener('keydown', onKey);
       resize.disconnect();

@@ -252,4 +252,46 @@ describe('focus session', () => {
     await page.locator('section.vuro').waitFor();
     await page.close();
   });
+
+  it('counts every round of the day on the round-end line', async () => {
+    await clearAll();
+    const task = await addTask('Escribir el resumen');
+    await call('set_vuro', { id: task.id });
+    const page = await openInicio();
+    try {
+      await page.locator('section.vuro [data-action="start"]').click();
+      for (const n of [1, 2]) {
+        await page.locator('section.session[data-state="running"]').waitFor();
+        await page.locator('section.session .ses-btn.main').click();
+        await page.locator('section.session[data-state="finished"]').waitFor();
+        const line = en.session_avanzaste.replace('{fm}', en.vuro_min).replace('{n}', String(n));
+        await page.locator('section.session .ses-task', { hasText: line }).waitFor({ timeout: 5000 });
+        if (n === 1) await page.locator('section.session .ses-btn', { hasText: en.session_otra_ronda }).click();
+      }
+      assert.equal((await sessionsRecorded()).filter((r) => r.text === 'Escribir el resumen').length, 2);
+      await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
+      await page.locator('section.vuro').waitFor();
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('a "!!!" capture that opens the session lets go of the capture line', async () => {
+    await clearAll();
+    const page = await openInicio();
+    try {
+      const input = page.locator('.cap-input');
+      await input.fill('!!! Llamar al banco');
+      await input.press('Enter');
+      await page.locator('section.session[data-state="running"]').waitFor();
+      await page.locator('.cap-backdrop').waitFor({ state: 'detached', timeout: 3000 });
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('cap-input') ?? false), false);
+      // The first click on the round already reaches it.
+      await page.locator('section.session .ses-btn.main').click();
+      await page.locator('section.session[data-state="finished"]').waitFor({ timeout: 3000 });
+      await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -152,19 +152,24 @@ describe('Tareas', () => {
     try {
       await page.setViewportSize({ width: 600, height: 900 });
       const text = page.locator(`li.task[data-task="${task.id}"] .task-text`);
-      const whole = (/** @type {import('playwright-core').Locator} */ at) => at.evaluate((el) => el.scrollHeight <= el.clientHeight + 1);
+      const whole = async (/** @type {import('playwright-core').Locator} */ at) => {
+        const [scroll, client] = await at.evaluate((el) => [el.scrollHeight, el.clientHeight]);
+        return scroll <= client + 1;
+      };
       const height = () => text.evaluate((el) => el.getBoundingClientRect().height);
       await text.waitFor();
       // A few lines in the list, the rest cut off.
       assert.equal(await whole(text), false);
       assert.ok((await height()) < 80, `the list gives it ${await height()} px`);
       await page.locator(`li.task[data-task="${task.id}"] .task-btn`).click();
-      assert.equal(await whole(text), true);
+      assert.equal(await whole(text), true, `opened: ${await text.evaluate((el) => [el.scrollHeight, el.clientHeight])}`);
       assert.ok((await height()) > 80);
       await page.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
       const field = page.locator(`li.edit[data-edit="${task.id}"] .edit-text`);
       assert.equal(await field.inputValue(), long);
-      assert.equal(await whole(field), true);
+      assert.equal(await whole(field), true, `the field: ${await field.evaluate((el) => [el.scrollHeight, el.clientHeight, el.style.height])}`);
+      await page.screenshot({ path: join(shotsDir, 'tareas-larga-editada-light.png'), fullPage: true, animations: 'disabled' });
+      await screenshots('tareas-larga', '/bandeja', async (p) => void (await p.locator(`li.task[data-task="${task.id}"]`).waitFor()));
     } finally {
       await page.close();
       await call('delete_task', { id: task.id });
