@@ -5,9 +5,10 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { newFindings } from './a11y.mjs';
 
 /**
  * @typedef {object} Session
@@ -92,11 +93,14 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
     process.exit(1); // Playwright ends the browsers it launched as the process exits
   }, DEADLINE_MS);
   watchdog.unref();
+  /** @type {string[]} */
+  const findings = [];
   const close = async () => {
     clearTimeout(watchdog);
     await context?.close();
     devhost?.kill();
     rmSync(scratch, { recursive: true, force: true });
+    assert.deepEqual([...new Set(findings)], [], 'accessibility findings on the pages shot');
   };
   try {
     const started = await startDevhost(devhostPath, join(scratch, 'data'), devhostEnv);
@@ -111,6 +115,16 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
       env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
     });
     context = browser;
+    // Every page shot is checked for accessibility as it stands; the findings
+    // fail the suite when it closes.
+    browser.on('page', (page) => {
+      const shoot = page.screenshot.bind(page);
+      page.screenshot = async (options) => {
+        const where = options?.path ? basename(options.path, '.png') : page.url();
+        findings.push(...(await newFindings(page, where)));
+        return shoot(options);
+      };
+    });
     // Stands in for the desktop shell's page script, which turns the page's
     // Notification object into the shell's notification plugin (here the dev
     // host's recording double).

@@ -823,6 +823,21 @@ describe('composer and capture', () => {
     await page.close();
   });
 
+  it('tells the chosen mood from the others in both schemes', async () => {
+    for (const colorScheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openPage('/', { colorScheme });
+      await page.locator('.en-btn[data-level="media"]').click();
+      await page.locator('.en-btn.active[data-level="media"]').waitFor();
+      const look = (/** @type {string} */ level) =>
+        page.locator(`.en-btn[data-level="${level}"]`).evaluate((el) => {
+          const style = getComputedStyle(el);
+          return [style.color, style.backgroundColor, style.borderColor].join(' ');
+        });
+      assert.notEqual(await look('media'), await look('baja'), colorScheme);
+      await page.close();
+    }
+  });
+
   it('starts a "!!" task in the engine, and Done marks it done with its work stretch', async () => {
     const page = await openPage('/');
     await capture(page, '!!texto urgente');

@@ -1,0 +1,74 @@
+// The accessibility check of the browser suites: axe-core's WCAG 2.1 A and
+// AA rules (contrast, names, roles and the rest) over a page as it stands,
+// failing on any finding not left on purpose (LEFT below). The harness runs
+// it on every page a suite takes a screenshot of, in both schemes.
+//
+// Left out, with the reason:
+// - `meta-viewport`: the page shell's viewport line turns off pinch zoom on
+//   purpose (the web view is an app window; the desktop zooms with its own keys).
+//
+// The accent tint of `card-acento` cards is a pseudo-element laid behind the
+// card's content, which axe cannot see through (it reports every card's text
+// as undecided). While it measures, the same tint is laid on the card itself
+// as one solid colour, so the contrast it judges is the one a person sees.
+import assert from 'node:assert/strict';
+import AxeBuilder from '@axe-core/playwright';
+
+const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+const LEFT_OUT = ['meta-viewport'];
+
+const SOLID_TINT = `
+  .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 8%, #fff); }
+  html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 16%, #242422); }
+  .card-acento::before { content: none !important; }
+`;
+
+/**
+ * The findings on the page, one line each: rule, element, and what axe saw.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<string[]>}
+ */
+export async function accessibilityFindings(page) {
+  const style = await page.addStyleTag({ content: SOLID_TINT });
+  try {
+    const result = await new AxeBuilder({ page }).withTags(TAGS).disableRules(LEFT_OUT).analyze();
+    return result.violations.flatMap((rule) =>
+      rule.nodes.map((node) => {
+        const seen = (node.failureSummary ?? '').split('\n').slice(1, 2).join(' ').trim();
+        return `${rule.id} ${node.target.join(' ')}: ${seen}`;
+      })
+    );
+  } finally {
+    await style.evaluate((el) => /** @type {Element} */ (el).remove());
+  }
+}
+
+// Findings left on purpose, each with its reason: rule and element as
+// `findingKey` writes them.
+/** @type {{ key: string, reason: string }[]} */
+export const LEFT = [];
+
+// A finding's rule and element, with the ids of rows taken out, so the same
+// element matches from run to run.
+/** @param {string} finding */
+export const findingKey = (finding) => finding.slice(0, finding.indexOf(':')).replace(/="\d+"/g, '="N"');
+
+/**
+ * The findings of a page that are not left on purpose, each with `where`.
+ * @param {import('playwright-core').Page} page
+ * @param {string} where
+ * @returns {Promise<string[]>}
+ */
+export async function newFindings(page, where) {
+  const left = new Set(LEFT.map((l) => l.key));
+  return (await accessibilityFindings(page)).filter((f) => !left.has(findingKey(f))).map((f) => `${where}: ${f}`);
+}
+
+/**
+ * Fails on any finding not left on purpose; `where` names the screen and scheme.
+ * @param {import('playwright-core').Page} page
+ * @param {string} where
+ */
+export async function checkAccessibility(page, where) {
+  assert.deepEqual(await newFindings(page, where), [], `${where}: accessibility findings`);
+}
