@@ -56,7 +56,11 @@ async function shownScreen(page) {
 before(async () => {
   // No keyring service: a bus address where nothing listens, so the suite
   // never reaches a developer's own keyring.
-  session = await openSession(devhostPath, { devhostEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/nuvel-test-bus' } });
+  session = await openSession(devhostPath, {
+    devhostEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/nuvel-test-bus' },
+    // Every route in both schemes, each also checked for accessibility.
+    deadlineMs: 440_000
+  });
   ({ origin, context } = session);
   // The browser answers in English unless the stored preference says otherwise.
   await call('set_setting', { key: 'tema_idioma', value: 'en' });
