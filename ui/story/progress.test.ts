@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { RecordingHost, compiledPack } from './testing';
+import { RecordingHost, compiledPack, settle } from './testing';
 
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
 vi.mock('$base/invoke', async (original) => ({
@@ -18,6 +18,7 @@ import {
   loadViajeSeed,
   setTemaVar,
   setViajeCamino,
+  startProgressLoaders,
   storyCounter,
   storyLevel,
   temaVarValues,
@@ -36,7 +37,7 @@ beforeEach(() => {
   host.answers.set('get_gamification', () => gam);
   hosts.current = host;
   temaState.id = 'alba';
-  Object.assign(viajeState, { pasos: 0, caminos: {}, nivelBase: null, logrosBase: null, contadoresBase: null });
+  Object.assign(viajeState, { pasos: 0, caminos: {}, nivelBase: null, logrosBase: null, contadoresBase: null, loaded: false });
   temaVars.valores = {};
 });
 
@@ -104,6 +105,19 @@ describe('journey steps', () => {
     temaState.id = 'bruma';
     await loading;
     expect(viajeState).toMatchObject({ pasos: 0, caminos: {}, nivelBase: null });
+  });
+});
+
+describe('loaded', () => {
+  it('is set once every loader of the active story has read, and not for a story left meanwhile', async () => {
+    startProgressLoaders('alba');
+    expect(viajeState.loaded).toBe(false);
+    await settle();
+    expect(viajeState.loaded).toBe(true);
+    startProgressLoaders('alba');
+    temaState.id = 'bruma';
+    await settle();
+    expect(viajeState.loaded).toBe(false);
   });
 });
 
