@@ -73,6 +73,20 @@ describe('awardAndCheckLogros', () => {
     expect(gamificationState.state?.xp).toBe(10);
   });
 
+  it('announces the result once the journey has walked on and the state is read again', async () => {
+    host.settings.set('viaje_pasos_sendero', '5');
+    const seen: Array<{ pasos: number; xp: number | undefined }> = [];
+    const raise = vi.spyOn(gamificationState, 'flashSeq', 'set');
+    raise.mockImplementation(() => seen.push({ pasos: viajeState.pasos, xp: gamificationState.state?.xp }));
+    try {
+      temaState.id = 'sendero';
+      await awardAndCheckLogros('task', 'alta');
+    } finally {
+      raise.mockRestore();
+    }
+    expect(seen).toEqual([{ pasos: 8, xp: 10 }]);
+  });
+
   it('shows nothing and walks nowhere for an award without experience, yet checks the rules', async () => {
     host.answers.set('award', () => result(0));
     temaState.actual = compiledPack({ id: 'sendero', logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } } });
