@@ -45,3 +45,10 @@ export async function refreshDoneToday(): Promise<void> {
     // Keep the old counts.
   }
 }
+
+// Marks a task done, or open again, and recounts today's work at once: the
+// counts must not wait for an award that may fail or never come.
+export async function setTaskDone(id: number, done: boolean): Promise<void> {
+  await invoke('set_done', { id, done });
+  void refreshDoneToday();
+}
