@@ -49,9 +49,15 @@ export function defaultWalk(): ViajeResultado | null {
   return story && inputs ? walkViaje(story, inputs, 3) : null;
 }
 
-// Nodes walked, once the story's own progress has been read; null before.
+// The journey as it stands, not a moment of its loading: the walk's inputs
+// are there and the story's own progress has been read.
+export function journeyKnown(): boolean {
+  return viajeState.loaded && journeyInputs() !== null;
+}
+
+// Nodes walked, once the journey is known; null before.
 export function walkedCount(): number | null {
-  return viajeState.loaded ? (defaultWalk()?.recorridos ?? null) : null;
+  return journeyKnown() ? (defaultWalk()?.recorridos ?? null) : null;
 }
 
 // The active story's earned objects, in its order.
