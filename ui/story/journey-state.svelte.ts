@@ -55,9 +55,10 @@ export function journeyKnown(): boolean {
   return viajeState.loaded && journeyInputs() !== null;
 }
 
-// Nodes walked, once the journey is known; null before.
-export function walkedCount(): number | null {
-  return journeyKnown() ? (defaultWalk()?.recorridos ?? null) : null;
+// Nodes walked in the active story's journey, once it is known; null before.
+export function walkedCount(): { story: string; count: number } | null {
+  const walk = journeyKnown() ? defaultWalk() : null;
+  return walk ? { story: temaState.id, count: walk.recorridos } : null;
 }
 
 // The active story's earned objects, in its order.

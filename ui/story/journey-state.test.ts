@@ -43,7 +43,7 @@ describe('the journey on the page', () => {
 
   it('counts walked nodes only once the story\u2019s progress is read', () => {
     viajeState.pasos = 20;
-    expect(walkedCount()).toBe(3);
+    expect(walkedCount()).toEqual({ story: 'montana', count: 3 });
     viajeState.loaded = false;
     expect(walkedCount()).toBeNull();
   });

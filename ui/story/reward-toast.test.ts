@@ -57,7 +57,10 @@ describe('the reward toast', () => {
 });
 
 describe('following the flash counter', () => {
-  const reading = (walked: number | null) => ({ objetos: () => [], walked: () => walked });
+  const reading = (count: number | null, story = 'montana') => ({
+    objetos: () => [],
+    walked: () => (count === null ? null : { story, count })
+  });
 
   it('reports journey progress from the second flash after a start, comparing with the flash before', () => {
     const follower = new ToastFollower(0);
@@ -80,5 +83,12 @@ describe('following the flash counter', () => {
     expect(follower.take(3, flash({ delta: 2 }), reading(10))?.viaje).toBe('avance');
     follower.take(4, flash({ delta: 2 }), reading(null));
     expect(follower.take(5, flash({ delta: 2 }), reading(15))).toBeNull();
+  });
+
+  it('never compares the journeys of two stories', () => {
+    const follower = new ToastFollower(0);
+    follower.take(1, flash({ delta: 2 }), reading(3, 'jardin_zen'));
+    expect(follower.take(2, flash({ delta: 2 }), reading(31))).toBeNull();
+    expect(follower.take(3, flash({ delta: 2 }), reading(32))?.viaje).toBe('avance');
   });
 });

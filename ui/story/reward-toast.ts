@@ -44,18 +44,25 @@ export function rewardToast(flash: AwardResult, objetos: readonly ObjetoCompilad
   };
 }
 
+// Walked nodes of one story's journey.
+export interface WalkedCount {
+  story: string;
+  count: number;
+}
+
 // What one rise of the flash counter is read with: the objects the result
 // earned and the walked nodes now (null while the journey is not known).
 export interface FlashReading {
   objetos: (flash: AwardResult) => readonly ObjetoCompilado[];
-  walked: () => number | null;
+  walked: () => WalkedCount | null;
 }
 
 // Follows the flash counter: each rise is handled once; the journey count of
 // the last flash is kept for the next, none at start, so the first award
-// after a start never reports journey progress.
+// after a start never reports journey progress. Counts of two stories'
+// journeys are never compared.
 export class ToastFollower {
-  private walkedAtLastFlash: number | null = null;
+  private walkedAtLastFlash: WalkedCount | null = null;
 
   constructor(private seq: number) {}
 
@@ -65,7 +72,8 @@ export class ToastFollower {
     if (!flash) return null;
     const objetos = read.objetos(flash);
     const walked = read.walked();
-    const viaje = journeyNews(this.walkedAtLastFlash, walked);
+    const before = this.walkedAtLastFlash;
+    const viaje = journeyNews(before && walked && before.story === walked.story ? before.count : null, walked?.count ?? null);
     this.walkedAtLastFlash = walked;
     return rewardToast(flash, objetos, viaje);
   }
