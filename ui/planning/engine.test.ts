@@ -24,7 +24,9 @@ import { loadDayEnergy, setDayEnergy } from './day-energy';
 import { answers, called, calls, names, refuse, resetHost, tarea } from './testing';
 import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
+import { tickClock } from '$base/clock.svelte';
 import { doneToday } from './reminders/state.svelte';
+import { taskList } from './tasks-state.svelte';
 import { setRewards } from '$story/rewards';
 
 
@@ -287,7 +289,8 @@ describe('finishing', () => {
   it("moves today's counts though the award never answers", async () => {
     let answer = () => {};
     setRewards({ award: () => new Promise<void>((r) => (answer = r)), unlock: async () => {} });
-    doneToday.tareas = 0;
+    tickClock();
+    taskList.value = null;
     answers.set('list_tasks', () => [tarea(1, { done: true, done_at: '2026-01-06 10:31:00' })]);
     startTaskNow(tarea(1));
     const finishing = finishTask();

@@ -136,6 +136,9 @@ before(async () => {
   mkdirSync(shotsDir, { recursive: true });
   session = await openSession(devhostPath);
   await call('set_setting', { key: 'tema_idioma', value: 'en' });
+  // A fixed journey: with this seed the test story's first node costs 10
+  // steps, more than the first two missions bring.
+  await call('set_setting', { key: 'viaje_seed', value: '1' });
   if (STORY === 'fixture') await importFixture();
 });
 
