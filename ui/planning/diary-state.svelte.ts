@@ -23,8 +23,10 @@ export interface PendingLink {
 }
 
 export class DiaryState {
-  entries: ItemActividad[] = $state([]);
-  milestones: Hito[] = $state([]);
+  // As read: a new read replaces it whole, and thousands of entries are
+  // not worth watching one by one.
+  entries: ItemActividad[] = $state.raw([]);
+  milestones: Hito[] = $state.raw([]);
   protection = $state('3');
   link: PendingLink | null = $state(null);
   readonly line = new ScreenLine(() => this.load());

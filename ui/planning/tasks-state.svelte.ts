@@ -8,6 +8,7 @@ import { bumpNotifTick } from '$base/ui-state.svelte';
 import { awardAndCheckLogros } from '$story/rewards';
 import { askForSession, changeEngineTask, engineState, finishTask, offerTask } from './engine.svelte';
 import { planningState } from './planning-state.svelte';
+import { keepUnchanged } from './paging';
 import type { Tarea } from './records';
 import { setTaskDone } from './reminders/state.svelte';
 import { ScreenLine } from './screen-line.svelte';
@@ -16,7 +17,10 @@ import { SharedList } from './shared-list.svelte';
 export type TaskList = SharedList<Tarea[]>;
 
 export function createTaskList(): TaskList {
-  return new SharedList(() => invoke<Tarea[]>('list_tasks'));
+  return new SharedList(
+    () => invoke<Tarea[]>('list_tasks'),
+    (shown, next) => keepUnchanged(shown ?? [], next, (t) => t.id)
+  );
 }
 
 // The page's one list.
