@@ -71,8 +71,8 @@ bool no_keyring_service(const GError* error) {
     return true;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return true;
-  bool provided = bus_answers_true(bus, "NameHasOwner", kSecretServiceName) ||
-                  name_is_activatable(bus, kSecretServiceName);
+  bool provided =
+      bus_answers_true(bus, "NameHasOwner", kSecretServiceName) || name_is_activatable(bus, kSecretServiceName);
   g_object_unref(bus);
   return !provided;
 }
@@ -81,8 +81,7 @@ bool no_keyring_service(const GError* error) {
 // user's language; any other failure answers the library's own message,
 // which tells which part of the desktop did not respond.
 Error take_error(GError* error) {
-  Error answer(no_keyring_service(error) ? kNoKeyringText
-                                         : (error->message ? error->message : "Secret Service error"));
+  Error answer(no_keyring_service(error) ? kNoKeyringText : (error->message ? error->message : "Secret Service error"));
   g_error_free(error);
   return answer;
 }
