@@ -6,7 +6,7 @@ describe('a long line in a text area', () => {
     ['plain', 'plain'],
     ['two\nlines', 'two lines'],
     ['pasted\r\nfrom windows\rand mac', 'pasted from windows and mac'],
-    ['\n\n', '  ']
+    ['\n\n', '  '],
   ])('%j stays one line', (typed, kept) => {
     expect(oneLine(typed)).toBe(kept);
   });

@@ -54,6 +54,6 @@ export function autogrow(area: HTMLTextAreaElement, value?: string) {
       area.removeEventListener('input', onInput);
       area.removeEventListener('keydown', onKey);
       resize.disconnect();
-    }
+    },
   };
 }

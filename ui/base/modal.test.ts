@@ -12,7 +12,7 @@ describe('keys inside a dialog', () => {
     ['Tab', true, 'outside', { focus: 2 }],
     ['Tab', false, a, null],
     ['Tab', true, c, null],
-    ['Enter', false, a, null]
+    ['Enter', false, a, null],
   ] as const)('%s (shift %s) from %s', (key, shift, focused, step) => {
     expect(modalKeyStep(key, shift, controls, focused)).toEqual(step);
   });

@@ -16,7 +16,7 @@ export function modalKeyStep(
   key: string,
   shift: boolean,
   controls: readonly unknown[],
-  focused: unknown
+  focused: unknown,
 ): { close: true } | { focus: number } | null {
   if (key === 'Escape') return { close: true };
   if (key !== 'Tab') return null;
@@ -55,6 +55,6 @@ export function modal(node: HTMLElement, onclose: () => void) {
       document.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       if (before?.isConnected) before.focus({ preventScroll: true });
-    }
+    },
   };
 }

@@ -9,7 +9,7 @@ describe('a word inside a sentence', () => {
     ['en', 'sesion', 'focus'],
     ['es', 'sesion', 'concentración'],
     ['fr', 'cap_evento', 'événement'],
-    ['ja', 'sesion', '集中タイム']
+    ['ja', 'sesion', '集中タイム'],
   ])('%s %s reads "%s"', (lang, key, shown) => {
     expect(wordInSentence(String(tableEntry(lang, key)), lang)).toBe(shown);
   });

@@ -53,10 +53,12 @@ export async function accessibilityFindings(page) {
       return '#' + [r, g, b].map((n) => n.toString(16).padStart(2, '0')).join('');
     });
     return result.violations.flatMap((rule) =>
-      rule.nodes.filter((node) => !inAccent(node, accent)).map((node) => {
-        const seen = (node.failureSummary ?? '').split('\n').slice(1, 2).join(' ').trim();
-        return `${rule.id} ${node.target.join(' ')}: ${seen}`;
-      })
+      rule.nodes
+        .filter((node) => !inAccent(node, accent))
+        .map((node) => {
+          const seen = (node.failureSummary ?? '').split('\n').slice(1, 2).join(' ').trim();
+          return `${rule.id} ${node.target.join(' ')}: ${seen}`;
+        }),
     );
   } finally {
     await style.evaluate((el) => /** @type {Element} */ (el).remove());
