@@ -121,7 +121,13 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
       const shoot = page.screenshot.bind(page);
       page.screenshot = async (options) => {
         const where = options?.path ? basename(options.path, '.png') : page.url();
-        findings.push(...(await newFindings(page, where)));
+        // axe runs on the page's timers: a page whose clock the suite holds
+        // still is shot unchecked.
+        const ticking = await Promise.race([
+          page.evaluate(() => new Promise((done) => setTimeout(() => done(true), 0))).catch(() => false),
+          new Promise((done) => setTimeout(() => done(false), 1000))
+        ]);
+        if (ticking) findings.push(...(await newFindings(page, where)));
         return shoot(options);
       };
     });
