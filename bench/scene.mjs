@@ -107,9 +107,9 @@ async function measure(kind) {
     else await page.waitForTimeout(1500);
     if (kind === 'event') {
       // The first event comes 30 to 90 s in: the page's clock is moved on to
-      // it (the pointer keeps the ambient pause away), then runs as usual.
+      // it (a key press now and then keeps the ambient pause away), then runs as usual.
       for (let k = 0; k < 4; k++) {
-        await page.mouse.move(20 + k, 20);
+        await page.keyboard.press('Shift');
         await page.clock.fastForward(25_000);
       }
       await page.locator('.escena-toque .evento').waitFor();

@@ -2,7 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readObstacle } from './geometry';
 import { SceneRunner } from './runner.svelte';
 
-const event = (durationMs: number) => ({ durationMs, id: 'bird' });
+interface TestEvent {
+  durationMs: number;
+  id: string;
+}
+const event = (durationMs: number): TestEvent => ({ durationMs, id: 'bird' });
 
 // A clock whose random source always answers `r` and whose time is the fake timers'.
 const clockWith = (r: number) => ({ random: () => r, now: () => new Date(Date.now()) });
@@ -15,7 +19,7 @@ describe('the scene runner', () => {
   afterEach(() => vi.useRealTimers());
 
   it('raises the frame every 450 ms while the frame clock is on, and not after', () => {
-    const r = new SceneRunner(clockWith(0));
+    const r = new SceneRunner<TestEvent>(clockWith(0));
     r.setFrameClock(true);
     r.setFrameClock(true); // a second switch-on keeps one clock
     vi.advanceTimersByTime(1000);
@@ -27,7 +31,7 @@ describe('the scene runner', () => {
   });
 
   it('reads the hour once, or every 30 s', () => {
-    const r = new SceneRunner(clockWith(0));
+    const r = new SceneRunner<TestEvent>(clockWith(0));
     vi.setSystemTime(new Date(2025, 5, 3, 18, 30));
     r.setHourClock('once');
     expect(r.hora).toBe(18.5);
@@ -39,8 +43,8 @@ describe('the scene runner', () => {
   });
 
   it('draws an event 30 to 90 s after the start and after each event, also when a draw finds none', () => {
-    const r = new SceneRunner(clockWith(0.5)); // every delay is 60 s
-    const answers = [null, event(6000), event(4000)];
+    const r = new SceneRunner<TestEvent>(clockWith(0.5)); // every delay is 60 s
+    const answers: Array<TestEvent | null> = [null, event(6000), event(4000)];
     const draw = vi.fn(() => answers.shift() ?? null);
     r.setEvents(draw);
     vi.advanceTimersByTime(59_999);
@@ -59,7 +63,7 @@ describe('the scene runner', () => {
   });
 
   it('takes an event on its way away when the events are switched off, and draws again only when back on', () => {
-    const r = new SceneRunner(clockWith(0));
+    const r = new SceneRunner<TestEvent>(clockWith(0));
     const draw = vi.fn(() => event(6000));
     r.setEvents(draw);
     vi.advanceTimersByTime(30_000);
@@ -73,7 +77,7 @@ describe('the scene runner', () => {
   });
 
   it('shows an ephemeral obstacle after its wait, for its crossing, then waits again', () => {
-    const r = new SceneRunner(clockWith(0.5));
+    const r = new SceneRunner<TestEvent>(clockWith(0.5));
     const obstacle = readObstacle({ obstaculoVivo: { modo: 'efimero', duracion: 3, esperaMin: 2, esperaMax: 4, ruta: [] } })!;
     const still = readObstacle({ obstaculoVivo: { modo: 'efimero', duracion: 0 } })!;
     r.setEphemeral([
@@ -94,7 +98,7 @@ describe('the scene runner', () => {
   });
 
   it('stops every clock at once', () => {
-    const r = new SceneRunner(clockWith(0.2));
+    const r = new SceneRunner<TestEvent>(clockWith(0.2));
     r.setFrameClock(true);
     r.setHourClock('on');
     r.setEvents(() => event(1000));

@@ -86,11 +86,12 @@ async function shots(page, name) {
   await page.emulateMedia({ colorScheme: 'light' });
 }
 
-// Moves the page's clock on in steps, with a pointer move before each.
+// Moves the page's clock on in steps, with a key press before each: a
+// minute without input would pause the scene with the page's other animations.
 /** @param {Page} page @param {number} ms */
 async function idleFor(page, ms) {
-  for (let left = ms, k = 0; left > 0; left -= 30_000, k++) {
-    await page.mouse.move(20 + k, 20);
+  for (let left = ms; left > 0; left -= 30_000) {
+    await page.keyboard.press('Shift');
     await page.clock.fastForward(Math.min(30_000, left));
   }
 }
@@ -153,8 +154,7 @@ describe('the story scene on Inicio', () => {
     assert.ok(!(await gamification()).logros.includes(CLICK_LOGRO));
     const page = await openPage('/', { clock: true });
     await page.locator('.escena.visible').waitFor();
-    // The first event is drawn 30 to 90 s after the scene shows; the pointer
-    // keeps the ambient pause (after a minute without input) away.
+    // The first event is drawn 30 to 90 s after the scene shows.
     await idleFor(page, 93_000);
     const target = page.locator('.escena-toque button[aria-label="Zen Event"]');
     await target.waitFor();
@@ -230,6 +230,7 @@ describe("Crónica's story tabs", () => {
       await call('set_done', { id, done: true });
       await call('award', { kind: 'mision', detail: null });
     }
+    await call('unlock_logro', { id: 'misiones_10' });
     await setSteps(40);
   });
 
@@ -247,7 +248,7 @@ describe("Crónica's story tabs", () => {
     assert.equal(await map.locator('g.nodo[data-walked="false"]').count(), 1);
     assert.equal(await map.locator('[data-caminante]').count(), 1);
     // Selecting a walked node opens its note; again closes it.
-    const node = map.locator('g.nodo[data-walked="true"]').last();
+    const node = map.locator('g.nodo[data-walked="true"]').last().locator('circle, image').last();
     await node.click();
     await map.locator('.nota').waitFor();
     await node.click();
