@@ -106,11 +106,12 @@ async function measure(kind) {
     if (kind !== 'bare') await page.locator('.escena.visible [data-pieza="colinas"]').waitFor();
     else await page.waitForTimeout(1500);
     if (kind === 'event') {
-      // The first event comes 30 to 90 s in: the page's clock is moved on to
-      // it (a key press now and then keeps the ambient pause away), then runs as usual.
-      for (let k = 0; k < 4; k++) {
+      // The first event comes 30 to 90 s in: the page's clock is moved on
+      // until it flies (a key press now and then keeps the ambient pause
+      // away), then runs as usual.
+      for (let s = 0; s < 95 && (await page.locator('.escena-toque .evento').count()) === 0; s += 5) {
         await page.keyboard.press('Shift');
-        await page.clock.fastForward(25_000);
+        await page.clock.fastForward(5_000);
       }
       await page.locator('.escena-toque .evento').waitFor();
       await page.clock.resume();

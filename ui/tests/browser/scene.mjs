@@ -59,7 +59,7 @@ async function eventually(check, ms = 8000) {
 const drawn = (page) =>
   page.evaluate(() => ({
     pieces: [...document.querySelectorAll('.escena [data-pieza]')].map((e) => e.getAttribute('data-pieza')).sort(),
-    characters: [...document.querySelectorAll('.escena image[data-personaje]')].map((e) => e.getAttribute('href')),
+    characters: [...document.querySelectorAll('.escena image[data-personaje][visibility="visible"]')].map((e) => e.getAttribute('href')),
     scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName)
   }));
 
@@ -155,8 +155,8 @@ describe('the story scene on Inicio', () => {
     const page = await openPage('/', { clock: true });
     await page.locator('.escena.visible').waitFor();
     // The first event is drawn 30 to 90 s after the scene shows.
-    await idleFor(page, 93_000);
     const target = page.locator('.escena-toque button[aria-label="Zen Event"]');
+    for (let s = 0; s < 95 && (await target.count()) === 0; s += 5) await idleFor(page, 5_000);
     await target.waitFor();
     assert.equal(await target.getAttribute('data-evento'), 'pajaro');
     // A real pointer click where the bird is now, over the page.
@@ -183,7 +183,7 @@ describe('the story scene on Inicio', () => {
     assert.deepEqual(await root(), { color: '#dbe4c6', keyframes: true });
     // Hidden, the walking hiker's images stop taking turns.
     const still = await page.evaluate(async () => {
-      const frame = () => document.querySelector('.escena image[data-personaje]')?.getAttribute('href');
+      const frame = () => document.querySelector('.escena image[data-personaje][visibility="visible"]')?.getAttribute('href');
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
       await new Promise((r) => setTimeout(r, 50));
