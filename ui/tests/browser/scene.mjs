@@ -59,7 +59,7 @@ async function eventually(check, ms = 8000) {
 const drawn = (page) =>
   page.evaluate(() => ({
     pieces: [...document.querySelectorAll('.escena [data-pieza]')].map((e) => e.getAttribute('data-pieza')).sort(),
-    characters: [...document.querySelectorAll('.escena image[data-personaje][visibility="visible"]')].map((e) => e.getAttribute('href')),
+    characters: [...document.querySelectorAll('.escena image[data-personaje][style*="visibility: visible"]')].map((e) => e.getAttribute('href')),
     scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName)
   }));
 
@@ -183,7 +183,7 @@ describe('the story scene on Inicio', () => {
     assert.deepEqual(await root(), { color: '#dbe4c6', keyframes: true });
     // Hidden, the walking hiker's images stop taking turns.
     const still = await page.evaluate(async () => {
-      const frame = () => document.querySelector('.escena image[data-personaje][visibility="visible"]')?.getAttribute('href');
+      const frame = () => document.querySelector('.escena image[data-personaje][style*="visibility: visible"]')?.getAttribute('href');
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
       await new Promise((r) => setTimeout(r, 50));
