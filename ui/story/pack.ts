@@ -11,6 +11,9 @@
 // applied (./style-values.ts); texts are only ever set as text.
 
 import { isRecord, ownEntry, setOwn } from '$base/own';
+import { isKeyframesOnly } from './keyframes';
+
+export { isKeyframesOnly };
 
 export type TemaTexto = string | string[];
 export type Condicion = Record<string, unknown>;
@@ -205,17 +208,6 @@ function chooseTexts(textos: unknown, lang: string): ChosenTexts {
 export function packLanguages(pack: unknown): string[] {
   const textos = isRecord(pack) ? pack.textos : undefined;
   return isRecord(textos) ? Object.keys(textos) : [];
-}
-
-// --- Keyframes ---
-
-// Nothing but @keyframes blocks, each a name and a braced body holding at most
-// one level of inner braces; the empty text passes.
-const KEYFRAMES_ONLY = /^(\s*@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}\s*)*$/;
-export const KEYFRAMES_BLOCK = /@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}/g;
-
-export function isKeyframesOnly(text: string): boolean {
-  return KEYFRAMES_ONLY.test(text);
 }
 
 // --- Checks, in order; the first failure is the answer ---
