@@ -10,6 +10,7 @@
 // pass through unchanged. What a style value may load is decided where it is
 // applied (./style-values.ts); texts are only ever set as text.
 
+import { isHexColor } from '$base/color';
 import { isRecord, ownEntry, setOwn } from '$base/own';
 import { isKeyframesOnly } from './keyframes';
 
@@ -127,10 +128,9 @@ export interface TemaCompilado {
 export type CompileResult = { ok: true; pack: TemaCompilado } | { ok: false; error: string };
 
 export const ID_RULE = /^[a-z0-9_-]{2,32}$/;
-export const COLOR_RULE = /^#[0-9a-fA-F]{6}$/;
 
 const isId = (v: unknown): v is string => typeof v === 'string' && ID_RULE.test(v);
-const isColor = (v: unknown): v is string => typeof v === 'string' && COLOR_RULE.test(v);
+const isColor = isHexColor;
 const isText = (v: unknown): v is string => typeof v === 'string';
 const isNonEmptyText = (v: unknown): v is string => typeof v === 'string' && v !== '';
 const isNumber = (v: unknown): v is number => typeof v === 'number';
