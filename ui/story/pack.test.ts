@@ -95,6 +95,16 @@ describe('compileTemaPack refuses', () => {
       sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'ok' }, { id: '' }] }] }),
       'Variable "ropa": opción con id inválido.'
     ],
+    [
+      'a variable given twice',
+      sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'a1' }] }, { id: 'ropa', opciones: [{ id: 'b1' }] }] }),
+      'Variable "ropa": id repetido.'
+    ],
+    [
+      'an option given twice',
+      sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar', arte: 'otra.png' }] }] }),
+      'Variable "ropa": opción repetida ("ambar").'
+    ],
     ['objects that are no list', sourcePack({ objetos: { piedra: {} } }), 'objetos debe ser una lista.']
   ])('%s', (_name, pack, message) => {
     expect(error(pack)).toBe(message);

@@ -310,15 +310,24 @@ function checkLogros(logros: unknown) {
   }
 }
 
+// A variable and its options are chosen by id, and each is shown as one
+// entry of a list: a repeated id is refused.
 function checkVariables(variables: unknown[]) {
+  const seen = new Set<string>();
   for (const item of variables) {
     const v = isRecord(item) ? item : {};
     if (!isId(v.id)) refuse('Variable: id inválido.');
+    if (seen.has(v.id)) refuse(`Variable "${v.id}": id repetido.`);
+    seen.add(v.id);
     if (!given(v.opciones) || (Array.isArray(v.opciones) && v.opciones.length === 0)) {
       refuse(`Variable "${v.id}": necesita al menos una opción.`);
     }
+    const options = new Set<string>();
     for (const opcion of listOrNone(v.opciones, `Variable "${v.id}": opciones debe ser una lista.`)) {
-      if (!isId(isRecord(opcion) ? opcion.id : undefined)) refuse(`Variable "${v.id}": opción con id inválido.`);
+      const id = isRecord(opcion) ? opcion.id : undefined;
+      if (!isId(id)) refuse(`Variable "${v.id}": opción con id inválido.`);
+      if (options.has(id)) refuse(`Variable "${v.id}": opción repetida ("${id}").`);
+      options.add(id);
     }
   }
 }

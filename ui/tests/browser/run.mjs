@@ -447,6 +447,48 @@ describe('Ajustes', () => {
     }
   });
 
+  it('shows stored lists that hold repeats: nudge hours, story variables and a palette', async () => {
+    /** @param {string} id @param {Record<string, unknown>} fields */
+    const pack = (id, fields) => JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } }, ...fields });
+    await call('set_setting', { key: 'insist_horas', value: '13:00,13:00,17:00' });
+    await call('set_setting', {
+      key: 'temas_externos',
+      value: JSON.stringify([
+        pack('opcion-doble', { variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar' }] }] }),
+        pack('paleta-doble', { paletaHorarios: ['#111111', '#222222', { color: '#111111' }] })
+      ])
+    });
+    try {
+      // A story whose options repeat is refused, so the default story shows.
+      await call('set_setting', { key: 'tema', value: 'opcion-doble' });
+      let page = await openPage('/ajustes');
+      await page.locator('[data-section="acento"]').waitFor();
+      await page.locator('li.tema-row[data-tema="paleta-doble"]').waitFor();
+      assert.equal(await page.locator('li.tema-row[data-tema="opcion-doble"]').count(), 0);
+      await page.locator('.atab[data-tab="notificaciones"]').click();
+      const hours = page.locator('[data-section="empujon"] .hchip');
+      await hours.first().waitFor();
+      assert.deepEqual(await hours.evaluateAll((chips) => chips.map((c) => c.getAttribute('data-hour'))), ['13:00', '17:00']);
+      await page.close();
+
+      await call('set_setting', { key: 'tema', value: 'paleta-doble' });
+      page = await openPage('/ajustes');
+      await page.locator('li.tema-row[data-tema="paleta-doble"] .tema-item.on').waitFor();
+      await page.locator('[data-section="horarios"] [data-action="add-horario"]').click();
+      assert.equal(await page.locator('[data-section="horarios"] .sw').count(), 2);
+      await page.close();
+    } finally {
+      for (const [key, value] of [
+        ['insist_horas', '13:00,17:00'],
+        ['temas_externos', '[]'],
+        ['tema', 'montana'],
+        ['tema_ultimo_valido', 'montana']
+      ]) {
+        await call('set_setting', { key, value });
+      }
+    }
+  });
+
   it('shows a failing save in its error line and keeps the switch as clicked', async () => {
     const page = await openPage('/ajustes');
     await shownScreen(page);
