@@ -13,8 +13,9 @@ import type { MisionDia } from './records';
 import { setRewards } from '$story/rewards';
 import { SESSION_MS, SESSION_SETTING } from './session';
 import { askForSession, engineState } from './engine.svelte';
+import { InicioState } from './mission-state.svelte';
+import { createRoutineList } from './routines-state.svelte';
 import {
-  answerSessionRequest,
   checkEnd,
   closeSession,
   endSessionEarly,
@@ -25,6 +26,7 @@ import {
   STORY_WAIT_MS,
   togglePause
 } from './session.svelte';
+import { createTaskList } from './tasks-state.svelte';
 import { answers, called, refuse, resetHost } from './testing';
 
 const NOW = new Date(2026, 0, 6, 10, 30).getTime();
@@ -136,25 +138,22 @@ describe('a round on show', () => {
 });
 
 describe('a round asked for a task', () => {
-  // What the next mission load answers; the mission on show until then stays.
+  // Inicio with the mission before on show; the next load answers `loaded`.
   let loaded: MisionDia | null;
-  beforeEach(() => {
-    loaded = null;
+  let inicio: InicioState;
+  beforeEach(async () => {
+    loaded = mission(4);
     engineState.requestSession = null;
-    setSessionHost({
-      mission: () => current,
-      loadMission: async () => {
-        await Promise.resolve();
-        current = loaded;
-      },
-      showError: (text) => void errors.push(text)
-    });
+    answers.set('get_vuro', () => loaded);
+    inicio = new InicioState(createTaskList(), createRoutineList());
+    await inicio.loadMission();
+    setSessionHost({ mission: () => inicio.current, loadMission: () => inicio.loadMission(), showError: (text) => void errors.push(text) });
   });
 
   it('starts on that task once it is the mission, and is stored and recorded as that task', async () => {
     loaded = mission(9);
     askForSession(9);
-    answerSessionRequest();
+    inicio.answerSessionRequest();
     expect(sessionState.running).toBe(false);
     await vi.advanceTimersByTimeAsync(0);
     expect(sessionState.running).toBe(true);
@@ -166,9 +165,8 @@ describe('a round asked for a task', () => {
   });
 
   it('lapses when the mission loaded again is still another task', async () => {
-    loaded = mission(4);
     askForSession(9);
-    answerSessionRequest();
+    inicio.answerSessionRequest();
     await vi.advanceTimersByTimeAsync(0);
     expect(sessionState.running).toBe(false);
     expect(engineState.requestSession).toBeNull();
@@ -176,7 +174,7 @@ describe('a round asked for a task', () => {
 
   it('keeps naming the task it began on when the mission changes during the round', () => {
     startSession();
-    current = mission(9);
+    inicio.mission = mission(9);
     togglePause();
     expect(JSON.parse(String(stored))).toMatchObject({ taskId: 4, paused: true });
   });

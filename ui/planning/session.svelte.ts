@@ -8,7 +8,7 @@ import { requestAttention, showNotification } from './reminders/notifications';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText, temaTextFmt } from '$story/texts';
 import { temaState } from '$story/tema-state.svelte';
-import { engineState, takeSessionRequest } from './engine.svelte';
+import { engineState } from './engine.svelte';
 import type { MisionDia } from './records';
 import { awardAndCheckLogros, checkLogroReglas } from '$story/rewards';
 import { earlyMinutes, recordedMinutes, restoreDecision, SESSION_MINUTES, SESSION_MS, SESSION_SETTING, type StoredSession } from './session';
@@ -96,35 +96,6 @@ export function startSession(keepChain = false): void {
   bumpNotifTick();
   storeSession();
   startTicker();
-}
-
-// A session asked for a task ("!!!" in the composer, a mission's ▶ in Tareas)
-// starts on that task once it is the mission on show, never on the mission
-// shown from before it: the mission is loaded again, and when that answer
-// still names another task the request lapses. A round on show takes the
-// request and ignores it. Inicio calls this whenever its mission changes.
-let reload: { taskId: number; answered: boolean } | null = null;
-
-export function answerSessionRequest(): void {
-  const wanted = engineState.requestSession;
-  if (wanted === null) return;
-  const shown = host?.mission() ?? null;
-  const lapsed = reload?.taskId === wanted && reload.answered;
-  if (sessionState.running || shown?.id === wanted || lapsed) {
-    takeSessionRequest();
-    reload = null;
-    if (!sessionState.running && shown?.id === wanted) startSession();
-    return;
-  }
-  // An answer asked for earlier may still bring the mission before; only
-  // this load's answer decides.
-  if (reload?.taskId === wanted || !host) return;
-  const asked = { taskId: wanted, answered: false };
-  reload = asked;
-  void host.loadMission().finally(() => {
-    asked.answered = true;
-    answerSessionRequest();
-  });
 }
 
 export function togglePause(): void {
