@@ -241,6 +241,9 @@ describe('focus session', () => {
     await input.fill('!!! Preparar la demo');
     await input.press('Enter');
     await page.locator('section.session', { hasText: 'Preparar la demo' }).waitFor();
+    // The line keeps the focus for the next capture; Escape lets go of it.
+    await input.press('Escape');
+    await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
     const made = /** @type {Row} */ ((await list('list_tasks')).find((t) => /** @type {Row} */ (t).text === 'Preparar la demo'));
     assert.equal(JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' }))).taskId, made.id);
     await page.locator('section.session .ses-btn.main').click();
