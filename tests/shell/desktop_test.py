@@ -676,16 +676,18 @@ def test_carpeta(desk):
 INICIO_SCRIPT = UNTIL_JS + """const card = await until(() => document.querySelector('main[data-screen="vuro"] section.vuro .vuro-text'), 'the mission card');
 await until(() => document.querySelector('.engine'), 'the task engine');
 const journey = await until(() => document.querySelector('main .viaje-card[data-recorridos="1"] .vc-nombre'), 'the journey card');
+await until(() => document.querySelector('.escena.visible [data-pieza]'), 'the scene');
 return JSON.stringify({
   mission: card.textContent,
   journey: journey.textContent.trim() !== '',
+  scene: document.querySelectorAll('.escena [data-personaje]').length > 0,
   dark: document.documentElement.classList.contains('oscuro')
 });
 """
 
-# The journey's own test story, shaped like the default one and under its id,
-# as the text of a story file.
-JOURNEY_STORY = os.path.join(HERE, "..", "..", "ui", "tests", "browser", "fixture-story.mjs")
+# The journey's own test story with its small trail scene, shaped like the
+# default one and under its id, as the text of a story file.
+JOURNEY_STORY = os.path.join(HERE, "..", "..", "ui", "tests", "browser", "scene-story.mjs")
 
 
 def install_journey_story(desk):
@@ -697,7 +699,7 @@ def install_journey_story(desk):
 
 
 def test_inicio(desk):
-    """Inicio with a mission and the journey card in the real window, in the light and the dark scheme."""
+    """Inicio with a mission, the journey card and the story scene in the real window, in the light and the dark scheme."""
     # The story's weather would keep the window changing; its layers stand
     # still with the ambient animation off, so the window settles for its shot.
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
@@ -714,7 +716,8 @@ def test_inicio(desk):
         with open(gtk_settings, "w") as f:
             f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
         probe, result = run_probe(desk, INICIO_SCRIPT, "inicio-" + scheme)
-        wanted = {"mission": "Preparar la charla del jueves", "journey": True, "dark": scheme == "dark"}
+        wanted = {"mission": "Preparar la charla del jueves", "journey": True, "scene": True,
+                  "dark": scheme == "dark"}
         check(result == wanted, "Inicio in %s: got %r, wanted %r" % (scheme, result, wanted))
         desk.window_shot("shell-inicio-%s.png" % scheme, "Inicio")
         desk.x11("close", desk.x11("find", "Nuvel"))

@@ -2,6 +2,7 @@
 // own, for the scene's browser checks and its frame-cost benchmark. No
 // anchor waits for objects, so the scene's stages come from steps alone, and
 // a click on its bird unlocks an achievement of the story.
+import { fileURLToPath } from 'node:url';
 import { fixtureStorySource } from './fixture-story.mjs';
 
 /** @param {string} body @param {number} [w] @param {number} [h] */
@@ -45,4 +46,8 @@ export async function sceneStorySource(withScene = true) {
     s.logros[CLICK_LOGRO] = { icon: '🐦', regla: { tipo: 'click_evento', eventId: 'pajaro' } };
     s.textos.en.logros[CLICK_LOGRO] = 'Bird watcher';
   });
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
+  process.stdout.write(JSON.stringify(await sceneStorySource()));
 }
