@@ -7,6 +7,7 @@ import { errorText, invoke, isMobilePlatform } from '$base/invoke';
 import { requestAttention, showNotification } from './reminders/notifications';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText, temaTextFmt } from '$story/texts';
+import { idiomaActual, wordInSentence } from '$base/texts';
 import { temaState } from '$story/tema-state.svelte';
 import { engineState } from './engine.svelte';
 import type { MisionDia } from './records';
@@ -152,7 +153,7 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
   stopTicker();
   if (sessionState.finished) return;
   if (natural && !isMobilePlatform()) {
-    const sesion = temaText('sesion').toLowerCase();
+    const sesion = wordInSentence(temaText('sesion'), idiomaActual());
     try {
       showNotification(
         temaText('notif_tiempo_cumplido_titulo'),
