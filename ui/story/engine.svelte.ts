@@ -13,7 +13,8 @@ import { SvelteMap } from 'svelte/reactivity';
 import { errorText, invoke } from '$base/invoke';
 import { parseJson } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
-import { idiomaActual, idiomaPref } from '$base/texts/language.svelte';
+import { loadTable } from '$base/texts/catalogue';
+import { idiomaActual, idiomaDe, idiomaPref } from '$base/texts/language.svelte';
 import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } from './pack';
 import { onSchemeTriggers, setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
 import { createStoryProgress, storyProgress, type StoryProgress } from './progress.svelte';
@@ -120,13 +121,59 @@ export function createStoryEngine(
     activateTema(state.id);
   }
 
-  // The language select's one action: the texts change at once, the stories are
-  // compiled for the new language, and the choice is stored (a failed store is
-  // not reported: the choice holds until the page is loaded again).
+  // What a language needs in memory besides the interface's own table: the
+  // texts of the packs that load theirs one language at a time (the built-in
+  // stories).
+  const languageLoaders: Array<(code: string) => Promise<unknown>> = [loadTable];
+
+  function addLanguageLoader(loader: (code: string) => Promise<unknown>): void {
+    languageLoaders.push(loader);
+  }
+
+  // Resolves once every text of the language is in memory; a second call
+  // costs nothing. A part that fails to load is left out (its lookups fall
+  // through to English) rather than holding the language back.
+  async function loadLanguage(code: string): Promise<void> {
+    await Promise.all(languageLoaders.map((load) => load(code).catch(() => {})));
+  }
+
+  // Each change of language, from the stored one or the select; a change
+  // waiting for its texts gives way to a later one.
+  let languageChanges = 0;
+  let languageStart: Promise<void> | null = null;
+
+  // The stored language, read once per page, put in force once its texts are
+  // in memory (a failed read keeps the language in force). The first screen
+  // waits for it, so it never shows another language's texts first.
+  function startLanguage(): Promise<void> {
+    languageStart ??= (async () => {
+      const change = languageChanges;
+      let pref = idiomaPref.pref;
+      try {
+        const stored = await getSetting('tema_idioma');
+        pref = stored ? stored : 'auto';
+      } catch {
+        // The language in force stays.
+      }
+      await loadLanguage(idiomaDe(pref));
+      if (change === languageChanges) idiomaPref.pref = pref;
+    })();
+    return languageStart;
+  }
+
+  // The language select's one action: once the language's texts are in
+  // memory (the select loads them ahead, so that is at once), the texts
+  // change, the stories are compiled for the new language, and the choice is
+  // stored (a failed store is not reported: the choice holds until the page
+  // is loaded again).
   async function setTemaIdioma(code?: string | null): Promise<void> {
-    idiomaPref.pref = code ? code : 'auto';
+    const change = ++languageChanges;
+    const pref = code ? code : 'auto';
+    await loadLanguage(idiomaDe(pref));
+    if (change !== languageChanges) return;
+    idiomaPref.pref = pref;
     recompileTemas();
-    await setSetting('tema_idioma', idiomaPref.pref).catch(() => {});
+    await setSetting('tema_idioma', pref).catch(() => {});
   }
 
   // --- Applying a story ---
@@ -291,12 +338,7 @@ export function createStoryEngine(
   // names no registered pack stays stored, and the last valid one shows.
   async function initTemas(): Promise<void> {
     const switchesAtStart = switches;
-    try {
-      const idioma = await getSetting('tema_idioma');
-      idiomaPref.pref = idioma ? idioma : 'auto';
-    } catch {
-      // The language in force stays.
-    }
+    await startLanguage();
     for (const text of await readExternos().catch(() => [])) {
       try {
         registerTemaPack(JSON.parse(text as string), { externo: true });
@@ -328,6 +370,9 @@ export function createStoryEngine(
     listTemas,
     temaIdiomas,
     recompileTemas,
+    addLanguageLoader,
+    loadLanguage,
+    startLanguage,
     setTemaIdioma,
     applyTema,
     setReapplyListener,
@@ -353,6 +398,9 @@ export const {
   listTemas,
   temaIdiomas,
   recompileTemas,
+  addLanguageLoader,
+  loadLanguage,
+  startLanguage,
   setTemaIdioma,
   applyTema,
   setReapplyListener,

@@ -272,6 +272,43 @@ describe('the language select', () => {
     expect(host.writes('tema_idioma')).toEqual([['tema_idioma', 'es']]);
   });
 
+  it('puts a language in force only once its texts are in memory, and a later choice wins over one still loading', async () => {
+    const e = freshEngine();
+    const source = pack('alba', { textos: { en: { nombre: 'ALBA' }, de: undefined, fr: undefined } });
+    const waiting = new Map<string, () => void>();
+    // Loads a language's texts into the pack when released.
+    e.addLanguageLoader(
+      (code) =>
+        new Promise<void>((resolve) =>
+          waiting.set(code, () => {
+            (source.textos as Record<string, unknown>)[code] = { nombre: `${code}-alba` };
+            resolve();
+          })
+        )
+    );
+    e.registerTemaPack(source);
+    e.activateTema('alba');
+    const slow = e.setTemaIdioma('de');
+    const fast = e.setTemaIdioma('fr');
+    await settle();
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['en', 'ALBA']);
+    waiting.get('fr')!();
+    await fast;
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
+    waiting.get('de')!();
+    await slow;
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
+    expect(host.writes('tema_idioma')).toEqual([['tema_idioma', 'fr']]);
+    expect(e.temaIdiomas('alba')).toEqual(['en', 'de', 'fr']);
+  });
+
+  it('puts a language in force even when part of its texts fails to load', async () => {
+    const e = freshEngine();
+    e.addLanguageLoader(() => Promise.reject(new Error('no such script')));
+    await e.setTemaIdioma('ko');
+    expect(e.idiomaPref.pref).toBe('ko');
+  });
+
   it.each([[''], [null], [undefined]])('stores "auto" for %j and keeps the choice when the store fails', async (code) => {
     const e = freshEngine();
     host.failingKeys.set('tema_idioma', { write: true });

@@ -21,10 +21,13 @@
 // $story/rewards); a scene event click runs
 // `checkLogroReglas('click_evento', { eventId })`.
 //
-// Built-in stories: hand each pack to `registerTemaPack(pack)` when the root
-// layout module loads, in their order; registering the default story
-// ("montana") shows it at once. A later import or installed package of the
-// same id replaces it in place.
+// Built-in stories ($story/builtin): their texts come one language at a time,
+// so the root layout hands the engine their loader (`addLanguageLoader`),
+// waits for the stored language (`startLanguage`, which loads that language's
+// texts), then hands each pack to `registerTemaPack(pack)` in their order;
+// registering the default story ("montana") shows it at once. A later import
+// or installed package of the same id replaces it in place. `loadLanguage`
+// brings a language's texts into memory ahead of a choice.
 //
 // The journey reads the compiled pack's `objetos`, `viaje` (anchors with
 // their forks), `gen`, `logros` and `variables`, the active story's
@@ -43,6 +46,9 @@ export {
   listTemas,
   temaIdiomas,
   recompileTemas,
+  addLanguageLoader,
+  loadLanguage,
+  startLanguage,
   setTemaIdioma,
   activateTema,
   switchTema,

@@ -9,10 +9,12 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { LANGUAGES, uiTexts } from '../../base/texts/catalogue';
+import { LANGUAGES } from '../../base/texts/catalogue';
+import { uiTexts } from '../../base/texts/testing';
 import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';
+import { completePack } from '.';
 import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
@@ -151,7 +153,7 @@ const JARDIN_ARTE: Record<string, string> = {
 
 const BUILTIN: Record<string, BuiltinCase> = {
   jardin_zen: {
-    pack: jardinZen,
+    pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
     gen: {
@@ -175,7 +177,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true })
   },
   montana: {
-    pack: montana,
+    pack: await completePack(montana),
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
     vocabulario: { en: 26, otros: 19 },
     vocabularioSinInterfaz: ['terminar', 'completar'],

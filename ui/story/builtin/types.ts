@@ -51,3 +51,11 @@ export interface PackTextos {
   anclas?: AnclaTextos[];
   gen?: GenTextos;
 }
+
+// A built-in story as the interface ships it: the part every language shares,
+// and each language's texts as a script of its own, loaded only when that
+// language is in force. Languages in the interface's order.
+export interface BuiltinStory {
+  estructura: { readonly id: string } & Readonly<Record<string, unknown>>;
+  textos: Readonly<Record<string, () => Promise<PackTextos>>>;
+}

@@ -1,30 +1,22 @@
-// The zen garden pack, whole: the shared structure and the texts of every
-// language written so far, each language's generated nodes drawn with the
-// same five pictures. A language joins with its import and its name below,
-// in the interface's order (en, es, pt, fr, de, ja, ko).
+// The zen garden, as the interface ships it: the shared structure, and the
+// texts of every language, each loaded when its language is in force and
+// each language's generated nodes drawn with the same five pictures.
 
-import type { PackTextos } from '../types';
+import type { BuiltinStory, PackTextos } from '../types';
 import { GEN_ARTE } from './art';
 import { JARDIN_ESTRUCTURA } from './pack';
-import { en } from './texts/en';
-import { es } from './texts/es';
-import { pt } from './texts/pt';
-import { fr } from './texts/fr';
-import { de } from './texts/de';
-import { ja } from './texts/ja';
-import { ko } from './texts/ko';
 
 const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
 
-export const jardinZen = {
-  ...JARDIN_ESTRUCTURA,
+export const jardinZen: BuiltinStory = {
+  estructura: JARDIN_ESTRUCTURA,
   textos: {
-    en: withGenArt(en),
-    es: withGenArt(es),
-    pt: withGenArt(pt),
-    fr: withGenArt(fr),
-    de: withGenArt(de),
-    ja: withGenArt(ja),
-    ko: withGenArt(ko)
+    en: () => import('./texts/en').then((m) => withGenArt(m.en)),
+    es: () => import('./texts/es').then((m) => withGenArt(m.es)),
+    pt: () => import('./texts/pt').then((m) => withGenArt(m.pt)),
+    fr: () => import('./texts/fr').then((m) => withGenArt(m.fr)),
+    de: () => import('./texts/de').then((m) => withGenArt(m.de)),
+    ja: () => import('./texts/ja').then((m) => withGenArt(m.ja)),
+    ko: () => import('./texts/ko').then((m) => withGenArt(m.ko))
   }
 };

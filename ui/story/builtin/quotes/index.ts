@@ -1,12 +1,18 @@
-// The quotes story, ready to register: the shared look of ./pack.ts with its
-// words in the seven interface languages.
+// The quotes story, as the interface ships it: the shared look of ./pack.ts,
+// and its words in the seven interface languages, each loaded when its
+// language is in force.
+import type { BuiltinStory } from '../types';
 import { quotesBase } from './pack';
-import { de } from './texts/de';
-import { en } from './texts/en';
-import { es } from './texts/es';
-import { fr } from './texts/fr';
-import { ja } from './texts/ja';
-import { ko } from './texts/ko';
-import { pt } from './texts/pt';
 
-export const quotes = { ...quotesBase, textos: { en, es, pt, fr, de, ja, ko } };
+export const quotes: BuiltinStory = {
+  estructura: quotesBase,
+  textos: {
+    en: () => import('./texts/en').then((m) => m.en),
+    es: () => import('./texts/es').then((m) => m.es),
+    pt: () => import('./texts/pt').then((m) => m.pt),
+    fr: () => import('./texts/fr').then((m) => m.fr),
+    de: () => import('./texts/de').then((m) => m.de),
+    ja: () => import('./texts/ja').then((m) => m.ja),
+    ko: () => import('./texts/ko').then((m) => m.ko)
+  }
+};

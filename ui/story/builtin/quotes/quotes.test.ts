@@ -1,8 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { LANGUAGES, uiTexts } from '../../../base/texts/catalogue';
+import { LANGUAGES } from '../../../base/texts/catalogue';
+import { uiTexts } from '../../../base/texts/testing';
 import { compileTemaPack, type TemaCompilado } from '../../pack';
 import { storyStyleValue } from '../../style-values';
-import { quotes } from './index';
+import { completePack } from '..';
+import { quotes as story } from './index';
+
+const quotes = await completePack(story);
 
 interface GenList {
   patrones: string[];
