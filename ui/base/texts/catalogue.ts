@@ -3,14 +3,16 @@
 // lookup. The tables are data: translators edit the JSON files, and
 // scripts/check-texts.mjs keeps them consistent.
 //
-// English travels in the first script: every lookup may fall back to it, so
-// it is in memory before any text shows. Each other table is a script of its
-// own, loaded when its language is chosen (`loadTable`); a language comes into
-// force only once its table is in memory, so the lookups stay synchronous and
-// never show English for a moment in place of the language chosen.
+// Each table is a script of its own, loaded when its language is chosen
+// (`loadTable`); a language comes into force only once its table is in
+// memory, so the lookups stay synchronous and never show a key or another
+// language for a moment. English, the last resort of every lookup, is read
+// only where a language has no table: every shipped table holds every key
+// (scripts/check-texts.mjs), so the English table is loaded for a language
+// the interface does not ship, or whose table failed to load, and for English.
 
 import { SvelteMap } from 'svelte/reactivity';
-import en from './en.json';
+import type en from './en.json';
 
 // A value is a plain text, a text with {name} placeholders, or a list of texts.
 export type TextValue = string | readonly string[];
@@ -30,13 +32,13 @@ export type OutsideKey<K extends string> = K extends TextKey ? never : K;
 type TableChunks = Record<string, () => Promise<TextTable>>;
 
 // Keyed by file ("./de.json"), as the bundler lists them.
-const CHUNKS: TableChunks = import.meta.glob<TextTable>(['./*.json', '!./en.json'], { import: 'default' });
+const CHUNKS: TableChunks = import.meta.glob<TextTable>('./*.json', { import: 'default' });
 
-// The tables in memory, English from the start. Reactive, so a text looked up
-// before its table arrived shows anew once it is there.
+// The tables in memory. Reactive, so a text looked up before its table
+// arrived shows anew once it is there.
 export function createTextTables(chunks: TableChunks = CHUNKS) {
-  const tables = new SvelteMap<string, TextTable>([['en', en]]);
-  const loading = new Map<string, Promise<void>>();
+  const tables = new SvelteMap<string, TextTable>();
+  const loading = new Map<string, Promise<boolean>>();
 
   // The table of a language code, or undefined while it is not loaded and for
   // a code the interface does not ship (such a code is valid: its lookups fall
@@ -52,23 +54,33 @@ export function createTextTables(chunks: TableChunks = CHUNKS) {
     return table && Object.hasOwn(table, key) ? table[key] : undefined;
   }
 
-  // Resolves once the language's table is in memory; at once for English and
-  // for a code the interface does not ship. A failed load leaves the language
-  // without its table (its lookups fall through to English) and the next
-  // call tries again.
-  function loadTable(lang: string): Promise<void> {
-    if (tables.has(lang)) return Promise.resolve();
+  // The table of one shipped language; false when the code names none or its
+  // script failed (the next call tries again).
+  function loadShipped(lang: string): Promise<boolean> {
+    if (tables.has(lang)) return Promise.resolve(true);
     const chunk = Object.hasOwn(chunks, `./${lang}.json`) ? chunks[`./${lang}.json`] : undefined;
-    if (!chunk) return Promise.resolve();
+    if (!chunk) return Promise.resolve(false);
     let pending = loading.get(lang);
     if (!pending) {
       pending = chunk().then(
-        (table) => void tables.set(lang, table),
-        () => void loading.delete(lang)
+        (table) => {
+          tables.set(lang, table);
+          return true;
+        },
+        () => {
+          loading.delete(lang);
+          return false;
+        }
       );
       loading.set(lang, pending);
     }
     return pending;
+  }
+
+  // Resolves once the lookups in a language have what they read: its own
+  // table, or the English one when it has none in memory.
+  async function loadTable(lang: string): Promise<void> {
+    if (!(await loadShipped(lang))) await loadShipped('en');
   }
 
   return { tableFor, tableEntry, loadTable };
