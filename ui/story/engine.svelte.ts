@@ -27,11 +27,16 @@ export interface TemaFlags {
   externo?: boolean;
   local?: boolean;
   assets?: Record<string, string>;
+  // For a pack registered by its stand-in (its id, colours and names only, all
+  // the stories list shows): brings the whole pack, with the texts of the
+  // language asked for, before the story is first shown.
+  whole?: (lang: string) => Promise<unknown>;
 }
 
 interface TemaSource {
   pack: unknown;
   flags: Required<Pick<TemaFlags, 'externo' | 'local'>> & Pick<TemaFlags, 'assets'>;
+  whole?: TemaFlags['whole'];
 }
 
 const EXTERNOS = 'temas_externos';
@@ -83,7 +88,11 @@ export function createStoryEngine(
   // --- Registry and language ---
 
   function registerTemaPack(pack: unknown, flags: TemaFlags = {}): TemaCompilado {
-    const source: TemaSource = { pack, flags: { externo: !!flags.externo, local: !!flags.local, assets: flags.assets } };
+    const source: TemaSource = {
+      pack,
+      flags: { externo: !!flags.externo, local: !!flags.local, assets: flags.assets },
+      whole: flags.whole
+    };
     const tema = compiled(source);
     temaSources.set(tema.id, source);
     temaRegistry.set(tema.id, tema);
@@ -137,17 +146,17 @@ export function createStoryEngine(
     await Promise.all(languageLoaders.map((load) => load(code).catch(() => {})));
   }
 
-  // Each change of language, from the stored one or the select; a change
-  // waiting for its texts gives way to a later one.
-  let languageChanges = 0;
+  // Changes of language and the loading of a whole pack run one after another,
+  // so a pack is never compiled for a language whose texts it lacks.
+  const inTurn = createWriteQueue();
+  const turn = <T>(step: () => Promise<T>) => inTurn('idioma', step);
   let languageStart: Promise<void> | null = null;
 
   // The stored language, read once per page, put in force once its texts are
   // in memory (a failed read keeps the language in force). The first screen
   // waits for it, so it never shows another language's texts first.
   function startLanguage(): Promise<void> {
-    languageStart ??= (async () => {
-      const change = languageChanges;
+    languageStart ??= turn(async () => {
       let pref = idiomaPref.pref;
       try {
         const stored = await getSetting('tema_idioma');
@@ -156,8 +165,8 @@ export function createStoryEngine(
         // The language in force stays.
       }
       await loadLanguage(idiomaDe(pref));
-      if (change === languageChanges) idiomaPref.pref = pref;
-    })();
+      idiomaPref.pref = pref;
+    });
     return languageStart;
   }
 
@@ -167,13 +176,31 @@ export function createStoryEngine(
   // stored (a failed store is not reported: the choice holds until the page
   // is loaded again).
   async function setTemaIdioma(code?: string | null): Promise<void> {
-    const change = ++languageChanges;
     const pref = code ? code : 'auto';
-    await loadLanguage(idiomaDe(pref));
-    if (change !== languageChanges) return;
-    idiomaPref.pref = pref;
-    recompileTemas();
+    await turn(async () => {
+      await loadLanguage(idiomaDe(pref));
+      idiomaPref.pref = pref;
+      recompileTemas();
+    });
     await setSetting('tema_idioma', pref).catch(() => {});
+  }
+
+  // Replaces a stand-in with its whole pack, in its place; nothing for a pack
+  // registered whole. A pack registered meanwhile under the id (an installed
+  // one) stays. Called ahead of a choice, it makes the choice show at once.
+  function prepareTema(id: string): Promise<void> {
+    const source = temaSources.get(id);
+    if (!source?.whole) return Promise.resolve();
+    return turn(async () => {
+      if (temaSources.get(id) !== source || !source.whole) return;
+      const pack = await source.whole(idiomaActual());
+      if (temaSources.get(id) !== source) return;
+      const whole: TemaSource = { pack, flags: source.flags };
+      temaRegistry.set(id, compiled(whole));
+      temaSources.set(id, whole);
+    }).catch(() => {
+      // The stand-in stays; the story shows as far as it can.
+    });
   }
 
   // --- Applying a story ---
@@ -263,6 +290,7 @@ export function createStoryEngine(
   // registered) and stores the id actually activated.
   async function switchTema(id: string): Promise<void> {
     switches += 1;
+    await prepareTema(id);
     activateTema(id);
     await setSetting('tema', state.id).catch(() => {});
   }
@@ -354,6 +382,7 @@ export function createStoryEngine(
       const last = await readOr('tema_ultimo_valido', null);
       if (last && temaRegistry.has(last)) id = last;
     }
+    await prepareTema(id);
     // A story the user picked meanwhile stays; it is applied again in its
     // form compiled for the language just read.
     if (switches !== switchesAtStart) id = state.id;
@@ -374,6 +403,7 @@ export function createStoryEngine(
     loadLanguage,
     startLanguage,
     setTemaIdioma,
+    prepareTema,
     applyTema,
     setReapplyListener,
     reapplyTema,
@@ -402,6 +432,7 @@ export const {
   loadLanguage,
   startLanguage,
   setTemaIdioma,
+  prepareTema,
   applyTema,
   setReapplyListener,
   reapplyTema,

@@ -1,11 +1,13 @@
-// The quotes story, as the interface ships it: the shared look of ./pack.ts,
-// and its words in the seven interface languages, each loaded when its
-// language is in force.
+// The quotes story, as the interface ships it: only its identity travels in
+// the first script; the shared look of ./pack.ts loads when the story is
+// first shown, and its words in each of the seven interface languages when
+// that language is in force.
 import type { BuiltinStory } from '../types';
-import { quotesBase } from './pack';
+import { QUOTES_IDENTIDAD } from './identity';
 
 export const quotes: BuiltinStory = {
-  estructura: quotesBase,
+  identidad: QUOTES_IDENTIDAD,
+  estructura: () => import('./pack').then((m) => m.quotesBase),
   textos: {
     en: () => import('./texts/en').then((m) => m.en),
     es: () => import('./texts/es').then((m) => m.es),
