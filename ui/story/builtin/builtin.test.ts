@@ -14,10 +14,13 @@ import { uiTexts } from '../../base/texts/testing';
 import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';
-import { completePack } from '.';
+import { walkViaje } from '../journey';
+import { completePack, standIn } from '.';
 import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
+import { quotes } from './quotes';
+import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
 import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
@@ -39,6 +42,7 @@ interface GenSizes {
 }
 
 interface BuiltinCase {
+  story: BuiltinStory;
   pack: Source;
   // Languages whose texts are still to be written; until then the story
   // speaks English in them.
@@ -153,6 +157,7 @@ const JARDIN_ARTE: Record<string, string> = {
 
 const BUILTIN: Record<string, BuiltinCase> = {
   jardin_zen: {
+    story: jardinZen,
     pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
@@ -177,6 +182,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true })
   },
   montana: {
+    story: montana,
     pack: await completePack(montana),
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
     vocabulario: { en: 26, otros: 19 },
@@ -192,6 +198,21 @@ const BUILTIN: Record<string, BuiltinCase> = {
     },
     arte: MONTANA_ARTE,
     inline: import.meta.glob('./montana/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+  },
+  quotes: {
+    story: quotes,
+    pack: await completePack(quotes),
+    nombre: { en: 'Quotes', es: 'Frases' },
+    vocabulario: { otros: 6 },
+    gen: Object.fromEntries(
+      LANGUAGES.map((lang) => [lang, { patronesNombre: ['{frase}'], patronesRelato: ['{frase}'], nombre: { frase: 50 }, relato: { frase: 50 } }])
+    ),
+    arte: {
+      'quotes/inline/paper-grain.svg': square(48),
+      'quotes/inline/paper-grain-dark.svg': square(48),
+      'quotes/inline/quote-mask.svg': '0 0 200 110'
+    },
+    inline: import.meta.glob('./quotes/inline/*.svg', { query: '?raw', import: 'default', eager: true })
   }
 };
 
@@ -246,6 +267,16 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     for (const [lang, nombre] of Object.entries(c.nombre)) {
       if (languages.includes(lang as Lang)) expect(byLang[lang as Lang].nombre).toBe(nombre);
     }
+  });
+
+  it('shows in the stories list, before it is first shown, what it shows once whole', () => {
+    for (const lang of LANGUAGES) {
+      const result = compileTemaPack(standIn(c.story), lang);
+      expect(result.ok, lang).toBe(true);
+      const shown = (p: TemaCompilado) => [p.id, p.nombre, p.colores, p.idiomaTextos];
+      if (result.ok) expect(shown(result.pack), lang).toEqual(shown(byLang[lang]));
+    }
+    expect(Object.keys(standIn(c.story).textos)).toEqual(Object.keys(record(c.pack.textos)));
   });
 
   it('names the same objects, achievements, anchors, paths and variables in every language', () => {
@@ -992,5 +1023,82 @@ describe('jardin_zen', () => {
       apertura: ['A cherry petal lands right on the founding stone'],
       cierre: ['Petals now cover a whole corner of the garden']
     });
+  });
+});
+
+// --- quotes ---
+
+describe('quotes', () => {
+  const genOf = (lang: string) => compiled(BUILTIN.quotes, lang).gen as { nombre: { listas: { frase: string[] } }; relato: { listas: { frase: string[] } } };
+  const themes = (lang: string) => genOf(lang).nombre.listas.frase;
+  const quotations = (lang: string) => genOf(lang).relato.listas.frase;
+  // "<quotation> — <attribution>", the dash appearing once.
+  const split = (entry: string): [string, string] => {
+    const parts = entry.split(' — ');
+    expect(parts, entry).toHaveLength(2);
+    return parts as [string, string];
+  };
+
+  it('brings nothing but its words: no objects, anchors, scene, weather, achievements or variables', () => {
+    for (const lang of LANGUAGES) {
+      const pack = compiled(BUILTIN.quotes, lang);
+      expect(pack, lang).toMatchObject({ objetos: [], viaje: [], logros: {}, variables: [] });
+      expect([pack.escena, pack.clima], lang).toEqual([undefined, undefined]);
+      expect(Object.keys(pack.vocabulario).sort(), lang).toEqual(['buscar_diario_title', 'cronica', 'diario', 'logros', 'viaje', 'vm_tus_logros']);
+    }
+  });
+
+  it.each(LANGUAGES)('gives every %s quotation its attribution, every theme one or two words, none twice', (lang) => {
+    for (const entry of quotations(lang)) {
+      const [quotation, author] = split(entry);
+      expect([quotation.trim(), author.trim()], entry).toEqual([quotation, author]);
+      expect(author, entry).not.toBe('');
+      expect(quotation, entry).toMatch(/[.!?。！]$/u);
+      // It shows whole on a small card.
+      expect([...quotation].length, entry).toBeLessThanOrEqual(140);
+    }
+    for (const theme of themes(lang)) expect(theme.split(' ').length, theme).toBeLessThanOrEqual(2);
+    expect(new Set(themes(lang)).size).toBe(50);
+    expect(new Set(quotations(lang)).size).toBe(50);
+  });
+
+  // Translations are written row by row; a row dropped, doubled or moved in
+  // one language would pair a theme with the wrong quotation there.
+  it('keeps the same person at the same position in every language', () => {
+    const shape = (lang: string) => {
+      const authors = quotations(lang).map((entry) => split(entry)[1]);
+      return authors.map((a) => authors.indexOf(a));
+    };
+    for (const lang of LANGUAGES) expect(shape(lang), lang).toEqual(shape('en'));
+  });
+
+  it('names each node of the walk by the theme of the quotation it tells', () => {
+    const pack = compiled(BUILTIN.quotes, 'en');
+    const inputs = { seed: 7, level: 1, logros: [], nivelBase: 1, variables: {}, oscuro: false, caminos: {}, pasos: 400 };
+    const nodes = walkViaje(pack, inputs, Infinity).visibles;
+    expect(nodes.length).toBeGreaterThan(10);
+    for (const node of nodes) {
+      const k = themes('en').indexOf(node.nombre);
+      expect(k, node.nombre).toBeGreaterThanOrEqual(0);
+      expect(node.relato, node.nombre).toBe(quotations('en')[k]);
+    }
+  });
+
+  // The grain is repeated at its own size, so it carries one; the mask is
+  // fitted to the band by the page.
+  it.each([
+    ['light paper grain', 'css', 'fondo', 'paper-grain', '#000', 0.05, 0.09],
+    ['dark paper grain', 'cssDark', 'fondo', 'paper-grain-dark', '#fff', 0.06, 0.12],
+    ['light band mask', 'css', 'franja-mask', 'quote-mask', '#000', 1, 1],
+    ['dark band mask', 'cssDark', 'franja-mask', 'quote-mask', '#000', 1, 1]
+  ] as const)('draws the %s', (_, scheme, key, file, colour, least, most) => {
+    const svg = BUILTIN.quotes.inline[`./quotes/inline/${file}.svg`];
+    const tile = key === 'fondo' ? svgAtViewBoxSize(svg) : svg;
+    expect(record(BUILTIN.quotes.pack[scheme])[key]).toBe(`url("${svgDataAddress(tile)}")`);
+    for (const [, c] of svg.matchAll(/(?:fill|stroke)="(#[0-9a-f]+)"/g)) expect(c).toBe(colour);
+    for (const [, o] of svg.matchAll(/opacity="([\d.]+)"/g)) {
+      expect(Number(o)).toBeGreaterThanOrEqual(least);
+      expect(Number(o)).toBeLessThanOrEqual(most);
+    }
   });
 });
