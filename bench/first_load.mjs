@@ -5,15 +5,17 @@
 // same origin, in Debian's headless Chromium against the dev host with a
 // fresh data folder.
 //
-//   node bench/first_load.mjs INTERFACE_DIR DEVHOST [--lang CODE] [--runs N] [--list]
+//   node bench/first_load.mjs INTERFACE_DIR [DEVHOST] [--lang CODE] [--runs N] [--list]
 //
 // --lang stores that interface language before the page loads (the default
 // follows the browser's en-US); --list names every script with its size.
+// Without a dev host or /usr/bin/chromium it reports only the page shell's
+// scripts (index.html's module preloads and their static imports).
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, posix } from 'node:path';
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
@@ -23,8 +25,8 @@ const { values: opts, positionals } = parseArgs({
   options: { lang: { type: 'string' }, runs: { type: 'string', default: '7' }, list: { type: 'boolean' } }
 });
 const [interfaceDir, devhostPath] = positionals;
-if (!interfaceDir || !devhostPath) {
-  console.error('usage: node bench/first_load.mjs INTERFACE_DIR DEVHOST [--lang CODE] [--runs N] [--list]');
+if (!interfaceDir) {
+  console.error('usage: node bench/first_load.mjs INTERFACE_DIR [DEVHOST] [--lang CODE] [--runs N] [--list]');
   process.exit(2);
 }
 const ui = fileURLToPath(new URL('../ui/', import.meta.url));
@@ -74,6 +76,34 @@ function markers() {
     }
   }
   return found;
+}
+
+// "/_app/..." paths: index.html's module preloads and the static imports
+// reachable from them.
+function shellScripts() {
+  const fileOf = (/** @type {string} */ path) => join(interfaceDir, path.replace(/^\//, ''));
+  const html = readFileSync(join(interfaceDir, 'index.html'), 'utf8');
+  const todo = [...html.matchAll(/<link[^>]+href="([^"]+\.js)"[^>]*rel="modulepreload"/g)].map((m) => m[1]);
+  todo.push(...[...html.matchAll(/import\(\s*"([^"]+\.js)"\s*\)/g)].map((m) => m[1]));
+  /** @type {Set<string>} */
+  const seen = new Set();
+  while (todo.length) {
+    const path = /** @type {string} */ (todo.pop());
+    if (seen.has(path) || !existsSync(fileOf(path))) continue;
+    seen.add(path);
+    const code = readFileSync(fileOf(path), 'utf8');
+    // Static imports only ("from" and bare "import"); import(...) loads later.
+    for (const m of code.matchAll(/(?:\bfrom|\bimport)\s*["']([^"']+\.js)["']/g))
+      todo.push(m[1].startsWith('.') ? posix.join(posix.dirname(path), m[1]) : m[1]);
+  }
+  return [...seen].map((path) => brotli(readFileSync(fileOf(path))));
+}
+
+const shell = shellScripts();
+console.log(`the page shell's scripts: ${shell.length}, ${kb(shell.reduce((s, n) => s + n, 0))} Brotli`);
+if (!devhostPath || !existsSync(devhostPath) || !existsSync('/usr/bin/chromium')) {
+  console.log('the scripts loaded for Inicio: skipped, no dev host or no /usr/bin/chromium');
+  process.exit(0);
 }
 
 const tmp = mkdtempSync(join(tmpdir(), 'nuvel-first-load-'));

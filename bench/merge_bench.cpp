@@ -10,9 +10,9 @@
 
 #include "core/database.h"
 #include "core/schema.h"
+#include "row_insert.h"
 #include "testkit/testkit.h"
 #include "transfer/merge.h"
-#include "row_insert.h"
 
 using namespace nuvel;
 using Clock = std::chrono::steady_clock;
@@ -52,9 +52,7 @@ std::unique_ptr<Database> open_fresh(const testkit::TempDir& dir, int n) {
   return std::move(*db);
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One prepared statement, values bound from the same JSON rows, one transaction.
 void bare_insert(Database& db, const Json& rows) {

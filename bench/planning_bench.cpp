@@ -39,7 +39,8 @@ std::unique_ptr<testkit::Backend> filled_backend() {
     const bool tenth = i % 10 == 0;
     std::optional<std::string> ambito = tenth ? std::optional<std::string>("Trabajo") : std::nullopt;
     std::optional<std::string> done_at = tenth ? std::optional<std::string>("2026-01-01 10:00:00") : std::nullopt;
-    std::optional<std::string> deferred = i % 10 == 1 ? std::optional<std::string>("2026-01-01 10:00:00") : std::nullopt;
+    std::optional<std::string> deferred =
+        i % 10 == 1 ? std::optional<std::string>("2026-01-01 10:00:00") : std::nullopt;
     (void)insert->bind_all("Tarea de prueba número " + std::to_string(i), "media", std::int64_t{20}, ambito,
                            std::int64_t{tenth ? 1 : 0}, done_at, deferred);
     (void)insert->run();
@@ -88,8 +89,10 @@ std::int64_t read_all(sqlite3_stmt* stmt) {
   std::int64_t sum = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-      if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) sum += sqlite3_column_int64(stmt, c);
-      else sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+      if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
+        sum += sqlite3_column_int64(stmt, c);
+      else
+        sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
     }
   }
   return sum;
@@ -105,8 +108,8 @@ std::int64_t run_bare(sqlite3* db, const char* sql) {
 
 // Monday 10:00 in the work schedule, with the day's energy and time unset:
 // every open task is a candidate.
-const Json kNextTaskArgs = {{"exclude", {3, 5, 7}}, {"ambito", "Trabajo"}, {"minutes", 9999}, {"today", 1},
-                            {"nowMin", 600}};
+const Json kNextTaskArgs = {
+    {"exclude", {3, 5, 7}}, {"ambito", "Trabajo"}, {"minutes", 9999}, {"today", 1}, {"nowMin", 600}};
 
 void NextTaskCommand(benchmark::State& s) {
   auto app = chronicle_backend();
@@ -229,8 +232,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* pair : {"ListTasks", "AddTask", "NextTask", "ListActivity"}) {
       auto command = times_.find(std::string(pair) + "Command");
       auto bare = times_.find(std::string(pair) + "Bare");
-      if (command == times_.end() || bare == times_.end() || bare->second.real <= 0 || bare->second.cpu <= 0)
-        continue;
+      if (command == times_.end() || bare == times_.end() || bare->second.real <= 0 || bare->second.cpu <= 0) continue;
       const double ratio = command->second.real / bare->second.real;
       std::cout << pair << ": command / bare statement = " << ratio << (ratio <= 1.5 ? " (within 1.5)" : " (ABOVE 1.5)")
                 << ", CPU time " << command->second.cpu / bare->second.cpu << "\n";

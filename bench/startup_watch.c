@@ -40,8 +40,7 @@ static int has_title(Display* display, Window window, const char* title) {
 static int shows_content(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return 0;
-  XImage* image =
-      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return 0;
   unsigned long first = XGetPixel(image, 0, 0);
   int varied = 0;

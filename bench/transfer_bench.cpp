@@ -5,9 +5,9 @@
 
 #include <chrono>
 
+#include "envelope.h"
 #include "testkit/testkit.h"
 #include "transfer/document.h"
-#include "envelope.h"
 
 using namespace nuvel;
 
@@ -19,8 +19,8 @@ void fill(Database& db) {
   for (int i = 0; i < 40000; ++i)
     (void)db.execute("INSERT INTO tasks (text, esfuerzo, ambito, done, done_at) VALUES (?1, ?2, ?3, ?4, ?5)",
                      "Tarea número " + std::to_string(i) + ": revisar el informe ✓", i % 3 ? "media" : "alta",
-                     i % 5 ? std::nullopt : std::optional<std::string>("Trabajo"),
-                     i % 2, i % 2 ? std::optional<std::string>("2026-12-01 10:00:00") : std::nullopt);
+                     i % 5 ? std::nullopt : std::optional<std::string>("Trabajo"), i % 2,
+                     i % 2 ? std::optional<std::string>("2026-12-01 10:00:00") : std::nullopt);
   for (int i = 0; i < 4000; ++i)
     (void)db.execute("INSERT INTO journal (kind, text) VALUES ('nota', ?1)",
                      "Una nota con \"comillas\" y una línea\nmás, la " + std::to_string(i));
@@ -70,8 +70,10 @@ static void ExportAgainstBareSelect(benchmark::State& s) {
     select_s += seconds_of([&] { benchmark::DoNotOptimize(read_all_rows(db)); });
     export_s += seconds_of([&] {
       auto text = transfer::build_export_document(db, std::nullopt);
-      if (!text) s.SkipWithError(text.error().text().c_str());
-      else bytes = text->size();
+      if (!text)
+        s.SkipWithError(text.error().text().c_str());
+      else
+        bytes = text->size();
     });
   }
   s.counters["select_ms"] = 1000 * select_s / static_cast<double>(s.iterations());

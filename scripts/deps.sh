@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Nuvel needs on Debian 12.
+# Installs what Nuvel needs on Debian 12:
+#   deps.sh run    the packages of scripts/packages-run.txt, then the
+#                  interface's npm packages
+#   deps.sh test   those and the packages of scripts/packages-test.txt
 # Idempotent: packages already present are not fetched again, and npm ci
-# runs only when the lock file changed since the last install.
+# runs only when the lock file changed since the last install. The Makefile
+# calls this only when a package list is newer than its stamp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+set_name=${1:-test}
 
-packages=(
-  build-essential cmake pkg-config ninja-build
-  libsqlite3-dev nlohmann-json3-dev libssl-dev libargon2-dev
-  libcurl4-openssl-dev libidn2-dev libboost-dev libzip-dev libbrotli-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libsecret-1-dev libnotify-dev libx11-dev libxdamage-dev
-  gnome-keyring dbus xvfb xauth xdotool imagemagick fonts-noto-color-emoji fonts-noto-cjk
-  chromium nodejs faketime iproute2 python3
-  apache2 apache2-utils curl python3-zeroconf
-)
+lists=(scripts/packages-run.txt)
+case "$set_name" in
+  run) ;;
+  test) lists+=(scripts/packages-test.txt) ;;
+  *) echo "deps.sh: unknown set '$set_name' (run or test)" >&2; exit 2 ;;
+esac
+
+packages=()
+for list in "${lists[@]}"; do
+  while read -r line; do
+    line=${line%%#*}
+    for p in $line; do packages+=("$p"); done
+  done < "$list"
+done
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,9 +37,6 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "deps: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   # Tests start their own throwaway Apache; no package may start a system
   # service while it installs (a container's image often blocks this already).
@@ -43,9 +52,6 @@ fi
 
 # npm ships with the nodesource nodejs; Debian's own nodejs needs its npm package.
 if ! command -v npm >/dev/null 2>&1; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
 fi

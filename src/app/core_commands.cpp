@@ -1,6 +1,5 @@
 #include "app/command_table.h"
-#include "core/desktop_commands.h"
-#include "core/settings.h"
+#include "core/commands.h"
 
 namespace nuvel {
 

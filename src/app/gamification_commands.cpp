@@ -1,6 +1,5 @@
 #include "app/command_table.h"
 #include "gamification/commands.h"
-#include "gamification/story_store.h"
 
 namespace nuvel {
 

@@ -7,8 +7,8 @@ void add_planning_commands(CommandTable& t) {
   using namespace planning;
   t.add("add_task", Mode::Sync, add_task, in::state, in::text("text"), in::optional_text("ambito"));
   t.add("list_tasks", Mode::Sync, list_tasks, in::state);
-  t.add("update_task", Mode::Sync, update_task, in::state, in::integer("id"), in::text("text"),
-        in::text("esfuerzo"), in::integer("duracionEst"));
+  t.add("update_task", Mode::Sync, update_task, in::state, in::integer("id"), in::text("text"), in::text("esfuerzo"),
+        in::integer("duracionEst"));
   t.add("set_done", Mode::Sync, set_done, in::state, in::integer("id"), in::boolean("done"));
   t.add("delete_task", Mode::Sync, delete_task, in::state, in::integer("id"));
   t.add("defer_task", Mode::Sync, defer_task, in::state, in::integer("id"));
@@ -26,14 +26,13 @@ void add_planning_commands(CommandTable& t) {
   t.add("record_session", Mode::Sync, record_session, in::state, in::integer("taskId"), in::integer("minutes"));
   t.add("record_tramo_trabajo", Mode::Sync, record_tramo_trabajo, in::state, in::integer("taskId"),
         in::integer("minutes"));
-  t.add("record_actual_time", Mode::Sync, record_actual_time, in::state, in::integer("id"),
-        in::integer("minutes"));
+  t.add("record_actual_time", Mode::Sync, record_actual_time, in::state, in::integer("id"), in::integer("minutes"));
   t.add("add_routine", Mode::Sync, add_routine, in::state, in::text("nombre"), in::text("hora"), in::text("dias"),
         in::integer("avisoMinAntes"), in::text("fecha"), in::integer("cadaMeses"), in::optional_text("ambito"),
         in::integer("cadaDias"), in::boolean("soloHabiles"));
   t.add("update_routine", Mode::Sync, update_routine, in::state, in::integer("id"), in::text("nombre"),
-        in::text("hora"), in::text("dias"), in::integer("avisoMinAntes"), in::text("fecha"),
-        in::integer("cadaMeses"), in::integer("cadaDias"), in::boolean("soloHabiles"));
+        in::text("hora"), in::text("dias"), in::integer("avisoMinAntes"), in::text("fecha"), in::integer("cadaMeses"),
+        in::integer("cadaDias"), in::boolean("soloHabiles"));
   t.add("toggle_routine", Mode::Sync, toggle_routine, in::state, in::integer("id"), in::boolean("activa"));
   t.add("delete_routine", Mode::Sync, delete_routine, in::state, in::integer("id"));
   t.add("list_routines", Mode::Sync, list_routines, in::state);

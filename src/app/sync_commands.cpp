@@ -1,8 +1,5 @@
 #include "app/command_table.h"
-#include "sync/credentials.h"
-#include "sync/discovery.h"
-#include "sync/local_server.h"
-#include "sync/webdav_commands.h"
+#include "sync/commands.h"
 
 namespace nuvel {
 

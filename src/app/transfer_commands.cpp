@@ -1,8 +1,5 @@
 #include "app/command_table.h"
-#include "transfer/document.h"
-#include "transfer/folder_sync.h"
-#include "transfer/import.h"
-#include "transfer/local_backups.h"
+#include "transfer/commands.h"
 
 namespace nuvel {
 
@@ -13,7 +10,7 @@ void add_transfer_commands(CommandTable& t) {
   t.add("listar_respaldos_locales", Mode::Sync, transfer::listar_respaldos_locales, in::state);
   t.add("restaurar_respaldo_local", Mode::Sync, transfer::restaurar_respaldo_local, in::state, in::text("archivo"),
         in::optional_text("password"));
-  t.add("sincronizar_carpeta", Mode::Sync, transfer::sincronizar_carpeta, in::state, in::text("carpeta"),
+  t.add("sincronizar_carpeta", Mode::Async, transfer::sincronizar_carpeta, in::state, in::text("carpeta"),
         in::text("password"), in::boolean("automatico"));
 }
 

@@ -23,9 +23,8 @@ bool ends_with(std::string_view text, std::string_view tail) {
 std::string decompress(const EmbeddedFile& file) {
   std::string out(file.size, '\0');
   std::size_t decoded = file.size;
-  auto status = BrotliDecoderDecompress(file.brotli.size(),
-                                        reinterpret_cast<const std::uint8_t*>(file.brotli.data()), &decoded,
-                                        reinterpret_cast<std::uint8_t*>(out.data()));
+  auto status = BrotliDecoderDecompress(file.brotli.size(), reinterpret_cast<const std::uint8_t*>(file.brotli.data()),
+                                        &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
   if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != file.size)
     throw std::runtime_error("embedded interface file does not decompress: " + std::string(file.path));
   return out;
@@ -70,10 +69,9 @@ std::string interface_file_key(std::string_view path) {
 
 std::string_view content_type_for(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"},       {".js", "text/javascript"},   {".css", "text/css"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"},    {".png", "image/png"},
-      {".ico", "image/x-icon"},     {".webp", "image/webp"},      {".jpg", "image/jpeg"},
-      {".woff2", "font/woff2"},     {".txt", "text/plain"},
+      {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"},     {".json", "application/json"},
+      {".svg", "image/svg+xml"}, {".png", "image/png"},      {".ico", "image/x-icon"}, {".webp", "image/webp"},
+      {".jpg", "image/jpeg"},    {".woff2", "font/woff2"},   {".txt", "text/plain"},
   };
   for (const auto& [extension, type] : kTypes)
     if (ends_with(name, extension)) return type;

@@ -12,7 +12,7 @@ struct Grant {
 };
 
 struct AllowedCommand {
-  std::string_view name;  // "plugin:" + plugin + "|" + command
+  std::string_view name;    // "plugin:" + plugin + "|" + command
   std::size_t grant_count;  // a few names are granted twice; a second grant changes nothing
 };
 
@@ -191,13 +191,9 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-bool is_plugin_call(std::string_view name) {
-  return name.substr(0, kPluginPrefix.size()) == kPluginPrefix;
-}
+bool is_plugin_call(std::string_view name) { return name.substr(0, kPluginPrefix.size()) == kPluginPrefix; }
 
-std::string not_allowed_text(std::string_view name) {
-  return "Command " + std::string(name) + " not allowed by ACL";
-}
+std::string not_allowed_text(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
 
 Result<void> check_plugin_call(std::string_view name, const CallOrigin& origin) {
   auto it = std::lower_bound(std::begin(kAllowed), std::end(kAllowed), name,

@@ -19,8 +19,7 @@ const char* type_name(int type) {
 
 // ---- Statement ----
 
-Statement::Statement(Database* db, std::string sql, sqlite3_stmt* stmt)
-    : db_(db), sql_(std::move(sql)), stmt_(stmt) {}
+Statement::Statement(Database* db, std::string sql, sqlite3_stmt* stmt) : db_(db), sql_(std::move(sql)), stmt_(stmt) {}
 
 Statement::Statement(Statement&& other) noexcept
     : db_(other.db_), sql_(std::move(other.sql_)), stmt_(std::exchange(other.stmt_, nullptr)) {}
@@ -40,8 +39,7 @@ Result<void> Statement::bind(int index, double value) {
 }
 
 Result<void> Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-      SQLITE_OK)
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
     return Error(db_->error_message());
   return success();
 }

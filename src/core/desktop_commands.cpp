@@ -1,4 +1,4 @@
-#include "core/desktop_commands.h"
+#include "core/commands.h"
 
 #include <cstdlib>
 #include <optional>
@@ -20,7 +20,10 @@ std::uint32_t hex_pair(std::string_view s, std::size_t at) {
   if (pair.empty()) return 0;
   std::uint32_t value = 0;
   for (char c : pair) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
     if (digit < 0) return 0;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }

@@ -20,8 +20,7 @@ constexpr std::string_view kMissing = "missing required key";
 }  // namespace
 
 Result<State::type> State::take(const CallSource& source, const Json&, std::string_view command) const {
-  if (!source.state)
-    return Error("state `EstadoApp` is not registered for command `" + std::string(command) + "`");
+  if (!source.state) return Error("state `EstadoApp` is not registered for command `" + std::string(command) + "`");
   return std::ref(*source.state);
 }
 
@@ -30,8 +29,7 @@ Result<App::type> App::take(const CallSource& source, const Json&, std::string_v
   return std::cref(*source.app);
 }
 
-Result<CallingWindow::type> CallingWindow::take(const CallSource& source, const Json&,
-                                                std::string_view command) const {
+Result<CallingWindow::type> CallingWindow::take(const CallSource& source, const Json&, std::string_view command) const {
   if (!source.window)
     return Error("command `" + std::string(command) + "` needs the calling window, and the caller has none");
   return std::ref(*source.window);
@@ -44,8 +42,7 @@ Result<Text::type> Text::take(const CallSource&, const Json& args, std::string_v
   return v->get<std::string>();
 }
 
-Result<OptionalText::type> OptionalText::take(const CallSource&, const Json& args,
-                                              std::string_view command) const {
+Result<OptionalText::type> OptionalText::take(const CallSource&, const Json& args, std::string_view command) const {
   const Json* v = find_member(args, key);
   if (!v || v->is_null()) return type();
   if (!v->is_string()) return Error(invalid_args_text(key, command, "expected a string or null"));
@@ -64,8 +61,7 @@ Result<Port::type> Port::take(const CallSource&, const Json& args, std::string_v
   const Json* v = find_member(args, key);
   if (!v) return Error(invalid_args_text(key, command, kMissing));
   auto n = as_i64(*v);
-  if (!n || *n < 0 || *n > 65535)
-    return Error(invalid_args_text(key, command, "expected an integer from 0 to 65535"));
+  if (!n || *n < 0 || *n > 65535) return Error(invalid_args_text(key, command, "expected an integer from 0 to 65535"));
   return static_cast<std::uint16_t>(*n);
 }
 

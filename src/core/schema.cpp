@@ -107,9 +107,9 @@ Result<void> seed_settings(Database& db) {
 }
 
 Result<void> add_task_columns(Database& db) {
-  for (const char* definition : {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT",
-                                 "prioridad INTEGER NOT NULL DEFAULT 0", "done_at TEXT",
-                                 "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
+  for (const char* definition :
+       {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT", "prioridad INTEGER NOT NULL DEFAULT 0",
+        "done_at TEXT", "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
     NUVEL_TRY(add_column(db, "tasks", definition));
   NUVEL_TRY(add_uuid(db, "tasks"));
   NUVEL_TRY(add_column(db, "tasks", "actual_min INTEGER"));
@@ -126,14 +126,13 @@ Result<void> create_tombstones(Database& db) {
 // Tasks got theirs with the task columns above.
 Result<void> add_identities(Database& db) {
   for (const SyncedTable& table : kSyncedTables)
-    if (std::string_view(table.identity) == "uuid" && std::string_view(table.name) != "tasks")
-      NUVEL_TRY(add_uuid(db, table.name));
+    if (table.named_by_uuid() && std::string_view(table.name) != "tasks") NUVEL_TRY(add_uuid(db, table.name));
   return success();
 }
 
 Result<void> add_change_times(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.has_updated_at) continue;
+    if (!table.has_updated_at()) continue;
     const std::string name = table.name;
     NUVEL_TRY(add_column(db, name, "updated_at TEXT"));
     NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET updated_at = " + table.updated_at_backfill +
@@ -144,11 +143,11 @@ Result<void> add_change_times(Database& db) {
 
 Result<void> add_task_links(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.carries_task_uuid) continue;
+    if (!table.carries_task_uuid()) continue;
     const std::string name = table.name;
     NUVEL_TRY(add_column(db, name, "task_uuid TEXT"));
-    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " +
-                               name + ".task_id) WHERE task_uuid IS NULL"));
+    NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " + name +
+                               ".task_id) WHERE task_uuid IS NULL"));
   }
   return success();
 }
@@ -158,8 +157,8 @@ Result<void> add_task_links(Database& db) {
 // with an identity leaves a tombstone for the other devices.
 Result<void> install_sync_triggers(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.has_updated_at) continue;
-    const std::string name = table.name, key = table.local_key;
+    if (!table.has_updated_at()) continue;
+    const std::string name = table.name, key = table.local_key();
     NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_upd AFTER UPDATE ON " + name +
                                " FOR EACH ROW WHEN NEW.updated_at IS OLD.updated_at BEGIN UPDATE " + name +
                                " SET updated_at = datetime('now') WHERE " + key + " = NEW." + key + "; END;"));
@@ -167,11 +166,11 @@ Result<void> install_sync_triggers(Database& db) {
 
   for (const SyncedTable& table : kSyncedTables) {
     const std::string name = table.name;
-    if (std::string_view(table.identity) != "uuid") {
+    if (!table.named_by_uuid()) {
       NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
                                  " FOR EACH ROW WHEN NEW.updated_at IS NULL BEGIN UPDATE " + name +
                                  " SET updated_at = datetime('now') WHERE key = NEW.key; END;"));
-    } else if (table.carries_task_uuid) {
+    } else if (table.carries_task_uuid()) {
       NUVEL_TRY(db.execute_batch(
           "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
           " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.task_uuid IS NULL BEGIN UPDATE " + name +
@@ -179,18 +178,17 @@ Result<void> install_sync_triggers(Database& db) {
           ")), task_uuid = COALESCE(NEW.task_uuid, (SELECT uuid FROM tasks WHERE tasks.id = NEW.task_id)) "
           "WHERE id = NEW.id; END;"));
     } else {
-      NUVEL_TRY(db.execute_batch(
-          "CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
-          " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + name +
-          " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
-          ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
+      NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_ins AFTER INSERT ON " + name +
+                                 " FOR EACH ROW WHEN NEW.uuid IS NULL OR NEW.updated_at IS NULL BEGIN UPDATE " + name +
+                                 " SET uuid = COALESCE(NEW.uuid, (" + kUuidSql +
+                                 ")), updated_at = COALESCE(NEW.updated_at, datetime('now')) WHERE id = NEW.id; END;"));
     }
   }
 
   for (const SyncedTable& table : kSyncedTables) {
-    const std::string name = table.name, identity = table.identity;
+    const std::string name = table.name, identity = table.identity();
     // A setting's key is its identity and is always there.
-    const std::string when = identity == "uuid" ? " WHEN OLD.uuid IS NOT NULL" : "";
+    const std::string when = table.named_by_uuid() ? " WHEN OLD.uuid IS NOT NULL" : "";
     NUVEL_TRY(db.execute_batch("CREATE TRIGGER IF NOT EXISTS trg_" + name + "_del AFTER DELETE ON " + name +
                                " FOR EACH ROW" + when + " BEGIN INSERT OR REPLACE INTO " + kTombstonesTable +
                                " (tabla, uuid, borrado_at) VALUES ('" + name + "', OLD." + identity +

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/commands.h"
 #include "core/estado_app.h"
 #include "core/text.h"
 

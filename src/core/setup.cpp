@@ -29,8 +29,8 @@ Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_
   if (auto schema = init_schema(**db); !schema)
     return Error("no se pudo inicializar el esquema: " + schema.error().text());
 
-  // The one-time migrations, the device id and the daily backup handle their
-  // own failures: none of them stops start-up.
+  // The one-time migrations, the device id, the daily backup and the story
+  // packages' repair handle their own failures: none of them stops start-up.
   if (steps.migrate_xp) steps.migrate_xp(**db);
   std::string device_id;
   if (steps.load_device_id) {
@@ -42,6 +42,7 @@ Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_
   if (steps.migrate_counters) steps.migrate_counters(**db, device_id);
   const auto backups_dir = data_dir / "respaldos";
   if (steps.daily_backup) steps.daily_backup(**db, backups_dir);
+  if (steps.restore_story_packages) steps.restore_story_packages(data_dir);
 
   return std::make_unique<EstadoApp>(device_id, backups_dir, std::move(db.value()));
 }

@@ -14,14 +14,22 @@ Utf8Step utf8_step(const unsigned char* s, std::size_t n, std::size_t i) {
   if (b0 < 0x80) return {1, 0, false};
   std::size_t need = 0;
   unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-  else if (b0 == 0xE0) need = 2, lo = 0xA0;
-  else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-  else if (b0 == 0xED) need = 2, hi = 0x9F;  // no surrogates
-  else if (b0 == 0xF0) need = 3, lo = 0x90;
-  else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-  else if (b0 == 0xF4) need = 3, hi = 0x8F;  // nothing above U+10FFFF
-  else return {0, 1, false};
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    need = 1;
+  else if (b0 == 0xE0)
+    need = 2, lo = 0xA0;
+  else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF)
+    need = 2;
+  else if (b0 == 0xED)
+    need = 2, hi = 0x9F;  // no surrogates
+  else if (b0 == 0xF0)
+    need = 3, lo = 0x90;
+  else if (b0 >= 0xF1 && b0 <= 0xF3)
+    need = 3;
+  else if (b0 == 0xF4)
+    need = 3, hi = 0x8F;  // nothing above U+10FFFF
+  else
+    return {0, 1, false};
   for (std::size_t k = 1; k <= need; ++k) {
     if (i + k >= n) return {0, k, true};
     const unsigned char b = s[i + k];

@@ -16,10 +16,14 @@ int main(int argc, char** argv) {
   long port = -1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--data-dir" && i + 1 < argc) data_dir = argv[++i];
-    else if (arg == "--batch") batch = true;
-    else if (arg == "--test-hooks") test_hooks = true;
-    else if (arg == "--port" && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
+    if (arg == "--data-dir" && i + 1 < argc)
+      data_dir = argv[++i];
+    else if (arg == "--batch")
+      batch = true;
+    else if (arg == "--test-hooks")
+      test_hooks = true;
+    else if (arg == "--port" && i + 1 < argc)
+      port = std::strtol(argv[++i], nullptr, 10);
     else {
       std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
       return 2;
@@ -41,8 +45,8 @@ int main(int argc, char** argv) {
   }
   host.state = std::move(state.value());
 
-  int status = batch ? nuvel::devhost::run_batch(host)
-                     : nuvel::devhost::run_http(host, static_cast<unsigned short>(port));
+  int status =
+      batch ? nuvel::devhost::run_batch(host) : nuvel::devhost::run_http(host, static_cast<unsigned short>(port));
   host.finish();
   return status;
 }

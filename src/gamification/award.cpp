@@ -46,15 +46,15 @@ std::int64_t day_marked_xp(Database& db, std::string_view mark, const std::strin
 }
 
 Grant grant_for(Database& db, const std::string& kind, std::string_view detail, const std::string& today) {
-  if (kind == "task") return {detail == "alta" ? 3 : detail == "media" ? 2 : 1, "gam_c_task"};
-  if (kind == "mision") return {day_marked_xp(db, "gam_mision_day", today, 5, 3, true), "gam_c_mision"};
-  if (kind == "session") return {session_xp(detail), "gam_c_session"};
+  if (kind == "task") return {detail == "alta" ? 3 : detail == "media" ? 2 : 1, kTaskCountKey};
+  if (kind == "mision") return {day_marked_xp(db, kMisionDayKey, today, 5, 3, true), kMisionCountKey};
+  if (kind == "session") return {session_xp(detail), kSessionCountKey};
   if (kind == "event") {
     const std::int64_t xp = detail == "mes" ? 5 : detail == "anual" ? 6 : detail == "puntual" ? 3 : 1;
-    return {xp, "gam_c_event"};
+    return {xp, kEventCountKey};
   }
-  if (kind == "note") return {day_marked_xp(db, "gam_note_day", today, 1, 0, false), "gam_c_note"};
-  if (kind == "animo") return {day_marked_xp(db, "gam_animo_day", today, 1, 0, false), "gam_c_animo"};
+  if (kind == "note") return {day_marked_xp(db, kNoteDayKey, today, 1, 0, false), kNoteCountKey};
+  if (kind == "animo") return {day_marked_xp(db, kAnimoDayKey, today, 1, 0, false), kAnimoCountKey};
   return {};
 }
 
@@ -69,13 +69,15 @@ struct ThresholdGroup {
 
 // In the order the answer lists new achievements. Moods unlock nothing.
 constexpr std::array<ThresholdGroup, 7> kThresholds = {{
-    {"gam_c_mision", {{{"misiones_10", 10}, {"misiones_25", 25}, {"misiones_100", 100}}}},
-    {"gam_c_session",
-     {{{"concentraciones_10", 10}, {"concentraciones_50", 50}, {"concentraciones_100", 100},
+    {kMisionCountKey, {{{"misiones_10", 10}, {"misiones_25", 25}, {"misiones_100", 100}}}},
+    {kSessionCountKey,
+     {{{"concentraciones_10", 10},
+       {"concentraciones_50", 50},
+       {"concentraciones_100", 100},
        {"concentraciones_250", 250}}}},
-    {"gam_c_task", {{{"tareas_10", 10}, {"tareas_50", 50}, {"tareas_100", 100}, {"tareas_500", 500}}}},
-    {"gam_c_event", {{{"eventos_10", 10}, {"eventos_50", 50}}}},
-    {"gam_c_note", {{{"notas_10", 10}, {"notas_50", 50}, {"notas_100", 100}, {"notas_500", 500}}}},
+    {kTaskCountKey, {{{"tareas_10", 10}, {"tareas_50", 50}, {"tareas_100", 100}, {"tareas_500", 500}}}},
+    {kEventCountKey, {{{"eventos_10", 10}, {"eventos_50", 50}}}},
+    {kNoteCountKey, {{{"notas_10", 10}, {"notas_50", 50}, {"notas_100", 100}, {"notas_500", 500}}}},
     {"racha", {{{"racha_3", 3}, {"racha_7", 7}, {"racha_14", 14}, {"racha_30", 30}}}},
     {"nivel", {{{"nivel_5", 5}, {"nivel_10", 10}, {"nivel_25", 25}, {"nivel_50", 50}}}},
 }};
@@ -100,16 +102,18 @@ struct Streak {
 // Counts the day for the streak: the same day keeps it, the day after the
 // last award raises it, any later day starts again at 1.
 Streak update_streak(Database& db, const std::string& today, const std::string& yesterday) {
-  const auto last_day = read_setting(db, "gam_active_day");
-  const std::int64_t stored = read_int_setting(db, "gam_streak");
+  const auto last_day = read_setting(db, kActiveDayKey);
+  const std::int64_t stored = read_int_setting(db, kStreakKey);
   Streak s;
-  if (last_day == today) s.streak = stored;
-  else if (last_day == yesterday) s.streak = saturating_add(stored, 1);
-  write_setting(db, "gam_active_day", today);
-  write_setting(db, "gam_streak", std::to_string(s.streak));
-  s.best = read_int_setting(db, "gam_best_streak");
+  if (last_day == today)
+    s.streak = stored;
+  else if (last_day == yesterday)
+    s.streak = saturating_add(stored, 1);
+  write_setting(db, kActiveDayKey, today);
+  write_setting(db, kStreakKey, std::to_string(s.streak));
+  s.best = read_int_setting(db, kBestStreakKey);
   if (s.streak > s.best) {
-    write_setting(db, "gam_best_streak", std::to_string(s.streak));
+    write_setting(db, kBestStreakKey, std::to_string(s.streak));
     s.best = s.streak;
   }
   return s;
@@ -126,8 +130,8 @@ Result<AwardResult> award(EstadoApp& state, const std::string& kind, const std::
   if (!today) return today.error();
 
   const Grant grant = grant_for(db, kind, detail ? std::string_view(*detail) : std::string_view(), *today);
-  const std::int64_t old_total = read_counter_total(db, "gam_xp");
-  add_to_counter_map(db, state.device_id, "gam_xp", grant.xp);
+  const std::int64_t old_total = read_counter_total(db, kXpKey);
+  add_to_counter_map(db, state.device_id, kXpKey, grant.xp);
   if (!grant.counter.empty()) add_to_counter_map(db, state.device_id, grant.counter, 1);
 
   auto yesterday = sql_date(db, "SELECT date('now','localtime','-1 day')");

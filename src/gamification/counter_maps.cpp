@@ -54,14 +54,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   return sum;
 }
 
-bool is_gamification_key(std::string_view key) {
-  return std::find(kGamificationKeys.begin(), kGamificationKeys.end(), key) != kGamificationKeys.end();
-}
-
-bool is_counter_map_key(std::string_view key) {
-  return std::find(kCounterMapKeys.begin(), kCounterMapKeys.end(), key) != kCounterMapKeys.end();
-}
-
 CounterMap parse_counter_map(std::string_view text) {
   if (auto map = parse_object_form(text)) return std::move(*map);
   const auto number = parse_i64_strict(text);
@@ -117,7 +109,7 @@ std::vector<std::string> split_comma_list(std::string_view text) {
 }
 
 std::vector<std::string> read_unlocked_logros(Database& db) {
-  const auto value = read_setting(db, "gam_logros");
+  const auto value = read_setting(db, kLogrosKey);
   return value ? split_comma_list(*value) : std::vector<std::string>{};
 }
 
@@ -129,7 +121,7 @@ void write_unlocked_logros(Database& db, const std::vector<std::string>& held, c
       joined += id;
     }
   }
-  write_setting(db, "gam_logros", joined);
+  write_setting(db, kLogrosKey, joined);
 }
 
 Level level_for_xp(std::int64_t xp) {

@@ -1,5 +1,4 @@
-// One-time migrations of older gamification data, and the two resets.
-#include <array>
+// One-time migrations of older gamification data.
 #include <limits>
 #include <string_view>
 
@@ -30,35 +29,26 @@ std::int64_t rescale_xp(std::int64_t xp) {
   return static_cast<std::int64_t>(scaled);
 }
 
-// The story progress keys, each followed by a story id.
-constexpr std::array<std::string_view, 5> kStoryPrefixes = {"viaje_pasos_", "viaje_caminos_", "nivel_base_",
-                                                            "logros_base_", "contadores_base_"};
-
-constexpr std::array<std::string_view, 14> kResetKeys = {
-    "gam_xp",        "gam_streak",   "gam_best_streak", "gam_logros",    "gam_c_task",
-    "gam_c_session", "gam_c_mision", "gam_c_event",     "gam_c_note",    "gam_c_animo",
-    "gam_active_day", "gam_note_day", "gam_mision_day",  "gam_animo_day"};
-
 }  // namespace
 
 void migrate_xp_v2(Database& db) {
-  if (!marker_missing(db, "gam_xp_v2")) return;
-  auto value = read_setting_checked(db, "gam_xp");
+  if (!marker_missing(db, kXpRescaleMarker)) return;
+  auto value = read_setting_checked(db, kXpKey);
   if (!value) return;
   // Only the single-integer form of older data is rescaled. A counter map
   // (brought by a merge or a restore before this marker) is already on the
   // current curve and per device; reading it as 0 would wipe every device's
   // XP. Other unreadable text is left too: it reads as no XP either way.
   if (!*value) {
-    write_setting(db, "gam_xp", "0");
+    write_setting(db, kXpKey, "0");
   } else if (const auto xp = parse_i64_strict(**value)) {
-    write_setting(db, "gam_xp", std::to_string(rescale_xp(*xp)));
+    write_setting(db, kXpKey, std::to_string(rescale_xp(*xp)));
   }
-  write_setting(db, "gam_xp_v2", "1");
+  write_setting(db, kXpRescaleMarker, "1");
 }
 
 void migrate_counters_v3(Database& db, const std::string& device_id) {
-  if (!marker_missing(db, "gam_contadores_v3")) return;
+  if (!marker_missing(db, kCounterMapsMarker)) return;
   for (auto key : kCounterMapKeys) {
     const auto value = read_setting(db, key);
     if (!value) continue;
@@ -68,28 +58,7 @@ void migrate_counters_v3(Database& db, const std::string& device_id) {
     const auto n = parse_i64_strict(*value);
     if (n && *n != 0) write_setting(db, key, write_counter_map({{device_id, *n}}));
   }
-  write_setting(db, "gam_contadores_v3", "1");
-}
-
-Result<void> reset_progreso(EstadoApp& state) {
-  auto guard = state.database.lock();
-  if (!guard) return guard.error();
-  Database& db = **guard;
-  for (auto key : kResetKeys) NUVEL_TRY(db.execute("DELETE FROM settings WHERE key = ?1", key));
-  // LIKE: each "_" of a prefix matches any one character and ASCII letters
-  // match either case, so this reaches a little wider than the prefixes.
-  for (auto prefix : kStoryPrefixes)
-    NUVEL_TRY(db.execute("DELETE FROM settings WHERE key LIKE ?1", std::string(prefix) + "%"));
-  return db.execute("DELETE FROM hitos");
-}
-
-Result<void> reset_historia(EstadoApp& state, const std::string& tema_id) {
-  auto guard = state.database.lock();
-  if (!guard) return guard.error();
-  Database& db = **guard;
-  for (auto prefix : kStoryPrefixes)
-    NUVEL_TRY(db.execute("DELETE FROM settings WHERE key = ?1", std::string(prefix) + tema_id));
-  return success();
+  write_setting(db, kCounterMapsMarker, "1");
 }
 
 }  // namespace nuvel::gamification

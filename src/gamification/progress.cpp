@@ -1,8 +1,11 @@
-// Achievements the interface unlocks, the whole gamification state, and the
-// milestones.
+// Achievements the interface unlocks, the whole gamification state, the
+// milestones, and the resets of progress.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "core/columns.h"
+#include "core/record_json.h"
 #include "core/settings.h"
 #include "gamification/commands.h"
 #include "gamification/counter_maps.h"
@@ -15,6 +18,10 @@ namespace {
 // pieces and splits at commas, so such an id would be appended (and paid
 // for) again on every call, or stand for two achievements at once.
 bool storable_logro_id(const std::string& id) { return !id.empty() && id.find(',') == std::string::npos; }
+
+// The story progress keys, each followed by a story id.
+constexpr std::array<std::string_view, 5> kStoryPrefixes = {"viaje_pasos_", "viaje_caminos_", "nivel_base_",
+                                                            "logros_base_", "contadores_base_"};
 
 constexpr Column<Hito> kHitoColumns[] = {
     {"kind", &Hito::kind},
@@ -38,9 +45,9 @@ Result<AwardResult> unlock_logro(EstadoApp& state, const std::string& id) {
   Database& db = **guard;
 
   AwardResult r;
-  r.streak = read_int_setting(db, "gam_streak");
-  r.best_streak = read_int_setting(db, "gam_best_streak");
-  const std::int64_t old_total = read_counter_total(db, "gam_xp");
+  r.streak = read_int_setting(db, kStreakKey);
+  r.best_streak = read_int_setting(db, kBestStreakKey);
+  const std::int64_t old_total = read_counter_total(db, kXpKey);
   const auto held = read_unlocked_logros(db);
   if (!storable_logro_id(id) || std::find(held.begin(), held.end(), id) != held.end()) {
     r.xp = old_total;
@@ -50,7 +57,7 @@ Result<AwardResult> unlock_logro(EstadoApp& state, const std::string& id) {
 
   write_unlocked_logros(db, held, {id});
   (void)record_logro_hito(db, id);
-  add_to_counter_map(db, state.device_id, "gam_xp", 1);
+  add_to_counter_map(db, state.device_id, kXpKey, 1);
   r.xp = saturating_add(old_total, 1);
   r.delta = 1;
   r.level = level_for_xp(r.xp).level;
@@ -68,21 +75,21 @@ Result<GamificationState> get_gamification(EstadoApp& state) {
   Database& db = **guard;
 
   GamificationState s;
-  s.xp = read_counter_total(db, "gam_xp");
+  s.xp = read_counter_total(db, kXpKey);
   const Level level = level_for_xp(s.xp);
   s.level = level.level;
   s.level_xp = level.level_xp;
   s.next_level_xp = level.next_level_xp;
   // As stored: a streak is lowered only by the next award after a gap.
-  s.streak = read_int_setting(db, "gam_streak");
-  s.best_streak = read_int_setting(db, "gam_best_streak");
+  s.streak = read_int_setting(db, kStreakKey);
+  s.best_streak = read_int_setting(db, kBestStreakKey);
   s.logros = read_unlocked_logros(db);
-  s.c_task = read_counter_total(db, "gam_c_task");
-  s.c_session = read_counter_total(db, "gam_c_session");
-  s.c_mision = read_counter_total(db, "gam_c_mision");
-  s.c_event = read_counter_total(db, "gam_c_event");
-  s.c_note = read_counter_total(db, "gam_c_note");
-  s.c_animo = read_counter_total(db, "gam_c_animo");
+  s.c_task = read_counter_total(db, kTaskCountKey);
+  s.c_session = read_counter_total(db, kSessionCountKey);
+  s.c_mision = read_counter_total(db, kMisionCountKey);
+  s.c_event = read_counter_total(db, kEventCountKey);
+  s.c_note = read_counter_total(db, kNoteCountKey);
+  s.c_animo = read_counter_total(db, kAnimoCountKey);
   return s;
 }
 
@@ -97,39 +104,62 @@ Result<std::vector<Hito>> list_hitos(EstadoApp& state) {
   return read_rows(*stmt, kHitoColumns);
 }
 
+Result<void> reset_progreso(EstadoApp& state) {
+  auto guard = state.database.lock();
+  if (!guard) return guard.error();
+  Database& db = **guard;
+  for (auto key : kResetKeys) NUVEL_TRY(db.execute("DELETE FROM settings WHERE key = ?1", key));
+  // LIKE: each "_" of a prefix matches any one character and ASCII letters
+  // match either case, so this reaches a little wider than the prefixes.
+  for (auto prefix : kStoryPrefixes)
+    NUVEL_TRY(db.execute("DELETE FROM settings WHERE key LIKE ?1", std::string(prefix) + "%"));
+  return db.execute("DELETE FROM hitos");
+}
+
+Result<void> reset_historia(EstadoApp& state, const std::string& tema_id) {
+  auto guard = state.database.lock();
+  if (!guard) return guard.error();
+  Database& db = **guard;
+  for (auto prefix : kStoryPrefixes)
+    NUVEL_TRY(db.execute("DELETE FROM settings WHERE key = ?1", std::string(prefix) + tema_id));
+  return success();
+}
+
 void to_json(OrderedJson& j, const AwardResult& r) {
-  j = OrderedJson::object();
-  j["xp"] = r.xp;
-  j["level"] = r.level;
-  j["delta"] = r.delta;
-  j["leveled_up"] = r.leveled_up;
-  j["new_logros"] = r.new_logros;
-  j["streak"] = r.streak;
-  j["best_streak"] = r.best_streak;
+  static constexpr std::tuple fields{
+      Field{"xp", &AwardResult::xp},
+      Field{"level", &AwardResult::level},
+      Field{"delta", &AwardResult::delta},
+      Field{"leveled_up", &AwardResult::leveled_up},
+      Field{"new_logros", &AwardResult::new_logros},
+      Field{"streak", &AwardResult::streak},
+      Field{"best_streak", &AwardResult::best_streak},
+  };
+  fields_to_json(j, r, fields);
 }
 
 void to_json(OrderedJson& j, const GamificationState& s) {
-  j = OrderedJson::object();
-  j["xp"] = s.xp;
-  j["level"] = s.level;
-  j["level_xp"] = s.level_xp;
-  j["next_level_xp"] = s.next_level_xp;
-  j["streak"] = s.streak;
-  j["best_streak"] = s.best_streak;
-  j["logros"] = s.logros;
-  j["c_task"] = s.c_task;
-  j["c_session"] = s.c_session;
-  j["c_mision"] = s.c_mision;
-  j["c_event"] = s.c_event;
-  j["c_note"] = s.c_note;
-  j["c_animo"] = s.c_animo;
+  static constexpr std::tuple fields{
+      Field{"xp", &GamificationState::xp},
+      Field{"level", &GamificationState::level},
+      Field{"level_xp", &GamificationState::level_xp},
+      Field{"next_level_xp", &GamificationState::next_level_xp},
+      Field{"streak", &GamificationState::streak},
+      Field{"best_streak", &GamificationState::best_streak},
+      Field{"logros", &GamificationState::logros},
+      Field{"c_task", &GamificationState::c_task},
+      Field{"c_session", &GamificationState::c_session},
+      Field{"c_mision", &GamificationState::c_mision},
+      Field{"c_event", &GamificationState::c_event},
+      Field{"c_note", &GamificationState::c_note},
+      Field{"c_animo", &GamificationState::c_animo},
+  };
+  fields_to_json(j, s, fields);
 }
 
 void to_json(OrderedJson& j, const Hito& h) {
-  j = OrderedJson::object();
-  j["kind"] = h.kind;
-  j["ref"] = h.ref;
-  j["ts"] = h.ts;
+  static constexpr std::tuple fields{Field{"kind", &Hito::kind}, Field{"ref", &Hito::ref}, Field{"ts", &Hito::ts}};
+  fields_to_json(j, h, fields);
 }
 
 }  // namespace nuvel::gamification

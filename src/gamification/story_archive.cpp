@@ -4,7 +4,10 @@
 // than it weighs. So every file lands flat in the package folder under the
 // last component of its name, only the root entry may write `theme.json`,
 // sizes and counts are capped, and the whole package is unpacked into a
-// scratch folder that replaces the installed one only when complete.
+// scratch folder that replaces the installed one only when complete. The old
+// package waits in the scratch space, under its id, until the new one
+// stands; one that an install could not put back (or was killed before it
+// could) goes back to its place at the next start or install.
 #include <zip.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "gamification/story_store.h"
 
@@ -21,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kManifest = "theme.json";
+constexpr const char* kScratch = ".instalando";
 constexpr const char* kNoManifestText = "el ZIP no trae theme.json en la raíz";
 
 struct ArchiveClose {
@@ -89,8 +94,7 @@ Result<void> read_entry(zip_t* za, zip_uint64_t index, std::int64_t limit, const
 // dropped; nothing for a folder entry or a name with no such component.
 std::optional<std::string> flat_name(std::string_view name) {
   if (name.empty() || name.back() == '/' || name.back() == '\\') return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     name.remove_prefix(2);
   std::optional<std::string> last;
   std::size_t start = 0;
@@ -143,10 +147,8 @@ Result<fs::path> make_scratch_folder(const fs::path& root) {
 }
 
 // Puts the complete `fresh` folder in the place of `target`, keeping the old
-// one aside until the new one stands. `keep_scratch` is set when the old one
-// could not be put back and so must not be cleared away with the scratch.
-Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root,
-                     bool& keep_scratch) {
+// one aside, under its id, until the new one stands.
+Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return Error(ec.message());
@@ -154,7 +156,7 @@ Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::pa
   if (fs::exists(fs::symlink_status(target, ec))) {
     auto aside = make_scratch_folder(scratch_root);
     if (!aside) return aside.error();
-    old = *aside / "viejo";
+    old = *aside / target.filename();
     fs::rename(target, old, ec);
     if (ec) return Error(ec.message());
   }
@@ -162,10 +164,55 @@ Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::pa
   if (ec) {
     std::error_code restore;
     if (!old.empty()) fs::rename(old, target, restore);
-    keep_scratch = bool(restore);
     return Error(ec.message());
   }
   return success();
+}
+
+bool is_real_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+std::vector<fs::path> entries_of(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  return entries;
+}
+
+// What installs left in the scratch space: a package set aside goes back to
+// its place when that is free (when a package stands there, the one aside is
+// the older copy), and everything else is cleared. A package that cannot be
+// put back stays, to be tried again.
+void clear_scratch(const fs::path& historias) {
+  const fs::path scratch_root = historias / kScratch;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(scratch_root, ec))) return;
+  if (!is_real_folder(scratch_root)) {
+    fs::remove(scratch_root, ec);
+    return;
+  }
+  bool kept = false;
+  for (const fs::path& install : entries_of(scratch_root)) {
+    bool keep = false;
+    // A folder of the new files holds files only; a package set aside is the
+    // one folder, named by its id, of a scratch folder of its own.
+    if (is_real_folder(install)) {
+      for (const fs::path& aside : entries_of(install)) {
+        const std::string id = aside.filename().string();
+        if (!is_real_folder(aside) || !is_package_id(id)) continue;
+        std::error_code moved;
+        if (!fs::exists(fs::symlink_status(historias / id, moved))) fs::rename(aside, historias / id, moved);
+        keep = keep || bool(moved);
+      }
+    }
+    if (keep)
+      kept = true;
+    else
+      fs::remove_all(install, ec);
+  }
+  if (!kept) fs::remove(scratch_root, ec);
 }
 
 Result<void> unpack_into(zip_t* za, zip_uint64_t manifest, const fs::path& folder) {
@@ -215,18 +262,21 @@ Result<void> extract_story_package(std::string_view archive, const fs::path& tar
 
   // Scratch space beside the packages, one level down, so the listing (which
   // looks for `theme.json` directly inside each folder) never shows a
-  // half-written package. Leftovers of an interrupted install go first.
-  const fs::path scratch_root = target.parent_path() / ".instalando";
-  std::error_code ec;
-  fs::remove_all(scratch_root, ec);
+  // half-written package. What an interrupted install left is dealt with
+  // first.
+  const fs::path scratch_root = target.parent_path() / kScratch;
+  clear_scratch(target.parent_path());
   auto fresh = make_scratch_folder(scratch_root);
   if (!fresh) return fresh.error();
 
-  bool keep_scratch = false;
   Result<void> done = unpack_into(za->get(), *manifest, *fresh);
-  if (done) done = swap_in(*fresh, target, scratch_root, keep_scratch);
-  if (!keep_scratch) fs::remove_all(scratch_root, ec);
+  if (done) done = swap_in(*fresh, target, scratch_root);
+  clear_scratch(target.parent_path());
   return done;
+}
+
+void restore_interrupted_installs(const fs::path& data_dir) {
+  if (!data_dir.empty()) clear_scratch(data_dir / "historias");
 }
 
 Result<std::string> install_story_package(const fs::path& data_dir, std::string_view archive) {

@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "core/base64.h"
+#include "core/record_json.h"
 #include "core/utf8.h"
+#include "gamification/commands.h"
 
 namespace nuvel::gamification {
 namespace fs = std::filesystem;
@@ -55,9 +57,8 @@ fs::path package_folder(const fs::path& data_dir, std::string_view id) { return 
 }  // namespace
 
 void to_json(OrderedJson& j, const ThemePackage& p) {
-  j = OrderedJson::object();
-  j["json"] = p.json;
-  j["assets"] = p.assets;
+  static constexpr std::tuple fields{Field{"json", &ThemePackage::json}, Field{"assets", &ThemePackage::assets}};
+  fields_to_json(j, p, fields);
 }
 
 bool is_package_id(std::string_view id) {

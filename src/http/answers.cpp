@@ -15,7 +15,9 @@ Response plain_text(bhttp::status status, std::string body) {
 
 }  // namespace
 
-Response bad_request(const std::string& reason) { return plain_text(bhttp::status::bad_request, "Bad request: " + reason); }
+Response bad_request(const std::string& reason) {
+  return plain_text(bhttp::status::bad_request, "Bad request: " + reason);
+}
 
 // The words the local sync server answers an oversized upload with.
 Response too_large() {

@@ -2,14 +2,14 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <thread>
-#include <unordered_map>
 
 #include "session.h"
 
@@ -25,18 +25,24 @@ struct Server::State {
     shared.routes = std::move(routes);
     shared.limits = limits;
     shared.ended = [this](std::uint64_t id) { connection_ended(id); };
+    shared.yielding = [this] { connection_yielding(); };
   }
 
   void accept();
+  void accept_one();
   template <class Stream, class... Args>
-  void start_session(std::uint64_t id, Args&&... args) {
+  void start_session(std::uint64_t id, const net::ip::address& peer, Args&&... args) {
     auto session = std::make_shared<detail::Session<Stream>>(shared, id, std::forward<Args>(args)...);
-    connections.emplace(id, session);
+    connections.emplace(id, Open{session, peer});
+    ++holding;
     session->start();
   }
   void on_accept(beast::error_code ec, tcp::socket socket);
+  bool make_room(const net::ip::address* from);
+  std::size_t held_by(const net::ip::address& peer) const;
   void begin_stop(std::chrono::milliseconds grace);
   void connection_ended(std::uint64_t id);
+  void connection_yielding();
   void stopped_if_empty();
 
   detail::Shared shared;
@@ -51,25 +57,66 @@ struct Server::State {
   bool started = false;
   std::vector<std::thread> threads;
 
+  struct Open {
+    std::shared_ptr<Connection> connection;
+    net::ip::address peer;
+    bool leaving = false;  // asked to give way: its place counts as free
+  };
+
   // Destroyed before the io_context, which their sockets need.
   std::mutex mutex;
-  std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
+  std::map<std::uint64_t, Open> connections;  // by id, so the oldest first
+  std::size_t holding = 0;                    // the connections not leaving
   std::uint64_t next_id = 0;
-  bool paused = false;    // at the connection cap, not accepting
+  bool paused = false;  // at the cap with every connection busy, not accepting
   bool stopping = false;
 };
 
 void Server::State::accept() {
+  bool full = false;
   {
     std::lock_guard<std::mutex> hold(mutex);
     if (stopping) return;
-    if (connections.size() >= shared.limits.max_connections) {
-      paused = true;
-      return;
-    }
+    full = holding >= shared.limits.max_connections;
   }
+  if (!full) return accept_one();
+  // At the cap, a connection is asked to give way only once a client waits.
+  acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code ec) {
+    if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      if (stopping) return;
+      if (holding >= shared.limits.max_connections && !make_room(nullptr)) {
+        paused = true;
+        return;
+      }
+    }
+    accept_one();
+  });
+}
+
+void Server::State::accept_one() {
   acceptor.async_accept(net::make_strand(io),
                         [this](beast::error_code ec, tcp::socket socket) { on_accept(ec, std::move(socket)); });
+}
+
+// Under the mutex. The oldest connection (of `from` alone, when given) that
+// holds no request is asked to give way; its place is free from now on.
+bool Server::State::make_room(const net::ip::address* from) {
+  for (auto& [id, open] : connections) {
+    if (open.leaving || (from && open.peer != *from) || !open.connection->holds_no_request()) continue;
+    open.leaving = true;
+    --holding;
+    open.connection->give_way();
+    return true;
+  }
+  return false;
+}
+
+std::size_t Server::State::held_by(const net::ip::address& peer) const {
+  return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [&](const auto& entry) {
+    return !entry.second.leaving && entry.second.peer == peer;
+  }));
 }
 
 void Server::State::on_accept(beast::error_code ec, tcp::socket socket) {
@@ -84,14 +131,22 @@ void Server::State::on_accept(beast::error_code ec, tcp::socket socket) {
     return;
   }
   if (!ec) {
+    beast::error_code unknown;
+    const net::ip::address peer = socket.remote_endpoint(unknown).address();
     std::lock_guard<std::mutex> hold(mutex);
-    std::uint64_t id = next_id++;
-    // Started under the lock: a session that ends at once waits for it in
-    // `ended`, so it never leaves before it was counted.
-    if (tls) {
-      start_session<beast::ssl_stream<beast::tcp_stream>>(id, beast::tcp_stream(std::move(socket)), *tls);
+    if (held_by(peer) >= shared.limits.max_connections_per_address && !make_room(&peer)) {
+      // Every connection of that address is busy: this one is turned away.
+      beast::error_code ignored;
+      socket.close(ignored);
     } else {
-      start_session<beast::tcp_stream>(id, std::move(socket));
+      std::uint64_t id = next_id++;
+      // Started under the lock: a session that ends at once waits for it in
+      // `ended`, so it never leaves before it was counted.
+      if (tls) {
+        start_session<beast::ssl_stream<beast::tcp_stream>>(id, peer, beast::tcp_stream(std::move(socket)), *tls);
+      } else {
+        start_session<beast::tcp_stream>(id, peer, std::move(socket));
+      }
     }
   }
   accept();
@@ -99,12 +154,25 @@ void Server::State::on_accept(beast::error_code ec, tcp::socket socket) {
 
 void Server::State::connection_ended(std::uint64_t id) {
   std::lock_guard<std::mutex> hold(mutex);
-  connections.erase(id);
+  auto found = connections.find(id);
+  if (found != connections.end()) {
+    if (!found->second.leaving) --holding;
+    connections.erase(found);
+  }
   if (stopping && connections.empty()) net::post(control, [this] { stopped_if_empty(); });
-  if (paused && !stopping && connections.size() < shared.limits.max_connections) {
+  if (paused && !stopping && holding < shared.limits.max_connections) {
     paused = false;
     net::post(control, [this] { accept(); });
   }
+}
+
+// With every place taken by busy connections, a client may be waiting for
+// one of them to be done with its request.
+void Server::State::connection_yielding() {
+  std::lock_guard<std::mutex> hold(mutex);
+  if (!paused || stopping) return;
+  paused = false;
+  net::post(control, [this] { accept(); });
 }
 
 void Server::State::begin_stop(std::chrono::milliseconds within) {
@@ -114,7 +182,7 @@ void Server::State::begin_stop(std::chrono::milliseconds within) {
     std::lock_guard<std::mutex> hold(mutex);
     if (stopping && grace.expiry() <= deadline) return;
     stopping = true;
-    for (auto& [id, connection] : connections) open.push_back(connection);
+    for (auto& [id, entry] : connections) open.push_back(entry.connection);
   }
   beast::error_code ignored;
   acceptor.close(ignored);
@@ -126,7 +194,7 @@ void Server::State::begin_stop(std::chrono::milliseconds within) {
     std::vector<std::shared_ptr<Connection>> left;
     {
       std::lock_guard<std::mutex> hold(mutex);
-      for (auto& [id, connection] : connections) left.push_back(connection);
+      for (auto& [id, entry] : connections) left.push_back(entry.connection);
     }
     for (auto& connection : left) connection->close_now();
   });

@@ -10,14 +10,17 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -41,6 +44,13 @@ class Connection {
   // Takes no further request; closes now if none is in progress.
   virtual void stop_gracefully() = 0;
   virtual void close_now() = 0;
+  // Closes it for a newer client, unless it has taken up a request since.
+  virtual void give_way() = 0;
+  // Still opening, between two requests, or waiting out a slowed refusal.
+  bool holds_no_request() const { return holds_no_request_.load(std::memory_order_relaxed); }
+
+ protected:
+  std::atomic<bool> holds_no_request_{true};
 };
 
 // Lets answers that arrive from other threads reach a connection only while
@@ -56,9 +66,13 @@ struct Shared {
   Limits limits;
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   std::function<void(std::uint64_t id)> ended;  // once per connection, as it closes
+  // A busy connection has come to hold no request, so it could give way.
+  std::function<void()> yielding;
 };
 
 inline const Route* find_route(const std::vector<Route>& routes, std::string_view target) {
+  // By the path alone: what a query holds never changes which route answers.
+  target = target.substr(0, target.find('?'));
   for (const Route& route : routes) {
     bool taken = route.prefix ? target.substr(0, route.target.size()) == route.target : target == route.target;
     if (taken) return &route;
@@ -91,6 +105,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         shared_(shared),
         limits_(shared.limits),
         id_(id),
+        opening_deadline_(std::chrono::steady_clock::now() + limits_.opening_timeout),
         delay_(stream_.get_executor()) {}
 
   void start() {
@@ -113,17 +128,35 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void close_now() override {
     net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
   }
+  void give_way() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+      if (self->holds_no_request_) self->finish();
+    });
+  }
 
  private:
   enum class Phase { Waiting, Head, Delaying, Body, Handling, Writing, Lingering, Done };
 
   auto& lowest() { return beast::get_lowest_layer(stream_); }
 
-  // A client that opens a connection and never completes its handshake is
-  // held to the header time-out, as one that never completes its head.
+  void enter(Phase phase) {
+    phase_ = phase;
+    const bool free =
+        phase == Phase::Waiting || phase == Phase::Head || phase == Phase::Delaying || phase == Phase::Lingering;
+    if (holds_no_request_.exchange(free) != free && free) shared_.yielding();
+  }
+
+  // The time-out of the next step; until the first request's head is in,
+  // the opening deadline ends it sooner.
+  void expire_within(std::chrono::milliseconds limit) {
+    auto at = std::chrono::steady_clock::now() + limit;
+    if (opening_) at = std::min(at, opening_deadline_);
+    lowest().expires_at(at);
+  }
+
   void handshake() {
-    phase_ = Phase::Head;
-    lowest().expires_after(limits_.header_timeout);
+    enter(Phase::Head);
+    expire_within(limits_.header_timeout);
     stream_.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
       if (ec || self->phase_ == Phase::Done) return self->finish();
       self->wait_for_request();
@@ -134,9 +167,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // byte is here, the head must follow within the header time-out.
   void wait_for_request() {
     if (stopping_) return finish();
-    phase_ = Phase::Waiting;
+    enter(Phase::Waiting);
     if (buffer_.size() > 0) return read_head();
-    lowest().expires_after(limits_.idle_timeout);
+    expire_within(limits_.idle_timeout);
     stream_.async_read_some(buffer_.prepare(4096),
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->buffer_.commit(n);
@@ -146,7 +179,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void read_head() {
-    phase_ = Phase::Head;
+    enter(Phase::Head);
     version_ = 11;
     head_only_ = false;
     parser_.emplace();
@@ -154,11 +187,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     // The route's limit applies once the route is known. (Not boost::none:
     // this Beast compares an announced length with it as smaller than any.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    lowest().expires_after(limits_.header_timeout);
-    bhttp::async_read_header(stream_, buffer_, *parser_,
-                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                               self->on_head(ec);
-                             });
+    expire_within(limits_.header_timeout);
+    bhttp::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
   }
 
   void on_head(beast::error_code ec) {
@@ -167,6 +199,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category())
       return answer_and_close(bad_request(ec.message()));
     if (ec) return finish();  // time-out or a broken connection: nobody to answer
+    opening_ = false;
 
     const RequestHead& head = parser_->get().base();
     version_ = head.version();
@@ -192,7 +225,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void read_body() {
-    phase_ = Phase::Body;
+    enter(Phase::Body);
     lowest().expires_after(limits_.body_timeout);
     auto& head = parser_->get();
     auto expect = head[bhttp::field::expect];
@@ -219,7 +252,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void handle() {
-    phase_ = Phase::Handling;
+    enter(Phase::Handling);
     lowest().expires_never();
     keep_alive_ = parser_->get().keep_alive();
     std::weak_ptr<Session> weak = this->shared_from_this();
@@ -249,10 +282,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void answer_and_close(Response response) { send(std::move(response), true); }
 
-  // The connection holds its place meanwhile (it counts against the cap), and
-  // a graceful stop cuts the wait at the end of the grace period.
+  // The connection counts against the caps meanwhile, but gives way to a new
+  // client like an idle one; a graceful stop cuts the wait at the end of the
+  // grace period.
   void answer_later(Response response, std::chrono::milliseconds delay) {
-    phase_ = Phase::Delaying;
+    enter(Phase::Delaying);
     lowest().expires_never();
     delay_.expires_after(delay);
     delay_.async_wait([self = this->shared_from_this(), response = std::move(response)](beast::error_code ec) mutable {
@@ -262,7 +296,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void send(Response response, bool close_after) {
-    phase_ = Phase::Writing;
+    enter(Phase::Writing);
     close_after = close_after || stopping_;
     response.version(version_ == 10 ? 10 : 11);
     response.keep_alive(!close_after);
@@ -281,17 +315,18 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void linger() {
-    phase_ = Phase::Lingering;
+    enter(Phase::Lingering);
     end_sending(stream_);
     lowest().expires_after(kLinger);
     drain();
   }
 
   void drain() {
-    stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec || self->phase_ == Phase::Done) return self->finish();
-      self->drain();
-    });
+    stream_.async_read_some(net::buffer(scratch_),
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec || self->phase_ == Phase::Done) return self->finish();
+                              self->drain();
+                            });
   }
 
   // Closes the connection once; handlers still pending then end with an error.
@@ -309,6 +344,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   const Limits& limits_;
   const std::uint64_t id_;
   Phase phase_ = Phase::Waiting;
+  bool opening_ = true;  // the first request's head is not in yet
+  const std::chrono::steady_clock::time_point opening_deadline_;
   bool stopping_ = false;
   bool keep_alive_ = false;
   bool head_only_ = false;

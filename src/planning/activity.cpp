@@ -7,8 +7,8 @@
 #include "core/columns.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "planning/commands.h"
 #include "list_answer.h"
+#include "planning/commands.h"
 
 namespace nuvel::planning {
 namespace {
@@ -19,7 +19,7 @@ constexpr Column<ItemActividad> kActivityColumns[] = {
     {"'task'", &ItemActividad::kind},
     {"id", &ItemActividad::id},
     {"text", &ItemActividad::text},
-    {"coalesce(done_at, datetime(created,'localtime')) AS ts", &ItemActividad::ts},
+    {"coalesce(done_at, datetime(created,'localtime'), created) AS ts", &ItemActividad::ts},
     {"es_vuro", &ItemActividad::es_vuro},
     {"esfuerzo", &ItemActividad::esfuerzo},
     {"ambito", &ItemActividad::ambito},
@@ -27,15 +27,19 @@ constexpr Column<ItemActividad> kActivityColumns[] = {
 };
 
 // Tasks and sessions keep UTC times, the journal local ones; a session whose
-// task is gone drops out with the join.
+// task is gone drops out with the join. A UTC time that is not a date (merged
+// from elsewhere) is listed as stored, as the task list shows it, rather than
+// making the whole chronicle unreadable.
 const std::string& activity_sql() {
   static const std::string sql =
       "SELECT " + select_list(kActivityColumns) +
       " FROM tasks WHERE done = 1 "
       "UNION ALL SELECT kind, id, text, created, 0, '', ambito, NULL FROM journal "
-      "UNION ALL SELECT 'session', s.id, t.text, datetime(s.created,'localtime'), 0, '', t.ambito, s.minutes "
+      "UNION ALL SELECT 'session', s.id, t.text, coalesce(datetime(s.created,'localtime'), s.created), 0, '', "
+      "t.ambito, s.minutes "
       "FROM focus_sessions s JOIN tasks t ON t.id = s.task_id "
-      "UNION ALL SELECT 'trabajo', w.id, t.text, datetime(w.created,'localtime'), 0, '', t.ambito, w.minutes "
+      "UNION ALL SELECT 'trabajo', w.id, t.text, coalesce(datetime(w.created,'localtime'), w.created), 0, '', "
+      "t.ambito, w.minutes "
       "FROM tramos_trabajo w JOIN tasks t ON t.id = w.task_id "
       "ORDER BY ts DESC";
   return sql;
@@ -98,8 +102,7 @@ Result<std::int64_t> delete_old_done(EstadoApp& state) {
   // always old enough.
   const std::string modifier = "-" + std::to_string(protected_months(value)) + " months";
   NUVEL_TRY(conn.execute(
-      "DELETE FROM tasks WHERE done = 1 AND (done_at IS NULL OR done_at < datetime('now','localtime', ?1))",
-      modifier));
+      "DELETE FROM tasks WHERE done = 1 AND (done_at IS NULL OR done_at < datetime('now','localtime', ?1))", modifier));
   return std::int64_t{conn.changes()};
 }
 

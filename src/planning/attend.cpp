@@ -19,10 +19,8 @@ struct Attendance {
 };
 
 constexpr Column<Attendance> kAttendanceColumns[] = {
-    {"last_done", &Attendance::last_done},
-    {"fecha", &Attendance::fecha},
-    {"cada_meses", &Attendance::cada_meses},
-    {"cada_dias", &Attendance::cada_dias},
+    {"last_done", &Attendance::last_done},       {"fecha", &Attendance::fecha},
+    {"cada_meses", &Attendance::cada_meses},     {"cada_dias", &Attendance::cada_dias},
     {"solo_habiles", &Attendance::solo_habiles},
 };
 

@@ -7,6 +7,9 @@
 namespace nuvel::planning {
 namespace {
 
+// One line of words per language and the languages in a fixed order: the
+// tables keep their own layout.
+// clang-format off
 constexpr std::array<std::string_view, 111> kHigh = {
     // es
     "informe", "proyecto", "preparar", "escribir", "estudiar", "planificar", "diseñar", "documento", "present",
@@ -54,6 +57,7 @@ constexpr std::array<std::string_view, 126> kLow = {
     "전화", "답장", "보내다", "구매", "결제", "픽업", "버리다", "물주기", "알리다", "확인", "예약", "메시지",
     "이메일", "메모", "빠른",
 };
+// clang-format on
 
 }  // namespace
 

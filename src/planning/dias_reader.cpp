@@ -124,8 +124,7 @@ std::int64_t parse_hhmm(std::string_view text) {
   const std::int64_t hours = part_or_zero(text.substr(0, colon));
   const std::int64_t minutes = part_or_zero(rest.substr(0, rest.find(':')));
   std::int64_t result = 0;
-  if (__builtin_mul_overflow(hours, std::int64_t{60}, &result) ||
-      __builtin_add_overflow(result, minutes, &result)) {
+  if (__builtin_mul_overflow(hours, std::int64_t{60}, &result) || __builtin_add_overflow(result, minutes, &result)) {
     const bool negative = hours < 0 || (hours == 0 && minutes < 0);
     return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   }

@@ -46,8 +46,7 @@ Result<void> update_horario(EstadoApp& state, std::int64_t id, const std::string
   auto db = state.database.lock();
   if (!db) return db.error();
   // Tasks and entries that named the old name keep it: ámbitos match by text.
-  return (*db)->execute("UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", name, dias, color,
-                        id);
+  return (*db)->execute("UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", name, dias, color, id);
 }
 
 Result<void> delete_horario(EstadoApp& state, std::int64_t id) {

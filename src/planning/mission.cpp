@@ -32,8 +32,8 @@ Result<void> set_vuro(EstadoApp& state, std::int64_t id) {
   // One statement moves the flag, so a failure can't leave the day with the
   // old mission cleared and no new one set. An id that names no task still
   // clears the old mission.
-  return (*db)->execute(
-      "UPDATE tasks SET es_vuro = CASE WHEN id = ?1 THEN 1 ELSE 0 END WHERE es_vuro = 1 OR id = ?1", id);
+  return (*db)->execute("UPDATE tasks SET es_vuro = CASE WHEN id = ?1 THEN 1 ELSE 0 END WHERE es_vuro = 1 OR id = ?1",
+                        id);
 }
 
 Result<void> clear_vuro(EstadoApp& state) {
@@ -49,8 +49,8 @@ Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {
   MisionDia m;
   {
     // Merged data may flag several open tasks; the lowest id wins.
-    static const std::string sql = "SELECT " + select_list(kMisionColumns) +
-                                   " FROM tasks WHERE es_vuro = 1 AND done = 0 ORDER BY id LIMIT 1";
+    static const std::string sql =
+        "SELECT " + select_list(kMisionColumns) + " FROM tasks WHERE es_vuro = 1 AND done = 0 ORDER BY id LIMIT 1";
     auto stmt = conn.prepare(sql);
     if (!stmt) return stmt.error();
     auto row = stmt->step();

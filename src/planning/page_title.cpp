@@ -60,8 +60,8 @@ std::optional<std::string> extract_page_title(std::string_view page) {
   if (title.empty()) return std::nullopt;
   // In this order, each over the whole result of the one before, so an
   // escaped reference such as "&amp;lt;" ends as "<".
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kReferences = {{
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}}};
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kReferences = {
+      {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}}};
   for (const auto& [from, to] : kReferences) title = replace_all(std::move(title), from, to);
   std::string collapsed = collapse_white_space(title);
   if (collapsed.empty()) return std::nullopt;

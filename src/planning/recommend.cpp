@@ -28,8 +28,7 @@ bool contains(const std::unordered_set<std::string>& set, const std::string& nam
 
 }  // namespace
 
-void ScheduleSets::add(const std::string& nombre, std::string_view dias, std::int64_t today,
-                       std::int64_t now_min) {
+void ScheduleSets::add(const std::string& nombre, std::string_view dias, std::int64_t today, std::int64_t now_min) {
   known.insert(nombre);
   const auto days = read_dias(dias);
   if (!days) return;
@@ -76,8 +75,7 @@ int scope_class(const Tarea& task, const ScheduleSets& sets, std::string_view am
   return 2;
 }
 
-bool passes_next_task_filter(const Tarea& task, const NextTaskQuery& query, const ScheduleSets& sets,
-                             int energy) {
+bool passes_next_task_filter(const Tarea& task, const NextTaskQuery& query, const ScheduleSets& sets, int energy) {
   if (query.exclude.count(task.id) != 0) return false;
   if (task.prioridad) return true;
   if (task.ambito && contains(sets.no_slot_today, *task.ambito)) return false;
@@ -85,8 +83,7 @@ bool passes_next_task_filter(const Tarea& task, const NextTaskQuery& query, cons
   return task.duracion_est <= query.minutes;
 }
 
-bool compare_next_task_candidates(const Tarea& a, const Tarea& b, const ScheduleSets& sets,
-                                  std::string_view ambito) {
+bool compare_next_task_candidates(const Tarea& a, const Tarea& b, const ScheduleSets& sets, std::string_view ambito) {
   if (a.prioridad != b.prioridad) return a.prioridad;
   const int scope_a = scope_class(a, sets, ambito);
   const int scope_b = scope_class(b, sets, ambito);

@@ -17,8 +17,8 @@ struct NextTaskQuery {
   std::unordered_set<std::int64_t> exclude;
   std::optional<std::string> energy;
   std::int64_t minutes = 20;
-  std::string ambito;  // the schedule slot active now; empty when none
-  std::int64_t today = 0;  // local weekday, 0 = Sunday
+  std::string ambito;        // the schedule slot active now; empty when none
+  std::int64_t today = 0;    // local weekday, 0 = Sunday
   std::int64_t now_min = 0;  // minutes since local midnight
 };
 
@@ -45,13 +45,11 @@ int scope_class(const Tarea& task, const ScheduleSets& sets, std::string_view am
 
 // Whether an open task may be suggested at all. A priority task passes every
 // test but the exclusion.
-bool passes_next_task_filter(const Tarea& task, const NextTaskQuery& query, const ScheduleSets& sets,
-                             int energy);
+bool passes_next_task_filter(const Tarea& task, const NextTaskQuery& query, const ScheduleSets& sets, int energy);
 
 // Whether `a` goes before `b`: priority first, then the scope class, then the
 // higher effort, then the earlier `created` text. Equal candidates keep the
 // order the query gave them, so the answer is the first strictly best one.
-bool compare_next_task_candidates(const Tarea& a, const Tarea& b, const ScheduleSets& sets,
-                                  std::string_view ambito);
+bool compare_next_task_candidates(const Tarea& a, const Tarea& b, const ScheduleSets& sets, std::string_view ambito);
 
 }  // namespace nuvel::planning

@@ -1,110 +1,69 @@
 #include "planning/records.h"
 
+#include "core/record_json.h"
+
 namespace nuvel::planning {
-
-void to_json(OrderedJson& j, const Tarea& t) {
-  j = OrderedJson::object();
-  j["id"] = t.id;
-  j["text"] = t.text;
-  j["done"] = t.done;
-  j["es_vuro"] = t.es_vuro;
-  j["pospuesta"] = t.pospuesta;
-  j["prioridad"] = t.prioridad;
-  j["esfuerzo"] = t.esfuerzo;
-  j["duracion_est"] = t.duracion_est;
-  j["ambito"] = json_or_null(t.ambito);
-  j["created"] = t.created;
-  j["done_at"] = json_or_null(t.done_at);
-}
-
 namespace {
 
-void append_optional(std::string& out, const std::optional<std::string>& text) {
-  if (text) append_json_string(out, *text);
-  else out += "null";
-}
+constexpr std::tuple kTareaFields{
+    Field{"id", &Tarea::id},
+    Field{"text", &Tarea::text},
+    Field{"done", &Tarea::done},
+    Field{"es_vuro", &Tarea::es_vuro},
+    Field{"pospuesta", &Tarea::pospuesta},
+    Field{"prioridad", &Tarea::prioridad},
+    Field{"esfuerzo", &Tarea::esfuerzo},
+    Field{"duracion_est", &Tarea::duracion_est},
+    Field{"ambito", &Tarea::ambito},
+    Field{"created", &Tarea::created},
+    Field{"done_at", &Tarea::done_at},
+};
 
-const char* boolean_text(bool value) { return value ? "true" : "false"; }
+constexpr std::tuple kItemActividadFields{
+    Field{"kind", &ItemActividad::kind},       Field{"id", &ItemActividad::id},
+    Field{"text", &ItemActividad::text},       Field{"ts", &ItemActividad::ts},
+    Field{"es_vuro", &ItemActividad::es_vuro}, Field{"esfuerzo", &ItemActividad::esfuerzo},
+    Field{"ambito", &ItemActividad::ambito},   Field{"minutes", &ItemActividad::minutes},
+};
+
+constexpr std::tuple kMisionDiaFields{
+    Field{"id", &MisionDia::id},
+    Field{"text", &MisionDia::text},
+    Field{"sessions", &MisionDia::sessions},
+    Field{"primer_paso", &MisionDia::primer_paso},
+    Field{"intencion", &MisionDia::intencion},
+};
+
+constexpr std::tuple kRutinaFields{
+    Field{"id", &Rutina::id},
+    Field{"nombre", &Rutina::nombre},
+    Field{"hora", &Rutina::hora},
+    Field{"dias", &Rutina::dias},
+    Field{"aviso_min_antes", &Rutina::aviso_min_antes},
+    Field{"activa", &Rutina::activa},
+    Field{"last_done", &Rutina::last_done},
+    Field{"fecha", &Rutina::fecha},
+    Field{"cada_meses", &Rutina::cada_meses},
+    Field{"cada_dias", &Rutina::cada_dias},
+    Field{"solo_habiles", &Rutina::solo_habiles},
+    Field{"ambito", &Rutina::ambito},
+};
+
+constexpr std::tuple kHorarioFields{
+    Field{"id", &Horario::id},
+    Field{"nombre", &Horario::nombre},
+    Field{"dias", &Horario::dias},
+    Field{"color", &Horario::color},
+};
 
 }  // namespace
 
-void write_json(std::string& out, const Tarea& t) {
-  out += "{\"id\":";
-  out += std::to_string(t.id);
-  out += ",\"text\":";
-  append_json_string(out, t.text);
-  out += ",\"done\":";
-  out += boolean_text(t.done);
-  out += ",\"es_vuro\":";
-  out += boolean_text(t.es_vuro);
-  out += ",\"pospuesta\":";
-  out += boolean_text(t.pospuesta);
-  out += ",\"prioridad\":";
-  out += boolean_text(t.prioridad);
-  out += ",\"esfuerzo\":";
-  append_json_string(out, t.esfuerzo);
-  out += ",\"duracion_est\":";
-  out += std::to_string(t.duracion_est);
-  out += ",\"ambito\":";
-  append_optional(out, t.ambito);
-  out += ",\"created\":";
-  append_json_string(out, t.created);
-  out += ",\"done_at\":";
-  append_optional(out, t.done_at);
-  out += '}';
-}
-
-void write_json(std::string& out, const ItemActividad& item) {
-  out += "{\"kind\":";
-  append_json_string(out, item.kind);
-  out += ",\"id\":";
-  out += std::to_string(item.id);
-  out += ",\"text\":";
-  append_json_string(out, item.text);
-  out += ",\"ts\":";
-  append_json_string(out, item.ts);
-  out += ",\"es_vuro\":";
-  out += boolean_text(item.es_vuro);
-  out += ",\"esfuerzo\":";
-  append_json_string(out, item.esfuerzo);
-  out += ",\"ambito\":";
-  append_optional(out, item.ambito);
-  out += ",\"minutes\":";
-  out += item.minutes ? std::to_string(*item.minutes) : std::string("null");
-  out += '}';
-}
-
-void to_json(OrderedJson& j, const MisionDia& m) {
-  j = OrderedJson::object();
-  j["id"] = m.id;
-  j["text"] = m.text;
-  j["sessions"] = m.sessions;
-  j["primer_paso"] = json_or_null(m.primer_paso);
-  j["intencion"] = json_or_null(m.intencion);
-}
-
-void to_json(OrderedJson& j, const Rutina& r) {
-  j = OrderedJson::object();
-  j["id"] = r.id;
-  j["nombre"] = r.nombre;
-  j["hora"] = r.hora;
-  j["dias"] = r.dias;
-  j["aviso_min_antes"] = r.aviso_min_antes;
-  j["activa"] = r.activa;
-  j["last_done"] = json_or_null(r.last_done);
-  j["fecha"] = json_or_null(r.fecha);
-  j["cada_meses"] = r.cada_meses;
-  j["cada_dias"] = r.cada_dias;
-  j["solo_habiles"] = r.solo_habiles;
-  j["ambito"] = json_or_null(r.ambito);
-}
-
-void to_json(OrderedJson& j, const Horario& h) {
-  j = OrderedJson::object();
-  j["id"] = h.id;
-  j["nombre"] = h.nombre;
-  j["dias"] = h.dias;
-  j["color"] = h.color;
-}
+void to_json(OrderedJson& j, const Tarea& t) { fields_to_json(j, t, kTareaFields); }
+void write_json(std::string& out, const Tarea& t) { append_fields_json(out, t, kTareaFields); }
+void to_json(OrderedJson& j, const ItemActividad& item) { fields_to_json(j, item, kItemActividadFields); }
+void write_json(std::string& out, const ItemActividad& item) { append_fields_json(out, item, kItemActividadFields); }
+void to_json(OrderedJson& j, const MisionDia& m) { fields_to_json(j, m, kMisionDiaFields); }
+void to_json(OrderedJson& j, const Rutina& r) { fields_to_json(j, r, kRutinaFields); }
+void to_json(OrderedJson& j, const Horario& h) { fields_to_json(j, h, kHorarioFields); }
 
 }  // namespace nuvel::planning

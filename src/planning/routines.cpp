@@ -88,10 +88,9 @@ constexpr Column<Rutina> kRutinaColumns[] = {
 
 }  // namespace
 
-Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std::string& hora,
-                         const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
-                         std::int64_t cada_meses, std::optional<std::string> ambito, std::int64_t cada_dias,
-                         bool solo_habiles) {
+Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std::string& hora, const std::string& dias,
+                         std::int64_t aviso_min_antes, const std::string& fecha, std::int64_t cada_meses,
+                         std::optional<std::string> ambito, std::int64_t cada_dias, bool solo_habiles) {
   auto r = normalize(nombre, hora, dias, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles);
   if (!r) return r.error();
   const auto scope = normalize_ambito(std::move(ambito));
@@ -136,8 +135,7 @@ Result<std::vector<Rutina>> list_routines(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
   // HH:MM texts sort by time of day; equal hours keep their creation order.
-  static const std::string sql =
-      "SELECT " + select_list(kRutinaColumns) + " FROM routines ORDER BY hora ASC, id ASC";
+  static const std::string sql = "SELECT " + select_list(kRutinaColumns) + " FROM routines ORDER BY hora ASC, id ASC";
   auto stmt = (*db)->prepare(sql);
   if (!stmt) return stmt.error();
   return read_rows(*stmt, kRutinaColumns);

@@ -34,8 +34,8 @@ Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& t
   // The effort is not classified again (the user chose it), but it must be
   // one of the levels, as set_esfuerzo demands.
   if (!is_effort_level(esfuerzo)) return Error(kBadEffort);
-  return run_one(state, "UPDATE tasks SET text = ?1, esfuerzo = ?2, duracion_est = ?3 WHERE id = ?4", trimmed,
-                 esfuerzo, clamp_minutes(duracion_est), id);
+  return run_one(state, "UPDATE tasks SET text = ?1, esfuerzo = ?2, duracion_est = ?3 WHERE id = ?4", trimmed, esfuerzo,
+                 clamp_minutes(duracion_est), id);
 }
 
 Result<void> set_esfuerzo(EstadoApp& state, std::int64_t id, const std::string& esfuerzo) {
@@ -52,13 +52,12 @@ Result<void> set_priority(EstadoApp& state, std::int64_t id, bool value) {
   return run_one(state, "UPDATE tasks SET prioridad = ?1 WHERE id = ?2", std::int64_t{value ? 1 : 0}, id);
 }
 
-Result<void> set_ambito(EstadoApp& state, const std::string& kind, std::int64_t id,
-                        std::optional<std::string> ambito) {
+Result<void> set_ambito(EstadoApp& state, const std::string& kind, std::int64_t id, std::optional<std::string> ambito) {
   const auto normalized = normalize_ambito(std::move(ambito));
   // The page sends "task", "note" and "event"; every kind but "task" is a
   // journal entry.
-  const char* sql = kind == "task" ? "UPDATE tasks SET ambito = ?1 WHERE id = ?2"
-                                   : "UPDATE journal SET ambito = ?1 WHERE id = ?2";
+  const char* sql =
+      kind == "task" ? "UPDATE tasks SET ambito = ?1 WHERE id = ?2" : "UPDATE journal SET ambito = ?1 WHERE id = ?2";
   return run_one(state, sql, normalized, id);
 }
 

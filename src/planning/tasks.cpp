@@ -2,11 +2,11 @@
 #include <atomic>
 #include <string>
 
+#include "classifier.h"
 #include "core/schema.h"
 #include "core/text.h"
-#include "planning/commands.h"
-#include "classifier.h"
 #include "list_answer.h"
+#include "planning/commands.h"
 #include "query.h"
 #include "rules.h"
 #include "task_rows.h"
@@ -22,8 +22,7 @@ const std::string& insert_task_sql() {
 }
 
 const std::string& list_tasks_sql() {
-  static const std::string sql =
-      "SELECT " + select_list(kTareaColumns) + " FROM tasks ORDER BY done ASC, id DESC";
+  static const std::string sql = "SELECT " + select_list(kTareaColumns) + " FROM tasks ORDER BY done ASC, id DESC";
   return sql;
 }
 

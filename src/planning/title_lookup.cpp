@@ -60,17 +60,16 @@ std::optional<std::string> fetch_page_text(const std::string& address) {
   Body body;
   // Only the web's two schemes, on every redirect too: a redirect to file:
   // or another scheme must not read something else.
-  const bool configured =
-      curl_easy_setopt(h, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_body) == CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+  const bool configured = curl_easy_setopt(h, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_body) == CURLE_OK &&
+                          curl_easy_setopt(h, CURLOPT_WRITEDATA, &body) == CURLE_OK;
   if (!configured) return std::nullopt;
   const CURLcode result = curl_easy_perform(h);
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && body.capped)) return std::nullopt;

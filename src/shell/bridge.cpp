@@ -32,10 +32,9 @@ void Bridge::handle(std::string_view message, const Caller& caller, const CallSo
 
   // Asynchronous commands answer from a worker; the answer travels back to
   // the main thread, where the page's reply object lives.
-  bool known = dispatch_command(table_, runtime_, name, std::move(args), source,
-                                [respond, main = main_thread_](Answer a) {
-                                  main([respond, line = answer_line(a)] { respond(line); });
-                                });
+  bool known = dispatch_command(
+      table_, runtime_, name, std::move(args), source,
+      [respond, main = main_thread_](Answer a) { main([respond, line = answer_line(a)] { respond(line); }); });
   if (!known) respond(answer_line(error_answer(command_not_found_text(name))));
 }
 

@@ -6,7 +6,8 @@ namespace nuvel::shell {
 namespace {
 
 // __OS__ is replaced by the JSON of the os object.
-constexpr const char* kScript = R"JS(// Nuvel desktop page bridge (Linux). The page's call interface, read by ui/base/invoke.ts:
+constexpr const char* kScript =
+    R"JS(// Nuvel desktop page bridge (Linux). The page's call interface, read by ui/base/invoke.ts:
 //
 // window.__NUVEL_BRIDGE__   read-only property, frozen object:
 //   invoke(name: string, args?: object): Promise<unknown>
@@ -113,8 +114,8 @@ constexpr const char* kScript = R"JS(// Nuvel desktop page bridge (Linux). The p
 }  // namespace
 
 Json os_information() {
-  Json os = {{"platform", "linux"}, {"os_type", "linux"}, {"family", "unix"}, {"eol", "\n"},
-             {"exe_extension", ""},  {"arch", "unknown"},  {"version", "unknown"}};
+  Json os = {{"platform", "linux"}, {"os_type", "linux"}, {"family", "unix"},    {"eol", "\n"},
+             {"exe_extension", ""}, {"arch", "unknown"},  {"version", "unknown"}};
   struct utsname names {};
   if (uname(&names) == 0) {
     os["arch"] = names.machine;

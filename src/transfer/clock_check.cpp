@@ -27,7 +27,7 @@ Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
   if (!document.is_object()) return false;
   std::optional<std::string> newest;
   for (const SyncedTable& table : kSyncedTables)
-    if (table.has_updated_at) take_newest(document, table.name, "updated_at", newest);
+    if (table.has_updated_at()) take_newest(document, table.name, "updated_at", newest);
   take_newest(document, kTombstonesTable, "borrado_at", newest);
   if (!newest) return false;
 

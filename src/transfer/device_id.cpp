@@ -1,8 +1,8 @@
 #include "transfer/device_id.h"
 
 #include <array>
-#include <fstream>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <optional>
 

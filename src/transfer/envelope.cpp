@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "core/base64.h"
-#include "transfer/document.h"
-#include "transfer/sync_files.h"
+#include "core/synced_tables.h"
+#include "pretty_json.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -60,8 +60,14 @@ bool cipher_update(EVP_CIPHER_CTX* ctx, bool encrypt, std::string_view in, std::
   return true;
 }
 
-// JSON text as a backup reader takes it: one value with only white space
-// around it (not even a byte-order mark), nesting capped.
+std::optional<std::string> base64_member(const Json& envelope, const char* name) {
+  auto it = envelope.find(name);
+  if (it == envelope.end() || !it->is_string()) return std::nullopt;
+  return decode_base64(it->get_ref<const std::string&>());
+}
+
+}  // namespace
+
 std::optional<Json> parse_backup_text(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
   return parse_json(text);
@@ -72,14 +78,6 @@ bool is_envelope(const Json& value) {
   auto it = value.find("encrypted");
   return it != value.end() && it->is_boolean() && it->get<bool>();
 }
-
-std::optional<std::string> base64_member(const Json& envelope, const char* name) {
-  auto it = envelope.find(name);
-  if (it == envelope.end() || !it->is_string()) return std::nullopt;
-  return decode_base64(it->get_ref<const std::string&>());
-}
-
-}  // namespace
 
 bool secure_random_bytes(unsigned char* out, std::size_t count) {
   if (count > static_cast<std::size_t>(INT_MAX)) return false;
@@ -202,16 +200,11 @@ Result<Json> read_backup_document(std::string_view text, const std::optional<std
     return Error(kNotBackupText);
   // A table that is there but no list is a damaged document, not an empty
   // table: read as empty, a replace would wipe that table.
-  for (const char* table : DocumentoRespaldo::kTables) {
+  for (const char* table : kExportedTables) {
     const auto member = document.find(table);
     if (member != document.end() && !member->is_array()) return Error(kNotBackupText);
   }
   return document;
-}
-
-bool is_sealed_backup_text(std::string_view text) {
-  const auto parsed = parse_backup_text(text);
-  return parsed && is_envelope(*parsed);
 }
 
 }  // namespace nuvel::transfer

@@ -32,6 +32,14 @@ Result<std::string> seal_backup_document(std::string_view document, const std::s
 
 // ---- Building blocks, also for tests with fixed inputs ----
 
+// JSON text as a backup reader takes it: one value with only white space
+// around it (not even a byte-order mark), nesting capped.
+std::optional<Json> parse_backup_text(std::string_view text);
+
+// Whether a value is a sealed envelope ("encrypted": true), whatever its
+// password.
+bool is_envelope(const Json& value);
+
 // `SobreCifrado`: salt, nonce and sealed bytes (ciphertext then tag), raw.
 struct SobreCifrado {
   static constexpr std::size_t kSaltBytes = 16;

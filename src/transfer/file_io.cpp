@@ -3,8 +3,10 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -17,11 +19,33 @@ constexpr int kTemporaryNameAttempts = 100;
 
 Error last_error() { return Error(io_error_text(std::error_code(errno, std::system_category()))); }
 
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 // Unique within the process by the counter and across processes by the id;
 // a name left by a crashed process with the same id is skipped by O_EXCL.
 std::string temporary_name(const std::string& final_name) {
   static std::atomic<unsigned> counter{0};
-  return "." + final_name + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  return "." + final_name + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+         std::string(kTemporaryEnd);
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `name` is what temporary_name makes of a final name that begins
+// with `prefix`: ".", the final name, ".", digits, "-", digits, ".tmp".
+bool is_temporary_name_for(std::string_view name, std::string_view prefix) {
+  if (name.size() <= 1 + kTemporaryEnd.size() || name.front() != '.' ||
+      name.substr(name.size() - kTemporaryEnd.size()) != kTemporaryEnd)
+    return false;
+  name = name.substr(1, name.size() - 1 - kTemporaryEnd.size());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view final_name = name.substr(0, dot), stamp = name.substr(dot + 1);
+  const std::size_t dash = stamp.find('-');
+  return final_name.substr(0, prefix.size()) == prefix && dash != std::string_view::npos &&
+         all_digits(stamp.substr(0, dash)) && all_digits(stamp.substr(dash + 1));
 }
 
 Result<void> write_all(int fd, std::string_view text) {
@@ -76,8 +100,21 @@ Result<void> write_file_replacing(const std::filesystem::path& file, std::string
 }
 
 Result<std::string> read_utf8_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that not even the open waits on a FIFO put in the
+  // file's place after its kind was looked at; a regular file reads the same.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return last_error();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    Error error = last_error();
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error(io_error_text(
+        std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported)));
+  }
   std::string content;
   char buffer[65536];
   for (;;) {
@@ -94,6 +131,16 @@ Result<std::string> read_utf8_file(const std::filesystem::path& file) {
   ::close(fd);
   if (auto fault = find_utf8_fault(content)) return Error(fault->message());
   return content;
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view prefix) {
+  auto entries = list_folder(folder);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    if (!entry.regular_file || !is_temporary_name_for(entry.name, prefix)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(folder / entry.name, ignored);
+  }
 }
 
 Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {

@@ -21,8 +21,17 @@ std::string io_error_text(const std::error_code& ec);
 // is neither a backup name nor a sync-file name.
 Result<void> write_file_replacing(const std::filesystem::path& file, std::string_view text);
 
-// The file's whole content, which must be UTF-8.
+// The file's whole content, which must be UTF-8. Only a regular file is
+// read, and a link is not followed: a FIFO or a device of that name, however
+// it got there, would keep the reader waiting for ever.
 Result<std::string> read_utf8_file(const std::filesystem::path& file);
+
+// Removes the temporary files that write_file_replacing leaves in `folder`
+// when a write is cut short (the process killed halfway), for final names that
+// begin with `prefix`; only regular files of exactly that form go. For a
+// folder whose writes all run one at a time: a write in progress would lose
+// its file.
+void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view prefix);
 
 // A folder entry by name, and whether it is a regular file itself (a link is
 // not, whatever it points to).

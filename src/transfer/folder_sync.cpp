@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "transfer/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
 
@@ -19,6 +20,8 @@ bool is_foreign_sync_file(std::string_view own_name, std::string_view entry) {
 
 Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
                                           bool automatico) {
+  // A relative path would be taken from wherever the program was started.
+  if (!std::filesystem::path(carpeta).is_absolute()) return Error(kRelativeFolderText);
   auto db = state.database.lock();
   if (!db) return db.error();
 
@@ -39,11 +42,14 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   auto entries = list_folder(folder);
   if (!entries) return entries.error();
   std::vector<std::string> names;
+  // Only regular files: a link is not followed, and a FIFO or a device of a
+  // sync file's name is never opened (the read itself refuses one that takes
+  // a file's place after this listing).
   for (const FolderEntry& entry : *entries)
-    if (is_foreign_sync_file(own_name, entry.name)) names.push_back(entry.name);
+    if (entry.regular_file && is_foreign_sync_file(own_name, entry.name)) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
 
-  // A file that is gone, locked, a folder or not text is passed over.
+  // A file that is gone, locked or not text is passed over.
   std::vector<std::string> texts;
   for (const std::string& name : names)
     if (auto text = read_utf8_file(folder / name)) texts.push_back(std::move(*text));

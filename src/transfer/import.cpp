@@ -1,4 +1,5 @@
-#include "transfer/import.h"
+// `import_data`: a backup file the user picked, merged or replacing.
+#include "transfer/commands.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,12 +1,13 @@
 #include "transfer/local_backups.h"
 
 #include <algorithm>
-#include <mutex>
 #include <system_error>
 
 #include "core/settings.h"
+#include "credentials/store.h"
 #include "envelope.h"
 #include "file_io.h"
+#include "transfer/commands.h"
 #include "transfer/document.h"
 
 namespace nuvel::transfer {
@@ -20,16 +21,10 @@ constexpr std::size_t kLabelDashAt = 30;
 constexpr std::size_t kLabelAt = 31;
 constexpr std::size_t kShortestName = kLabelAt + 1 + kBackupSuffix.size();
 
-std::mutex reader_mutex;
-StoredPasswordReader installed_reader;
-
+// A store that cannot be read means a plain backup, never none.
 std::optional<std::string> stored_password() {
-  StoredPasswordReader reader;
-  {
-    std::lock_guard<std::mutex> hold(reader_mutex);
-    reader = installed_reader;
-  }
-  return reader ? reader() : std::nullopt;
+  auto stored = credentials::read_credential(credentials::kBackupPasswordEntry);
+  return stored ? *stored : std::nullopt;
 }
 
 bool ascii_digits(std::string_view text) {
@@ -58,9 +53,8 @@ bool has_control_character(std::string_view name) {
 
 // Only a plain name of a backup file: nothing that can leave the folder.
 bool is_restorable_name(std::string_view name) {
-  return has_affixes(name) && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-         !has_control_character(name);
+  return has_affixes(name) && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && !has_control_character(name);
 }
 
 Result<std::string> clock_text(Database& db, const char* sql) {
@@ -74,31 +68,29 @@ Result<std::string> clock_text(Database& db, const char* sql) {
 
 // Only regular files whose names parse, and only of the label just written:
 // nothing the user put there by hand, nor another label's backups, is removed.
-void keep_newest(const std::filesystem::path& folder, std::string_view label) {
+// The one just written always stays, among the newest of the others, even
+// when names of a later date (a clock that once ran ahead) outrank it.
+void keep_newest(const std::filesystem::path& folder, std::string_view label, std::string_view written) {
   auto entries = list_folder(folder);
   if (!entries) return;
   std::vector<RespaldoLocal> same_label;
   for (const FolderEntry& entry : *entries) {
-    if (!entry.regular_file) continue;
+    if (!entry.regular_file || entry.name == written) continue;
     auto backup = parse_backup_file_name(entry.name);
     if (backup && backup->etiqueta == label) same_label.push_back(std::move(*backup));
   }
-  if (same_label.size() <= kBackupsKeptPerLabel) return;
+  const std::size_t others_kept = kBackupsKeptPerLabel - 1;
+  if (same_label.size() <= others_kept) return;
   std::sort(same_label.begin(), same_label.end(), [](const RespaldoLocal& a, const RespaldoLocal& b) {
     return a.fecha_iso != b.fecha_iso ? a.fecha_iso > b.fecha_iso : a.archivo > b.archivo;
   });
-  for (std::size_t i = kBackupsKeptPerLabel; i < same_label.size(); ++i) {
+  for (std::size_t i = others_kept; i < same_label.size(); ++i) {
     std::error_code ignored;
     std::filesystem::remove(folder / same_label[i].archivo, ignored);
   }
 }
 
 }  // namespace
-
-void use_stored_password_reader(StoredPasswordReader reader) {
-  std::lock_guard<std::mutex> hold(reader_mutex);
-  installed_reader = std::move(reader);
-}
 
 void to_json(OrderedJson& j, const RespaldoLocal& r) {
   j = OrderedJson::object();
@@ -127,13 +119,17 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error(io_error_text(ec));
+  // Backups are written one at a time (at start-up, or by whoever holds the
+  // database), so a temporary file of one found now is from a write that
+  // was killed halfway.
+  remove_leftover_temporaries(folder, kBackupPrefix);
   auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());
   if (!text) return text.error();
   const std::string name = std::string(kBackupPrefix) + *time + "-" + std::string(label) + std::string(kBackupSuffix);
   NUVEL_TRY(write_file_replacing(folder / name, *text));
-  keep_newest(folder, label);
+  keep_newest(folder, label, name);
   return success();
 }
 

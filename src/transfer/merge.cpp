@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gamification/counter_maps.h"
 #include "clock_check.h"
+#include "core/record_json.h"
+#include "gamification/keys.h"
 #include "gamification_merge.h"
 #include "row_insert.h"
 #include "row_merge.h"
@@ -87,7 +88,7 @@ Result<void> relink(Database& db) {
   auto orphan = unused_task_id(db);
   if (!orphan) return orphan.error();
   for (const SyncedTable& table : kSyncedTables) {
-    if (!table.carries_task_uuid) continue;
+    if (!table.carries_task_uuid()) continue;
     const std::string t = table.name;
     const std::string own = "(SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid)";
     NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + own + " WHERE task_uuid IS NOT NULL AND " + own +
@@ -103,12 +104,11 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   if (!element.is_object()) return success();
   const auto tabla = element.find("tabla");
   const auto uuid = element.find("uuid");
-  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string())
-    return success();
+  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string()) return success();
   const SyncedTable* table = find_synced_table(tabla->get_ref<const std::string&>());
   if (!table) return success();
   const std::string& identity = uuid->get_ref<const std::string&>();
-  if (std::string_view(table->name) == "settings" && is_local_only_setting(identity)) return success();
+  if (table->kind == TableKind::settings && is_local_only_setting(identity)) return success();
   const std::string incoming = change_time(element, "borrado_at");
 
   auto recorded = local_tombstone_time(db, table->name, identity);
@@ -119,9 +119,10 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   // A row changed after the deletion survives; the deletion is recorded all
   // the same, so it still holds against any copy older than it that arrives
   // later. Equal times delete; rows without a change time always go.
-  const bool survives = *local && table->has_updated_at && incoming < **local;
+  const bool survives = *local && table->has_updated_at() && incoming < **local;
   if (*local && !survives) {
-    NUVEL_TRY(db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity + " = ?1", identity));
+    NUVEL_TRY(
+        db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity() + " = ?1", identity));
     borradas = add(borradas, 1);
   }
   // The delete trigger has just stamped the current time; what is kept is the
@@ -148,7 +149,7 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
     std::vector<const Json*> rows = rows_of(document, table.name);
-    if (name == "settings") {
+    if (table.kind == TableKind::settings) {
       std::vector<const Json*> gamification_rows;
       std::vector<const Json*> others;
       for (const Json* row : rows) {
@@ -165,7 +166,7 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
       continue;
     }
     RowMergeOptions options;
-    if (!table.has_updated_at) {
+    if (!table.has_updated_at()) {
       auto orphan = unused_task_id(db);
       if (!orphan) return orphan.error();
       options.orphan_task_id = *orphan;
@@ -192,7 +193,7 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
     std::uint64_t inserted = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
-      if (std::string_view(table.identity) == "uuid") uuid = legacy_uuid_for(name, *rows[i], i);
+      if (table.named_by_uuid()) uuid = legacy_uuid_for(name, *rows[i], i);
       Result<bool> done = false;
       if (uuid) {
         Json copy = *rows[i];
@@ -216,18 +217,20 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
 }  // namespace
 
 void to_json(OrderedJson& j, const ResumenFusion& r) {
-  j = OrderedJson::object();
-  j["modo"] = r.modo;
-  j["tareas"] = r.tareas;
-  j["eventos"] = r.eventos;
-  j["horarios"] = r.horarios;
-  j["notas"] = r.notas;
-  j["ajustes"] = r.ajustes;
-  j["sesiones"] = r.sesiones;
-  j["borradas"] = r.borradas;
-  j["total"] = r.total;
-  j["reloj_sospechoso"] = r.reloj_sospechoso;
-  j["omitidos_reloj"] = r.omitidos_reloj;
+  static constexpr std::tuple fields{
+      Field{"modo", &ResumenFusion::modo},
+      Field{"tareas", &ResumenFusion::tareas},
+      Field{"eventos", &ResumenFusion::eventos},
+      Field{"horarios", &ResumenFusion::horarios},
+      Field{"notas", &ResumenFusion::notas},
+      Field{"ajustes", &ResumenFusion::ajustes},
+      Field{"sesiones", &ResumenFusion::sesiones},
+      Field{"borradas", &ResumenFusion::borradas},
+      Field{"total", &ResumenFusion::total},
+      Field{"reloj_sospechoso", &ResumenFusion::reloj_sospechoso},
+      Field{"omitidos_reloj", &ResumenFusion::omitidos_reloj},
+  };
+  fields_to_json(j, r, fields);
 }
 
 Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {

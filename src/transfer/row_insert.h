@@ -40,8 +40,7 @@ Result<void> bind_json_value(Statement& stmt, int index, const Json& value);
 
 // Inserts one row object (skipped when it is not an object or is empty),
 // leaving out the key `skip` when given. Answers whether a row was inserted.
-Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row,
-                             std::string_view skip = {});
+Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row, std::string_view skip = {});
 
 // Inserts every row object of the list, one statement each, stopping at the
 // first failure. The caller holds the transaction.

@@ -27,19 +27,19 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
   std::string assignments;
   int n = 0;
   for (const auto& [key, value] : row.items()) {
-    if (key == "id" || key == table.identity) continue;
+    if (key == "id" || key == table.identity()) continue;
     // Worded as SQLite words an unknown column in an UPDATE.
     if (!columns.accepts(key)) return Error("no such column: " + key);
     if (n > 0) assignments += ", ";
     assignments += quote_identifier(key) + " = ?" + std::to_string(++n);
   }
   if (n == 0) return success();
-  auto stmt = db.prepare(std::string("UPDATE ") + table.name + " SET " + assignments + " WHERE " + table.identity +
+  auto stmt = db.prepare(std::string("UPDATE ") + table.name + " SET " + assignments + " WHERE " + table.identity() +
                          " = ?" + std::to_string(n + 1));
   if (!stmt) return stmt.error();
   int index = 0;
   for (const auto& [key, value] : row.items()) {
-    if (key == "id" || key == table.identity) continue;
+    if (key == "id" || key == table.identity()) continue;
     NUVEL_TRY(bind_json_value(*stmt, ++index, value));
   }
   NUVEL_TRY(stmt->bind(n + 1, identity));
@@ -84,10 +84,9 @@ Result<std::optional<std::string>> query_time(Statement& stmt) {
   return std::optional<std::string>(std::move(*text));
 }
 
-Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table,
-                                                  const std::string& identity) {
-  const std::string sql = std::string("SELECT ") + (table.has_updated_at ? "COALESCE(updated_at, '')" : "''") +
-                          " FROM " + table.name + " WHERE " + table.identity + " = ?1";
+Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table, const std::string& identity) {
+  const std::string sql = std::string("SELECT ") + (table.has_updated_at() ? "COALESCE(updated_at, '')" : "''") +
+                          " FROM " + table.name + " WHERE " + table.identity() + " = ?1";
   auto stmt = db.prepare(sql);
   if (!stmt) return stmt.error();
   NUVEL_TRY(stmt->bind(1, identity));
@@ -104,12 +103,12 @@ Result<std::optional<std::string>> local_tombstone_time(Database& db, std::strin
 
 Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
                                        const std::vector<const Json*>& rows, const RowMergeOptions& options) {
-  const bool is_settings = std::string_view(table.name) == "settings";
+  const bool is_settings = table.kind == TableKind::settings;
   std::uint32_t count = 0;
   for (const Json* element : rows) {
     const Json& row = *element;
     if (!row.is_object() || row.empty()) continue;
-    const auto id_value = row.find(table.identity);
+    const auto id_value = row.find(table.identity());
     if (id_value == row.end() || !id_value->is_string()) continue;
     const std::string& identity = id_value->get_ref<const std::string&>();
     if (is_settings && is_local_only_setting(identity)) continue;
@@ -120,14 +119,14 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
     // A deletion holds unless the row changed strictly after it; a row that
     // did lifts it, whether or not the local row then takes the change.
     if (*deleted_at) {
-      if (!table.has_updated_at || !(**deleted_at < incoming)) continue;
+      if (!table.has_updated_at() || !(**deleted_at < incoming)) continue;
       NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
     }
 
     auto local = local_row_time(db, table, identity);
     if (!local) return local.error();
     const bool insert = !*local;
-    const bool update = !insert && table.has_updated_at && **local < incoming;
+    const bool update = !insert && table.has_updated_at() && **local < incoming;
     if (!insert && !update) continue;
     if (insert) {
       NUVEL_TRY(insert_new_row(db, columns, row, options));

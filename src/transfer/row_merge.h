@@ -34,8 +34,7 @@ Result<std::optional<std::string>> query_time(Statement& stmt);
 
 // The local change time of the row with that identity (the empty text for a
 // table without updated_at), or nothing when there is no such row.
-Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table,
-                                                  const std::string& identity);
+Result<std::optional<std::string>> local_row_time(Database& db, const SyncedTable& table, const std::string& identity);
 
 // The local recorded deletion time of (table, identity), when there is one.
 Result<std::optional<std::string>> local_tombstone_time(Database& db, std::string_view table,

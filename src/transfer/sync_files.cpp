@@ -32,9 +32,13 @@ std::string own_sync_file_name(std::string_view device_id) {
   return std::string(kSyncFilePrefix) + std::string(device_id) + std::string(kSyncFileSuffix);
 }
 
-Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts,
-                                      const std::string& password, const std::filesystem::path& backups_folder,
-                                      bool automatico) {
+bool is_sealed_backup_text(std::string_view text) {
+  const auto parsed = parse_backup_text(text);
+  return parsed && is_envelope(*parsed);
+}
+
+Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts, const std::string& password,
+                                      const std::filesystem::path& backups_folder, bool automatico) {
   const std::optional<std::string> key = password;
   std::vector<Json> documents;
   bool wrong_password = false;

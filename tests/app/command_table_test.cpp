@@ -1,7 +1,6 @@
 // The command table held against the command interface the page is written
-// for: 78 commands by exact name, nine of them asynchronous. Rows arrive
-// subsystem by subsystem, so the table holds a growing part of the list; a
-// row the page can never reach (a misspelt name) or one in the wrong mode
+// for: 78 commands by exact name, nine of them asynchronous. A row the page
+// can never reach (a misspelt name), a missing row or one in the wrong mode
 // fails here, and every row is called once to show that it answers.
 #include <gtest/gtest.h>
 
@@ -15,6 +14,8 @@ using namespace nuvel;
 
 namespace {
 
+// One line of names per subsystem, in the order of the command table.
+// clang-format off
 const std::set<std::string> kInterface = {
     // the core and the desktop
     "get_setting", "set_setting", "set_titlebar_color", "voice_typing", "abrir_teclado",
@@ -38,21 +39,31 @@ const std::set<std::string> kInterface = {
     "activar_servidor_local", "desactivar_servidor_local", "estado_servidor_local", "generar_codigo_pareo_local",
     "aplicar_codigo_pareo_local", "aplicar_pareo_descubierto", "buscar_servidores_locales",
 };
+// clang-format on
 
 // These run on the asynchronous runtime; every other command runs to its end
 // on the window's thread.
 const std::set<std::string> kAsynchronous = {
-    "probar_webdav", "sincronizar_webdav", "activar_servidor_local", "desactivar_servidor_local",
-    "estado_servidor_local", "generar_codigo_pareo_local", "buscar_servidores_locales", "titulo_para_url",
-    "get_shared_text", "export_data", "import_data",
+    "probar_webdav",
+    "sincronizar_webdav",
+    "activar_servidor_local",
+    "desactivar_servidor_local",
+    "estado_servidor_local",
+    "generar_codigo_pareo_local",
+    "buscar_servidores_locales",
+    "titulo_para_url",
+    "get_shared_text",
+    "export_data",
+    "import_data",
+    "sincronizar_carpeta",
 };
 
 TEST(CommandTable, HoldsOnlyInterfaceCommandsInTheirMode) {
   auto table = build_command_table();
-  for (const auto& name : table.names()) {
-    EXPECT_TRUE(kInterface.count(name)) << name << " is no command of the interface";
+  const auto names = table.names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), kInterface);
+  for (const auto& name : names)
     EXPECT_EQ(table.find(name)->mode, kAsynchronous.count(name) ? Mode::Async : Mode::Sync) << name;
-  }
 }
 
 TEST(CommandTable, EveryRowAnswersACallWithoutArguments) {

@@ -139,14 +139,14 @@ TEST(LookupInterfaceFile, DecompressesEachFileOnceAcrossThreads) {
 
 TEST(LookupInterfaceFile, PercentDecodingAndKeyForming) {
   const std::pair<std::string, std::string> decoded[] = {
-      {"%41b", "Ab"}, {"%5F%5f", "__"}, {"%zz", "%zz"}, {"%4", "%4"}, {"a%", "a%"},
-      {"%c3%a9", "\xc3\xa9"}, {"%2541", "%41"}, {"+ ", "+ "},
+      {"%41b", "Ab"}, {"%5F%5f", "__"},       {"%zz", "%zz"},   {"%4", "%4"},
+      {"a%", "a%"},   {"%c3%a9", "\xc3\xa9"}, {"%2541", "%41"}, {"+ ", "+ "},
   };
   for (const auto& [in, out] : decoded) EXPECT_EQ(percent_decode(in), out) << in;
 
   const std::pair<std::string, std::string> keys[] = {
-      {"", "/"}, {"a", "/a"}, {"a/b", "/a/b"}, {"a//b/", "/a/b"}, {"a\\b", "/a/b"}, {"./a", "/./a"},
-      {"a/../b", "/a/../b"}, {"a/..", "/a/.."},
+      {"", "/"},        {"a", "/a"},     {"a/b", "/a/b"},       {"a//b/", "/a/b"},
+      {"a\\b", "/a/b"}, {"./a", "/./a"}, {"a/../b", "/a/../b"}, {"a/..", "/a/.."},
   };
   for (const auto& [in, out] : keys) EXPECT_EQ(interface_file_key(in), out) << in;
 }

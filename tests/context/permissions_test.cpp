@@ -25,7 +25,7 @@ TEST(PermissionSet, AdmitsOnlyGrantedNamesFromTheInterfaceInWindowMain) {
       {"plugin:window|set_title", kMain, false},
       {"plugin:window|close", kMain, false},
       {"plugin:shell|execute", kMain, false},
-      {"plugin:dialog|Save", kMain, false},   // byte for byte
+      {"plugin:dialog|Save", kMain, false},  // byte for byte
       {"plugin:dialog|save ", kMain, false},
       {"plugin:dialog", kMain, false},
       {"plugin:dialog|save", {"settings", true}, false},  // another window
@@ -52,10 +52,18 @@ TEST(OpenerScope, OpensMailTelephoneAndWebAddressesOnly) {
     const char* url;
     bool allowed;
   } cases[] = {
-      {"https://example.org/a?b#c", true}, {"http://example.org", true}, {"mailto:a@b.c", true},
-      {"tel:+34600000000", true},          {"http://", true},            {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},      {"ftp://example.org", false}, {"HTTPS://example.org", false},
-      {" https://example.org", false},     {"nuvel://app/", false},      {"", false},
+      {"https://example.org/a?b#c", true},
+      {"http://example.org", true},
+      {"mailto:a@b.c", true},
+      {"tel:+34600000000", true},
+      {"http://", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org", false},
+      {"HTTPS://example.org", false},
+      {" https://example.org", false},
+      {"nuvel://app/", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     auto verdict = check_open_url(c.url);
@@ -82,8 +90,8 @@ TEST(FsScope, AdmitsExactlyThePickedPaths) {
   EXPECT_EQ(scope.check("/home/u/export.json").error().text(), "forbidden path: /home/u/export.json");
   scope.admit("/home/u/export.json");
   EXPECT_TRUE(scope.check("/home/u/export.json"));
-  for (const char* other : {"/home/u/export.json2", "/home/u/./export.json", "/home/u/x/../export.json",
-                            "/home/u/", "home/u/export.json", "/home/u/.local/share/com.kestu.nuvel/vuro.db", ""}) {
+  for (const char* other : {"/home/u/export.json2", "/home/u/./export.json", "/home/u/x/../export.json", "/home/u/",
+                            "home/u/export.json", "/home/u/.local/share/com.kestu.nuvel/vuro.db", ""}) {
     auto verdict = scope.check(other);
     ASSERT_FALSE(verdict) << other;
     EXPECT_EQ(verdict.error().text(), std::string("forbidden path: ") + other);

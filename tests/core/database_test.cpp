@@ -78,11 +78,8 @@ struct Probe {
 };
 
 constexpr Column<Probe> kProbeColumns[] = {
-    {"id", &Probe::id},
-    {"upper(name) AS name", &Probe::name},
-    {"flag", &Probe::flag},
-    {"note", &Probe::note},
-    {"minutes", &Probe::minutes},
+    {"id", &Probe::id},     {"upper(name) AS name", &Probe::name}, {"flag", &Probe::flag},
+    {"note", &Probe::note}, {"minutes", &Probe::minutes},
 };
 
 }  // namespace

@@ -2,19 +2,35 @@
 
 #include <cstdlib>
 
-#include "core/desktop_commands.h"
+#include "core/commands.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
 
 TEST(TitlebarColor, ReadsPageColoursAsColorref) {
-  struct Case { const char* color; std::uint32_t value; } cases[] = {
-      {"#ff8000", 0x000080FF}, {"ff8000", 0x000080FF}, {"##ff8000", 0x000080FF},
-      {"default", 0xFFFFFFFF}, {"Default", 0x00FADE}, {"#abc", 0x0000AB}, {"", 0}, {"#", 0},
-      {"#ff8000aa", 0x000080FF}, {"+f+f+f", 0x0F0F0F}, {"#f7f6f3", 0x00F3F6F7},
-      {"\xC3\xA1" "bcdef", 0x00DEBC00},  // a two-byte letter: its pair reads 0, the rest as usual
-      {"a\xC3\xA1" "cdef", 0x00DE0000},  // both first pairs would cut the letter
-      {"zz8000", 0x00008000}, {"-f0000", 0},
+  struct Case {
+    const char* color;
+    std::uint32_t value;
+  } cases[] = {
+      {"#ff8000", 0x000080FF},
+      {"ff8000", 0x000080FF},
+      {"##ff8000", 0x000080FF},
+      {"default", 0xFFFFFFFF},
+      {"Default", 0x00FADE},
+      {"#abc", 0x0000AB},
+      {"", 0},
+      {"#", 0},
+      {"#ff8000aa", 0x000080FF},
+      {"+f+f+f", 0x0F0F0F},
+      {"#f7f6f3", 0x00F3F6F7},
+      {"\xC3\xA1"
+       "bcdef",
+       0x00DEBC00},  // a two-byte letter: its pair reads 0, the rest as usual
+      {"a\xC3\xA1"
+       "cdef",
+       0x00DE0000},  // both first pairs would cut the letter
+      {"zz8000", 0x00008000},
+      {"-f0000", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(titlebar_colorref(c.color), c.value) << c.color;
 }
@@ -40,9 +56,12 @@ TEST(DesktopCommands, ConstantAnswersAndTheWindowDouble) {
 }
 
 TEST(DesktopCommands, EsGnomeFollowsTheDesktopSession) {
-  struct Case { const char* desktop; bool gnome; } cases[] = {
-      {"GNOME", true}, {"ubuntu:GNOME", true}, {"gnome", true}, {"KDE", false}, {"GNOME-Flashback:Unity", false},
-      {"", false},
+  struct Case {
+    const char* desktop;
+    bool gnome;
+  } cases[] = {
+      {"GNOME", true}, {"ubuntu:GNOME", true},           {"gnome", true},
+      {"KDE", false},  {"GNOME-Flashback:Unity", false}, {"", false},
   };
   const char* saved = std::getenv("XDG_CURRENT_DESKTOP");
   std::string saved_value = saved ? saved : "";

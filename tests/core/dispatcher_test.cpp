@@ -14,27 +14,36 @@ namespace {
 // A table of one probe command per argument kind, answering what it took.
 CommandTable probe_table() {
   CommandTable t;
-  t.add("text", Mode::Sync, [](std::string v) -> Result<std::string> { return v; }, in::text("v"));
-  t.add("optional_text", Mode::Sync,
-        [](std::optional<std::string> v) -> Result<std::optional<std::string>> { return v; },
-        in::optional_text("v"));
-  t.add("integer", Mode::Sync, [](std::int64_t v) -> Result<std::int64_t> { return v; }, in::integer("v"));
-  t.add("port", Mode::Sync, [](std::uint16_t v) -> Result<std::int64_t> { return v; }, in::port("v"));
-  t.add("boolean", Mode::Sync, [](bool v) -> Result<bool> { return v; }, in::boolean("v"));
-  t.add("optional_integer", Mode::Sync,
-        [](std::optional<std::int64_t> v) -> Result<std::optional<std::int64_t>> { return v; },
-        in::optional_integer("v"));
-  t.add("optional_integer_list", Mode::Sync,
-        [](std::optional<std::vector<std::int64_t>> v) -> Result<OrderedJson> {
-          return v ? OrderedJson(*v) : OrderedJson("absent");
-        },
-        in::optional_integer_list("v"));
-  t.add("two", Mode::Sync, [](std::int64_t, std::string) -> Result<void> { return success(); }, in::integer("a"),
-        in::text("b"));
+  t.add(
+      "text", Mode::Sync, [](std::string v) -> Result<std::string> { return v; }, in::text("v"));
+  t.add(
+      "optional_text", Mode::Sync, [](std::optional<std::string> v) -> Result<std::optional<std::string>> { return v; },
+      in::optional_text("v"));
+  t.add(
+      "integer", Mode::Sync, [](std::int64_t v) -> Result<std::int64_t> { return v; }, in::integer("v"));
+  t.add(
+      "port", Mode::Sync, [](std::uint16_t v) -> Result<std::int64_t> { return v; }, in::port("v"));
+  t.add(
+      "boolean", Mode::Sync, [](bool v) -> Result<bool> { return v; }, in::boolean("v"));
+  t.add(
+      "optional_integer", Mode::Sync,
+      [](std::optional<std::int64_t> v) -> Result<std::optional<std::int64_t>> { return v; },
+      in::optional_integer("v"));
+  t.add(
+      "optional_integer_list", Mode::Sync,
+      [](std::optional<std::vector<std::int64_t>> v) -> Result<OrderedJson> {
+        return v ? OrderedJson(*v) : OrderedJson("absent");
+      },
+      in::optional_integer_list("v"));
+  t.add(
+      "two", Mode::Sync, [](std::int64_t, std::string) -> Result<void> { return success(); }, in::integer("a"),
+      in::text("b"));
   t.add("fails", Mode::Sync, []() -> Result<void> { return Error("La nota está vacía"); });
   t.add("throws", Mode::Sync, []() -> Result<void> { throw std::runtime_error("boom"); });
-  t.add("async_echo", Mode::Async, [](std::string v) -> Result<std::string> { return v; }, in::text("v"));
-  t.add("needs_state", Mode::Sync, [](EstadoApp&) -> Result<void> { return success(); }, in::state);
+  t.add(
+      "async_echo", Mode::Async, [](std::string v) -> Result<std::string> { return v; }, in::text("v"));
+  t.add(
+      "needs_state", Mode::Sync, [](EstadoApp&) -> Result<void> { return success(); }, in::state);
   return t;
 }
 
@@ -58,7 +67,11 @@ Answer dispatch(const CommandTable& t, AsyncRuntime& rt, const std::string& name
 TEST(Dispatcher, ArgumentKindsAcceptTheirValuesAndRefuseEveryOther) {
   auto t = probe_table();
   AsyncRuntime rt;
-  struct Case { const char* command; const char* args; const char* answer; } cases[] = {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* answer;
+  } cases[] = {
       {"text", R"({"v":""})", R"("")"},
       {"text", R"({"v":" x "})", R"(" x ")"},
       {"text", R"({})", nullptr},

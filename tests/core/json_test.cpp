@@ -22,8 +22,16 @@ TEST(ParseJson, NestingIsCappedAtTheGivenDepth) {
 }
 
 TEST(AppendJsonString, MatchesTheTreeWriter) {
-  const char* texts[] = {"plain", "quote \" back \\ slash", "\x01\x1f\b\f\n\r\t", "ñandú 漢字 🌱", "\x7f",
-                         "\xC0\x80 overlong", "\xED\xA0\x80 surrogate", "cut \xE2\x82", "\xFF\xFE", "ok \xC3"};
+  const char* texts[] = {"plain",
+                         "quote \" back \\ slash",
+                         "\x01\x1f\b\f\n\r\t",
+                         "ñandú 漢字 🌱",
+                         "\x7f",
+                         "\xC0\x80 overlong",
+                         "\xED\xA0\x80 surrogate",
+                         "cut \xE2\x82",
+                         "\xFF\xFE",
+                         "ok \xC3"};
   for (const char* text : texts) {
     std::string out;
     append_json_string(out, text);

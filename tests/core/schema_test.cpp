@@ -35,8 +35,9 @@ bool is_recent(Database& db, const Json& value) {
 
 TEST(Schema, NewFileHasEveryTableIndexAndTrigger) {
   auto db = fresh_schema();
-  EXPECT_EQ(query_value(*db, "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='table' "
-                             "AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
+  EXPECT_EQ(query_value(*db,
+                        "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='table' "
+                        "AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
             "focus_sessions,hitos,horarios,journal,routines,settings,tasks,tombstones,tramos_trabajo");
   EXPECT_EQ(query_value(*db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%_uuid'"), 6);
   EXPECT_EQ(query_value(*db, "SELECT count(*) FROM sqlite_master WHERE type='trigger'"), 19);
@@ -61,8 +62,7 @@ TEST(Schema, NewFileIsCreatedInOneCommit) {
   auto db = Database::open(":memory:");
   ASSERT_TRUE(db.ok());
   int commits = 0;
-  sqlite3_commit_hook(
-      (*db)->handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
+  sqlite3_commit_hook((*db)->handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
   ASSERT_TRUE(init_schema(**db).ok());
   EXPECT_EQ(commits, 1);
 }
@@ -122,7 +122,8 @@ TEST(SyncTriggers, InsertStampsWhatIsMissing) {
   auto fresh = query_value(*db, "SELECT uuid FROM routines WHERE nombre='neither'").get<std::string>();
   EXPECT_TRUE(std::regex_match(fresh, kUuidV4)) << fresh;
 
-  exec(*db, "INSERT INTO routines (nombre, hora, uuid, updated_at) VALUES ('both', '08:00', 'u-2', '2020-01-01 00:00:00')");
+  exec(*db,
+       "INSERT INTO routines (nombre, hora, uuid, updated_at) VALUES ('both', '08:00', 'u-2', '2020-01-01 00:00:00')");
   EXPECT_EQ(query_value(*db, "SELECT updated_at FROM routines WHERE uuid='u-2'"), "2020-01-01 00:00:00");
 
   // A given time without a uuid ends as now: the trigger's own update fires the update trigger.
@@ -140,7 +141,9 @@ TEST(SyncTriggers, UpdateStampsUnlessTheWriterSetTheTime) {
 
   // Writing the same settings value again still moves its time.
   exec(*db, "UPDATE settings SET updated_at = '2020-01-01 00:00:00' WHERE key='history_protection'");
-  exec(*db, "INSERT INTO settings (key, value) VALUES ('history_protection', '3') ON CONFLICT(key) DO UPDATE SET value = '3'");
+  exec(*db,
+       "INSERT INTO settings (key, value) VALUES ('history_protection', '3') ON CONFLICT(key) DO UPDATE SET value = "
+       "'3'");
   EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM settings WHERE key='history_protection'")));
 }
 
@@ -151,7 +154,8 @@ TEST(SyncTriggers, SessionsTakeTheTaskUuid) {
   for (const std::string table : {"focus_sessions", "tramos_trabajo"}) {
     exec(*db, "INSERT INTO " + table + " (task_id, minutes) VALUES (" + std::to_string(id) + ", 5)");
     exec(*db, "INSERT INTO " + table + " (task_id, minutes) VALUES (999, 5)");
-    EXPECT_EQ(query_value(*db, "SELECT task_uuid FROM " + table + " WHERE task_id = " + std::to_string(id)), "task-uuid");
+    EXPECT_EQ(query_value(*db, "SELECT task_uuid FROM " + table + " WHERE task_id = " + std::to_string(id)),
+              "task-uuid");
     EXPECT_TRUE(query_value(*db, "SELECT task_uuid FROM " + table + " WHERE task_id = 999").is_null());
     EXPECT_EQ(query_value(*db, "SELECT count(*) FROM " + table + " WHERE uuid IS NOT NULL"), 2);
   }
@@ -173,7 +177,8 @@ TEST(SyncTriggers, DeletesLeaveOneTombstonePerIdentity) {
   exec(*db, "DELETE FROM routines");
   EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='routines'"), 0);
   exec(*db, "DELETE FROM settings WHERE key='history_protection'");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='settings' AND uuid='history_protection'"), 1);
+  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='settings' AND uuid='history_protection'"),
+            1);
 
   // The next start seeds the deleted setting again and keeps the tombstone.
   ASSERT_TRUE(init_schema(*db).ok());

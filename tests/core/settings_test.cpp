@@ -22,9 +22,23 @@ TEST(Settings, GetAndSetThroughTheCommands) {
 TEST(Settings, ReadIntSettingIsStrict) {
   Backend app;
   Database& db = app.db();
-  struct Case { const char* value; std::int64_t expected; } cases[] = {
-      {"42", 42}, {"+42", 42}, {"-7", -7}, {"007", 7}, {"9223372036854775807", INT64_MAX},
-      {"", 0}, {"+", 0}, {"-", 0}, {" 42", 0}, {"42 ", 0}, {"4.2", 0}, {"1e3", 0}, {"0x10", 0},
+  struct Case {
+    const char* value;
+    std::int64_t expected;
+  } cases[] = {
+      {"42", 42},
+      {"+42", 42},
+      {"-7", -7},
+      {"007", 7},
+      {"9223372036854775807", INT64_MAX},
+      {"", 0},
+      {"+", 0},
+      {"-", 0},
+      {" 42", 0},
+      {"42 ", 0},
+      {"4.2", 0},
+      {"1e3", 0},
+      {"0x10", 0},
       {"9223372036854775808", 0},
   };
   for (const auto& c : cases) {
@@ -57,7 +71,9 @@ TEST(Settings, SameValueTwiceStillMovesTheTime) {
 TEST(Settings, WriteSettingReportsFailure) {
   Backend app;
   Database& db = app.db();
-  ASSERT_TRUE(db.execute_batch("CREATE TRIGGER no_writes BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read-only'); END;").ok());
+  ASSERT_TRUE(db.execute_batch(
+                    "CREATE TRIGGER no_writes BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read-only'); END;")
+                  .ok());
   EXPECT_FALSE(write_setting(db, "k", "v"));
   EXPECT_EQ(app.err("set_setting", {{"key", "k"}, {"value", "v"}}), "read-only");
 }

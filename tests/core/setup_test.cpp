@@ -44,7 +44,10 @@ TEST(Setup, DataFolderFollowsXdgDataHome) {
   std::string keep = saved ? saved : "";
   setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
   EXPECT_EQ(default_data_dir(), std::filesystem::path("/tmp/xdg-data") / kAppIdentifier);
-  if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (saved)
+    setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 // An older file whose upgrade cannot fill a new column: start-up stops with
@@ -55,12 +58,12 @@ TEST(Setup, AFailedBackFillStopsStartUp) {
   {
     auto old = Database::open(dir.path() / "vuro.db");
     ASSERT_TRUE(old.ok());
-    ASSERT_TRUE((*old)->execute_batch(
-                        "CREATE TABLE journal (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
-                        "text TEXT NOT NULL, created TEXT NOT NULL DEFAULT (datetime('now','localtime')));"
-                        "INSERT INTO journal (kind, text) VALUES ('nota', 'written before the upgrade');"
-                        "CREATE TRIGGER refuse BEFORE UPDATE OF updated_at ON journal "
-                        "BEGIN SELECT RAISE(ABORT, 'back-fill refused'); END;")
+    ASSERT_TRUE((*old)
+                    ->execute_batch("CREATE TABLE journal (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+                                    "text TEXT NOT NULL, created TEXT NOT NULL DEFAULT (datetime('now','localtime')));"
+                                    "INSERT INTO journal (kind, text) VALUES ('nota', 'written before the upgrade');"
+                                    "CREATE TRIGGER refuse BEFORE UPDATE OF updated_at ON journal "
+                                    "BEGIN SELECT RAISE(ABORT, 'back-fill refused'); END;")
                     .ok());
   }
   auto state = setup_core(dir.path());

@@ -94,10 +94,35 @@ class HostileClients(unittest.TestCase):
         self.assertTrue(get_setting(self.port).endswith(b'{"ok":null}'))
         self.assertIsNone(self.host.poll())
 
+    def test_it_answers_while_a_thousand_idle_sockets_stay_open(self):
+        for _ in range(1000):
+            self.clients.append(connect(self.port))
+        started = time.monotonic()
+        for _ in range(8):
+            self.assertTrue(get_setting(self.port, timeout=5).endswith(b'{"ok":null}'))
+        self.assertLess(time.monotonic() - started, 10)
+
+    def descriptors_once_settled(self):
+        """The dev host's open descriptors after one more request, once that
+        request's connection and any before it are closed (10 s at most) and
+        a moment has passed for the session work that ends after the close."""
+        fd_dir = f"/proc/{self.host.pid}/fd"
+        before = len(os.listdir(fd_dir))
+        self.assertTrue(get_setting(self.port).endswith(b'{"ok":null}'))
+        deadline = time.monotonic() + 10
+        while len(os.listdir(fd_dir)) > before and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.2)
+        return len(os.listdir(fd_dir))
+
     def test_out_of_descriptors_it_waits_instead_of_spinning(self):
-        open_now = len(os.listdir(f"/proc/{self.host.pid}/fd"))
-        resource.prlimit(self.host.pid, resource.RLIMIT_NOFILE, (open_now + 2, open_now + 2))
-        # Idle clients hold the two descriptors left; the rest wait to be accepted.
+        # The sanitizer build checks an object's type the first time it meets
+        # it, and the check needs descriptors of its own: the connections of
+        # earlier requests are gone before the limit is set, and two
+        # descriptors beyond the server's are left for such a check.
+        open_now = self.descriptors_once_settled()
+        resource.prlimit(self.host.pid, resource.RLIMIT_NOFILE, (open_now + 4, open_now + 4))
+        # Idle clients hold the four descriptors left; the rest wait to be accepted.
         for _ in range(20):
             self.clients.append(connect(self.port))
         time.sleep(0.3)

@@ -31,7 +31,8 @@ Json award(testkit::Backend& app, const char* kind, Json detail = nullptr) {
 
 std::string hitos(testkit::Backend& app) {
   std::string out;
-  for (const auto& h : app.ok("list_hitos")) out += h["kind"].get<std::string>() + ":" + h["ref"].get<std::string>() + " ";
+  for (const auto& h : app.ok("list_hitos"))
+    out += h["kind"].get<std::string>() + ":" + h["ref"].get<std::string>() + " ";
   return out;
 }
 
@@ -62,16 +63,26 @@ TEST(Award, XpAndCounterByKind) {
     std::int64_t delta;
     const char* counter;  // nullptr: no counter moves
   } cases[] = {
-      {"task", "alta", 3, "gam_c_task"},      {"task", "media", 2, "gam_c_task"},
-      {"task", "baja", 1, "gam_c_task"},      {"task", "Alta", 1, "gam_c_task"},
-      {"task", nullptr, 1, "gam_c_task"},     {"session", "25", 5, "gam_c_session"},
-      {"session", "+27", 5, "gam_c_session"}, {"session", "4", 0, "gam_c_session"},
-      {"session", "-10", 0, "gam_c_session"}, {"session", "7.5", 0, "gam_c_session"},
-      {"session", " 25", 0, "gam_c_session"}, {"session", "abc", 0, "gam_c_session"},
-      {"session", nullptr, 0, "gam_c_session"}, {"event", "anual", 6, "gam_c_event"},
-      {"event", "mes", 5, "gam_c_event"},     {"event", "puntual", 3, "gam_c_event"},
-      {"event", "semana", 1, "gam_c_event"},  {"event", nullptr, 1, "gam_c_event"},
-      {"foo", "alta", 1, nullptr},            {"Task", "alta", 1, nullptr},
+      {"task", "alta", 3, "gam_c_task"},
+      {"task", "media", 2, "gam_c_task"},
+      {"task", "baja", 1, "gam_c_task"},
+      {"task", "Alta", 1, "gam_c_task"},
+      {"task", nullptr, 1, "gam_c_task"},
+      {"session", "25", 5, "gam_c_session"},
+      {"session", "+27", 5, "gam_c_session"},
+      {"session", "4", 0, "gam_c_session"},
+      {"session", "-10", 0, "gam_c_session"},
+      {"session", "7.5", 0, "gam_c_session"},
+      {"session", " 25", 0, "gam_c_session"},
+      {"session", "abc", 0, "gam_c_session"},
+      {"session", nullptr, 0, "gam_c_session"},
+      {"event", "anual", 6, "gam_c_event"},
+      {"event", "mes", 5, "gam_c_event"},
+      {"event", "puntual", 3, "gam_c_event"},
+      {"event", "semana", 1, "gam_c_event"},
+      {"event", nullptr, 1, "gam_c_event"},
+      {"foo", "alta", 1, nullptr},
+      {"Task", "alta", 1, nullptr},
   };
   for (const auto& c : cases) {
     testkit::Backend app;
@@ -144,25 +155,26 @@ TEST(Award, ThresholdsUnlockOnceInTableOrder) {
   // Counts merged from other devices: several thresholds met at once answer
   // in the table's order; an id already held (here brought by a merge) is
   // neither answered nor written again, and gets no second milestone.
-  sql(app, "UPDATE settings SET value = '{\"otro\":60}' WHERE key = 'gam_c_task';"
-           "INSERT INTO settings (key, value) VALUES ('gam_c_mision', '{\"otro\":9}');"
-           "UPDATE settings SET value = 'x,tareas_10,misiones_10' WHERE key = 'gam_logros';");
+  sql(app,
+      "UPDATE settings SET value = '{\"otro\":60}' WHERE key = 'gam_c_task';"
+      "INSERT INTO settings (key, value) VALUES ('gam_c_mision', '{\"otro\":9}');"
+      "UPDATE settings SET value = 'x,tareas_10,misiones_10' WHERE key = 'gam_logros';");
   const Json r = award(app, "mision");
   EXPECT_EQ(r["new_logros"], Json::array({"tareas_50"}));
   EXPECT_EQ(setting(app, "gam_logros"), "x,tareas_10,misiones_10,tareas_50");
 
   sql(app, "DELETE FROM settings WHERE key = 'gam_logros'");
   EXPECT_EQ(award(app, "note")["new_logros"], Json::array({"misiones_10", "tareas_10", "tareas_50"}));
-  EXPECT_EQ(hitos(app),
-            "nivel:2 logro:tareas_10 logro:tareas_50 logro:misiones_10 logro:tareas_10 logro:tareas_50 ");
+  EXPECT_EQ(hitos(app), "nivel:2 logro:tareas_10 logro:tareas_50 logro:misiones_10 logro:tareas_10 logro:tareas_50 ");
 }
 
 TEST(UnlockLogro, OnceWithOnePointAndAMilestone) {
   testkit::Backend app;
   set_xp(app, 7);
   const Answer first = app.call("unlock_logro", {{"id", "tema_nuevo_1"}});
-  EXPECT_EQ(first.json,
-            R"({"xp":8,"level":2,"delta":1,"leveled_up":true,"new_logros":["tema_nuevo_1"],"streak":0,"best_streak":0})");
+  EXPECT_EQ(
+      first.json,
+      R"({"xp":8,"level":2,"delta":1,"leveled_up":true,"new_logros":["tema_nuevo_1"],"streak":0,"best_streak":0})");
   EXPECT_EQ(hitos(app), "logro:tema_nuevo_1 nivel:2 ");
   const Json again = app.ok("unlock_logro", {{"id", "tema_nuevo_1"}});
   EXPECT_EQ(again["delta"], 0);
@@ -205,12 +217,12 @@ TEST(UnlockLogro, AnEmptyIdOrOneWithACommaChangesNothing) {
 TEST(GamificationState, EmptyThenTotalsOfEveryDevice) {
   testkit::Backend app;
   const Answer empty = app.call("get_gamification");
-  EXPECT_EQ(empty.json,
-            R"({"xp":0,"level":1,"level_xp":0,"next_level_xp":8,"streak":0,"best_streak":0,"logros":[],)"
-            R"("c_task":0,"c_session":0,"c_mision":0,"c_event":0,"c_note":0,"c_animo":0})");
-  sql(app, "UPDATE settings SET value = '{\"a\":20,\"b\":30}' WHERE key = 'gam_xp';"
-           "INSERT INTO settings (key, value) VALUES ('gam_c_event', '12'), ('gam_c_animo', '{\"a\":-2}'),"
-           " ('gam_c_note', 'roto'), ('gam_streak', '4'), ('gam_best_streak', '9'), ('gam_logros', 'x,,y');");
+  EXPECT_EQ(empty.json, R"({"xp":0,"level":1,"level_xp":0,"next_level_xp":8,"streak":0,"best_streak":0,"logros":[],)"
+                        R"("c_task":0,"c_session":0,"c_mision":0,"c_event":0,"c_note":0,"c_animo":0})");
+  sql(app,
+      "UPDATE settings SET value = '{\"a\":20,\"b\":30}' WHERE key = 'gam_xp';"
+      "INSERT INTO settings (key, value) VALUES ('gam_c_event', '12'), ('gam_c_animo', '{\"a\":-2}'),"
+      " ('gam_c_note', 'roto'), ('gam_streak', '4'), ('gam_best_streak', '9'), ('gam_logros', 'x,,y');");
   const Json s = app.ok("get_gamification");
   EXPECT_EQ(s["xp"], 50);
   EXPECT_EQ(s["level"], 4);
@@ -227,12 +239,12 @@ TEST(GamificationState, EmptyThenTotalsOfEveryDevice) {
 TEST(Hitos, ListedByTimeWithEveryField) {
   testkit::Backend app;
   EXPECT_EQ(app.call("list_hitos").json, "[]");
-  sql(app, "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'b', '2026-02-01 10:00:00'),"
-           " ('nivel', '3', '2026-01-01 09:00:00'), ('logro', 'a', '2026-02-01 10:00:00')");
-  EXPECT_EQ(app.call("list_hitos").json,
-            R"([{"kind":"nivel","ref":"3","ts":"2026-01-01 09:00:00"},)"
-            R"({"kind":"logro","ref":"b","ts":"2026-02-01 10:00:00"},)"
-            R"({"kind":"logro","ref":"a","ts":"2026-02-01 10:00:00"}])");
+  sql(app,
+      "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'b', '2026-02-01 10:00:00'),"
+      " ('nivel', '3', '2026-01-01 09:00:00'), ('logro', 'a', '2026-02-01 10:00:00')");
+  EXPECT_EQ(app.call("list_hitos").json, R"([{"kind":"nivel","ref":"3","ts":"2026-01-01 09:00:00"},)"
+                                         R"({"kind":"logro","ref":"b","ts":"2026-02-01 10:00:00"},)"
+                                         R"({"kind":"logro","ref":"a","ts":"2026-02-01 10:00:00"}])");
   sql(app, "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'c', X'35')");
   EXPECT_EQ(app.err("list_hitos"), "Invalid column type Blob at index: 2, name: ts");
 }
@@ -240,8 +252,8 @@ TEST(Hitos, ListedByTimeWithEveryField) {
 TEST(Gamification, APoisonedLockChangesNothing) {
   testkit::Backend app;
   app.poison_database();
-  for (const char* name : {"award", "unlock_logro", "get_gamification", "list_hitos", "reset_progreso",
-                           "reset_historia"}) {
+  for (const char* name :
+       {"award", "unlock_logro", "get_gamification", "list_hitos", "reset_progreso", "reset_historia"}) {
     EXPECT_EQ(app.err(name, {{"kind", "task"}, {"id", "x"}, {"temaId", "x"}}), kPoisonedLockText) << name;
   }
 }

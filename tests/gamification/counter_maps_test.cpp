@@ -95,12 +95,13 @@ TEST(CounterMapStore, AddsToTheOwnEntryOnly) {
   EXPECT_EQ(testkit::query_value(db, "SELECT value FROM settings WHERE key = 'gam_c_task'"), "{\"dev\":0}");
 
   // Older data held a plain count.
-  ASSERT_TRUE(db.execute("INSERT INTO settings (key, value) VALUES ('gam_xp', '40') "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO settings (key, value) VALUES ('gam_xp', '40') "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   add_to_counter_map(db, "dev", "gam_xp", 3);
-  EXPECT_EQ(parse_counter_map(testkit::query_value(db, "SELECT value FROM settings WHERE key = 'gam_xp'")
-                                  .get<std::string>()),
-            (CounterMap{{"legacy", 40}, {"dev", 3}}));
+  EXPECT_EQ(
+      parse_counter_map(testkit::query_value(db, "SELECT value FROM settings WHERE key = 'gam_xp'").get<std::string>()),
+      (CounterMap{{"legacy", 40}, {"dev", 3}}));
   EXPECT_EQ(read_counter_total(db, "gam_xp"), 43);
   EXPECT_EQ(read_counter_total(db, "gam_c_note"), 0);
 
@@ -113,16 +114,26 @@ TEST(LevelCurve, BoundariesAndExtremes) {
   struct Case {
     std::int64_t xp, level, level_xp, next_level_xp;
   } cases[] = {
-      {-5, 1, 0, 8},          {INT64_MIN, 1, 0, 8},     {0, 1, 0, 8},          {7, 1, 0, 8},
-      {8, 2, 8, 24},          {23, 2, 8, 24},           {24, 3, 24, 48},       {79, 4, 48, 80},
-      {80, 5, 80, 120},       {360, 10, 360, 440},      {439, 10, 360, 440},   {2400, 25, 2400, 2600},
-      {9800, 50, 9800, 10200}, {10199, 50, 9800, 10200}, {10200, 51, 10200, 10608},
+      {-5, 1, 0, 8},
+      {INT64_MIN, 1, 0, 8},
+      {0, 1, 0, 8},
+      {7, 1, 0, 8},
+      {8, 2, 8, 24},
+      {23, 2, 8, 24},
+      {24, 3, 24, 48},
+      {79, 4, 48, 80},
+      {80, 5, 80, 120},
+      {360, 10, 360, 440},
+      {439, 10, 360, 440},
+      {2400, 25, 2400, 2600},
+      {9800, 50, 9800, 10200},
+      {10199, 50, 9800, 10200},
+      {10200, 51, 10200, 10608},
       // Perfect squares of floor(xp/4) and one either side, where a floating
       // root is most likely to be off by one.
       {4 * 1000000LL * 1000000LL - 1, 1000000, 4 * 1000000LL * 999999LL, 4 * 1000000LL * 1000001LL},
       {4 * 1000000LL * 1000001LL, 1000001, 4 * 1000001LL * 1000000LL, 4 * 1000001LL * 1000002LL},
-      {4 * 1518500249LL * 1518500249LL, 1518500249, 4 * 1518500249LL * 1518500248LL,
-       4 * 1518500249LL * 1518500250LL},
+      {4 * 1518500249LL * 1518500249LL, 1518500249, 4 * 1518500249LL * 1518500248LL, 4 * 1518500249LL * 1518500250LL},
       // The last level has no end inside the 64-bit range.
       {INT64_MAX, 1518500250, 4 * 1518500250LL * 1518500249LL, INT64_MAX},
   };

@@ -39,10 +39,11 @@ TEST(Migrations, OlderDataBecomesThisDevicesMapsAtStartUpInOrder) {
   const auto data = dir.path() / "data";
   {
     testkit::Backend before(data);
-    sql(before, "DELETE FROM settings WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
-                "UPDATE settings SET value = '5' WHERE key = 'gam_xp';"
-                "INSERT INTO settings (key, value) VALUES ('gam_c_task', '7'), ('gam_c_note', '0'),"
-                " ('gam_c_event', '-2'), ('gam_c_session', '{\"otro\":3}'), ('gam_c_mision', 'roto');");
+    sql(before,
+        "DELETE FROM settings WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
+        "UPDATE settings SET value = '5' WHERE key = 'gam_xp';"
+        "INSERT INTO settings (key, value) VALUES ('gam_c_task', '7'), ('gam_c_note', '0'),"
+        " ('gam_c_event', '-2'), ('gam_c_session', '{\"otro\":3}'), ('gam_c_mision', 'roto');");
   }
   testkit::Backend app(data);
   // Rescaled first (5 -> 8), then owned by this device.
@@ -67,8 +68,15 @@ TEST(Migrations, RescaleIsEightFifthsRoundedOnPlainCountsOnly) {
     Json before;  // null: no row
     Json after;
   } cases[] = {
-      {"1", "2"},   {"2", "4"},     {"3", "5"},     {"5", "8"},       {"10", "16"},
-      {"100", "160"}, {"-5", "-7"}, {"+10", "16"},  {nullptr, "0"},
+      {"1", "2"},
+      {"2", "4"},
+      {"3", "5"},
+      {"5", "8"},
+      {"10", "16"},
+      {"100", "160"},
+      {"-5", "-7"},
+      {"+10", "16"},
+      {nullptr, "0"},
       {"9223372036854775807", "9223372036854775807"},
       // A per-device map is already on the current curve: reading it as 0
       // would wipe every device's XP. Unreadable text is left as well.
@@ -92,8 +100,9 @@ TEST(Migrations, RescaleIsEightFifthsRoundedOnPlainCountsOnly) {
 TEST(Migrations, AMarkerWithAnyValueMeansDone) {
   testkit::Backend app;
   Database& db = app.db();
-  sql(app, "UPDATE settings SET value = '' WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
-           "UPDATE settings SET value = '5' WHERE key = 'gam_xp';");
+  sql(app,
+      "UPDATE settings SET value = '' WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
+      "UPDATE settings SET value = '5' WHERE key = 'gam_xp';");
   gamification::migrate_xp_v2(db);
   gamification::migrate_counters_v3(db, "dev");
   EXPECT_EQ(setting(app, "gam_xp"), "5");
@@ -106,9 +115,10 @@ TEST(Resets, ProgresoDeletesAllProgressAndKeepsMarkersAndData) {
   for (const char* kind : {"task", "mision", "session", "event", "note", "animo"})
     app.ok("award", {{"kind", kind}, {"detail", "25"}});
   app.ok("unlock_logro", {{"id", "x"}});
-  sql(app, "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_pasos_migrado', '1'),"
-           " ('viaje_caminos_montana', '[]'), ('nivel_base_jardin_zen', '2'), ('logros_base_a', ''),"
-           " ('contadores_base_a', '{}'), ('tema', 'montana'), ('tema_var_montana_cielo', 'noche')");
+  sql(app,
+      "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_pasos_migrado', '1'),"
+      " ('viaje_caminos_montana', '[]'), ('nivel_base_jardin_zen', '2'), ('logros_base_a', ''),"
+      " ('contadores_base_a', '{}'), ('tema', 'montana'), ('tema_var_montana_cielo', 'noche')");
   EXPECT_TRUE(app.ok("reset_progreso").is_null());
 
   EXPECT_EQ(query_value(app.db(), "SELECT group_concat(key, ',') FROM (SELECT key FROM settings ORDER BY key)"),
@@ -117,8 +127,9 @@ TEST(Resets, ProgresoDeletesAllProgressAndKeepsMarkersAndData) {
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks"), 1);
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM journal"), 1);
   // Each deleted row leaves a tombstone, so the reset travels with a sync.
-  EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tombstones WHERE tabla = 'settings' AND uuid IN "
-                                  "('gam_xp', 'gam_logros', 'gam_active_day', 'viaje_pasos_migrado')"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT count(*) FROM tombstones WHERE tabla = 'settings' AND uuid IN "
+                        "('gam_xp', 'gam_logros', 'gam_active_day', 'viaje_pasos_migrado')"),
             4);
 
   const Json next = app.ok("award", {{"kind", "task"}, {"detail", "alta"}});
@@ -131,8 +142,9 @@ TEST(Resets, ProgresoStopsAtTheFirstFailingDelete) {
   testkit::Backend app;
   app.ok("award", {{"kind", "task"}});
   app.ok("unlock_logro", {{"id", "x"}});
-  sql(app, "CREATE TRIGGER keep_logros BEFORE DELETE ON settings WHEN old.key = 'gam_logros' "
-           "BEGIN SELECT RAISE(ABORT, 'no se borra'); END;");
+  sql(app,
+      "CREATE TRIGGER keep_logros BEFORE DELETE ON settings WHEN old.key = 'gam_logros' "
+      "BEGIN SELECT RAISE(ABORT, 'no se borra'); END;");
   EXPECT_EQ(app.err("reset_progreso"), "no se borra");
   EXPECT_TRUE(setting(app, "gam_xp").is_null());  // deleted before the failure
   EXPECT_EQ(setting(app, "gam_logros"), "x");
@@ -142,14 +154,16 @@ TEST(Resets, ProgresoStopsAtTheFirstFailingDelete) {
 
 TEST(Resets, HistoriaDeletesOneStorysKeysExactly) {
   testkit::Backend app;
-  sql(app, "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_caminos_montana', '[]'),"
-           " ('nivel_base_montana', '2'), ('logros_base_montana', 'a'), ('contadores_base_montana', '{}'),"
-           " ('viaje_pasos_montana2', '1'), ('viaje_pasos_jardin_zen', '4'), ('viaje_pasos_', 'bare'),"
-           " ('nivel_base_', 'bare'), ('tema_var_montana_cielo', 'x')");
+  sql(app,
+      "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_caminos_montana', '[]'),"
+      " ('nivel_base_montana', '2'), ('logros_base_montana', 'a'), ('contadores_base_montana', '{}'),"
+      " ('viaje_pasos_montana2', '1'), ('viaje_pasos_jardin_zen', '4'), ('viaje_pasos_', 'bare'),"
+      " ('nivel_base_', 'bare'), ('tema_var_montana_cielo', 'x')");
   app.ok("award", {{"kind", "task"}});
   EXPECT_TRUE(app.ok("reset_historia", {{"temaId", "montana"}}).is_null());
-  EXPECT_EQ(query_value(app.db(), "SELECT group_concat(key, ',') FROM (SELECT key FROM settings WHERE key LIKE "
-                                  "'viaje%' OR key LIKE '%base%' OR key LIKE 'tema%' ORDER BY key)"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT group_concat(key, ',') FROM (SELECT key FROM settings WHERE key LIKE "
+                        "'viaje%' OR key LIKE '%base%' OR key LIKE 'tema%' ORDER BY key)"),
             "nivel_base_,tema_var_montana_cielo,viaje_pasos_,viaje_pasos_jardin_zen,viaje_pasos_montana2");
   EXPECT_EQ(app.ok("get_gamification")["xp"], 1);
 

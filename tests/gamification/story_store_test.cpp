@@ -114,10 +114,18 @@ TEST(StoryStoreRules, MimeTypesByEnding) {
     const char* name;
     const char* mime;
   } cases[] = {
-      {"a.svg", "image/svg+xml"}, {"A.SVG", "image/svg+xml"}, {"x.png", "image/png"},   {"x.jpg", "image/jpeg"},
-      {"x.JPeG", "image/jpeg"},   {"x.webp", "image/webp"},   {"x.gif", "image/gif"},   {".gif", "image/gif"},
-      {"gif", "application/octet-stream"},  {"x.gi", "application/octet-stream"},
-      {"x.png.txt", "application/octet-stream"}, {"x.svgz", "application/octet-stream"},
+      {"a.svg", "image/svg+xml"},
+      {"A.SVG", "image/svg+xml"},
+      {"x.png", "image/png"},
+      {"x.jpg", "image/jpeg"},
+      {"x.JPeG", "image/jpeg"},
+      {"x.webp", "image/webp"},
+      {"x.gif", "image/gif"},
+      {".gif", "image/gif"},
+      {"gif", "application/octet-stream"},
+      {"x.gi", "application/octet-stream"},
+      {"x.png.txt", "application/octet-stream"},
+      {"x.svgz", "application/octet-stream"},
       {"", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(asset_mime_type(c.name), c.mime) << c.name;
@@ -126,8 +134,8 @@ TEST(StoryStoreRules, MimeTypesByEnding) {
 TEST(StoryStoreRules, PackageIds) {
   for (const char* id : {"ab", "montana", "jardin_zen", "a-1", "0123456789012345678901234567890x"})
     EXPECT_TRUE(is_package_id(id)) << id;
-  for (const char* id : {"", "a", "..", ".", "Montana", "a b", "a/b", "a\\b", "ñu", "a.b",
-                         "0123456789012345678901234567890xy", "ab\n"})
+  for (const char* id :
+       {"", "a", "..", ".", "Montana", "a b", "a/b", "a\\b", "ñu", "a.b", "0123456789012345678901234567890xy", "ab\n"})
     EXPECT_FALSE(is_package_id(id)) << id;
 }
 
@@ -137,8 +145,8 @@ TEST_F(StoryStore, InstalledMeansARegularManifestUnderAValidId) {
   write_file(historias() / "a" / "theme.json", manifest("a"));
   write_file(app.data_dir() / "theme.json", "{}");  // what "historias/.." would reach
   const std::pair<const char*, bool> cases[] = {
-      {"montana", true}, {"carpeta", false}, {"a", false}, {"nada", false}, {"..", false}, {"", false},
-      {"Montana", false},
+      {"montana", true}, {"carpeta", false}, {"a", false},       {"nada", false},
+      {"..", false},     {"", false},        {"Montana", false},
   };
   for (const auto& [id, installed] : cases) EXPECT_EQ(app.ok("historia_instalada", {{"id", id}}), installed) << id;
 }
@@ -241,8 +249,12 @@ TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
       {"oversized entry", make_zip({{"theme.json", manifest("cumbre")}, {"dir/big.png", big}}),
        "el ZIP trae un archivo demasiado grande: dir/big.png"},
       {"too much in all",
-       make_zip({{"theme.json", manifest("cumbre")}, {"1.png", piece}, {"2.png", piece}, {"3.png", piece},
-                 {"4.png", piece}, {"5.png", piece}}),
+       make_zip({{"theme.json", manifest("cumbre")},
+                 {"1.png", piece},
+                 {"2.png", piece},
+                 {"3.png", piece},
+                 {"4.png", piece},
+                 {"5.png", piece}}),
        "el ZIP ocupa demasiado al descomprimirlo"},
       {"too many entries", make_zip(many), "el ZIP trae demasiados archivos"},
       {"wrong CRC-32", corrupt, "CRC error"},
@@ -254,6 +266,34 @@ TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
     EXPECT_EQ(files_in(historias() / "cumbre"), (std::vector<std::string>{"a.png", "theme.json"})) << c.what;
     EXPECT_EQ(files_in(historias()), std::vector<std::string>{"cumbre"}) << c.what;
   }
+}
+
+// An install that stopped after it had put the old package aside (killed,
+// or unable to put it back) leaves it in the scratch space: it goes back to
+// its place at the next start, and the next install does not clear it away.
+TEST_F(StoryStore, APackageLeftAsideByAnInterruptedInstallIsPutBack) {
+  const auto aside_manifest = [](const std::string& id) { return manifest(id, ",\"aparte\":true"); };
+  auto leave_aside = [&](const std::string& id) {
+    const fs::path aside = historias() / ".instalando" / "123" / id;
+    write_file(aside / "theme.json", aside_manifest(id));
+    write_file(aside / "a.png", "a");
+  };
+  leave_aside("cumbre");
+  testkit::Backend restarted(app.data_dir());
+  EXPECT_EQ(files_in(historias() / "cumbre"), (std::vector<std::string>{"a.png", "theme.json"}));
+  EXPECT_EQ(restarted.ok("list_theme_packages").size(), 1u);
+  EXPECT_EQ(restarted.ok("historia_instalada", {{"id", "cumbre"}}), true);
+
+  leave_aside("valle");
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("otra")}})));
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"cumbre", "otra", "valle"}));
+  EXPECT_EQ(read_file(historias() / "valle" / "theme.json"), aside_manifest("valle"));
+
+  // With a package of that id in its place, the one aside is the older copy.
+  leave_aside("otra");
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("cumbre", ",\"v\":2")}})));
+  EXPECT_EQ(read_file(historias() / "otra" / "theme.json"), manifest("otra"));
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"cumbre", "otra", "valle"}));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ double cpu_seconds() {
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() {
+    limits.opening_timeout = Millis(400);
     limits.idle_timeout = Millis(400);
     limits.header_timeout = Millis(300);
     limits.body_timeout = Millis(500);
@@ -49,15 +50,13 @@ class ServerTest : public ::testing::Test {
 
   // /echo answers the body it got, /page a page; /later answers from another
   // thread after a pause; /never keeps its answer; /fault throws; /guarded
-  // refuses from the head alone.
+  // refuses from the head alone; /slowed refuses after a long wait.
   void serve() {
     std::vector<Route> routes;
-    routes.push_back({"/page", false, 64, nullptr, [](Request, Respond respond) {
-                        respond(text(bhttp::status::ok, "<p>page</p>"));
-                      }});
-    routes.push_back({"/echo", false, 64, nullptr, [](Request request, Respond respond) {
-                        respond(text(bhttp::status::ok, request.body()));
-                      }});
+    routes.push_back({"/page", false, 64, nullptr,
+                      [](Request, Respond respond) { respond(text(bhttp::status::ok, "<p>page</p>")); }});
+    routes.push_back({"/echo", false, 64, nullptr,
+                      [](Request request, Respond respond) { respond(text(bhttp::status::ok, request.body())); }});
     routes.push_back({"/later", false, 64, nullptr, [this](Request, Respond respond) {
                         helpers.emplace_back([respond] {
                           std::this_thread::sleep_for(Millis(300));
@@ -74,6 +73,12 @@ class ServerTest : public ::testing::Test {
                       [](Request request, Respond respond) {
                         respond(text(bhttp::status::ok, std::to_string(request.body().size())));
                       }});
+    routes.push_back({"/slowed", false, 64,
+                      [this](const RequestHead&, const boost::asio::ip::address&) -> std::optional<Refusal> {
+                        ++slowed;
+                        return Refusal(text(bhttp::status::forbidden, "no"), Millis(20000));
+                      },
+                      [](Request, Respond respond) { respond(text(bhttp::status::ok, "")); }});
     server = std::make_unique<Server>(std::move(routes), limits);
     auto bound = server->start("127.0.0.1", 0);
     ASSERT_TRUE(bound) << bound.error().text();
@@ -91,7 +96,17 @@ class ServerTest : public ::testing::Test {
   unsigned short port = 0;
   std::vector<std::thread> helpers;
   std::vector<Respond> kept;
+  std::atomic<int> slowed{0};
 };
+
+// The head of an upload that waits for leave to send its body: once the
+// "100 Continue" is back, the server is reading the body.
+void start_upload(RawClient& client, std::size_t length) {
+  client.send("POST /echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n");
+  auto go_on = client.read_reply(Millis(2000));
+  ASSERT_TRUE(go_on);
+  ASSERT_EQ(go_on->result(), bhttp::status::continue_);
+}
 
 TEST_F(ServerTest, MalformedHeadsAreAnswered400AndClosed) {
   serve();
@@ -207,27 +222,103 @@ TEST_F(ServerTest, SlowAndIdleClientsAreCutAtTheirTimeOuts) {
   stalled.send("POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
   EXPECT_TRUE(stalled.closed_within(Millis(1500)));
 
-  // A connection that never sends, and one that stays open after an answer.
+  // A connection that never sends its first request goes at the opening
+  // time-out; one that stays open after an answer waits the idle one.
   RawClient silent(port);
   RawClient kept_open(port);
   kept_open.send("GET /echo HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(kept_open.read_reply());
+  began = Clock::now();
   EXPECT_TRUE(silent.closed_within(Millis(2500)));
+  EXPECT_LT(Clock::now() - began, Millis(900));
+  EXPECT_FALSE(kept_open.closed_within(Millis(100)));
   EXPECT_TRUE(kept_open.closed_within(Millis(2500)));
 }
 
-TEST_F(ServerTest, ClientsOverTheCapWaitUntilConnectionsClose) {
-  limits.max_connections = 8;
-  limits.idle_timeout = Millis(200);
+// Only a connection that holds no request gives way: one still opening,
+// one between requests, one waiting out a slowed refusal. The oldest goes
+// first, so a flood of idle sockets cannot keep a new client out.
+TEST_F(ServerTest, AtEitherCapTheOldestConnectionWithoutARequestGivesWay) {
+  limits.max_connections = 6;
+  limits.max_connections_per_address = 3;
+  // Nothing times out while the test runs: only the caps close connections.
+  limits.opening_timeout = limits.idle_timeout = limits.header_timeout = limits.body_timeout = Millis(20000);
   serve();
-  // Five times more idle sockets than the cap; the server holds 8 of them.
+  RawClient upload(port);
+  start_upload(upload, 5);
+  // Thirty idle sockets from the same address, then a request: served at
+  // once, and the oldest idle ones are gone.
   std::vector<RawClient> idle;
-  for (int i = 0; i < 40; ++i) idle.emplace_back(port);
+  for (int i = 0; i < 30; ++i) idle.emplace_back(port);
+  RawClient fresh(port);
+  fresh.send("GET /page HTTP/1.1\r\n\r\n");
+  auto reply = fresh.read_reply(Millis(2000));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "<p>page</p>");
+  EXPECT_TRUE(idle.front().closed_within(Millis(2000)));
+  // The upload in progress kept its place.
+  upload.send("hello");
+  reply = upload.read_reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "hello");
+
+  // Slowed refusals give way as well.
+  std::vector<RawClient> refused;
+  for (int i = 0; i < 3; ++i) {
+    refused.emplace_back(port);
+    refused.back().send("GET /slowed HTTP/1.1\r\n\r\n");
+  }
+  for (int i = 0; i < 200 && slowed < 3; ++i) std::this_thread::sleep_for(Millis(10));
+  ASSERT_EQ(slowed.load(), 3);
+  std::this_thread::sleep_for(Millis(50));
+  EXPECT_EQ(ask("GET /page HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
+  EXPECT_TRUE(refused.front().closed_within(Millis(2000)));
+}
+
+TEST_F(ServerTest, OneAddressCannotTakeMoreThanItsShare) {
+  limits.max_connections = 6;
+  limits.max_connections_per_address = 3;
+  limits.opening_timeout = limits.idle_timeout = limits.body_timeout = Millis(20000);
+  serve();
+  // Three uploads in progress fill the address's share: a fourth connection
+  // from it is closed at once, none of the three is, and another address is
+  // served.
+  std::vector<RawClient> uploads;
+  for (int i = 0; i < 3; ++i) {
+    uploads.emplace_back(port);
+    start_upload(uploads.back(), 1);
+  }
+  RawClient fourth(port);
+  EXPECT_TRUE(fourth.closed_within(Millis(1000)));
+  RawClient other(port, "127.0.0.2");
+  other.send("GET /page HTTP/1.1\r\n\r\n");
+  auto reply = other.read_reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body(), "<p>page</p>");
+  for (auto& upload : uploads) {
+    upload.send("x");
+    reply = upload.read_reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body(), "x");
+  }
+}
+
+TEST_F(ServerTest, ClientsOverTheCapWaitWhileEveryConnectionIsBusy) {
+  limits.max_connections = 2;
+  limits.opening_timeout = limits.idle_timeout = limits.body_timeout = Millis(20000);
+  serve();
+  std::vector<RawClient> uploads(2);
+  for (auto& upload : uploads) {
+    ASSERT_TRUE(upload.connect(port, "127.0.0.2"));
+    start_upload(upload, 1);
+  }
   RawClient waiting(port);
   waiting.send("GET /echo HTTP/1.1\r\n\r\n");
-  EXPECT_FALSE(waiting.read_reply(Millis(150)));
-  // The idle ones time out by turns, and then the waiting client is served.
-  auto reply = waiting.read_reply(Millis(15000));
+  EXPECT_FALSE(waiting.read_reply(Millis(300)));
+  // A connection that finishes its request may give way to the one waiting.
+  uploads[0].send("x");
+  ASSERT_TRUE(uploads[0].read_reply());
+  auto reply = waiting.read_reply(Millis(2000));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), bhttp::status::ok);
 }
@@ -235,6 +326,14 @@ TEST_F(ServerTest, ClientsOverTheCapWaitUntilConnectionsClose) {
 // Accept fails while the process has no descriptor left; the server must
 // wait for one instead of retrying at full speed.
 TEST_F(ServerTest, AcceptFailureWaitsInsteadOfSpinning) {
+  // One server's whole life first, a connection served and all of it ended.
+  // The sanitizer build checks an object's dynamic type the first time it
+  // meets that type, and the check needs descriptors of its own, which the
+  // rest of this test leaves none of.
+  serve();
+  ASSERT_TRUE(ask("GET /echo HTTP/1.1\r\n\r\n"));
+  server->stop(Millis(0));
+  server->wait();
   serve();
   // Descriptors first: connecting needs none more.
   std::vector<RawClient> clients(4);
@@ -297,6 +396,10 @@ TEST_F(ServerTest, FramingHeadPipelinesOldClientsUnknownTargetsAndFaults) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), bhttp::status::not_found);
   EXPECT_EQ(reply->body(), "");
+  // A route is chosen by the path; the query does not take part.
+  EXPECT_EQ(ask("GET /page?x=1 HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
+  EXPECT_EQ(ask("GET /page? HTTP/1.1\r\n\r\n")->body(), "<p>page</p>");
+  EXPECT_EQ(ask("GET /nowhere?/page HTTP/1.1\r\n\r\n")->result(), bhttp::status::not_found);
 
   // A route that throws answers 500 and leaves the server serving.
   EXPECT_EQ(ask("GET /fault HTTP/1.1\r\n\r\n")->result(), bhttp::status::internal_server_error);

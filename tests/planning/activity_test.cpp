@@ -2,6 +2,8 @@
 // across local and UTC times under a moved clock is in local_date_test.py.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "test_util.h"
 #include "testkit/testkit.h"
 
@@ -46,11 +48,14 @@ TEST(ListActivity, GathersEveryKindNewestFirstWithItsOwnFields) {
                 R"("esfuerzo":"","ambito":null,"minutes":null},)"
                 R"({"kind":"task","id":1,"text":"hecha","ts":"2025-03-01 12:00:00","es_vuro":true,)"
                 R"("esfuerzo":"alta","ambito":"Trabajo","minutes":null},)"
-                R"({"kind":"session","id":1,"text":"abierta","ts":")" + session_ts +
+                R"({"kind":"session","id":1,"text":"abierta","ts":")" +
+                session_ts +
                 R"(","es_vuro":false,"esfuerzo":"","ambito":"Casa","minutes":25},)"
-                R"({"kind":"trabajo","id":1,"text":"hecha","ts":")" + stretch_ts +
+                R"({"kind":"trabajo","id":1,"text":"hecha","ts":")" +
+                stretch_ts +
                 R"(","es_vuro":false,"esfuerzo":"","ambito":"Trabajo","minutes":7},)"
-                R"({"kind":"task","id":2,"text":"antigua","ts":")" + old_ts +
+                R"({"kind":"task","id":2,"text":"antigua","ts":")" +
+                old_ts +
                 R"(","es_vuro":false,"esfuerzo":"baja","ambito":null,"minutes":null},)"
                 R"({"kind":"event","id":3,"text":"Yoga","ts":"2025-01-15 07:00:00","es_vuro":false,)"
                 R"("esfuerzo":"","ambito":null,"minutes":null}])");
@@ -58,6 +63,30 @@ TEST(ListActivity, GathersEveryKindNewestFirstWithItsOwnFields) {
   // One unreadable row fails the whole list.
   sql(app, "UPDATE journal SET text = x'00' WHERE id = 3");
   EXPECT_EQ(app.err("list_activity"), "Invalid column type Blob at index: 2, name: text");
+}
+
+// Times merged from elsewhere need not be dates: such a row is listed with
+// its time as stored, as the task list shows it, instead of failing the list.
+TEST(ListActivity, ATimeThatIsNotADateIsListedAsStored) {
+  testkit::Backend app;
+  sql(app, R"(
+    INSERT INTO tasks (id, text, done, created, done_at) VALUES
+      (1, 'sin fecha', 1, 'ayer', NULL), (2, 'con fecha', 1, '2025-01-01 08:00:00', '2025-01-02 09:00:00');
+    INSERT INTO focus_sessions (id, task_id, minutes, created) VALUES (1, 2, 25, 'pronto');
+    INSERT INTO tramos_trabajo (id, task_id, minutes, created) VALUES (1, 2, 5, '');
+  )");
+  const Json list = app.ok("list_activity");
+  ASSERT_EQ(list.size(), 4u) << list.dump();
+  std::map<std::string, std::string> ts;
+  for (const Json& item : list)
+    ts[item["kind"].get<std::string>() + ":" + item["text"].get<std::string>()] = item["ts"];
+  EXPECT_EQ(ts["task:sin fecha"], "ayer");
+  EXPECT_EQ(ts["task:con fecha"], "2025-01-02 09:00:00");
+  EXPECT_EQ(ts["session:con fecha"], "pronto");
+  EXPECT_EQ(ts["trabajo:con fecha"], "");
+  const Json tasks = app.ok("list_tasks");
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[tasks[0]["id"] == 1 ? 0 : 1]["created"], "ayer");
 }
 
 TEST(DeleteActivity, ChoosesTheTableByKindAndAnswersNullWhateverMatched) {
@@ -72,8 +101,8 @@ TEST(DeleteActivity, ChoosesTheTableByKindAndAnswersNullWhateverMatched) {
   struct Case {
     const char* kind;
     int id;
-  } cases[] = {{"animo", 2}, {"note", 1}, {"event", 3}, {"otra cosa", 4}, {"session", 2},
-               {"trabajo", 1}, {"task", 2}, {"Task", 5}, {"task", 77}};
+  } cases[] = {{"animo", 2},   {"note", 1}, {"event", 3}, {"otra cosa", 4}, {"session", 2},
+               {"trabajo", 1}, {"task", 2}, {"Task", 5},  {"task", 77}};
   for (const auto& c : cases) EXPECT_TRUE(app.ok("delete_activity", {{"kind", c.kind}, {"id", c.id}}).is_null());
   auto ids = [&](const char* table) {
     return query_value(app.db(), std::string("SELECT coalesce(group_concat(id), '') FROM ") + table);
@@ -130,8 +159,9 @@ TEST(DeleteOldDone, HistoryProtectionDecidesHowOldAFinishedTaskMustBe) {
         << (c.value ? c.value : "(no row)");
   }
   // Journal entries, sessions and stretches are never cleared.
-  sql(app, "INSERT INTO journal (kind, text, created) VALUES ('note', 'vieja', '2000-01-01 00:00:00');"
-           "INSERT INTO focus_sessions (task_id, minutes, created) VALUES (1, 5, '2000-01-01 00:00:00')");
+  sql(app,
+      "INSERT INTO journal (kind, text, created) VALUES ('note', 'vieja', '2000-01-01 00:00:00');"
+      "INSERT INTO focus_sessions (task_id, minutes, created) VALUES (1, 5, '2000-01-01 00:00:00')");
   app.ok("set_setting", {{"key", "history_protection"}, {"value", "off"}});
   app.ok("delete_old_done");
   EXPECT_EQ(query_value(app.db(), "SELECT (SELECT count(*) FROM journal) + (SELECT count(*) FROM focus_sessions)"), 2);

@@ -21,7 +21,9 @@ TEST(Classifier, ClassifiesByKeywordContainment) {
       {"ÜBERPRÜFEN der Zahlen", "alta"},
       {"GIESSEN", "media"},  // lower-cases to "giessen", not "gießen"
       {"gießen", "baja"},
-      {"e\xCC\x81" "crire", "media"},  // decomposed é does not match "écrire"
+      {"e\xCC\x81"
+       "crire",
+       "media"},  // decomposed é does not match "écrire"
       {"écrire une lettre", "alta"},
       {"報告書を書く", "alta"},
       {"전화하기", "baja"},
@@ -38,8 +40,8 @@ TEST(Classifier, ClassifiesByKeywordContainment) {
 }
 
 TEST(Classifier, LowerCasingUsesTheFullContextualMapping) {
-  EXPECT_EQ(lower_case("\xC4\xB0"), "i\xCC\x87");                           // U+0130 -> i + U+0307
-  EXPECT_EQ(lower_case("ΟΔΟΣ ΣΑΣ"), "οδος σας");                           // final sigma at word ends
+  EXPECT_EQ(lower_case("\xC4\xB0"), "i\xCC\x87");  // U+0130 -> i + U+0307
+  EXPECT_EQ(lower_case("ΟΔΟΣ ΣΑΣ"), "οδος σας");   // final sigma at word ends
   EXPECT_EQ(lower_case("ÉCRIRE 日本 한국"), "écrire 日本 한국");
   EXPECT_EQ(lower_case(""), "");
 }

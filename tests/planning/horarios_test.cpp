@@ -1,8 +1,8 @@
 // Schedules: the commands, the HH:MM rule and the strict `dias` reading.
 #include <gtest/gtest.h>
 
-#include "testkit/testkit.h"
 #include "horarios.h"
+#include "testkit/testkit.h"
 
 using namespace nuvel;
 using testkit::query_value;
@@ -20,7 +20,7 @@ TEST(Horarios, AddUpdateDeleteAndList) {
   app.ok("add_task", {{"text", "x"}, {"ambito", "Trabajo"}});
   app.ok("update_horario", {{"id", 1}, {"nombre", "Oficina"}, {"dias", "[]"}, {"color", "#000000"}});
   EXPECT_EQ(app.ok("list_horarios")[0]["nombre"], "Oficina");
-  EXPECT_EQ(app.ok("list_horarios")[0]["dias"], "[]");  // stored as sent, never checked
+  EXPECT_EQ(app.ok("list_horarios")[0]["dias"], "[]");                      // stored as sent, never checked
   EXPECT_EQ(query_value(app.db(), "SELECT ambito FROM tasks"), "Trabajo");  // ámbitos keep the old name
 
   EXPECT_TRUE(app.ok("update_horario", {{"id", 9}, {"nombre", "x"}, {"dias", "{}"}, {"color", "#000000"}}).is_null());
@@ -38,7 +38,8 @@ TEST(Horarios, ABlankNameOrAColourNotWrittenRrggbbIsRefusedWithoutWriting) {
   EXPECT_EQ(app.err("update_horario", {{"id", 1}, {"nombre", ""}, {"dias", "{}"}, {"color", "#000000"}}),
             "El horario necesita un nombre");
   for (const char* color : {"x", "", "#fff", "#0000000", "3b82f6a", "#3b82fg", "#3b82f6 ", "red"}) {
-    EXPECT_EQ(app.err("add_horario", {{"nombre", "Otro"}, {"dias", "{}"}, {"color", color}}), "Color inválido (#rrggbb).")
+    EXPECT_EQ(app.err("add_horario", {{"nombre", "Otro"}, {"dias", "{}"}, {"color", color}}),
+              "Color inválido (#rrggbb).")
         << color;
     EXPECT_EQ(app.err("update_horario", {{"id", 1}, {"nombre", "Otro"}, {"dias", "{}"}, {"color", color}}),
               "Color inválido (#rrggbb).")
@@ -59,10 +60,24 @@ TEST(ParseHhmm, MinutesSinceMidnightWithUnreadablePartsAsZero) {
     const char* text;
     std::int64_t minutes;
   } cases[] = {
-      {"09:30", 570}, {"9:5", 545},  {"24:00", 1440}, {"9", 0},     {"ab:15", 15}, {" 9:00", 0},
-      {"-1:30", -30}, {"10:30:59", 630}, {"", 0},   {"07:45", 465}, {"23:59", 1439}, {"07:xx", 420},
-      {"+1:+1", 61},  {":", 0},      {"1: 5", 60},  {"-:5", 5},
-      {"153722867280912930:7", INT64_MAX}, {"-153722867280912931:0", INT64_MIN},
+      {"09:30", 570},
+      {"9:5", 545},
+      {"24:00", 1440},
+      {"9", 0},
+      {"ab:15", 15},
+      {" 9:00", 0},
+      {"-1:30", -30},
+      {"10:30:59", 630},
+      {"", 0},
+      {"07:45", 465},
+      {"23:59", 1439},
+      {"07:xx", 420},
+      {"+1:+1", 61},
+      {":", 0},
+      {"1: 5", 60},
+      {"-:5", 5},
+      {"153722867280912930:7", INT64_MAX},
+      {"-153722867280912931:0", INT64_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(planning::parse_hhmm(c.text), c.minutes) << '"' << c.text << '"';
 }
@@ -84,15 +99,26 @@ TEST(ReadDias, AcceptsSlotObjectsAndPairsRefusesEverythingElse) {
   EXPECT_EQ(read_dias(R"({"x":{"i":"","f":"","otro":null}})")->at("x").i, "");
 
   for (const char* bad : {
-           R"({"3":{"i":"22:00"}})",                   // no end
-           R"({"3":{"i":2200,"f":"06:00"}})",          // a number
+           R"({"3":{"i":"22:00"}})",           // no end
+           R"({"3":{"i":2200,"f":"06:00"}})",  // a number
            R"({"3":{"i":"22:00","f":null}})",
            R"({"3":{"i":"22:00","i":"23:00","f":"06:00"}})",  // a member twice
-           R"([])", R"("{}")", R"(null)", "", "   ",
-           R"({"3":["22:00"]})", R"({"3":["22:00","06:00","x"]})", R"({"3":["22:00",6]})",
-           R"({"3":"22:00-06:00"})", R"({"3":null})",
+           R"([])",
+           R"("{}")",
+           R"(null)",
+           "",
+           "   ",
+           R"({"3":["22:00"]})",
+           R"({"3":["22:00","06:00","x"]})",
+           R"({"3":["22:00",6]})",
+           R"({"3":"22:00-06:00"})",
+           R"({"3":null})",
            R"({"3":{"i":{"h":22},"f":"06:00"}})",
-           R"({} {})", R"({}x)", R"({"3":{"i":"a","f":"b"})", "\xEF\xBB\xBF{}", R"({"3":{"i":"a","f":"b"}} // x)",
+           R"({} {})",
+           R"({}x)",
+           R"({"3":{"i":"a","f":"b"})",
+           "\xEF\xBB\xBF{}",
+           R"({"3":{"i":"a","f":"b"}} // x)",
        }) {
     EXPECT_FALSE(read_dias(bad)) << bad;
   }

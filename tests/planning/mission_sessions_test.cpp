@@ -2,9 +2,9 @@
 // learned durations.
 #include <gtest/gtest.h>
 
-#include "testkit/testkit.h"
 #include "rules.h"
 #include "test_util.h"
+#include "testkit/testkit.h"
 
 using namespace nuvel;
 using planning_test::sql;
@@ -17,7 +17,8 @@ void add_tasks(testkit::Backend& app, std::initializer_list<const char*> texts) 
 }
 
 Json flagged(testkit::Backend& app) {
-  return query_value(app.db(), "SELECT coalesce(group_concat(id), '') FROM (SELECT id FROM tasks WHERE es_vuro = 1 ORDER BY id)");
+  return query_value(app.db(),
+                     "SELECT coalesce(group_concat(id), '') FROM (SELECT id FROM tasks WHERE es_vuro = 1 ORDER BY id)");
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ TEST(Mission, SwitchingIsOneStatementSoAFailureKeepsTheOldMission) {
   add_tasks(app, {"uno", "dos"});
   app.ok("set_vuro", {{"id", 1}});
   // Make any write that would flag task 2 fail.
-  sql(app, "CREATE TRIGGER refuse_two BEFORE UPDATE OF es_vuro ON tasks WHEN NEW.id = 2 AND NEW.es_vuro = 1 "
-           "BEGIN SELECT RAISE(ABORT, 'no'); END");
+  sql(app,
+      "CREATE TRIGGER refuse_two BEFORE UPDATE OF es_vuro ON tasks WHEN NEW.id = 2 AND NEW.es_vuro = 1 "
+      "BEGIN SELECT RAISE(ABORT, 'no'); END");
   EXPECT_EQ(app.err("set_vuro", {{"id", 2}}), "no");
   EXPECT_EQ(flagged(app), "1");
 }
@@ -76,7 +78,8 @@ TEST(Completion, StampsLocalTimeAndReopeningClearsIt) {
   testkit::Backend app;
   add_tasks(app, {"uno"});
   app.ok("set_done", {{"id", 1}, {"done", true}});
-  EXPECT_EQ(query_value(app.db(), "SELECT done_at >= datetime('now','localtime','-5 seconds') AND done = 1 FROM tasks"), 1);
+  EXPECT_EQ(query_value(app.db(), "SELECT done_at >= datetime('now','localtime','-5 seconds') AND done = 1 FROM tasks"),
+            1);
   sql(app, "UPDATE tasks SET done_at = '2000-01-01 00:00:00'");
   app.ok("set_done", {{"id", 1}, {"done", true}});  // twice: the second time counts
   EXPECT_NE(query_value(app.db(), "SELECT done_at FROM tasks"), "2000-01-01 00:00:00");
@@ -150,12 +153,15 @@ TEST(Sessions, SessionsAndStretchesRefuseLengthsNoReaderHoldsExactly) {
   for (const char* command : {"record_session", "record_tramo_trabajo"}) {
     for (const auto& c : cases) {
       const Json args = {{"taskId", c.task_id}, {"minutes", c.minutes}};
-      if (c.error) EXPECT_EQ(app.err(command, args), c.error) << command << args.dump();
-      else app.ok(command, args);
+      if (c.error)
+        EXPECT_EQ(app.err(command, args), c.error) << command << args.dump();
+      else
+        app.ok(command, args);
     }
   }
-  EXPECT_EQ(query_value(app.db(), "SELECT (SELECT group_concat(minutes) FROM focus_sessions) || '|' || "
-                                  "(SELECT group_concat(minutes) FROM tramos_trabajo)"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT (SELECT group_concat(minutes) FROM focus_sessions) || '|' || "
+                        "(SELECT group_concat(minutes) FROM tramos_trabajo)"),
             "9007199254740991,0|9007199254740991,0");
 }
 
@@ -181,9 +187,9 @@ TEST(LearnedDuration, StepIsAQuarterTowardsTheMinutesAndCannotOverflow) {
   struct Case {
     std::int64_t old_value, minutes, next;
   } cases[] = {
-      {20, 25, 21},   {21, 25, 22},   {5, 1, 4},        {60, 240, 105},
-      {-100, 10, 1},  {1, 1, 1},      {240, 240, 240},  {-1, 1, 1},
-      {INT64_MAX, 1, 240}, {INT64_MAX / 3 + 1, 240, 240}, {INT64_MIN, 240, 1},
+      {20, 25, 21},        {21, 25, 22},    {5, 1, 4},  {60, 240, 105},      {-100, 10, 1},
+      {1, 1, 1},           {240, 240, 240}, {-1, 1, 1}, {INT64_MAX, 1, 240}, {INT64_MAX / 3 + 1, 240, 240},
+      {INT64_MIN, 240, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(planning::next_learned_value(c.old_value, c.minutes), c.next) << c.old_value << " " << c.minutes;
@@ -195,8 +201,13 @@ TEST(LearnedDuration, UnreadableStoredValuesFallBackToTheDefault) {
   struct Case {
     const char* stored;
     const char* learned;
-  } cases[] = {{" 30", "52"}, {"30 ", "52"}, {"3.0", "52"}, {"x", "52"}, {"+30", "30"},
-               {"9223372036854775807", "240"}, {"99999999999999999999", "52"}};
+  } cases[] = {{" 30", "52"},
+               {"30 ", "52"},
+               {"3.0", "52"},
+               {"x", "52"},
+               {"+30", "30"},
+               {"9223372036854775807", "240"},
+               {"99999999999999999999", "52"}};
   for (const auto& c : cases) {
     app.ok("set_setting", {{"key", "learn_alta"}, {"value", c.stored}});
     app.ok("record_session", {{"taskId", 1}, {"minutes", 30}});

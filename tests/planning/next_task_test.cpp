@@ -84,9 +84,10 @@ namespace {
 void add_fixture(testkit::Backend& app) {
   const std::string work = R"({"1":["09:00","17:00"],"2":["09:00","17:00"],"3":["09:00","17:00"],)"
                            R"("4":["09:00","17:00"],"5":["09:00","17:00"]})";
-  sql(app, "INSERT INTO horarios (nombre, dias) VALUES ('Trabajo', '" + work + "'), "
-           "('Gimnasio', '{\"1\":[\"07:00\",\"08:00\"]}'), ('Noche', '{\"2\":[\"22:00\",\"02:00\"]}'), "
-           "('Casa', '{}'), ('Tarde', '{\"1\":[\"18:00\",\"20:00\"]}'), ('Roto', 'x')");
+  sql(app, "INSERT INTO horarios (nombre, dias) VALUES ('Trabajo', '" + work +
+               "'), "
+               "('Gimnasio', '{\"1\":[\"07:00\",\"08:00\"]}'), ('Noche', '{\"2\":[\"22:00\",\"02:00\"]}'), "
+               "('Casa', '{}'), ('Tarde', '{\"1\":[\"18:00\",\"20:00\"]}'), ('Roto', 'x')");
   // id, text, ambito, esfuerzo, prioridad, created, duracion_est
   sql(app, R"(INSERT INTO tasks (id, text, ambito, esfuerzo, prioridad, created, duracion_est) VALUES
     (1, 'sin ambito media', NULL, 'media', 0, '2026-01-01 10:00:00', 20),
@@ -126,8 +127,8 @@ using Ids = std::vector<std::int64_t>;
 TEST(NextTask, OrdersByPriorityScopeEffortAndCreation) {
   testkit::Backend app;
   add_fixture(app);
-  const Json monday_work = {{"energy", nullptr}, {"minutes", 9999}, {"ambito", "Trabajo"}, {"today", 1},
-                            {"nowMin", 600}};
+  const Json monday_work = {
+      {"energy", nullptr}, {"minutes", 9999}, {"ambito", "Trabajo"}, {"today", 1}, {"nowMin", 600}};
   // Priority (10 class 1, 5 class 4); the active slot's tasks (alta by
   // creation, the tie in query order, then baja); no schedule, a label or an
   // unknown name; running or future slots and the unreadable one; ended last.
@@ -178,10 +179,11 @@ TEST(NextTask, AnswersOnlyOpenTasksThatAreNeitherTheMissionNorDeferredToday) {
   app.ok("set_vuro", {{"id", 1}});
   app.ok("set_done", {{"id", 2}, {"done", true}});
   app.ok("defer_task", {{"id", 3}});
-  sql(app, "UPDATE tasks SET deferred_at = datetime('now', '-2 days') WHERE id = 4;"
-           "UPDATE tasks SET deferred_at = 'no es una fecha', created = '2000-01-01 00:00:00' WHERE id = 5;"
-           "UPDATE tasks SET created = '2001-01-01 00:00:00' WHERE id = 4;"
-           "UPDATE tasks SET esfuerzo = 'media', duracion_est = 20");
+  sql(app,
+      "UPDATE tasks SET deferred_at = datetime('now', '-2 days') WHERE id = 4;"
+      "UPDATE tasks SET deferred_at = 'no es una fecha', created = '2000-01-01 00:00:00' WHERE id = 5;"
+      "UPDATE tasks SET created = '2001-01-01 00:00:00' WHERE id = 4;"
+      "UPDATE tasks SET esfuerzo = 'media', duracion_est = 20");
   // A deferral time that is not a date counts as none, as in the task list.
   const std::string list = app.call("list_tasks").json;
   const Json task = app.ok("next_task");
@@ -198,15 +200,20 @@ TEST(NextTask, SkipsUnreadableRowsAndRefusesIllTypedArguments) {
   testkit::Backend app;
   app.ok("add_task", {{"text", "buena"}});
   app.ok("add_task", {{"text", "mala"}});
-  sql(app, "UPDATE tasks SET esfuerzo = 'media', duracion_est = 20;"
-           "UPDATE tasks SET created = '1999-01-01', esfuerzo = x'00' WHERE id = 2;"
-           "INSERT INTO horarios (nombre, dias) VALUES (x'00', '{}')");
+  sql(app,
+      "UPDATE tasks SET esfuerzo = 'media', duracion_est = 20;"
+      "UPDATE tasks SET created = '1999-01-01', esfuerzo = x'00' WHERE id = 2;"
+      "INSERT INTO horarios (nombre, dias) VALUES (x'00', '{}')");
   EXPECT_EQ(app.ok("next_task")["id"], 1);
 
   EXPECT_NE(app.err("next_task", {{"exclude", {1, "2"}}}).find("`exclude`"), std::string::npos);
   EXPECT_NE(app.err("next_task", {{"nowMin", 1.5}}).find("`nowMin`"), std::string::npos);
-  EXPECT_EQ(app.ok("next_task", {{"exclude", nullptr}, {"energy", nullptr}, {"minutes", nullptr},
-                                 {"ambito", nullptr}, {"today", nullptr}, {"nowMin", nullptr}})["id"],
+  EXPECT_EQ(app.ok("next_task", {{"exclude", nullptr},
+                                 {"energy", nullptr},
+                                 {"minutes", nullptr},
+                                 {"ambito", nullptr},
+                                 {"today", nullptr},
+                                 {"nowMin", nullptr}})["id"],
             1);
   poison(app);
   EXPECT_EQ(app.err("next_task"), kPoisonedLockText);

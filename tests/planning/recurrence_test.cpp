@@ -30,11 +30,12 @@ TEST(Recurrence, ReadsOnlyRealDatesWrittenInFull) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{"2025-01-31", true},  {"2024-02-29", true},  {"2000-02-29", true},  {"0000-01-01", true},
-               {"9999-12-31", true},  {"2025-02-29", false}, {"2100-02-29", false}, {"2025-04-31", false},
-               {"2025-13-01", false}, {"2025-00-10", false}, {"2025-01-00", false}, {"2025-1-5", false},
-               {" 2025-01-05", false}, {"2025-01-05 ", false}, {"2025/01/05", false}, {"+025-01-05", false},
-               {"x", false},          {"", false}};
+  } cases[] = {{"2025-01-31", true},   {"2024-02-29", true},   {"2000-02-29", true},
+               {"0000-01-01", true},   {"9999-12-31", true},   {"2025-02-29", false},
+               {"2100-02-29", false},  {"2025-04-31", false},  {"2025-13-01", false},
+               {"2025-00-10", false},  {"2025-01-00", false},  {"2025-1-5", false},
+               {" 2025-01-05", false}, {"2025-01-05 ", false}, {"2025/01/05", false},
+               {"+025-01-05", false},  {"x", false},           {"", false}};
   for (const auto& c : cases) EXPECT_EQ(planning::parse_iso_date(c.text).has_value(), c.valid) << c.text;
   EXPECT_EQ(planning::parse_iso_date("1970-01-01"), 0);
   EXPECT_EQ(planning::parse_iso_date("2025-01-10"), 20098);
@@ -81,8 +82,7 @@ TEST(Recurrence, WorkingDaysMatchCountingDayByDay) {
       do {
         ++day;
       } while ((day + 3) % 7 >= 5);  // 1970-01-01 was a Thursday; 5 and 6 are the weekend
-      EXPECT_EQ(planning::parse_iso_date(text_of(planning::add_working_days(today, n))), day)
-          << today << " + " << n;
+      EXPECT_EQ(planning::parse_iso_date(text_of(planning::add_working_days(today, n))), day) << today << " + " << n;
     }
   }
 }
@@ -123,7 +123,7 @@ TEST(Recurrence, MonthsKeepTheDayClampedToTheMonth) {
 namespace {
 
 Json event(const char* fecha, int cada_dias, int cada_meses, bool solo_habiles = false) {
-  return {{"nombre", "Cita"}, {"hora", "09:00"},       {"dias", "1111111"},         {"avisoMinAntes", 10},
+  return {{"nombre", "Cita"}, {"hora", "09:00"},         {"dias", "1111111"},     {"avisoMinAntes", 10},
           {"fecha", fecha},   {"cadaMeses", cada_meses}, {"cadaDias", cada_dias}, {"soloHabiles", solo_habiles},
           {"ambito", "Casa"}};
 }
@@ -133,8 +133,10 @@ std::string today(testkit::Backend& app) {
 }
 
 std::string row(testkit::Backend& app, int id) {
-  return query_value(app.db(), "SELECT coalesce(fecha, 'NULL') || '|' || coalesce(last_done, 'NULL') FROM routines "
-                               "WHERE id = " + std::to_string(id))
+  return query_value(app.db(),
+                     "SELECT coalesce(fecha, 'NULL') || '|' || coalesce(last_done, 'NULL') FROM routines "
+                     "WHERE id = " +
+                         std::to_string(id))
       .get<std::string>();
 }
 
@@ -142,12 +144,13 @@ std::string row(testkit::Backend& app, int id) {
 
 TEST(AttendRoutine, WritesTheDaysJournalEntryOnceAndMovesOnlyRepeatingDates) {
   testkit::Backend app;
-  app.ok("add_routine", event("", 3, 2));                // weekly: no date even with repetitions stored
-  app.ok("add_routine", event("2020-05-05", 0, 0));      // one-time
-  app.ok("add_routine", event("2020-05-05", 3, 0));      // every three days
-  app.ok("add_routine", event("2020-05-31", 0, 1));      // monthly
-  sql(app, "UPDATE routines SET cada_dias = 3, cada_meses = 2 WHERE id = 1;"
-           "UPDATE routines SET activa = 0 WHERE id = 3");  // switched off: can still be attended
+  app.ok("add_routine", event("", 3, 2));            // weekly: no date even with repetitions stored
+  app.ok("add_routine", event("2020-05-05", 0, 0));  // one-time
+  app.ok("add_routine", event("2020-05-05", 3, 0));  // every three days
+  app.ok("add_routine", event("2020-05-31", 0, 1));  // monthly
+  sql(app,
+      "UPDATE routines SET cada_dias = 3, cada_meses = 2 WHERE id = 1;"
+      "UPDATE routines SET activa = 0 WHERE id = 3");  // switched off: can still be attended
   const std::string t = today(app);
   for (int id = 1; id <= 4; ++id) EXPECT_TRUE(app.ok("attend_routine", {{"id", id}}).is_null());
   EXPECT_EQ(row(app, 1), "NULL|" + t);
@@ -156,13 +159,20 @@ TEST(AttendRoutine, WritesTheDaysJournalEntryOnceAndMovesOnlyRepeatingDates) {
   EXPECT_EQ(row(app, 4), *planning::add_months_keep_day("2020-05-31", t, 1) + "|" + t);
 
   // Again on the same day: the same dates, no second journal entry.
-  app.ok("update_routine", {{"id", 3}, {"nombre", "Cita nueva"}, {"hora", "10:00"}, {"dias", "1111111"},
-                            {"avisoMinAntes", 0}, {"fecha", "2020-01-01"}, {"cadaMeses", 0}, {"cadaDias", 3},
+  app.ok("update_routine", {{"id", 3},
+                            {"nombre", "Cita nueva"},
+                            {"hora", "10:00"},
+                            {"dias", "1111111"},
+                            {"avisoMinAntes", 0},
+                            {"fecha", "2020-01-01"},
+                            {"cadaMeses", 0},
+                            {"cadaDias", 3},
                             {"soloHabiles", false}});
   app.ok("attend_routine", {{"id", 3}});
   EXPECT_EQ(row(app, 3), *planning::add_calendar_days(t, 3) + "|" + t);
-  EXPECT_EQ(query_value(app.db(), "SELECT group_concat(kind || ':' || text || ':' || ambito || ':' || "
-                                  "(substr(created, 1, 10) = date('now','localtime')), ',') FROM journal"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT group_concat(kind || ':' || text || ':' || ambito || ':' || "
+                        "(substr(created, 1, 10) = date('now','localtime')), ',') FROM journal"),
             "event:Cita:Casa:1,event:Cita:Casa:1,event:Cita:Casa:1,event:Cita:Casa:1");
 }
 

@@ -11,17 +11,19 @@ using testkit::query_value;
 namespace {
 
 Json routine(const char* nombre, const char* hora, Json extra = Json::object()) {
-  Json args = {{"nombre", nombre}, {"hora", hora},      {"dias", "0111110"}, {"avisoMinAntes", 10},
-               {"fecha", ""},      {"cadaMeses", 0},    {"cadaDias", 0},      {"soloHabiles", false}};
+  Json args = {{"nombre", nombre}, {"hora", hora},   {"dias", "0111110"}, {"avisoMinAntes", 10},
+               {"fecha", ""},      {"cadaMeses", 0}, {"cadaDias", 0},     {"soloHabiles", false}};
   args.update(extra);
   return args;
 }
 
 std::string stored(testkit::Backend& app, std::int64_t id) {
-  return query_value(app.db(), "SELECT nombre || '|' || hora || '|' || dias || '|' || aviso_min_antes || '|' || "
-                               "coalesce(fecha, 'NULL') || '|' || cada_meses || '|' || cada_dias || '|' || "
-                               "solo_habiles || '|' || coalesce(ambito, 'NULL') || '|' || activa "
-                               "FROM routines WHERE id = " + std::to_string(id))
+  return query_value(app.db(),
+                     "SELECT nombre || '|' || hora || '|' || dias || '|' || aviso_min_antes || '|' || "
+                     "coalesce(fecha, 'NULL') || '|' || cada_meses || '|' || cada_dias || '|' || "
+                     "solo_habiles || '|' || coalesce(ambito, 'NULL') || '|' || activa "
+                     "FROM routines WHERE id = " +
+                         std::to_string(id))
       .get<std::string>();
 }
 
@@ -41,7 +43,10 @@ TEST(Routines, NormalisesRepetitionsDatesAndScope) {
        "Cita|07:00|0111110|10|2027-01-05|12|0|0|NULL|1"},
       {{{"cadaDias", -2}, {"cadaMeses", -1}, {"avisoMinAntes", -5}, {"dias", "S-D"}},
        "Cita|07:00|S-D|0|NULL|0|0|0|NULL|1"},
-      {{{"hora", "23:59"}, {"dias", "diario"}, {"avisoMinAntes", 9007199254740991}, {"fecha", "2024-02-29"},
+      {{{"hora", "23:59"},
+        {"dias", "diario"},
+        {"avisoMinAntes", 9007199254740991},
+        {"fecha", "2024-02-29"},
         {"cadaMeses", 9007199254740991}},
        "Cita|23:59|diario|9007199254740991|2024-02-29|9007199254740991|0|0|NULL|1"},
   };
@@ -105,8 +110,9 @@ TEST(Routines, UpdateKeepsScopeSwitchAndAttendance) {
   app.ok("add_routine", routine("Yoga", "07:00", {{"ambito", "Casa"}}));
   app.ok("toggle_routine", {{"id", 1}, {"activa", false}});
   sql(app, "UPDATE routines SET last_done = '2026-01-01'");
-  app.ok("update_routine", routine(" Pilates ", "08:30", {{"id", 1}, {"ambito", "Otro"}, {"cadaDias", 1},
-                                                           {"fecha", "2026-02-01"}, {"soloHabiles", true}}));
+  app.ok("update_routine",
+         routine(" Pilates ", "08:30",
+                 {{"id", 1}, {"ambito", "Otro"}, {"cadaDias", 1}, {"fecha", "2026-02-01"}, {"soloHabiles", true}}));
   EXPECT_EQ(stored(app, 1), "Pilates|08:30|0111110|10|2026-02-01|0|1|1|Casa|0");
   EXPECT_EQ(query_value(app.db(), "SELECT last_done FROM routines"), "2026-01-01");
   app.ok("toggle_routine", {{"id", 1}, {"activa", true}});
@@ -152,10 +158,12 @@ TEST(Journal, NotesAreTrimmedMoodsStoredAsSent) {
   app.ok("add_mood", {{"nivel", "alta"}, {"ambito", nullptr}});
   app.ok("add_mood", {{"nivel", ""}});
   app.ok("add_mood", {{"nivel", " media "}, {"ambito", "Trabajo"}});
-  EXPECT_EQ(query_value(app.db(), "SELECT group_concat(kind || ':' || text || ':' || coalesce(ambito, 'NULL'), '/') "
-                                  "FROM (SELECT * FROM journal ORDER BY id)"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT group_concat(kind || ':' || text || ':' || coalesce(ambito, 'NULL'), '/') "
+                        "FROM (SELECT * FROM journal ORDER BY id)"),
             "note:Leí un capítulo: Casa/note:otra:NULL/animo:alta:NULL/animo::NULL/animo: media :Trabajo");
   // Local time, unlike the UTC times of tasks.
-  EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM journal WHERE created >= datetime('now','localtime','-5 seconds')"),
-            5);
+  EXPECT_EQ(
+      query_value(app.db(), "SELECT count(*) FROM journal WHERE created >= datetime('now','localtime','-5 seconds')"),
+      5);
 }

@@ -79,16 +79,17 @@ TEST(SyncTriggers, SessionsAndStretchesCarryTheirTasksUuid) {
   expect_synced_insert(app, "focus_sessions");
   app.ok("record_tramo_trabajo", {{"taskId", 1}, {"minutes", 5}});
   expect_synced_insert(app, "tramos_trabajo");
-  EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks t, focus_sessions s, tramos_trabajo w "
-                                  "WHERE s.task_uuid = t.uuid AND w.task_uuid = t.uuid"),
+  EXPECT_EQ(query_value(app.db(),
+                        "SELECT count(*) FROM tasks t, focus_sessions s, tramos_trabajo w "
+                        "WHERE s.task_uuid = t.uuid AND w.task_uuid = t.uuid"),
             1);
 }
 
 TEST(SyncTriggers, RoutineScheduleAndJournalWrites) {
   testkit::Backend app;
-  const Json routine = {{"id", 1},         {"nombre", "Yoga"}, {"hora", "07:00"}, {"dias", "diario"},
-                        {"avisoMinAntes", 5}, {"fecha", ""},   {"cadaMeses", 0},  {"cadaDias", 0},
-                        {"soloHabiles", false}, {"activa", false}};
+  const Json routine = {
+      {"id", 1},     {"nombre", "Yoga"}, {"hora", "07:00"}, {"dias", "diario"},     {"avisoMinAntes", 5},
+      {"fecha", ""}, {"cadaMeses", 0},   {"cadaDias", 0},   {"soloHabiles", false}, {"activa", false}};
   app.ok("add_routine", routine);
   expect_synced_insert(app, "routines");
   expect_stamped(app, "routines", "update_routine", routine);

@@ -5,9 +5,9 @@
 #include "testkit/testkit.h"
 
 using namespace nuvel;
-using testkit::query_value;
 using planning_test::poison;
 using planning_test::sql;
+using testkit::query_value;
 
 namespace {
 
@@ -21,9 +21,11 @@ TEST(AddTask, AnswersTheStoredTaskWithAllElevenKeysInOrder) {
   ASSERT_TRUE(a.ok) << a.json;
   Json t = Json::parse(a.json);
   const std::string created = query_value(app.db(), "SELECT created FROM tasks").get<std::string>();
-  EXPECT_EQ(a.json, "{\"id\":1,\"text\":\"Escribir el informe\",\"done\":false,\"es_vuro\":false,"
-                    "\"pospuesta\":false,\"prioridad\":false,\"esfuerzo\":\"alta\",\"duracion_est\":60,"
-                    "\"ambito\":\" Trabajo \",\"created\":\"" + created + "\",\"done_at\":null}");
+  EXPECT_EQ(a.json,
+            "{\"id\":1,\"text\":\"Escribir el informe\",\"done\":false,\"es_vuro\":false,"
+            "\"pospuesta\":false,\"prioridad\":false,\"esfuerzo\":\"alta\",\"duracion_est\":60,"
+            "\"ambito\":\" Trabajo \",\"created\":\"" +
+                created + "\",\"done_at\":null}");
   EXPECT_EQ(query_value(app.db(), "SELECT text || '|' || ambito FROM tasks"), "Escribir el informe| Trabajo ");
 }
 
@@ -39,8 +41,8 @@ TEST(AddTask, RefusesBlankTextAndMissingArgumentsWritingNothing) {
 
 TEST(AddTask, NullBlankAndMissingAmbitoAllStoreNull) {
   testkit::Backend app;
-  for (const Json& args : {Json{{"text", "a"}}, Json{{"text", "a"}, {"ambito", nullptr}},
-                           Json{{"text", "a"}, {"ambito", "   "}}})
+  for (const Json& args :
+       {Json{{"text", "a"}}, Json{{"text", "a"}, {"ambito", nullptr}}, Json{{"text", "a"}, {"ambito", "   "}}})
     EXPECT_TRUE(app.ok("add_task", args)["ambito"].is_null()) << args.dump();
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks WHERE ambito IS NULL"), 3);
 }
@@ -50,8 +52,17 @@ TEST(AddTask, TakesTheLearnedDurationUnclampedWhenItIsAStrictInteger) {
   struct Case {
     const char* stored;
     int expected;
-  } cases[] = {{"45", 45}, {"300", 300}, {"-3", -3}, {"+45", 45}, {"0", 0}, {" 45", 60}, {"45 ", 60},
-               {"4.5", 60}, {"abc", 60}, {"", 60}, {"99999999999999999999", 60}};
+  } cases[] = {{"45", 45},
+               {"300", 300},
+               {"-3", -3},
+               {"+45", 45},
+               {"0", 0},
+               {" 45", 60},
+               {"45 ", 60},
+               {"4.5", 60},
+               {"abc", 60},
+               {"", 60},
+               {"99999999999999999999", 60}};
   for (const auto& c : cases) {
     app.ok("set_setting", {{"key", "learn_alta"}, {"value", c.stored}});
     EXPECT_EQ(app.ok("add_task", {{"text", "Diseñar logo"}})["duracion_est"], c.expected) << c.stored;
@@ -187,8 +198,10 @@ TEST(Deferral, DeferUndeferAndDeferAll) {
   EXPECT_TRUE(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 2").is_null());  // finished
   EXPECT_EQ(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 3"), before3);
   EXPECT_EQ(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 6"), before6);
-  EXPECT_EQ(query_value(db, "SELECT count(*) FROM tasks WHERE id IN (4, 5, 7) AND deferred_at >= datetime('now', '-5 seconds')"),
-            3);
+  EXPECT_EQ(
+      query_value(db,
+                  "SELECT count(*) FROM tasks WHERE id IN (4, 5, 7) AND deferred_at >= datetime('now', '-5 seconds')"),
+      3);
 
   app.ok("undefer_task", {{"id", 4}});
   EXPECT_TRUE(query_value(db, "SELECT deferred_at FROM tasks WHERE id = 4").is_null());
@@ -204,23 +217,28 @@ TEST(DeleteTask, RemovesOnlyTheTaskAndAnswersNullForUnknownIds) {
   EXPECT_EQ(app.call("delete_task", {{"id", 77}}).json, "null");
   EXPECT_EQ(app.call("delete_task", {{"id", 1}}).json, "null");
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM tasks"), 0);
-  EXPECT_EQ(query_value(app.db(), "SELECT (SELECT count(*) FROM focus_sessions) + (SELECT count(*) FROM tramos_trabajo)"),
-            2);
+  EXPECT_EQ(
+      query_value(app.db(), "SELECT (SELECT count(*) FROM focus_sessions) + (SELECT count(*) FROM tramos_trabajo)"), 2);
 }
 
 TEST(PlanningArguments, KindsAreCheckedBeforeTheBodyRuns) {
   testkit::Backend app;
   add(app, {{"text", "uno"}});
   for (const Json& args : {Json{{"id", 1}, {"done", 1}}, Json{{"id", "7"}, {"done", true}},
-                           Json{{"id", 7.5}, {"done", true}}, Json{{"id", 7.0}, {"done", true}},
-                           Json{{"id", 1}}}) {
+                           Json{{"id", 7.5}, {"done", true}}, Json{{"id", 7.0}, {"done", true}}, Json{{"id", 1}}}) {
     EXPECT_FALSE(app.call("set_done", args).ok) << args.dump();
   }
   EXPECT_EQ(query_value(app.db(), "SELECT done FROM tasks"), 0);
   EXPECT_TRUE(app.ok("set_done", {{"id", 1}, {"done", true}, {"extra", "ignored"}}).is_null());
   // The routine's date is a required text: null is not the routine without a date.
-  EXPECT_FALSE(app.call("add_routine", {{"nombre", "a"}, {"hora", "08:00"}, {"dias", "diario"}, {"avisoMinAntes", 0},
-                                         {"fecha", nullptr}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}})
+  EXPECT_FALSE(app.call("add_routine", {{"nombre", "a"},
+                                        {"hora", "08:00"},
+                                        {"dias", "diario"},
+                                        {"avisoMinAntes", 0},
+                                        {"fecha", nullptr},
+                                        {"cadaMeses", 0},
+                                        {"cadaDias", 0},
+                                        {"soloHabiles", false}})
                    .ok);
   EXPECT_FALSE(app.call("Add_task", {{"text", "x"}}).ok);
 }

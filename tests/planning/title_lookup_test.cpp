@@ -38,8 +38,12 @@ TEST(PageTitle, OnlyTrimmedWebAddressesWithoutBlanksAreFetched) {
       {"ftp://example.org/", false},
       {"http:/example.org/", false},
       {"http://example.org/a b", false},
-      {"http://example.org/a\xC2\xA0" "b", false},
-      {"http://example.org/a\xE3\x80\x80" "b", false},
+      {"http://example.org/a\xC2\xA0"
+       "b",
+       false},
+      {"http://example.org/a\xE3\x80\x80"
+       "b",
+       false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(planning::looks_like_url(c.text), c.fetched) << c.text;
@@ -52,12 +56,14 @@ TEST(PageTitle, TheFirstTitleElementCleanedUp) {
   } cases[] = {
       {"<html><head><TITLE lang=\"es\">\n  Hola &amp;amp;\r\n   adi\xC3\xB3s &amp; mundo \t</Title></head>",
        "Hola &amp; adi\xC3\xB3s & mundo"},
-      {"<title>&lt;b&gt; &quot;x&quot; &#39;y&apos; &nbsp; &#233; &amp;lt;</title>",
-       "<b> \"x\" 'y' &nbsp; &#233; <"},
+      {"<title>&lt;b&gt; &quot;x&quot; &#39;y&apos; &nbsp; &#233; &amp;lt;</title>", "<b> \"x\" 'y' &nbsp; &#233; <"},
       {"<script>var s = '<title>en un script</title>';</script><title>Real</title>", "en un script"},
       {"<titlex>prefijo</title>", "prefijo"},
       {"<title>Uno</title><title>Dos</title>", "Uno"},
-      {"<title>\xE3\x80\x80" "a\xE2\x80\xA8" "b\xC2\xA0</title>", "a b"},
+      {"<title>\xE3\x80\x80"
+       "a\xE2\x80\xA8"
+       "b\xC2\xA0</title>",
+       "a b"},
       {"<title>   \n </title>", std::nullopt},
       {"<title>&#32;</title>", "&#32;"},
       {"<title>sin cierre", std::nullopt},
@@ -149,8 +155,9 @@ class PageServer {
     boost::asio::write(socket, boost::asio::buffer(bytes), ec);
   }
   static std::string page(const std::string& body, const char* status = "200 OK") {
-    return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return std::string("HTTP/1.1 ") + status +
+           "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
   }
   static Handler answer(std::string bytes) {
     return [bytes](tcp::socket& s) { write(s, bytes); };
@@ -216,22 +223,26 @@ TEST_F(TitleLookup, AnswersTheTitleOrTheAddressUnchanged) {
   PageServer server({
       {"/titled", PageServer::answer(PageServer::page("<html><head><TITLE id=t>\n Hola &amp;amp; adi\xC3\xB3s\n"
                                                       " mundo </title></head></html>"))},
-      {"/moved", PageServer::answer("HTTP/1.1 301 Moved\r\nLocation: /titled\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
+      {"/moved",
+       PageServer::answer("HTTP/1.1 301 Moved\r\nLocation: /titled\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
       {"/missing", PageServer::answer(PageServer::page("<title>No existe</title>", "404 Not Found"))},
       {"/notitle", PageServer::answer(PageServer::page("<html><body>nada</body></html>"))},
       {"/blank", PageServer::answer(PageServer::page("<title> \n </title>"))},
       {"/bracket", PageServer::answer(PageServer::page("<title>Lista [borrador]</title>"))},
       {"/latin1", PageServer::answer(PageServer::page("<title>Caf\xE9 \xFF\xFE</title>"))},
-      {"/to-ftp", PageServer::answer("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/t\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
+      {"/to-ftp",
+       PageServer::answer(
+           "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/t\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
       {"/to-file", PageServer::answer("HTTP/1.1 302 Found\r\nLocation: file://" + local_file +
                                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
-      {"/loop", PageServer::answer("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
+      {"/loop",
+       PageServer::answer("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")},
       // A body without end whose title comes first, and one whose title comes
       // only after the first 2 MiB.
-      {"/endless", stream(kStream + "<title>Sin fin</title>", padding, 256 * 1024 * 1024,
-                          std::chrono::milliseconds(0), endless_sent)},
-      {"/late", stream(kStream + std::string(2 * 1024 * 1024 + 1, ' ') + "<title>Tarde</title>", padding,
-                       4 * 1024 * 1024)},
+      {"/endless", stream(kStream + "<title>Sin fin</title>", padding, 256 * 1024 * 1024, std::chrono::milliseconds(0),
+                          endless_sent)},
+      {"/late",
+       stream(kStream + std::string(2 * 1024 * 1024 + 1, ' ') + "<title>Tarde</title>", padding, 4 * 1024 * 1024)},
   });
   struct Case {
     std::string url;
@@ -279,7 +290,9 @@ TEST_F(TitleLookup, TextsThatAreNotWebAddressesAreAnsweredWithoutARequest) {
   const std::string address = server.url("/titled");
   const std::string host_port = address.substr(std::string("http://").size());
   for (const std::string& text : {std::string("hola"), "HTTP://" + host_port, host_port, address + " x",
-                                  address + "\xE3\x80\x80" "x", std::string("")})
+                                  address + "\xE3\x80\x80"
+                                            "x",
+                                  std::string("")})
     EXPECT_EQ(lookup(text), text);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_NE(app_.err("titulo_para_url", {{"url", 5}}).find("`url`"), std::string::npos);
@@ -287,8 +300,8 @@ TEST_F(TitleLookup, TextsThatAreNotWebAddressesAreAnsweredWithoutARequest) {
 
 TEST_F(TitleLookup, ABodyStillArrivingAfterFourSecondsAnswersTheAddress) {
   // The title is there at once, but the page never finishes in time.
-  PageServer server({{"/slow", stream("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<title>Lento</title>", "x",
-                                      70, std::chrono::milliseconds(100))}});
+  PageServer server({{"/slow", stream("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<title>Lento</title>", "x", 70,
+                                      std::chrono::milliseconds(100))}});
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(lookup(server.url("/slow")), server.url("/slow"));
   const auto took = std::chrono::steady_clock::now() - started;

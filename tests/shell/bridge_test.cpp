@@ -96,15 +96,13 @@ TEST_F(BridgeTest, AnswersOwnCommandsAsTheDevHostDoes) {
   EXPECT_EQ(send(call("get_setting", Json::object())),
             "{\"err\":\"invalid args `key` for command `get_setting`: missing required key\"}");
   EXPECT_EQ(send(call("Get_setting", {{"key", "k"}})), "{\"err\":\"command Get_setting not found\"}");
-  EXPECT_EQ(send({{"name", "get_setting"}}), "{\"err\":\"invalid args `key` for command `get_setting`: missing required key\"}");
+  EXPECT_EQ(send({{"name", "get_setting"}}),
+            "{\"err\":\"invalid args `key` for command `get_setting`: missing required key\"}");
 }
 
 TEST_F(BridgeTest, RefusesEveryCallFromAnythingButTheInterfaceInWindowMain) {
   const Caller strangers[] = {
-      {"https://example.org/", "main"},
-      {"nuvel://app.example/", "main"},
-      {"about:blank", "main"},
-      {"", "main"},
+      {"https://example.org/", "main"}, {"nuvel://app.example/", "main"}, {"about:blank", "main"}, {"", "main"},
       {"nuvel://app/", "other"},
   };
   for (const Caller& stranger : strangers) {
@@ -166,15 +164,11 @@ TEST(Origin, ServesAndNavigatesOnlyTheEmbeddedInterface) {
     bool gesture;
     Navigation verdict;
   } cases[] = {
-      {"nuvel://app/ajustes", false, Navigation::Allow},
-      {"https://example.org/", true, Navigation::OpenExternally},
-      {"mailto:a@b.c", true, Navigation::OpenExternally},
-      {"tel:+34600", true, Navigation::OpenExternally},
+      {"nuvel://app/ajustes", false, Navigation::Allow},   {"https://example.org/", true, Navigation::OpenExternally},
+      {"mailto:a@b.c", true, Navigation::OpenExternally},  {"tel:+34600", true, Navigation::OpenExternally},
       {"https://example.org/", false, Navigation::Refuse},  // a script, a redirect or a frame: never leaves
-      {"file:///etc/passwd", true, Navigation::Refuse},
-      {"nuvel://other/", true, Navigation::Refuse},
-      {"about:blank", false, Navigation::Refuse},
-      {"javascript:alert(1)", true, Navigation::Refuse},
+      {"file:///etc/passwd", true, Navigation::Refuse},    {"nuvel://other/", true, Navigation::Refuse},
+      {"about:blank", false, Navigation::Refuse},          {"javascript:alert(1)", true, Navigation::Refuse},
   };
   for (const auto& c : cases) EXPECT_EQ(judge_navigation(c.uri, c.gesture), c.verdict) << c.uri;
 }

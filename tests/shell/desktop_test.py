@@ -38,6 +38,8 @@ planning a task finished from its menu on Tareas shows on Crónica's diary,
         and a line on Eventos becomes an event through the event form.
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
+carpeta a folder sync from the page leaves the window's thread free the same
+        way, and passes over a FIFO named like a sync file.
 """
 import argparse
 import json
@@ -623,6 +625,44 @@ def test_import(desk):
     check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+# As the import's check: sent first, the sync must answer after es_gnome.
+# The FIFO sorts before the other device's file, so it is met first.
+CARPETA_SCRIPT = UNTIL_JS + """const bridge = window.__NUVEL_BRIDGE__;
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
+let ticks = 0;
+const timer = setInterval(() => { ticks += 1; }, 20);
+const order = [];
+const syncing = bridge.invoke('sincronizar_carpeta', { carpeta: __FOLDER__, password: '', automatico: false })
+  .then((summary) => { order.push('sincronizar_carpeta'); return summary; });
+const ticksAtStart = ticks;
+await bridge.invoke('es_gnome', {}).then(() => order.push('es_gnome'));
+const summary = await syncing;
+clearInterval(timer);
+return JSON.stringify({ tareas: summary.tareas, order, ticks_during_sync: ticks - ticksAtStart });
+"""
+
+
+def test_carpeta(desk):
+    folder = os.path.join(desk.root, "compartida")
+    os.makedirs(folder)
+    tasks = [{"uuid": "u-%d" % i, "text": "tarea %d" % i, "updated_at": "2026-01-01 00:00:00"}
+             for i in range(IMPORT_TASKS)]
+    plain = json.dumps({"app": "Nuvel", "version": 3, "tasks": tasks, "settings": []})
+    made = desk.devhost([{"cmd": "import_data", "args": {"json": plain, "modo": "reemplazar"}},
+                         {"cmd": "export_data", "args": {}}],
+                        data_dir=os.path.join(desk.root, "devhost-data"))
+    check(made[0][0][0] == "ok" and made[1][0][0] == "ok", "the dev host made no export: %r" % made[:1])
+    with open(os.path.join(folder, "nuvel-sync-otro.nuvel_bk"), "w") as f:
+        f.write(made[1][0][1])
+    os.mkfifo(os.path.join(folder, "nuvel-sync-fifo.nuvel_bk"))
+    probe, result = run_probe(desk, CARPETA_SCRIPT.replace("__FOLDER__", json.dumps(folder)), "carpeta")
+    check(result["tareas"] == IMPORT_TASKS, "carpeta: %r" % result)
+    check(result["order"] == ["es_gnome", "sincronizar_carpeta"], "another command waited for the sync: %r" % result)
+    check(result["ticks_during_sync"] >= 1, "the page timer stopped during the sync: %r" % result)
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 INICIO_SCRIPT = UNTIL_JS + """const card = await until(() => document.querySelector('main[data-screen="vuro"] section.vuro .vuro-text'), 'the mission card');
 await until(() => document.querySelector('.engine'), 'the task engine');
 return JSON.stringify({ mission: card.textContent, dark: document.documentElement.classList.contains('oscuro') });
@@ -653,7 +693,7 @@ def test_inicio(desk):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning",
-                                         "import", "sync", "inicio"])
+                                         "import", "carpeta", "sync", "inicio"])
     for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -667,7 +707,8 @@ def main():
     signal.alarm(args.deadline)
     tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
-             "planning": test_planning, "import": test_import, "sync": test_sync, "inicio": test_inicio}
+             "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
+             "inicio": test_inicio}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

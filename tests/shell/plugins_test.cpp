@@ -67,9 +67,10 @@ TEST_F(PluginsTest, SavePickAdmitsThatFileForWritingAndReadingBack) {
   std::string picked = (dir.path() / "nuvel-backup-20261215.json").string();
   std::string elsewhere = (dir.path() / "vuro.db").string();
   host.next_pick = picked;
-  Answer save = call("plugin:dialog|save",
-                     {{"options", {{"defaultPath", "nuvel-backup-20261215.json"},
-                                   {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}}}});
+  Answer save = call(
+      "plugin:dialog|save",
+      {{"options",
+        {{"defaultPath", "nuvel-backup-20261215.json"}, {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}}}});
   EXPECT_EQ(save.json, Json(picked).dump());
   EXPECT_EQ(host.last_save.default_path, "nuvel-backup-20261215.json");
   ASSERT_EQ(host.last_save.filters.size(), 1u);
@@ -96,7 +97,8 @@ TEST_F(PluginsTest, CancelledDialogsAnswerNullAndAdmitNothing) {
 
 TEST_F(PluginsTest, OpenerHandsOnlyScopedAddressesToTheSystem) {
   EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/x"}}).json, "null");
-  EXPECT_EQ(err("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}), "Not allowed to open url file:///etc/passwd");
+  EXPECT_EQ(err("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}),
+            "Not allowed to open url file:///etc/passwd");
   EXPECT_NE(err("plugin:opener|open_url", {{"url", "https://example.org"}, {"with", "/bin/sh"}}), "");
   EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.org/x"});
 }

@@ -95,9 +95,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 2;
-  if (strcmp(argv[1], "find") == 0) status = find(display, argv[2]);
-  else if (strcmp(argv[1], "info") == 0) status = info(display, (Window)strtoul(argv[2], NULL, 0));
-  else if (strcmp(argv[1], "close") == 0) status = close_window(display, (Window)strtoul(argv[2], NULL, 0));
+  if (strcmp(argv[1], "find") == 0)
+    status = find(display, argv[2]);
+  else if (strcmp(argv[1], "info") == 0)
+    status = info(display, (Window)strtoul(argv[2], NULL, 0));
+  else if (strcmp(argv[1], "close") == 0)
+    status = close_window(display, (Window)strtoul(argv[2], NULL, 0));
   XCloseDisplay(display);
   return status;
 }

@@ -127,9 +127,12 @@ TEST_F(WebdavClientTest, BodiesAreBoundedAndMustBeText) {
 }
 
 TEST_F(WebdavClientTest, MkcolCreatesTheFolderOrSaysWhy) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {201, ""}, {204, ""}, {405, ""}, {409, "WEBDAV_RUTA_PADRE"}, {403, "WEBDAV_CREDENCIALES"},
-      {500, "WEBDAV_HTTP_500"}};
+  const std::vector<std::pair<int, std::string>> cases = {{201, ""},
+                                                          {204, ""},
+                                                          {405, ""},
+                                                          {409, "WEBDAV_RUTA_PADRE"},
+                                                          {403, "WEBDAV_CREDENCIALES"},
+                                                          {500, "WEBDAV_HTTP_500"}};
   for (const auto& [status, code] : cases) {
     auto client = WebdavClient::create(pinned_to(*server, "/status/" + std::to_string(status) + "/"), quick());
     auto made = client->mkcol_folder();

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "sync/credentials.h"
-#include "sync/webdav_commands.h"
+#include "credentials/memory_store.h"
+#include "sync/webdav_config.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
 using namespace nuvel::sync;
+using namespace nuvel::credentials;
 
 namespace {
 
@@ -31,7 +32,8 @@ class WebdavConfigCommands : public ::testing::Test {
   testkit::Backend app;
 };
 
-const Json kEmptyView = {{"url", ""}, {"usuario", ""}, {"activo", false}, {"tiene_password", false}, {"huella", nullptr}};
+const Json kEmptyView = {
+    {"url", ""}, {"usuario", ""}, {"activo", false}, {"tiene_password", false}, {"huella", nullptr}};
 
 }  // namespace
 
@@ -39,11 +41,12 @@ TEST_F(WebdavConfigCommands, SaveStoresTheNormalFormAndClearsThePin) {
   EXPECT_EQ(app.ok("leer_config_webdav"), kEmptyView);
   write_setting(app.db(), kWebdavHuellaSetting, "AB:CD");
 
-  EXPECT_EQ(app.ok("guardar_config_webdav", {{"url", "  HTTPS://Nube.Example:443/dav "}, {"usuario", " ana "},
-                                             {"password", " secreto "}}),
+  EXPECT_EQ(app.ok("guardar_config_webdav",
+                   {{"url", "  HTTPS://Nube.Example:443/dav "}, {"usuario", " ana "}, {"password", " secreto "}}),
             Json(nullptr));
-  EXPECT_EQ(app.call("leer_config_webdav").json,
-            R"({"url":"https://nube.example/dav/","usuario":"ana","activo":false,"tiene_password":true,"huella":null})");
+  EXPECT_EQ(
+      app.call("leer_config_webdav").json,
+      R"({"url":"https://nube.example/dav/","usuario":"ana","activo":false,"tiene_password":true,"huella":null})");
   EXPECT_EQ(stored_password(), " secreto ");
   EXPECT_EQ(setting(kWebdavHuellaSetting), "");
   EXPECT_EQ(testkit::query_value(app.db(), "SELECT count(*) FROM settings WHERE value LIKE '%secreto%'"), Json(0));
@@ -73,8 +76,9 @@ TEST_F(WebdavConfigCommands, SaveRefusesBeforeChangingAnything) {
         << c.url;
   }
   store->fail_with("The name org.freedesktop.secrets was not provided by any .service files");
-  EXPECT_EQ(app.err("guardar_config_webdav", {{"url", "https://nube.example/"}, {"usuario", "ana"}, {"password", "pw"}}),
-            "The name org.freedesktop.secrets was not provided by any .service files");
+  EXPECT_EQ(
+      app.err("guardar_config_webdav", {{"url", "https://nube.example/"}, {"usuario", "ana"}, {"password", "pw"}}),
+      "The name org.freedesktop.secrets was not provided by any .service files");
   store->fail_with(std::nullopt);
   EXPECT_FALSE(setting(kWebdavUrlSetting));
   EXPECT_FALSE(stored_password());
@@ -135,8 +139,9 @@ TEST_F(WebdavConfigCommands, PoisonedDatabaseAfterThePasswordIsStored) {
   for (const char* command : {"leer_config_webdav", "borrar_config_webdav"})
     EXPECT_EQ(app.err(command), kPoisonedLockText) << command;
   EXPECT_EQ(app.err("activar_webdav", {{"activo", true}}), kPoisonedLockText);
-  EXPECT_EQ(app.err("guardar_config_webdav", {{"url", "https://nube.example/"}, {"usuario", "ana"}, {"password", "pw"}}),
-            kPoisonedLockText);
+  EXPECT_EQ(
+      app.err("guardar_config_webdav", {{"url", "https://nube.example/"}, {"usuario", "ana"}, {"password", "pw"}}),
+      kPoisonedLockText);
   // The password is stored before the mutex is taken, and stays.
   EXPECT_EQ(stored_password(), "pw");
 }

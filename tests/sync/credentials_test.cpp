@@ -3,11 +3,11 @@
 // deletion of an absent entry, and the store's failures answered unchanged.
 #include <gtest/gtest.h>
 
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
-using namespace nuvel::sync;
+using namespace nuvel::credentials;
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -150,9 +150,9 @@ void give_local_address() {
 // input closes; the grace is for a peer that hangs.
 struct Peer : testkit::ChildProcess {
   Peer(const std::string& mode, const std::string& argument)
-      : ChildProcess({"/usr/bin/python3", std::string(NUVEL_SYNC_TEST_DIR) + "/zeroconf_peer.py", "10.9.8.7", mode,
-                      argument},
-                     10s) {}
+      : ChildProcess(
+            {"/usr/bin/python3", std::string(NUVEL_SYNC_TEST_DIR) + "/zeroconf_peer.py", "10.9.8.7", mode, argument},
+            10s) {}
 };
 
 Json entries_json(const std::vector<ServidorDescubierto>& entries) {
@@ -183,8 +183,10 @@ TEST_F(Discovery, OurBrowserFindsOurAnnouncementWhileItRuns) {
   query.questions.push_back({dns::name_from_text(kServiceType), dns::kTypePtr, dns::kClassIn, false});
   const net::ip::udp::endpoint group(net::ip::make_address_v4("224.0.0.251"), 5353);
   stranger.send_to(net::buffer(dns::serialize(query).value()), group);
-  stranger.send_to(net::buffer(dns::serialize(query).value()), net::ip::udp::endpoint(net::ip::make_address_v4("10.9.8.7"), 5353));
-  for (const std::string& broken : {bytes({0, 0, 0, 0, 0xFF, 0xFF}), bytes({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0xC0, 12})})
+  stranger.send_to(net::buffer(dns::serialize(query).value()),
+                   net::ip::udp::endpoint(net::ip::make_address_v4("10.9.8.7"), 5353));
+  for (const std::string& broken :
+       {bytes({0, 0, 0, 0, 0xFF, 0xFF}), bytes({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0xC0, 12})})
     stranger.send_to(net::buffer(broken), group);
   pollfd p{stranger.native_handle(), POLLIN, 0};
   EXPECT_EQ(::poll(&p, 1, 1000), 0) << "an answer reached a port other than 5353";

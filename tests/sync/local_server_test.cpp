@@ -16,17 +16,18 @@
 #include <iterator>
 
 #include "core/base64.h"
+#include "credentials/memory_store.h"
 #include "local_server/routes.h"
-#include "sync/credentials.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 #include "sync/webdav.h"
 #include "testkit/raw_http.h"
-#include "transfer/sync_files.h"
 #include "testkit/testkit.h"
+#include "transfer/sync_files.h"
 
 using namespace nuvel;
 using namespace nuvel::sync;
+using namespace nuvel::credentials;
 namespace fs = std::filesystem;
 namespace bhttp = boost::beast::http;
 
@@ -77,7 +78,7 @@ TEST(LocalServerFiles, FirstStartWritesAConsistentSetThatLaterStartsReuse) {
   EXPECT_EQ(mode_of(files.folder), 0700u);
   const std::string pem = read_all(files.cert_pem);
   EXPECT_EQ(pem.rfind("-----BEGIN CERTIFICATE-----\r\n", 0), 0u);
-  EXPECT_EQ(pem.find("\n") , pem.find("\r\n") + 1);  // CR LF line ends
+  EXPECT_EQ(pem.find("\n"), pem.find("\r\n") + 1);  // CR LF line ends
   EXPECT_EQ(read_all(files.key_pem).rfind("-----BEGIN PRIVATE KEY-----\r\n", 0), 0u);
 
   // What the certificate says: self-signed P-256 with SHA-256, the one name
@@ -140,13 +141,41 @@ TEST(LocalServerFiles, ASetThatIsMissingAFileOrDoesNotHoldTogetherIsMadeAnew) {
   }
 }
 
+// Only missing files are made anew: a set that is there but cannot be read
+// answers why, and the identity that devices pinned stays on the disk.
+TEST(LocalServerFiles, AFileThatCannotBeReadIsAnErrorNotANewIdentity) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  const std::string der = *prepare_server_files(files);
+  const std::string cert_pem = read_all(files.cert_pem), key_pem = read_all(files.key_pem);
+  for (const fs::path* file : {&files.cert_pem, &files.cert_der, &files.key_pem}) {
+    const std::string kept = read_all(*file);
+    // A folder in the file's place: it is there, and reading it fails.
+    fs::remove(*file);
+    fs::create_directory(*file);
+    auto answer = prepare_server_files(files);
+    ASSERT_FALSE(answer) << *file;
+    EXPECT_EQ(answer.error().text(), file->string() + ": Is a directory");
+    for (const auto& [other, content] :
+         {std::pair{&files.cert_pem, &cert_pem}, std::pair{&files.cert_der, &der}, std::pair{&files.key_pem, &key_pem}})
+      if (other != file) {
+        EXPECT_EQ(read_all(*other), *content) << *file << " changed " << *other;
+      }
+    fs::remove(*file);
+    write_all(*file, kept);
+    EXPECT_EQ(*prepare_server_files(files), der) << *file;
+  }
+}
+
 TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
   auto store = std::make_shared<MemoryCredentialStore>();
   use_credential_store(store);
   // Absent, and stored empty: a new one of 48 lower-case hexadecimal digits.
   for (bool empty_first : {false, true}) {
-    if (empty_first) ASSERT_TRUE(write_credential(kLocalServerPasswordEntry, ""));
-    else ASSERT_TRUE(delete_credential(kLocalServerPasswordEntry));
+    if (empty_first)
+      ASSERT_TRUE(write_credential(kLocalServerPasswordEntry, ""));
+    else
+      ASSERT_TRUE(delete_credential(kLocalServerPasswordEntry));
     auto made = obtain_server_password();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->size(), 48u);
@@ -209,8 +238,10 @@ struct Curl {
 Curl curl(const fs::path& data_dir, const std::string& arguments) {
   static std::atomic<int> calls{0};
   const auto out = data_dir / ("curl-" + std::to_string(calls++) + ".out");
-  std::string command = "curl -s -o '" + out.string() + "' -w '%{http_code}' --max-time 10 --resolve nuvel.local:8443:127.0.0.1 "
-                        "--cacert '" + server_files(data_dir).cert_pem.string() + "' " + arguments + " 2>/dev/null";
+  std::string command = "curl -s -o '" + out.string() +
+                        "' -w '%{http_code}' --max-time 10 --resolve nuvel.local:8443:127.0.0.1 "
+                        "--cacert '" +
+                        server_files(data_dir).cert_pem.string() + "' " + arguments + " 2>/dev/null";
   Curl result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -240,8 +271,8 @@ class LocalServerTest : public ::testing::Test {
 
   WebdavClient client() {
     ConfigWebdav config{"https://127.0.0.1:8443/", "nuvel", "s3cret:pw", server->huella};
-    auto made = WebdavClient::create(config, ClientSettings{std::chrono::milliseconds(5000),
-                                                            std::chrono::milliseconds(10000), std::nullopt});
+    auto made = WebdavClient::create(
+        config, ClientSettings{std::chrono::milliseconds(5000), std::chrono::milliseconds(10000), std::nullopt});
     return std::move(made.value());
   }
 
@@ -329,10 +360,23 @@ TEST_F(LocalServerTest, RefusalsComeInTheirOrderAndChangeNothing) {
       {"-X GET " + kUrl + "cert.pem", 400},
       {"-X GET " + kUrl + "x/" + own_name("a"), 404},
       {"-X GET " + kUrl + own_name("absent"), 404},
+      // The folder's route whatever the query: a name in it is no file.
+      {"-X GET '" + kUrl + "?" + own_name("a") + "'", 405},
+      {"-X PUT --data-binary x '" + kUrl + "?x'", 405},
   };
   for (const Case& c : table) EXPECT_EQ(ask(c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_all(shared() / own_name("a")), "kept");
   EXPECT_FALSE(fs::exists(shared().parent_path() / "cert.pem.tmp"));
+}
+
+TEST(LocalServerRoutes, TheFileRouteWithoutANameAnswers404) {
+  testkit::TempDir dir;
+  EstadoRutas state{dir.path(), "nuvel", std::make_shared<const std::string>("pw")};
+  for (const char* target : {"/", "/?x", "", "*", "https://nuvel.local/x"}) {
+    http::Request request{bhttp::verb::get, target, 11};
+    request.set(bhttp::field::authorization, "Basic " + encode_base64("nuvel:pw"));
+    EXPECT_EQ(handle_sync_file(state, request).result(), bhttp::status::not_found) << target;
+  }
 }
 
 TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) {
@@ -379,13 +423,39 @@ TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
   EXPECT_EQ(ask("--tlsv1.2 --tls-max 1.2 -X PROPFIND " + kUrl).status, 207);
   std::vector<std::unique_ptr<testkit::RawClient>> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
-  // Over the cap, clients wait; as the idle ones go, they are served.
+  // Over the cap, idle connections give way to a client that asks, and they
+  // go soon anyway.
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     idle.clear();
   });
   EXPECT_EQ(ask("-X PROPFIND " + kUrl).status, 207);
   release.join();
+}
+
+// Idle sockets that never begin TLS, from the syncing device's own address:
+// each new connection pushes out the oldest of them, so the sync goes on.
+TEST_F(LocalServerTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  std::vector<std::unique_ptr<testkit::RawClient>> idle;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
+  testkit::Backend device;
+  auto store = std::make_shared<MemoryCredentialStore>();
+  use_credential_store(store);
+  ASSERT_EQ(
+      device.ok(
+          "aplicar_pareo_descubierto",
+          {{"ip", "127.0.0.1"}, {"puerto", kLocalServerPort}, {"huella", server->huella}, {"password", "s3cret:pw"}}),
+      nullptr);
+  ASSERT_EQ(device.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
+  device.ok("add_task", {{"text", "a pesar del ruido"}});
+  const auto start = std::chrono::steady_clock::now();
+  Answer synced = device.call("sincronizar_webdav", {{"automatico", false}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(synced.ok) << synced.json;
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_TRUE(fs::exists(shared() / own_name(device.state().device_id.c_str())));
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
 namespace {
@@ -487,7 +557,8 @@ TEST(LocalServerCommands, StartOnceStopAndStartAgainWithTheSameIdentity) {
   Json first = app.ok("activar_servidor_local");
   const std::string text = app.call("estado_servidor_local").json;
   EXPECT_EQ(text, "{\"puerto\":8443,\"huella\":\"" + first["huella"].get<std::string>() +
-                      "\",\"ip\":null,\"anunciado\":false,\"password\":\"" + first["password"].get<std::string>() + "\"}");
+                      "\",\"ip\":null,\"anunciado\":false,\"password\":\"" + first["password"].get<std::string>() +
+                      "\"}");
   EXPECT_EQ(first["puerto"], 8443);
   EXPECT_EQ(first["huella"], sha256_pairs(read_all(server_files(app.data_dir()).cert_der)));
   EXPECT_EQ(first["password"], read_credential(kLocalServerPasswordEntry).value().value());
@@ -554,14 +625,20 @@ TEST(LocalServerPairing, TwoDevicesPairByCodeAndByDiscoveryThenSyncThroughTheSer
   ASSERT_EQ(found.size(), 1u) << found.dump();
   char host[256] = {};
   ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-  EXPECT_EQ(found[0], Json({{"nombre", "Nuvel de " + announced_host(host)}, {"huella", huella}, {"ip", "10.9.8.7"},
-                            {"puerto", 8443}}));
-  EXPECT_EQ(b.ok("aplicar_pareo_descubierto", {{"ip", found[0]["ip"]}, {"puerto", found[0]["puerto"]},
-                                               {"huella", found[0]["huella"]}, {"password", password}}),
+  EXPECT_EQ(
+      found[0],
+      Json({{"nombre", "Nuvel de " + announced_host(host)}, {"huella", huella}, {"ip", "10.9.8.7"}, {"puerto", 8443}}));
+  EXPECT_EQ(b.ok("aplicar_pareo_descubierto", {{"ip", found[0]["ip"]},
+                                               {"puerto", found[0]["puerto"]},
+                                               {"huella", found[0]["huella"]},
+                                               {"password", password}}),
             nullptr);
   EXPECT_EQ(a.ok("aplicar_codigo_pareo_local", {{"codigo", "  " + code + "\n"}}), nullptr);
-  const Json paired = {{"url", "https://10.9.8.7:8443/"}, {"usuario", "nuvel"}, {"activo", true},
-                       {"tiene_password", true}, {"huella", huella}};
+  const Json paired = {{"url", "https://10.9.8.7:8443/"},
+                       {"usuario", "nuvel"},
+                       {"activo", true},
+                       {"tiene_password", true},
+                       {"huella", huella}};
   EXPECT_EQ(a.ok("leer_config_webdav"), paired);
   EXPECT_EQ(b.ok("leer_config_webdav"), paired);
 
@@ -583,7 +660,8 @@ TEST(LocalServerPairing, CodesAndEntriesAreReadStrictly) {
     std::string codigo;
     const char* answer;  // nullptr: accepted
   };
-  const std::string good = R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":" nuvel ","password":"pw"})";
+  const std::string good =
+      R"({"url":"https://10.0.0.2:8443/","huella":")" + pin + R"(","usuario":" nuvel ","password":"pw"})";
   const std::string good_code = code_of(good);
   const Case cases[] = {
       {good_code, nullptr},
@@ -610,8 +688,10 @@ TEST(LocalServerPairing, CodesAndEntriesAreReadStrictly) {
   };
   for (const Case& c : cases) {
     Answer answer = app.call("aplicar_codigo_pareo_local", {{"codigo", c.codigo}});
-    if (c.answer) EXPECT_EQ(answer.json, Json(c.answer).dump()) << c.codigo;
-    else EXPECT_TRUE(answer.ok) << c.codigo << " " << answer.json;
+    if (c.answer)
+      EXPECT_EQ(answer.json, Json(c.answer).dump()) << c.codigo;
+    else
+      EXPECT_TRUE(answer.ok) << c.codigo << " " << answer.json;
   }
   // The user is stored trimmed.
   app.ok("aplicar_codigo_pareo_local", {{"codigo", good_code}});
@@ -635,8 +715,10 @@ TEST(LocalServerPairing, CodesAndEntriesAreReadStrictly) {
   for (const Entry& e : entries) {
     Answer answer = app.call("aplicar_pareo_descubierto",
                              {{"ip", e.ip}, {"puerto", 8443}, {"huella", e.huella}, {"password", e.password}});
-    if (e.answer) EXPECT_EQ(answer.json, Json(e.answer).dump()) << e.ip;
-    else EXPECT_TRUE(answer.ok) << e.ip << " " << answer.json;
+    if (e.answer)
+      EXPECT_EQ(answer.json, Json(e.answer).dump()) << e.ip;
+    else
+      EXPECT_TRUE(answer.ok) << e.ip << " " << answer.json;
   }
   EXPECT_EQ(app.ok("leer_config_webdav")["url"], "https://[fe80::1]:8443/");
   use_credential_store(std::make_shared<MemoryCredentialStore>());

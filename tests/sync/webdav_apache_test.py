@@ -186,6 +186,30 @@ class WebdavThroughApache(unittest.TestCase):
         # Sorted: Apache's threads may log two quick requests out of turn.
         self.assertEqual(sorted(fetched), ["/dav/muchos/nuvel-sync-%03d.nuvel_bk" % i for i in range(256)])
 
+    def test_a_run_downloads_within_its_byte_budget(self):
+        # Two files of 17 and 16 MiB that no device wrote sort before a real
+        # one. A run begins a download only while its budget of 64 MiB can
+        # still hold a whole sync file (32 MiB): the first run stops after
+        # the two and leaves the real one, and the next run begins there.
+        peer = self.device("peer", "grandes/")
+        self.assertIn("ok", self.sync(peer, ("add_task", {"text": "del par"})))
+        [written] = os.listdir(self.apache.folder("grandes"))
+        os.rename(self.apache.folder("grandes", written), self.apache.folder("grandes", "nuvel-sync-zz.nuvel_bk"))
+        for name, mib in (("a1", 17), ("a2", 16)):
+            with open(self.apache.folder("grandes", "nuvel-sync-%s.nuvel_bk" % name), "w") as f:
+                f.write(" " * (mib * 1024 * 1024))
+        before = len(self.apache.requests())
+        reader = self.device("reader", "grandes/")
+        first, after_first, second, after_second = self.devhost(
+            reader, ("sincronizar_webdav", {"automatico": False}), ("list_tasks", {}),
+            ("sincronizar_webdav", {"automatico": False}), ("list_tasks", {}))
+        self.assertEqual(first["ok"]["tareas"], 0)
+        self.assertEqual(after_first["ok"], [])
+        self.assertEqual(second["ok"]["tareas"], 1)
+        self.assertEqual([t["text"] for t in after_second["ok"]], ["del par"])
+        fetched = [path.rsplit("/", 1)[1] for method, path, _ in self.apache.requests()[before:] if method == "GET"]
+        self.assertEqual(sorted(fetched), ["nuvel-sync-%s.nuvel_bk" % name for name in ("a1", "a1", "a2", "a2", "zz")])
+
     def test_passwords_live_only_in_the_secret_service(self):
         peer = self.device("peer", "secretos/")
         self.assertIn("ok", self.sync(peer, ("add_task", {"text": "del otro"})))

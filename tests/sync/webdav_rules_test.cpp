@@ -90,8 +90,10 @@ TEST(SyncFileNames, RuleAndAddress) {
   for (const auto& c : cases) EXPECT_EQ(is_sync_file_name(c.name), c.valid) << c.name;
 
   ConfigWebdav config{"https://h/dav/", "u", "p", std::nullopt};
-  EXPECT_EQ(*sync_file_url(config, transfer::own_sync_file_name("0123abcd")), "https://h/dav/nuvel-sync-0123abcd.nuvel_bk");
-  EXPECT_EQ(sync_file_url(config, transfer::own_sync_file_name("id/with/slashes")).error().text(), "WEBDAV_NOMBRE_INVALIDO");
+  EXPECT_EQ(*sync_file_url(config, transfer::own_sync_file_name("0123abcd")),
+            "https://h/dav/nuvel-sync-0123abcd.nuvel_bk");
+  EXPECT_EQ(sync_file_url(config, transfer::own_sync_file_name("id/with/slashes")).error().text(),
+            "WEBDAV_NOMBRE_INVALIDO");
 }
 
 TEST(SyncListing, ScanFindsNamesWhereverTheyStand) {

@@ -35,6 +35,11 @@ def batch_at(devhost, local_time, data_dir, requests):
     if not faketime:
         raise RuntimeError("faketime is missing: run scripts/deps.sh")
     env = dict(os.environ, TZ=ZONE, DBUS_SESSION_BUS_ADDRESS=NO_BUS)
+    # faketime preloads its library ahead of the address sanitizer's runtime,
+    # an order the sanitizer's start-up check refuses; the check has nothing
+    # to do with what these tests watch, and other builds ignore the option.
+    sanitizer = os.environ.get("ASAN_OPTIONS")
+    env["ASAN_OPTIONS"] = (sanitizer + ":" if sanitizer else "") + "verify_asan_link_order=0"
     lines = "".join(json.dumps(r) + "\n" for r in requests)
     done = subprocess.run([faketime, local_time, devhost, "--data-dir", data_dir, "--batch"], input=lines,
                           capture_output=True, text=True, timeout=_run_timeout(), env=env)

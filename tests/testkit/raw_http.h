@@ -28,7 +28,7 @@ class RawClient {
   // A socket not yet connected, so a test can hold the descriptor first.
   // Not inherited by programs the test starts, so closing it here closes it.
   RawClient() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-  explicit RawClient(unsigned short port) : RawClient() { connect(port); }
+  explicit RawClient(unsigned short port, const char* from = nullptr) : RawClient() { connect(port, from); }
   ~RawClient() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -36,7 +36,16 @@ class RawClient {
   RawClient& operator=(const RawClient&) = delete;
   RawClient(RawClient&& other) noexcept : fd_(other.fd_), pending_(std::move(other.pending_)) { other.fd_ = -1; }
 
-  bool connect(unsigned short port) {
+  // From `from`, another loopback address, when given: a client of its own
+  // to a server that counts its clients by address.
+  bool connect(unsigned short port, const char* from = nullptr) {
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+          ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return false;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -13,7 +13,7 @@
 #include "app/command_table.h"
 #include "app/setup_steps.h"
 #include "core/setup.h"
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 
 namespace nuvel::testkit {
 
@@ -42,7 +42,8 @@ std::filesystem::path test_temp_root() {
 // watch the store install one of their own after this.
 void use_test_credential_store() {
   static std::once_flag once;
-  std::call_once(once, [] { sync::use_credential_store(std::make_shared<sync::MemoryCredentialStore>()); });
+  std::call_once(once,
+                 [] { credentials::use_credential_store(std::make_shared<credentials::MemoryCredentialStore>()); });
 }
 
 }  // namespace
@@ -103,13 +104,14 @@ std::string Backend::err(const std::string& name, const Json& args) {
 }
 
 std::string Backend::poison_database() {
-  table_.add("fail_with_lock", Mode::Sync,
-             [](EstadoApp& s) -> Result<void> {
-               auto db = s.database.lock();
-               if (!db) return db.error();
-               throw std::runtime_error("fault");
-             },
-             in::state);
+  table_.add(
+      "fail_with_lock", Mode::Sync,
+      [](EstadoApp& s) -> Result<void> {
+        auto db = s.database.lock();
+        if (!db) return db.error();
+        throw std::runtime_error("fault");
+      },
+      in::state);
   return err("fail_with_lock");
 }
 

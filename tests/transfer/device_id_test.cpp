@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
-#include "testkit/testkit.h"
 #include "core/setup.h"
+#include "testkit/testkit.h"
 #include "transfer/device_id.h"
 
 using namespace nuvel;
@@ -51,7 +51,9 @@ TEST(DeviceId, UsableContentIsKeptAsWritten) {
       {"abc\r\n", "abc"},
       {"  \t0123456789ABCDEF0123456789ABCDEF\n", "0123456789ABCDEF0123456789ABCDEF"},  // never normalised
       {"mi-portatil_2", "mi-portatil_2"},
-      {"\xC2\xA0" "dev\xE3\x80\x80", "dev"},  // Unicode white space trims too
+      {"\xC2\xA0"
+       "dev\xE3\x80\x80",
+       "dev"},  // Unicode white space trims too
       {longest, longest},
   };
   for (const auto& c : cases) {

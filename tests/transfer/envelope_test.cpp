@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "core/base64.h"
-#include "transfer/document.h"
 #include "envelope.h"
+#include "transfer/document.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -97,10 +97,24 @@ TEST(Envelope, PrimitivesMatchPublishedVectors) {
               ad = unhex(a.at("associated"));
   unsigned char tag[32];
   auto u = [](std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); };
-  argon2_context ctx{tag, 32, u(pwd), static_cast<std::uint32_t>(pwd.size()), u(salt),
-                     static_cast<std::uint32_t>(salt.size()), u(secret), static_cast<std::uint32_t>(secret.size()),
-                     u(ad), static_cast<std::uint32_t>(ad.size()), a.at("passes"), a.at("memory_kib"), a.at("lanes"),
-                     a.at("lanes"), ARGON2_VERSION_13, nullptr, nullptr, ARGON2_DEFAULT_FLAGS};
+  argon2_context ctx{tag,
+                     32,
+                     u(pwd),
+                     static_cast<std::uint32_t>(pwd.size()),
+                     u(salt),
+                     static_cast<std::uint32_t>(salt.size()),
+                     u(secret),
+                     static_cast<std::uint32_t>(secret.size()),
+                     u(ad),
+                     static_cast<std::uint32_t>(ad.size()),
+                     a.at("passes"),
+                     a.at("memory_kib"),
+                     a.at("lanes"),
+                     a.at("lanes"),
+                     ARGON2_VERSION_13,
+                     nullptr,
+                     nullptr,
+                     ARGON2_DEFAULT_FLAGS};
   ASSERT_EQ(argon2_ctx(&ctx, Argon2_id), ARGON2_OK);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(tag), 32), unhex(a.at("tag")));
 }
@@ -192,8 +206,10 @@ TEST(Reader, EnvelopeErrorTexts) {
   const Json good = Json::parse(v.at("envelope").get<std::string>());
   auto with = [&](const char* member, const Json& value) {
     Json e = good;
-    if (value.is_discarded()) e.erase(member);
-    else e[member] = value;
+    if (value.is_discarded())
+      e.erase(member);
+    else
+      e[member] = value;
     return e.dump();
   };
   const Json missing(Json::value_t::discarded);

@@ -4,9 +4,9 @@
 
 #include <regex>
 
+#include "envelope.h"
 #include "testkit/testkit.h"
 #include "transfer/document.h"
-#include "envelope.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -34,9 +34,10 @@ TEST(Export, FreshDatabaseHasEveryMember) {
                                             "settings", "tasks", "tombstones", "tramos_trabajo", "version"}));
   EXPECT_EQ(document["app"], "Nuvel");
   EXPECT_EQ(document["version"], 3);
-  EXPECT_TRUE(std::regex_match(document["exported_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
-  for (const char* table : {"focus_sessions", "horarios", "journal", "routines", "tasks", "tombstones", "tramos_trabajo"})
+  EXPECT_TRUE(
+      std::regex_match(document["exported_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+  for (const char* table :
+       {"focus_sessions", "horarios", "journal", "routines", "tasks", "tombstones", "tramos_trabajo"})
     EXPECT_EQ(document[table], Json::array()) << table;
   ASSERT_FALSE(document["settings"].empty());
   EXPECT_EQ(document["settings"][0]["key"], "history_protection");
@@ -51,7 +52,9 @@ TEST(Export, RowsKeepTheirColumnsSortedAndTheTextForm) {
   testkit::Backend app;
   Database& db = app.db();
   ASSERT_TRUE(db.execute("INSERT INTO tasks (text) VALUES (?1)", "línea 1\nlínea \"2\" \\ / \t\x01 ✓ 😀").ok());
-  ASSERT_TRUE(db.execute("INSERT INTO horarios (nombre, dias) VALUES ('Trabajo', '{\"1\":{\"i\":\"09:00\",\"f\":\"17:00\"}}')").ok());
+  ASSERT_TRUE(
+      db.execute("INSERT INTO horarios (nombre, dias) VALUES ('Trabajo', '{\"1\":{\"i\":\"09:00\",\"f\":\"17:00\"}}')")
+          .ok());
   ASSERT_TRUE(db.execute("INSERT INTO journal (kind, text) VALUES ('nota', 'hola')").ok());
   ASSERT_TRUE(db.execute("DELETE FROM journal").ok());  // leaves a tombstone
   const std::string text = export_text(app);
@@ -102,7 +105,9 @@ TEST(Export, CellsByStorageClass) {
   EXPECT_TRUE(tasks[0]["zz_a"].is_number_float());
   EXPECT_TRUE(tasks[0]["zz_b"].is_number_integer());
   EXPECT_TRUE(tasks[0]["ambito"].is_null());  // BLOB
-  EXPECT_EQ(tasks[0]["primer_paso"], "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(tasks[0]["primer_paso"],
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_NE(text.find("\"zz_a\": 1.5e-7,\n      \"zz_b\": 1e16\n"), std::string::npos);
   EXPECT_TRUE(tasks[2]["zz_a"].is_null());  // infinities
   EXPECT_TRUE(tasks[2]["zz_b"].is_null());

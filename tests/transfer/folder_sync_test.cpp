@@ -4,13 +4,16 @@
 // crash while the own file is written, and the merge loop's failure rule.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 
@@ -43,7 +46,7 @@ Json sync_args(const fs::path& folder, const std::string& password, bool automat
 }
 
 Json sync_folder(testkit::Backend& app, const SharedFolder& shared, const std::string& password = "",
-          bool automatico = false) {
+                 bool automatico = false) {
   return app.ok("sincronizar_carpeta", sync_args(shared.path(), password, automatico));
 }
 
@@ -92,8 +95,14 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   testkit::Backend a, b, c;
   a.ok("add_task", {{"text", "escribir informe"}});
   a.ok("add_task", {{"text", "llamar"}});
-  b.ok("add_routine", {{"nombre", "correr"}, {"hora", "07:00"}, {"dias", "1010000"}, {"avisoMinAntes", 10},
-                       {"fecha", ""}, {"cadaMeses", 0}, {"cadaDias", 0}, {"soloHabiles", false}});
+  b.ok("add_routine", {{"nombre", "correr"},
+                       {"hora", "07:00"},
+                       {"dias", "1010000"},
+                       {"avisoMinAntes", 10},
+                       {"fecha", ""},
+                       {"cadaMeses", 0},
+                       {"cadaDias", 0},
+                       {"soloHabiles", false}});
   c.ok("add_note", {{"text", "buen día"}});
   std::int64_t earned = 0;
   earned += a.ok("award", {{"kind", "task"}, {"detail", "alta"}})["delta"].get<std::int64_t>();
@@ -105,7 +114,9 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   EXPECT_EQ(task_texts(c), (std::set<std::string>{"escribir informe", "llamar"}));
 
   // Each device changes what another one made, and earns more on its own.
-  b.ok("update_task", {{"id", task_id(b, "escribir informe")}, {"text", "escribir el informe"}, {"esfuerzo", "alta"},
+  b.ok("update_task", {{"id", task_id(b, "escribir informe")},
+                       {"text", "escribir el informe"},
+                       {"esfuerzo", "alta"},
                        {"duracionEst", 60}});
   // Change times have whole seconds: the edit comes a second after the copy it changes.
   ASSERT_TRUE(b.db()
@@ -135,9 +146,9 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
   // Each device's own file stays, nobody else's is touched.
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(shared.path())) files.insert(entry.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{own_sync_file_name(a.state().device_id),
-                                          own_sync_file_name(b.state().device_id),
-                                          own_sync_file_name(c.state().device_id)}));
+  EXPECT_EQ(files,
+            (std::set<std::string>{own_sync_file_name(a.state().device_id), own_sync_file_name(b.state().device_id),
+                                   own_sync_file_name(c.state().device_id)}));
 }
 
 TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
@@ -166,8 +177,7 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
             R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0})");
-  EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""),
-            std::string::npos);
+  EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 
 TEST(FolderSync, ClockAheadIsHeldBackInAutomaticModeOnly) {
@@ -207,6 +217,50 @@ TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParent) {
   EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), "File exists");
 }
 
+// A relative folder would be taken from wherever the program was started.
+TEST(FolderSync, OnlyAnAbsoluteFolderIsAccepted) {
+  testkit::Backend a;
+  testkit::TempDir elsewhere;
+  const fs::path started_in = fs::current_path();
+  fs::current_path(elsewhere.path());
+  for (const char* carpeta : {"NaN", "~", "CON", "", "compartida/sub", "./compartida"})
+    EXPECT_EQ(a.err("sincronizar_carpeta", {{"carpeta", carpeta}, {"password", ""}, {"automatico", true}}),
+              "Carpeta inválida (debe ser una ruta absoluta).")
+        << carpeta;
+  fs::current_path(started_in);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+// Only regular files are read, and a link is not followed: a FIFO named like
+// a sync file would otherwise hold the sync (and the database) for ever.
+TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {
+  SharedFolder shared;
+  testkit::Backend a, b, c;
+  b.ok("add_task", {{"text", "de B"}});
+  sync_folder(b, shared);
+  c.ok("add_task", {{"text", "por enlace"}});
+  const fs::path outside = shared.parent() / "fuera.nuvel_bk";
+  std::ofstream(outside) << c.ok("export_data").get<std::string>();
+  fs::create_symlink(outside, shared.path() / "nuvel-sync-enlace.nuvel_bk");
+  const fs::path fifo = shared.path() / "nuvel-sync-fifo.nuvel_bk";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(shared.path() / "nuvel-sync-carpeta.nuvel_bk");
+
+  auto synced = std::async(std::launch::async,
+                           [&] { return a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)); });
+  if (synced.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let a reader stuck on the FIFO go, so the test can end.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    synced.wait();
+    FAIL() << "the sync waited on the FIFO";
+  }
+  const Answer answer = synced.get();
+  ASSERT_TRUE(answer.ok) << answer.json;
+  EXPECT_EQ(parse_json(answer.json).value()["tareas"], 1);
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"de B"});
+}
+
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {
   const std::string own = "nuvel-sync-aaa.nuvel_bk";
   const std::vector<std::pair<std::string, bool>> cases = {
@@ -243,8 +297,10 @@ TEST(FolderSync, ACrashWhileWritingLeavesThePreviousFile) {
       const rlimit limit{before.size() + 1024, before.size() + 1024};
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-      const Answer answer = a.call("sincronizar_carpeta", sync_args(shared.path(), "", false));
-      _exit(!answer.ok && answer.json == "\"File too large\"" ? 0 : 1);
+      // The body itself: the command runs on the runtime's threads, which a
+      // forked child does not have.
+      const auto answer = sincronizar_carpeta(a.state(), shared.path().string(), "", false);
+      _exit(!answer && answer.error().text() == "File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -272,9 +328,9 @@ TEST(SyncFileMerge, FirstFailureEndsTheCallAndEarlierMergesStay) {
     task.update(extra);
     return Json{{"tasks", {task}}, {"version", 3}}.dump();
   };
-  const std::vector<std::string> texts = {
-      "not a document", doc("uno", Json::object()),
-      doc("uno", {{"updated_at", "2026-01-02 00:00:00"}, {"columna_nueva", 1}}), doc("tres", Json::object())};
+  const std::vector<std::string> texts = {"not a document", doc("uno", Json::object()),
+                                          doc("uno", {{"updated_at", "2026-01-02 00:00:00"}, {"columna_nueva", 1}}),
+                                          doc("tres", Json::object())};
   auto r = merge_sync_file(a.db(), texts, "", a.state().backups_dir, false);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().text().find("columna_nueva"), std::string::npos) << r.error().text();

@@ -8,7 +8,7 @@
 
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
-#include "transfer/import.h"
+#include "transfer/commands.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -80,7 +80,9 @@ TEST(ImportData, MergingNeedsAVersionAboveTwo) {
         << version.dump();
   }
   EXPECT_EQ(transfer::testing::dump_database(app.db()), before);
-  EXPECT_EQ(app.ok("import_data", {{"json", doc_with_task(9223372036854775807LL).dump()}, {"modo", "fusionar"}})["tareas"], 1);
+  EXPECT_EQ(
+      app.ok("import_data", {{"json", doc_with_task(9223372036854775807LL).dump()}, {"modo", "fusionar"}})["tareas"],
+      1);
   // Replacing takes any version.
   EXPECT_EQ(app.ok("import_data", {{"json", doc_with_task(1).dump()}, {"modo", "reemplazar"}})["tareas"], 1);
 }
@@ -104,27 +106,29 @@ TEST(ImportData, ReaderErrorsComeFirstAndChangeNothing) {
   // A document error wins over a poisoned lock, and so does the version check.
   app.poison_database();
   EXPECT_EQ(app.err("import_data", {{"json", "[]"}}), "El archivo no parece un respaldo de Nuvel.");
-  EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(2).dump()}, {"modo", "fusionar"}}), "RESPALDO_SIN_IDENTIDAD");
+  EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(2).dump()}, {"modo", "fusionar"}}),
+            "RESPALDO_SIN_IDENTIDAD");
   EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(3).dump()}}), "poisoned lock: another task failed inside");
 }
 
 TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {
   testkit::Backend source;
   Database& db = source.db();
-  ASSERT_TRUE(db.execute_batch(
-                    "INSERT INTO tasks (text, prioridad, actual_min) VALUES ('uno ✓ \"citado\"\n', 2, 9223372036854775807),"
-                    "('dos', -1, NULL);"
-                    "DELETE FROM tasks WHERE text = 'dos';"
-                    "INSERT INTO tasks (text) VALUES ('tres');"
-                    "INSERT INTO routines (nombre, hora, fecha) VALUES ('r', '08:00', '2024-05-01');"
-                    "INSERT INTO horarios (nombre, dias) VALUES ('h', '{\"1\":{\"i\":\"09:00\",\"f\":\"17:00\"}}');"
-                    "INSERT INTO journal (kind, text, ambito) VALUES ('animo', '😀', 'h');"
-                    "INSERT INTO focus_sessions (task_id, minutes) VALUES (1, 25), (77, 5);"
-                    "INSERT INTO tramos_trabajo (task_id, minutes) VALUES (3, 12);"
-                    "INSERT INTO settings (key, value) VALUES ('gam_xp', '{\"dev\":12}'), ('sync_carpeta', '/x'),"
-                    "('real', 2.5) ON CONFLICT(key) DO UPDATE SET value = excluded.value;"
-                    "INSERT INTO hitos (kind, ref) VALUES ('k', 'r');")
-                  .ok());
+  ASSERT_TRUE(
+      db.execute_batch(
+            "INSERT INTO tasks (text, prioridad, actual_min) VALUES ('uno ✓ \"citado\"\n', 2, 9223372036854775807),"
+            "('dos', -1, NULL);"
+            "DELETE FROM tasks WHERE text = 'dos';"
+            "INSERT INTO tasks (text) VALUES ('tres');"
+            "INSERT INTO routines (nombre, hora, fecha) VALUES ('r', '08:00', '2024-05-01');"
+            "INSERT INTO horarios (nombre, dias) VALUES ('h', '{\"1\":{\"i\":\"09:00\",\"f\":\"17:00\"}}');"
+            "INSERT INTO journal (kind, text, ambito) VALUES ('animo', '😀', 'h');"
+            "INSERT INTO focus_sessions (task_id, minutes) VALUES (1, 25), (77, 5);"
+            "INSERT INTO tramos_trabajo (task_id, minutes) VALUES (3, 12);"
+            "INSERT INTO settings (key, value) VALUES ('gam_xp', '{\"dev\":12}'), ('sync_carpeta', '/x'),"
+            "('real', 2.5) ON CONFLICT(key) DO UPDATE SET value = excluded.value;"
+            "INSERT INTO hitos (kind, ref) VALUES ('k', 'r');")
+          .ok());
   ASSERT_TRUE(db.execute("UPDATE tasks SET duracion_est = ?1 WHERE text = 'tres'", 2.0).ok());
   const std::string first = source.ok("export_data").get<std::string>();
 

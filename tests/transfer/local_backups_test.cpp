@@ -3,10 +3,11 @@
 // and the copy that a replacing import keeps first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
-#include "sync/credentials.h"
+#include "credentials/memory_store.h"
 #include "testkit/testkit.h"
 #include "transfer/local_backups.h"
 
@@ -18,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put_file(const fs::path& file, const std::string& text = "{}") {
-  std::ofstream(file, std::ios::binary) << text;
-}
+void put_file(const fs::path& file, const std::string& text = "{}") { std::ofstream(file, std::ios::binary) << text; }
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
@@ -52,13 +51,13 @@ std::set<std::string> task_texts(testkit::Backend& app) {
 class LocalBackups : public ::testing::Test {
  protected:
   void SetUp() override {
-    sync::use_credential_store(store);
+    credentials::use_credential_store(store);
     fs::remove_all(folder());
   }
-  void TearDown() override { sync::use_credential_store(nullptr); }
+  void TearDown() override { credentials::use_credential_store(nullptr); }
   fs::path folder() { return app.state().backups_dir; }
 
-  std::shared_ptr<sync::MemoryCredentialStore> store = std::make_shared<sync::MemoryCredentialStore>();
+  std::shared_ptr<credentials::MemoryCredentialStore> store = std::make_shared<credentials::MemoryCredentialStore>();
   testkit::Backend app;
 };
 
@@ -78,7 +77,9 @@ TEST(BackupNames, ParseOnlyTheWrittenForm) {
       {"nuvel-respaldo-2026031-0815020-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-2026031a-081502-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-20260310-081502xdiario.nuvel_bk", std::nullopt, ""},
-      {"nuvel-respaldo-20260310\xC3\xA9" "081502-diario.nuvel_bk", std::nullopt, ""},
+      {"nuvel-respaldo-20260310\xC3\xA9"
+       "081502-diario.nuvel_bk",
+       std::nullopt, ""},
       {"nuvel-respaldo-20260310-081502-diario.json", std::nullopt, ""},
       {"Nuvel-respaldo-20260310-081502-diario.nuvel_bk", std::nullopt, ""},
       {"nuvel-respaldo-zzz.txt", std::nullopt, ""},
@@ -97,10 +98,10 @@ TEST_F(LocalBackups, ListIsNewestFirstAndHoldsOnlyBackupNames) {
   EXPECT_EQ(app.ok("listar_respaldos_locales"), Json::array());  // no folder yet
 
   fs::create_directories(folder());
-  for (const char* name : {"nuvel-respaldo-20260102-090000-diario.nuvel_bk",
-                           "nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",
-                           "nuvel-respaldo-20260101-235959-diario.nuvel_bk", "nuvel-respaldo-zzz.txt",
-                           "nuvel-respaldo-20260103-000000-.nuvel_bk", "nuvel-sync-abc.nuvel_bk"})
+  for (const char* name :
+       {"nuvel-respaldo-20260102-090000-diario.nuvel_bk", "nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",
+        "nuvel-respaldo-20260101-235959-diario.nuvel_bk", "nuvel-respaldo-zzz.txt",
+        "nuvel-respaldo-20260103-000000-.nuvel_bk", "nuvel-sync-abc.nuvel_bk"})
     put_file(folder() / name);
   EXPECT_EQ(app.call("listar_respaldos_locales").json,
             R"([{"archivo":"nuvel-respaldo-20260102-090000-pre-fusion.nuvel_bk",)"
@@ -143,6 +144,40 @@ TEST_F(LocalBackups, KeepsTheFiveNewestOfTheLabelWritten) {
   for (const std::string& name : names_in(folder())) EXPECT_NE(name[0], '.') << name;
 }
 
+// A clock that once ran ahead leaves backups named after a later date.
+TEST_F(LocalBackups, TheBackupJustWrittenIsNeverPruned) {
+  fs::create_directories(folder());
+  for (int day = 1; day <= 5; ++day)
+    put_file(folder() / backup_name("2099010" + std::to_string(day) + "-080000", "diario"));
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto diario = labelled(folder(), kLabelDiario);
+  EXPECT_EQ(diario.size(), 5u);
+  EXPECT_FALSE(diario.count(backup_name("20990101-080000", "diario")));
+  const auto written = std::count_if(diario.begin(), diario.end(),
+                                     [](const std::string& name) { return name.rfind("nuvel-respaldo-2099", 0) != 0; });
+  EXPECT_EQ(written, 1);
+}
+
+// A write killed half-way leaves its hidden temporary file; the next write
+// clears ours away, and nothing else.
+TEST_F(LocalBackups, AWriteClearsTheTemporaryFilesThatAKilledOneLeft) {
+  fs::create_directories(folder());
+  const std::vector<std::string> stale = {".nuvel-respaldo-20260101-080000-diario.nuvel_bk.4242-0.tmp",
+                                          ".nuvel-respaldo-20260102-080000-pre-fusion.nuvel_bk.17-3.tmp"};
+  const std::vector<std::string> others = {".nuvel-respaldo-notas.txt", ".otro.nuvel_bk.1-0.tmp",
+                                           "nuvel-respaldo-20260101-080000-x.nuvel_bk.1-0.tmp",
+                                           ".nuvel-sync-a.nuvel_bk.1-0.tmp"};
+  for (const auto& name : stale) put_file(folder() / name);
+  for (const auto& name : others) put_file(folder() / name);
+  fs::create_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp");
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  const auto names = names_in(folder());
+  for (const auto& name : stale) EXPECT_FALSE(names.count(name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(names.count(name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp"));
+  EXPECT_EQ(labelled(folder(), kLabelDiario).size(), 1u);
+}
+
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   struct Case {
     std::optional<std::string> stored;  // nothing: no password stored
@@ -152,13 +187,15 @@ TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   for (const Case& c : {Case{std::nullopt, false, false}, Case{"", false, false}, Case{"clave", true, false},
                         Case{"clave", false, true}}) {
     fs::remove_all(folder());
-    if (c.stored) app.ok("guardar_password_backup", {{"password", *c.stored}});
-    else app.ok("borrar_password_backup");
-    auto failing = std::make_shared<sync::MemoryCredentialStore>();
+    if (c.stored)
+      app.ok("guardar_password_backup", {{"password", *c.stored}});
+    else
+      app.ok("borrar_password_backup");
+    auto failing = std::make_shared<credentials::MemoryCredentialStore>();
     failing->fail_with("el llavero no responde");
-    if (c.store_fails) sync::use_credential_store(failing);
+    if (c.store_fails) credentials::use_credential_store(failing);
     const auto written = write_backup_file(app.db(), folder(), kLabelDiario);
-    if (c.store_fails) sync::use_credential_store(store);
+    if (c.store_fails) credentials::use_credential_store(store);
     ASSERT_TRUE(written.ok());
     const auto names = names_in(folder());
     ASSERT_EQ(names.size(), 1u);
@@ -174,8 +211,7 @@ TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}}), "SE_REQUIERE_CONTRASEÑA");
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", nullptr}}),
             "SE_REQUIERE_CONTRASEÑA");
-  EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "otra"}}),
-            "CONTRASEÑA_INCORRECTA");
+  EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "otra"}}), "CONTRASEÑA_INCORRECTA");
   EXPECT_EQ(task_texts(app), std::set<std::string>{"después"});
 
   const Json r = app.ok("restaurar_respaldo_local", {{"archivo", archivo}, {"password", "clave"}});

@@ -52,17 +52,31 @@ class Fuzzer {
   }
 
   std::string text() {
-    static const std::vector<std::string> texts = {
-        "", "x", "gam_xp", "gam_logros", "gam_streak", "sync_carpeta", "tasks", "settings", "focus_sessions",
-        "'); DROP TABLE tasks; --", "\"", "ñ ✓ 😀", "{\"a\":1}", "12", "-3", "legacy", std::string("nul\0byte", 8)};
+    static const std::vector<std::string> texts = {"",
+                                                   "x",
+                                                   "gam_xp",
+                                                   "gam_logros",
+                                                   "gam_streak",
+                                                   "sync_carpeta",
+                                                   "tasks",
+                                                   "settings",
+                                                   "focus_sessions",
+                                                   "'); DROP TABLE tasks; --",
+                                                   "\"",
+                                                   "ñ ✓ 😀",
+                                                   "{\"a\":1}",
+                                                   "12",
+                                                   "-3",
+                                                   "legacy",
+                                                   std::string("nul\0byte", 8)};
     return texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))];
   }
 
   std::string key() {
     static const std::vector<std::string> keys = {
-        "id",     "uuid",   "text",    "updated_at", "key",   "value",       "kind",        "nombre",
-        "hora",   "minutes", "task_id", "task_uuid", "tabla", "borrado_at",  "rowid",       "oid",
-        "_rowid_", "ROWID", "text\"",  "\"",         "",      "a\"b\"\"c",   "done = 1 --", "created"};
+        "id",      "uuid",    "text",    "updated_at", "key",   "value",      "kind",        "nombre",
+        "hora",    "minutes", "task_id", "task_uuid",  "tabla", "borrado_at", "rowid",       "oid",
+        "_rowid_", "ROWID",   "text\"",  "\"",         "",      "a\"b\"\"c",  "done = 1 --", "created"};
     return keys[static_cast<std::size_t>(pick(static_cast<int>(keys.size())))];
   }
 
@@ -78,8 +92,9 @@ class Fuzzer {
   Json valid_looking(const Json&) { return pick(2) ? Json(text()) : Json(pick(5)); }
 
   Json document() {
-    static const std::vector<const char*> tables = {"tasks", "routines", "horarios", "journal", "settings",
-                                                    "focus_sessions", "tramos_trabajo", "tombstones", "version"};
+    static const std::vector<const char*> tables = {"tasks",          "routines",   "horarios",
+                                                    "journal",        "settings",   "focus_sessions",
+                                                    "tramos_trabajo", "tombstones", "version"};
     Json doc = Json::object();
     for (const char* table : tables) {
       if (pick(3) == 0) continue;

@@ -81,7 +81,8 @@ class World {
       // The schema seeds this row at the moment the database is made; pinned,
       // so two devices made a second apart do not differ by it.
       EXPECT_TRUE(db.execute_batch("UPDATE settings SET updated_at = '2024-01-01 00:00:00' WHERE key = "
-                                   "'history_protection'").ok());
+                                   "'history_protection'")
+                      .ok());
       EXPECT_TRUE(db.execute("INSERT INTO settings (key, value, updated_at) VALUES ('sync_carpeta', ?1, ?2)",
                              "/folder/" + devices_.back()->id, clock_.next())
                       .ok());
@@ -101,51 +102,64 @@ class World {
     Database& db = *d.db;
     const std::string t = clock_.next();
     const int what = pick(12);
-    auto existing = [&](const char* table) { return column_texts(db, std::string("SELECT uuid FROM ") + table + " ORDER BY uuid"); };
+    auto existing = [&](const char* table) {
+      return column_texts(db, std::string("SELECT uuid FROM ") + table + " ORDER BY uuid");
+    };
     auto note = [&](const std::string& table, const std::string& identity, bool deletion) {
       history_[table + "/" + identity].push_back({t, deletion});
     };
     if (what <= 2) {
       const std::string uuid = "t-" + d.id + "-" + std::to_string(d.made++);
-      EXPECT_TRUE(db.execute("INSERT INTO tasks (text, uuid, updated_at) VALUES (?1, ?2, ?3)", "task " + uuid, uuid, t).ok());
+      EXPECT_TRUE(
+          db.execute("INSERT INTO tasks (text, uuid, updated_at) VALUES (?1, ?2, ?3)", "task " + uuid, uuid, t).ok());
       note("tasks", uuid, false);
     } else if (what <= 4) {
       const auto uuids = existing("tasks");
       if (uuids.empty()) return;
       const std::string& uuid = uuids[static_cast<std::size_t>(pick(static_cast<int>(uuids.size())))];
       EXPECT_TRUE(db.execute("UPDATE tasks SET text = ?1, done = ?2, updated_at = ?3 WHERE uuid = ?4",
-                             "edited by " + d.id + " at " + t, pick(2), t, uuid).ok());
+                             "edited by " + d.id + " at " + t, pick(2), t, uuid)
+                      .ok());
       note("tasks", uuid, false);
     } else if (what == 5) {
       const auto uuids = existing("tasks");
       if (uuids.empty()) return;
       const std::string& uuid = uuids[static_cast<std::size_t>(pick(static_cast<int>(uuids.size())))];
       EXPECT_TRUE(db.execute("DELETE FROM tasks WHERE uuid = ?1", uuid).ok());
-      EXPECT_TRUE(db.execute("UPDATE tombstones SET borrado_at = ?1 WHERE tabla = 'tasks' AND uuid = ?2", t, uuid).ok());
+      EXPECT_TRUE(
+          db.execute("UPDATE tombstones SET borrado_at = ?1 WHERE tabla = 'tasks' AND uuid = ?2", t, uuid).ok());
       note("tasks", uuid, true);
     } else if (what == 6) {
       const auto uuids = existing("tasks");
-      const std::int64_t task_id = uuids.empty() ? 12345 : *testkit::query_value(db, "SELECT id FROM tasks WHERE uuid = '" +
-                                                                                  uuids[static_cast<std::size_t>(pick(static_cast<int>(uuids.size())))] + "'").get_ptr<const std::int64_t*>();
+      const std::int64_t task_id =
+          uuids.empty() ? 12345
+                        : *testkit::query_value(
+                               db, "SELECT id FROM tasks WHERE uuid = '" +
+                                       uuids[static_cast<std::size_t>(pick(static_cast<int>(uuids.size())))] + "'")
+                               .get_ptr<const std::int64_t*>();
       const char* table = pick(2) ? "focus_sessions" : "tramos_trabajo";
-      EXPECT_TRUE(db.execute(std::string("INSERT INTO ") + table + " (task_id, minutes, uuid) VALUES (?1, ?2, ?3)", task_id,
-                             1 + pick(60), "s-" + d.id + "-" + std::to_string(d.made++)).ok());
+      EXPECT_TRUE(db.execute(std::string("INSERT INTO ") + table + " (task_id, minutes, uuid) VALUES (?1, ?2, ?3)",
+                             task_id, 1 + pick(60), "s-" + d.id + "-" + std::to_string(d.made++))
+                      .ok());
     } else if (what == 7) {
       const std::string uuid = "j-" + d.id + "-" + std::to_string(d.made++);
-      EXPECT_TRUE(db.execute("INSERT INTO journal (kind, text, uuid, updated_at) VALUES ('nota', ?1, ?2, ?3)", "note " + uuid,
-                             uuid, t).ok());
+      EXPECT_TRUE(db.execute("INSERT INTO journal (kind, text, uuid, updated_at) VALUES ('nota', ?1, ?2, ?3)",
+                             "note " + uuid, uuid, t)
+                      .ok());
       note("journal", uuid, false);
     } else if (what == 8) {
       const std::string key = std::string("pref_") + static_cast<char>('a' + pick(3));
       EXPECT_TRUE(db.execute("INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT(key) DO "
                              "UPDATE SET value = ?2, updated_at = ?3",
-                             key, d.id + "@" + t, t).ok());
+                             key, d.id + "@" + t, t)
+                      .ok());
       note("settings", key, false);
     } else if (what == 9) {
       const std::string key = std::string("pref_") + static_cast<char>('a' + pick(3));
       EXPECT_TRUE(db.execute("DELETE FROM settings WHERE key = ?1", key).ok());
       if (db.changes() == 0) return;
-      EXPECT_TRUE(db.execute("UPDATE tombstones SET borrado_at = ?1 WHERE tabla = 'settings' AND uuid = ?2", t, key).ok());
+      EXPECT_TRUE(
+          db.execute("UPDATE tombstones SET borrado_at = ?1 WHERE tabla = 'settings' AND uuid = ?2", t, key).ok());
       note("settings", key, true);
     } else if (what == 10) {
       gamification::add_to_counter_map(db, d.id, "gam_xp", 1 + pick(20));
@@ -154,10 +168,12 @@ class World {
       const auto held = read_text(db, "gam_logros");
       EXPECT_TRUE(db.execute("INSERT INTO settings (key, value) VALUES ('gam_logros', ?1) ON CONFLICT(key) DO UPDATE "
                              "SET value = ?1",
-                             (held.empty() ? "" : held + ",") + "logro_" + std::to_string(pick(8))).ok());
+                             (held.empty() ? "" : held + ",") + "logro_" + std::to_string(pick(8)))
+                      .ok());
       EXPECT_TRUE(db.execute("INSERT INTO settings (key, value) VALUES ('gam_streak', ?1) ON CONFLICT(key) DO UPDATE "
                              "SET value = ?1",
-                             std::to_string(pick(30))).ok());
+                             std::to_string(pick(30)))
+                      .ok());
     }
   }
 
@@ -335,8 +351,9 @@ TEST(MergeProperties, DevicesConvergeAndKeepTheirPromises) {
         const auto slash = row.find('/');
         const std::string table = row.substr(0, slash);
         const std::string identity = row.substr(slash + 1);
-        const Json present = testkit::query_value(
-            db, "SELECT count(*) FROM " + table + " WHERE " + (table == "settings" ? "key" : "uuid") + " = '" + identity + "'");
+        const Json present =
+            testkit::query_value(db, "SELECT count(*) FROM " + table + " WHERE " +
+                                         (table == "settings" ? "key" : "uuid") + " = '" + identity + "'");
         if (events.back().deletion) {
           EXPECT_EQ(present, 0) << row << " came back on " << w.device(i).id;
         }

@@ -5,12 +5,12 @@
 
 #include <optional>
 
-#include "core/answer.h"
-#include "testkit/testkit.h"
-#include "transfer/merge.h"
 #include "clock_check.h"
+#include "core/answer.h"
 #include "merge_test_util.h"
 #include "row_insert.h"
+#include "testkit/testkit.h"
+#include "transfer/merge.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -53,13 +53,11 @@ TEST(RowMerge, NewerWinsEqualKeepsOlderLoses) {
        "('mine', 'u-older', '2024-05-01 10:00:00'), ('same', 'u-equal', '2024-05-01 10:00:00'),"
        "('nul', 'u-null', NULL)");
   exec(*db, "UPDATE tasks SET updated_at = NULL WHERE uuid = 'u-null'");
-  const Json doc = {{"tasks",
-                     {task("u-new", "absent here", "2024-01-01 00:00:00"),
-                      task("u-newer", "theirs", "2024-05-01 10:00:01"),
-                      task("u-older", "theirs", "2024-05-01 09:59:59"),
-                      task("u-equal", "theirs", "2024-05-01 10:00:00"),
-                      task("u-null", "theirs", "2000-01-01 00:00:00"),
-                      task("u-untimed", "no time", nullptr)}}};
+  const Json doc = {
+      {"tasks",
+       {task("u-new", "absent here", "2024-01-01 00:00:00"), task("u-newer", "theirs", "2024-05-01 10:00:01"),
+        task("u-older", "theirs", "2024-05-01 09:59:59"), task("u-equal", "theirs", "2024-05-01 10:00:00"),
+        task("u-null", "theirs", "2000-01-01 00:00:00"), task("u-untimed", "no time", nullptr)}}};
   const auto r = merge_ok(*db, doc);
   EXPECT_EQ(r.tareas, 4u);
   EXPECT_EQ(r.total, 4u);
@@ -81,10 +79,10 @@ TEST(RowMerge, NewerWinsEqualKeepsOlderLoses) {
 TEST(RowMerge, SkipsWhatIsNoRowWithoutAWord) {
   auto db = fresh_db();
   const std::string before = dump_database(*db);
-  const Json doc = {{"tasks", {1, "x", Json::array(), nullptr, Json::object(), {{"uuid", 5}, {"text", "n"}},
-                               {{"text", "no uuid"}}}},
-                    {"routines", "not an array"},
-                    {"journal", 42}};
+  const Json doc = {
+      {"tasks", {1, "x", Json::array(), nullptr, Json::object(), {{"uuid", 5}, {"text", "n"}}, {{"text", "no uuid"}}}},
+      {"routines", "not an array"},
+      {"journal", 42}};
   const auto r = merge_ok(*db, doc);
   EXPECT_EQ(r.total, 0u);
   EXPECT_EQ(dump_database(*db), before);
@@ -101,8 +99,9 @@ TEST(RowMerge, TwoRowsOfOneIdentityApplyInOrder) {
 
 TEST(RowMerge, TombstoneHoldsUntilAStrictlyLaterChange) {
   auto db = fresh_db();
-  exec(*db, "INSERT INTO tombstones VALUES ('tasks', 'gone', '2024-05-01 10:00:00'),"
-            "('tasks', 'back', '2024-05-01 10:00:00')");
+  exec(*db,
+       "INSERT INTO tombstones VALUES ('tasks', 'gone', '2024-05-01 10:00:00'),"
+       "('tasks', 'back', '2024-05-01 10:00:00')");
   const auto r = merge_ok(*db, {{"tasks",
                                  {task("gone", "tie", "2024-05-01 10:00:00"), task("gone", "untimed", nullptr),
                                   task("back", "later", "2024-05-01 10:00:01")}}});
@@ -121,10 +120,12 @@ TEST(RowMerge, TombstoneHoldsUntilAStrictlyLaterChange) {
 
 TEST(RowMerge, SessionsAreOnlyEverAdded) {
   auto db = fresh_db();
-  exec(*db, "INSERT INTO focus_sessions (task_id, minutes, uuid, task_uuid) VALUES (1, 25, 's-here', 't');"
-            "INSERT INTO tombstones VALUES ('tramos_trabajo', 's-dead', '2024-01-01 00:00:00')");
-  const Json doc = {{"focus_sessions", {{{"uuid", "s-here"}, {"task_id", 1}, {"minutes", 99}, {"task_uuid", "t"}},
-                                        {{"uuid", "s-new"}, {"task_id", 1}, {"minutes", 5}, {"task_uuid", "t"}}}},
+  exec(*db,
+       "INSERT INTO focus_sessions (task_id, minutes, uuid, task_uuid) VALUES (1, 25, 's-here', 't');"
+       "INSERT INTO tombstones VALUES ('tramos_trabajo', 's-dead', '2024-01-01 00:00:00')");
+  const Json doc = {{"focus_sessions",
+                     {{{"uuid", "s-here"}, {"task_id", 1}, {"minutes", 99}, {"task_uuid", "t"}},
+                      {{"uuid", "s-new"}, {"task_id", 1}, {"minutes", 5}, {"task_uuid", "t"}}}},
                     {"tramos_trabajo",
                      {{{"uuid", "s-dead"}, {"task_id", 1}, {"minutes", 5}, {"updated_at", "2030-01-01 00:00:00"}}}}};
   const auto r = merge_ok(*db, doc);
@@ -135,18 +136,20 @@ TEST(RowMerge, SessionsAreOnlyEverAdded) {
 
 TEST(RowMerge, LocalOnlySettingsStayLocal) {
   auto db = fresh_db();
-  exec(*db, "INSERT INTO settings (key, value, updated_at) VALUES ('sync_carpeta', '/mine', '2024-01-01 00:00:00'),"
-            "('sync_webdav_huella', 'AA', '2024-01-01 00:00:00'), ('sesion_vuro_activa', '', '2024-01-01 00:00:00')");
+  exec(*db,
+       "INSERT INTO settings (key, value, updated_at) VALUES ('sync_carpeta', '/mine', '2024-01-01 00:00:00'),"
+       "('sync_webdav_huella', 'AA', '2024-01-01 00:00:00'), ('sesion_vuro_activa', '', '2024-01-01 00:00:00')");
   const Json later = "2030-01-01 00:00:00";
-  const Json doc = {{"settings",
-                     {{{"key", "sync_carpeta"}, {"value", "/theirs"}, {"updated_at", later}},
-                      {{"key", "respaldo_local_ultimo_dia"}, {"value", "2030-01-01"}, {"updated_at", later}},
-                      {{"key", "sync_webdav_huella"}, {"value", "BB"}, {"updated_at", later}},
-                      {{"key", "sesion_vuro_activa"}, {"value", R"({"taskId":7,"end":1,"paused":false})"}, {"updated_at", later}},
-                      {{"key", "gam_xp_v2"}, {"value", "1"}, {"updated_at", later}}}},
-                    {"tombstones",
-                     {{{"tabla", "settings"}, {"uuid", "sync_carpeta"}, {"borrado_at", later}},
-                      {{"tabla", "settings"}, {"uuid", "sync_webdav_huella"}, {"borrado_at", later}}}}};
+  const Json doc = {
+      {"settings",
+       {{{"key", "sync_carpeta"}, {"value", "/theirs"}, {"updated_at", later}},
+        {{"key", "respaldo_local_ultimo_dia"}, {"value", "2030-01-01"}, {"updated_at", later}},
+        {{"key", "sync_webdav_huella"}, {"value", "BB"}, {"updated_at", later}},
+        {{"key", "sesion_vuro_activa"}, {"value", R"({"taskId":7,"end":1,"paused":false})"}, {"updated_at", later}},
+        {{"key", "gam_xp_v2"}, {"value", "1"}, {"updated_at", later}}}},
+      {"tombstones",
+       {{{"tabla", "settings"}, {"uuid", "sync_carpeta"}, {"borrado_at", later}},
+        {{"tabla", "settings"}, {"uuid", "sync_webdav_huella"}, {"borrado_at", later}}}}};
   const auto r = merge_ok(*db, doc);
   EXPECT_EQ(r.ajustes, 1u);
   EXPECT_EQ(r.borradas, 0u);
@@ -219,8 +222,9 @@ TEST(Tombstones, DeleteUnlessTheRowChangedAfter) {
   EXPECT_EQ(q(*db, "SELECT count(*) FROM hitos"), 1);
   // Deletions are recorded at their own time, not the moment of the merge,
   // also when the row survived them.
-  EXPECT_EQ(q(*db, "SELECT group_concat(uuid || '@' || borrado_at, ' ') FROM "
-                   "(SELECT * FROM tombstones ORDER BY uuid)"),
+  EXPECT_EQ(q(*db,
+              "SELECT group_concat(uuid || '@' || borrado_at, ' ') FROM "
+              "(SELECT * FROM tombstones ORDER BY uuid)"),
             "absent@2024-05-01 10:00:00 keep@2024-05-01 10:00:00 odd@2024-05-01 10:00:00 sess@ "
             "tie@2024-05-01 10:00:00");
 }
@@ -239,10 +243,9 @@ TEST(Tombstones, ALaterDeletionIsNeverUndoneByAnOlderOne) {
 TEST(Tombstones, GamificationKeysAreDeletedLikeAnySetting) {
   auto db = fresh_db();
   exec(*db, "INSERT INTO settings (key, value, updated_at) VALUES ('gam_xp', '{\"A\":50}', '2024-01-01 00:00:00')");
-  const auto r = merge_ok(*db, {{"tombstones", {{{"tabla", "settings"}, {"uuid", "gam_xp"},
-                                                 {"borrado_at", "2024-02-01 00:00:00"}}}},
-                                {"settings", {{{"key", "gam_xp"}, {"value", "{\"B\":3}"},
-                                               {"updated_at", "2024-03-01 00:00:00"}}}}});
+  const auto r = merge_ok(
+      *db, {{"tombstones", {{{"tabla", "settings"}, {"uuid", "gam_xp"}, {"borrado_at", "2024-02-01 00:00:00"}}}},
+            {"settings", {{{"key", "gam_xp"}, {"value", "{\"B\":3}"}, {"updated_at", "2024-03-01 00:00:00"}}}}});
   EXPECT_EQ(r.borradas, 1u);
   EXPECT_EQ(r.ajustes, 1u);
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'gam_xp'"), "{\"B\":3}");
@@ -285,14 +288,13 @@ TEST(Replace, RefillsEverythingFromTheDocument) {
        "INSERT INTO settings (key, value) VALUES ('sync_carpeta', '/mine');"
        "INSERT INTO hitos (kind, ref) VALUES ('k', 'r');"
        "INSERT INTO tombstones VALUES ('tasks', 'old', '2020-01-01 00:00:00')");
-  const Json doc = {
-      {"tasks",
-       {{{"id", 7}, {"text", "seven"}, {"uuid", nullptr}},
-        {{"id", 8}, {"text", "eight"}, {"uuid", "u-8"}},
-        {{"text", "no id"}, {"uuid", ""}}}},
-      {"focus_sessions", {{{"id", 3}, {"task_id", 7}, {"minutes", 25}}}},
-      {"settings", {{{"key", "sync_webdav_url"}, {"value", "https://x/"}}}},
-      {"tombstones", {{{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "2024-01-01 00:00:00"}}}}};
+  const Json doc = {{"tasks",
+                     {{{"id", 7}, {"text", "seven"}, {"uuid", nullptr}},
+                      {{"id", 8}, {"text", "eight"}, {"uuid", "u-8"}},
+                      {{"text", "no id"}, {"uuid", ""}}}},
+                    {"focus_sessions", {{{"id", 3}, {"task_id", 7}, {"minutes", 25}}}},
+                    {"settings", {{{"key", "sync_webdav_url"}, {"value", "https://x/"}}}},
+                    {"tombstones", {{{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "2024-01-01 00:00:00"}}}}};
   const auto r = merge_ok(*db, doc, false);
   EXPECT_EQ(answer_json(r),
             "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
@@ -309,8 +311,9 @@ TEST(Replace, RefillsEverythingFromTheDocument) {
 
   const auto empty = merge_ok(*db, Json::object(), false);
   EXPECT_EQ(empty.total, 0u);
-  EXPECT_EQ(q(*db, "SELECT (SELECT count(*) FROM tasks) + (SELECT count(*) FROM settings) + "
-                   "(SELECT count(*) FROM tombstones) + (SELECT count(*) FROM focus_sessions)"),
+  EXPECT_EQ(q(*db,
+              "SELECT (SELECT count(*) FROM tasks) + (SELECT count(*) FROM settings) + "
+              "(SELECT count(*) FROM tombstones) + (SELECT count(*) FROM focus_sessions)"),
             0);
 }
 
@@ -452,8 +455,9 @@ TEST(GamificationMerge, RowsOfOneKeyApplyInOrderAndResetsHold) {
   EXPECT_EQ(q(*db, "SELECT value FROM settings WHERE key = 'gam_xp'"), R"({"A":3})");
 
   // A progress reset here: the key was deleted after the other device's last change.
-  exec(*db, "DELETE FROM settings WHERE key = 'gam_xp';"
-            "UPDATE tombstones SET borrado_at = '2024-05-01 00:00:00' WHERE uuid = 'gam_xp'");
+  exec(*db,
+       "DELETE FROM settings WHERE key = 'gam_xp';"
+       "UPDATE tombstones SET borrado_at = '2024-05-01 00:00:00' WHERE uuid = 'gam_xp'");
   const Json old_row = {{"key", "gam_xp"}, {"value", R"({"A":3})"}, {"updated_at", "2024-04-01 00:00:00"}};
   const Json same_time = {{"key", "gam_xp"}, {"value", R"({"A":3})"}, {"updated_at", "2024-05-01 00:00:00"}};
   EXPECT_EQ(merge_ok(*db, {{"settings", {old_row, same_time}}}).total, 0u);
@@ -489,8 +493,8 @@ TEST(ClockCheck, FlagsChangesMoreThanTwoDaysAhead) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, c.expected) << c.doc.dump();
   }
-  const auto summary = merge_ok(*db, {{"journal", {{{"uuid", "j"}, {"kind", "n"}, {"text", "t"},
-                                                    {"updated_at", "9999-01-01 00:00:00"}}}}});
+  const auto summary = merge_ok(
+      *db, {{"journal", {{{"uuid", "j"}, {"kind", "n"}, {"text", "t"}, {"updated_at", "9999-01-01 00:00:00"}}}}});
   EXPECT_TRUE(summary.reloj_sospechoso);
   EXPECT_EQ(summary.notas, 1u);
 }

@@ -59,7 +59,8 @@ Json canonical(Database& db) {
   for (const auto& task : doc["tasks"]) task_uuid_by_id[task["id"].get<std::int64_t>()] = task["uuid"];
 
   std::map<std::string, std::string> live;  // "table/identity" -> updated_at
-  for (const char* table : {"tasks", "routines", "horarios", "journal", "settings", "focus_sessions", "tramos_trabajo"}) {
+  for (const char* table :
+       {"tasks", "routines", "horarios", "journal", "settings", "focus_sessions", "tramos_trabajo"}) {
     const std::string identity = std::string(table) == "settings" ? "key" : "uuid";
     Json rows = Json::object();
     for (Json row : doc[table]) {
@@ -80,7 +81,8 @@ Json canonical(Database& db) {
           row["value"] = joined;
         }
         if (gamification::is_counter_map_key(id))
-          row["value"] = gamification::write_counter_map(gamification::parse_counter_map(row["value"].get<std::string>()));
+          row["value"] =
+              gamification::write_counter_map(gamification::parse_counter_map(row["value"].get<std::string>()));
       }
       if (row.contains("updated_at") && row["updated_at"].is_string())
         live[std::string(table) + "/" + id] = row["updated_at"];

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "transfer/document.h"
+#include "pretty_json.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -38,8 +38,7 @@ TEST(PrettyJson, LayoutOfNestedValues) {
 TEST(PrettyJson, KeysInByteOrder) {
   // Upper case sorts before lower case, and multi-byte UTF-8 after ASCII.
   Json value = {{"é", 1}, {"z", 2}, {"Z", 3}, {"_", 4}, {"a", 5}};
-  EXPECT_EQ(write_pretty_json(value),
-            "{\n  \"Z\": 3,\n  \"_\": 4,\n  \"a\": 5,\n  \"z\": 2,\n  \"é\": 1\n}");
+  EXPECT_EQ(write_pretty_json(value), "{\n  \"Z\": 3,\n  \"_\": 4,\n  \"a\": 5,\n  \"z\": 2,\n  \"é\": 1\n}");
 }
 
 TEST(PrettyJson, StringEscapes) {
@@ -67,15 +66,21 @@ TEST(PrettyJson, RealsShortestWithFractionOrExponent) {
     const char* out;
   };
   const Case cases[] = {
-      {2.0, "2.0"},          {0.0, "0.0"},
-      {-0.0, "-0.0"},        {1.5, "1.5"},
-      {-12.25, "-12.25"},    {0.1, "0.1"},
+      {2.0, "2.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.5, "1.5"},
+      {-12.25, "-12.25"},
+      {0.1, "0.1"},
       {1.0 / 3, "0.3333333333333333"},
       {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},        {1.5e16, "1.5e16"},
+      {1e16, "1e16"},
+      {1.5e16, "1.5e16"},
       {123456789.125, "123456789.125"},
-      {0.00001, "0.00001"},  {1.5e-7, "1.5e-7"},
-      {1e-6, "1e-6"},        {5e-324, "5e-324"},
+      {0.00001, "0.00001"},
+      {1.5e-7, "1.5e-7"},
+      {1e-6, "1e-6"},
+      {5e-324, "5e-324"},
       {1.7976931348623157e308, "1.7976931348623157e308"},
       {std::numeric_limits<double>::infinity(), "null"},
       {-std::numeric_limits<double>::infinity(), "null"},
@@ -118,7 +123,7 @@ TEST(Utf8, FaultsAndRepairByMaximalSubpart) {
   const Case cases[] = {
       {"abc ñ €", "abc ñ €", ""},
       {"a\x80z", "a" + R + "z", "invalid utf-8 sequence of 1 bytes from index 1"},
-      {"\xC0\xAF", R + R, "invalid utf-8 sequence of 1 bytes from index 0"},         // overlong
+      {"\xC0\xAF", R + R, "invalid utf-8 sequence of 1 bytes from index 0"},          // overlong
       {"\xE0\x80\x80", R + R + R, "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
       {"\xED\xA0\x80", R + R + R, "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
       {"\xF4\x90\x80\x80", R + R + R + R, "invalid utf-8 sequence of 1 bytes from index 0"},

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "transfer/document.h"
 #include "envelope.h"
+#include "pretty_json.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -14,9 +14,35 @@ using namespace nuvel::transfer;
 namespace {
 
 const char* const kPieces[] = {
-    "{", "}", "[", "]", ",", ":", "\"tasks\"", "\"settings\"", "\"encrypted\"", "true", "false", "null",
-    "0", "-1", "1e400", "123456789012345678901234567890", "-9223372036854775809", "1.5e-7", "\"\xff\"",
-    "\"\\ud800\"", "\"\\u0000\"", "\xEF\xBB\xBF", " ", "\n", "\"salt\"", "\"AAAA\"", "\"x\"", "{}", "[]",
+    "{",
+    "}",
+    "[",
+    "]",
+    ",",
+    ":",
+    "\"tasks\"",
+    "\"settings\"",
+    "\"encrypted\"",
+    "true",
+    "false",
+    "null",
+    "0",
+    "-1",
+    "1e400",
+    "123456789012345678901234567890",
+    "-9223372036854775809",
+    "1.5e-7",
+    "\"\xff\"",
+    "\"\\ud800\"",
+    "\"\\u0000\"",
+    "\xEF\xBB\xBF",
+    " ",
+    "\n",
+    "\"salt\"",
+    "\"AAAA\"",
+    "\"x\"",
+    "{}",
+    "[]",
 };
 
 std::string random_text(std::mt19937_64& rng) {
@@ -63,8 +89,7 @@ void expect_documented(const std::string& text, const std::optional<std::string>
 
 TEST(ReaderFuzz, PlainTextsGetOnlyDocumentedAnswers) {
   std::mt19937_64 rng(20261215);
-  const std::string seed =
-      write_pretty_json(Json::parse(R"({"app": "Nuvel", "settings": [{"key": "k", "value": "v"}],
+  const std::string seed = write_pretty_json(Json::parse(R"({"app": "Nuvel", "settings": [{"key": "k", "value": "v"}],
         "tasks": [{"id": 1, "text": "ñ ✓", "r": 2.5, "n": null}], "version": 3})"));
   for (int i = 0; i < 3000; ++i) {
     const std::string text = i % 3 == 0 ? random_text(rng) : mutate(seed, rng);

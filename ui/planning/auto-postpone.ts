@@ -7,6 +7,7 @@ import type { ClockReading } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { slotEndToday } from './horarios';
 import { horariosState } from './horarios-state.svelte';
+import { taskList } from './tasks-state.svelte';
 import type { Horario, Tarea } from './records';
 
 export const AUTO_POSTPONE_SETTING = 'auto_postpone_mins';
@@ -58,7 +59,7 @@ export async function autoPostpone(at: ClockReading): Promise<void> {
     if (after === null) return;
     let tasks: Tarea[] = [];
     try {
-      tasks = await invoke<Tarea[]>('list_tasks');
+      tasks = await taskList.load();
     } catch {
       return;
     }

@@ -1,6 +1,7 @@
 // The composer's state, shared with the event form that lives inside it: the
 // line being typed and the feedback shown after a capture.
 
+import { invoke } from '$base/invoke';
 import type { CaptureKind } from './composer';
 import { markIcon } from './composer';
 
@@ -55,4 +56,15 @@ export function showNoted(): void {
   composerState.noted = true;
   if (notedTimer !== null) clearTimeout(notedTimer);
   notedTimer = setTimeout(() => (composerState.noted = false), NOTED_MS);
+}
+
+// The native side is told whether the line has the focus (only mobile builds
+// act on it) and asked for the system's voice typing; neither answer matters.
+export function reportComposerFocus(enfocado: boolean): void {
+  composerState.focused = enfocado;
+  invoke('notificar_composer_enfocado', { enfocado }).catch(() => {});
+}
+
+export function startVoiceTyping(): void {
+  invoke('voice_typing').catch(() => {});
 }

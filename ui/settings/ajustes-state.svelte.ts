@@ -1,7 +1,9 @@
 // The settings screen's state for one visit: loaded when the screen mounts,
 // each control saved the moment it changes. Switches flip before their save
 // answers and stay flipped when it fails; every failing load or save puts
-// its text in the error line, which stays until the screen is left.
+// its text in the error line, which stays until the screen is left. The Datos
+// tab's state lives here too, so that it loads whichever tab is shown and
+// outlives a switch to another tab.
 
 import { bumpNotifTick, uiState } from '$base/ui-state.svelte';
 import { errorText, invoke, isMobilePlatform } from '$base/invoke';
@@ -16,7 +18,9 @@ import {
   reminderValue,
   type AjustesTab
 } from './ajustes';
+import { DatosState } from './datos-state.svelte';
 import { HorariosEditor } from './horarios-editor.svelte';
+import { SyncState } from './sync-state.svelte';
 import { TemaChooser } from './tema-chooser.svelte';
 
 export class AjustesState {
@@ -38,9 +42,20 @@ export class AjustesState {
 
   readonly editor: HorariosEditor;
   readonly temas = new TemaChooser();
+  readonly datos: DatosState;
+  readonly sync: SyncState;
 
   constructor() {
     this.editor = new HorariosEditor(this.fail);
+    const datos = new DatosState({ onError: this.fail, reloadHorarios: this.editor.reload });
+    this.datos = datos;
+    this.sync = new SyncState({
+      desktop: this.desktop,
+      storedPassword: () => datos.storedPassword,
+      folder: () => datos.folder,
+      openCreate: (then) => datos.openCreate(then),
+      reloadLastSync: () => datos.loadLastSync()
+    });
   }
 
   fail = (e: unknown): void => {
@@ -73,8 +88,10 @@ export class AjustesState {
       (v) => (this.autoPostpone = v ?? 'off'),
       () => (this.autoPostpone = 'off')
     );
-    // The Datos tab's loaders (backup password, last sync summary, local
-    // backups, folder sync, WebDAV and local server) start here, whichever tab is shown.
+    // The Datos tab's loaders: the backup password, the last sync summary,
+    // the local backups, and together the shared folder, WebDAV and the
+    // local server, which decide the sync method tab.
+    void this.sync.load(this.datos.load());
   }
 
   private save(key: string, value: string, then?: () => void): void {

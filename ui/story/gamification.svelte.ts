@@ -10,9 +10,9 @@ import { parseJson } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
 import { buildLogros, buildLogrosGrupos, ruleApplies, ruleHolds, type LogroDef, type RuleContext } from './logros';
 import type { TemaCompilado } from './pack';
-import { addViajePasos, storyCounter } from './progress.svelte';
+import { storyProgress, type StoryProgress } from './progress.svelte';
 import type { AwardResult, GamificationState, ItemActividad } from './records';
-import { temaState } from './tema-state.svelte';
+import { temaState, type TemaStateRecord } from './tema-state.svelte';
 import { temaText } from './texts';
 
 class GamificationRecord {
@@ -22,103 +22,11 @@ class GamificationRecord {
   flashSeq = $state(0);
 }
 
-export const gamificationState = new GamificationRecord();
-
-// --- The catalogue of the active story ---
-
-let catalogue: { id: string; pack: TemaCompilado | null; logros: Map<string, LogroDef>; grupos: string[][] } | null =
-  null;
-
-function current() {
-  const id = temaState.id;
-  const pack = temaState.actual;
-  if (!catalogue || catalogue.id !== id || catalogue.pack !== pack) {
-    catalogue = { id, pack, logros: buildLogros(id, pack), grupos: buildLogrosGrupos(id, pack) };
-  }
-  return catalogue;
-}
-
-// Every achievement the interface knows for the active story, in catalogue order.
-export function LOGROS(): ReadonlyMap<string, LogroDef> {
-  return current().logros;
-}
-
-// The achievements in their display groups.
-export function LOGROS_GRUPOS(): readonly (readonly string[])[] {
-  return current().grupos;
-}
-
-// A story's firsts ("story__suffix") share the label of their suffix.
-export function logroLabel(id: string): string {
-  const cut = id.indexOf('__');
-  const key = 'logro_' + (cut >= 0 ? id.slice(cut + 2) : id);
-  return temaText(key, LOGROS().get(id)?.label ?? id);
-}
-
-// --- State, awards, unlocks ---
-
-export async function refreshGamification(): Promise<void> {
-  try {
-    gamificationState.state = await invoke<GamificationState>('get_gamification');
-  } catch {
-    // The state stays as it was.
-  }
-}
-
-async function announce(result: AwardResult): Promise<void> {
-  if (!(result.delta > 0)) return;
-  gamificationState.flash = result;
-  gamificationState.flashSeq += 1;
-  await addViajePasos(temaState.id, result.delta);
-}
-
 // A mood counts as a note and a mission as a task for the rules.
 const RULE_KIND: Readonly<Record<string, string>> = { mision: 'task', animo: 'note' };
 
-export async function awardAndCheckLogros(kind: AwardKind | string, detail?: string | null): Promise<void> {
-  try {
-    await announce(await invoke<AwardResult>('award', { kind, detail: detail ?? null }));
-    await refreshGamification();
-    await checkLogroReglas(Object.hasOwn(RULE_KIND, kind) ? RULE_KIND[kind] : kind);
-  } catch {
-    // Nothing awarded, or nothing more to check.
-  }
-}
-
-// An id already held answers no experience: nothing shows, nothing is added.
-export async function unlockLogro(id: string): Promise<void> {
-  try {
-    await announce(await invoke<AwardResult>('unlock_logro', { id }));
-    await refreshGamification();
-  } catch {
-    // Not unlocked this time.
-  }
-}
-
 const localToday = (now = new Date()) =>
   `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
-
-// Walks the catalogue and unlocks every achievement whose rule holds for this
-// kind of call (held ones too: the native side answers them with nothing).
-// The chronicle is read at most once, when a rule first needs it; a failed
-// read skips that rule, and the next rule that needs it reads again.
-export async function checkLogroReglas(kind: string, detail?: RuleContext['detail']): Promise<void> {
-  const ctx: RuleContext = { kind, detail, state: gamificationState.state, storyCounter, today: localToday() };
-  let chronicle: ItemActividad[] | null = null;
-  for (const [id, def] of [...LOGROS()]) {
-    if (def.regla === undefined || def.regla === null) continue;
-    const { applies, needsChronicle } = ruleApplies(def.regla, kind, ctx.state !== null);
-    if (!applies) continue;
-    if (needsChronicle && chronicle === null) {
-      try {
-        chronicle = await invoke<ItemActividad[]>('list_activity');
-      } catch {
-        continue;
-      }
-    }
-    if (ruleHolds(def.regla, ctx, chronicle ?? [])) await unlockLogro(id);
-  }
-}
 
 const VISITED = 'temas_visitados';
 const VISIT_THRESHOLDS: ReadonlyArray<readonly [number, string]> = [
@@ -127,20 +35,149 @@ const VISIT_THRESHOLDS: ReadonlyArray<readonly [number, string]> = [
   [5, 'tema_nuevo_5']
 ];
 
-// Records a story the user activated and unlocks the "stories tried" achievements.
-export async function markTemaVisitado(id: string): Promise<void> {
-  try {
-    const stored = parseJson(await getSetting(VISITED));
-    let visited = Array.isArray(stored) ? stored : [];
-    if (!visited.includes(id)) {
-      visited = [...visited, id];
-      await setSetting(VISITED, JSON.stringify(visited));
+// The store over one active-story record and its progress: the page has one
+// (below); a test makes a fresh one.
+export function createGamification(state: TemaStateRecord, progress: StoryProgress) {
+  const gamificationState = new GamificationRecord();
+
+  // --- The catalogue of the active story ---
+
+  let catalogue: { id: string; pack: TemaCompilado | null; logros: Map<string, LogroDef>; grupos: string[][] } | null =
+    null;
+
+  function current() {
+    const id = state.id;
+    const pack = state.actual;
+    if (!catalogue || catalogue.id !== id || catalogue.pack !== pack) {
+      catalogue = { id, pack, logros: buildLogros(id, pack), grupos: buildLogrosGrupos(id, pack) };
     }
-    for (const [n, logro] of VISIT_THRESHOLDS) if (visited.length >= n) await unlockLogro(logro);
-  } catch {
-    // Nothing recorded.
+    return catalogue;
   }
+
+  // Every achievement the interface knows for the active story, in catalogue order.
+  function LOGROS(): ReadonlyMap<string, LogroDef> {
+    return current().logros;
+  }
+
+  // The achievements in their display groups.
+  function LOGROS_GRUPOS(): readonly (readonly string[])[] {
+    return current().grupos;
+  }
+
+  // A story's firsts ("story__suffix") share the label of their suffix.
+  function logroLabel(id: string): string {
+    const cut = id.indexOf('__');
+    const key = 'logro_' + (cut >= 0 ? id.slice(cut + 2) : id);
+    return temaText(key, LOGROS().get(id)?.label ?? id);
+  }
+
+  // --- State, awards, unlocks ---
+
+  async function refreshGamification(): Promise<void> {
+    try {
+      gamificationState.state = await invoke<GamificationState>('get_gamification');
+    } catch {
+      // The state stays as it was.
+    }
+  }
+
+  async function announce(result: AwardResult): Promise<void> {
+    if (!(result.delta > 0)) return;
+    gamificationState.flash = result;
+    gamificationState.flashSeq += 1;
+    await progress.addViajePasos(state.id, result.delta);
+  }
+
+  async function awardAndCheckLogros(kind: AwardKind | string, detail?: string | null): Promise<void> {
+    try {
+      await announce(await invoke<AwardResult>('award', { kind, detail: detail ?? null }));
+      await refreshGamification();
+      await checkLogroReglas(Object.hasOwn(RULE_KIND, kind) ? RULE_KIND[kind] : kind);
+    } catch {
+      // Nothing awarded, or nothing more to check.
+    }
+  }
+
+  // An id already held answers no experience: nothing shows, nothing is added.
+  async function unlockLogro(id: string): Promise<void> {
+    try {
+      await announce(await invoke<AwardResult>('unlock_logro', { id }));
+      await refreshGamification();
+    } catch {
+      // Not unlocked this time.
+    }
+  }
+
+  // Walks the catalogue and unlocks every achievement whose rule holds for this
+  // kind of call (held ones too: the native side answers them with nothing).
+  // The chronicle is read at most once, when a rule first needs it; a failed
+  // read skips that rule, and the next rule that needs it reads again.
+  async function checkLogroReglas(kind: string, detail?: RuleContext['detail']): Promise<void> {
+    const ctx: RuleContext = {
+      kind,
+      detail,
+      state: gamificationState.state,
+      storyCounter: progress.storyCounter,
+      today: localToday()
+    };
+    let chronicle: ItemActividad[] | null = null;
+    for (const [id, def] of [...LOGROS()]) {
+      if (def.regla === undefined || def.regla === null) continue;
+      const { applies, needsChronicle } = ruleApplies(def.regla, kind, ctx.state !== null);
+      if (!applies) continue;
+      if (needsChronicle && chronicle === null) {
+        try {
+          chronicle = await invoke<ItemActividad[]>('list_activity');
+        } catch {
+          continue;
+        }
+      }
+      if (ruleHolds(def.regla, ctx, chronicle ?? [])) await unlockLogro(id);
+    }
+  }
+
+  // Records a story the user activated and unlocks the "stories tried" achievements.
+  async function markTemaVisitado(id: string): Promise<void> {
+    try {
+      const stored = parseJson(await getSetting(VISITED));
+      let visited = Array.isArray(stored) ? stored : [];
+      if (!visited.includes(id)) {
+        visited = [...visited, id];
+        await setSetting(VISITED, JSON.stringify(visited));
+      }
+      for (const [n, logro] of VISIT_THRESHOLDS) if (visited.length >= n) await unlockLogro(logro);
+    } catch {
+      // Nothing recorded.
+    }
+  }
+
+  return {
+    gamificationState,
+    LOGROS,
+    LOGROS_GRUPOS,
+    logroLabel,
+    refreshGamification,
+    awardAndCheckLogros,
+    unlockLogro,
+    checkLogroReglas,
+    markTemaVisitado
+  };
 }
+
+export type Gamification = ReturnType<typeof createGamification>;
+
+const gamification = createGamification(temaState, storyProgress);
+export const {
+  gamificationState,
+  LOGROS,
+  LOGROS_GRUPOS,
+  logroLabel,
+  refreshGamification,
+  awardAndCheckLogros,
+  unlockLogro,
+  checkLogroReglas,
+  markTemaVisitado
+} = gamification;
 
 // Day planning awards through its own seam; this store answers it.
 setRewards({ award: awardAndCheckLogros, unlock: unlockLogro, check: checkLogroReglas });

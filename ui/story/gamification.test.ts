@@ -9,19 +9,15 @@ vi.mock('$base/invoke', async (original) => ({
 
 import { awardAndCheckLogros as plannedAward } from './rewards';
 import { idiomaPref } from '$base/texts/language.svelte';
-import {
-  LOGROS,
-  awardAndCheckLogros,
-  checkLogroReglas,
-  gamificationState,
-  logroLabel,
-  markTemaVisitado,
-  unlockLogro
-} from './gamification.svelte';
-import { viajeState } from './progress.svelte';
-import { temaState } from './tema-state.svelte';
+import { createGamification, type Gamification } from './gamification.svelte';
+import { createStoryProgress, type StoryProgress } from './progress.svelte';
+import { TemaStateRecord } from './tema-state.svelte';
 
 let host: RecordingHost;
+// A fresh store for each case, over an active story and progress of its own.
+let state: TemaStateRecord;
+let progress: StoryProgress;
+let g: Gamification;
 let held: string[];
 let counters: Record<string, number>;
 
@@ -53,48 +49,47 @@ beforeEach(() => {
   host.answers.set('list_activity', () => []);
   hosts.current = host;
   idiomaPref.pref = 'en';
-  temaState.id = 'sendero';
-  temaState.actual = compiledPack({ id: 'sendero' });
-  Object.assign(viajeState, { contadoresBase: null, nivelBase: null });
-  gamificationState.state = null;
-  gamificationState.flash = null;
-  gamificationState.flashSeq = 0;
+  state = new TemaStateRecord();
+  state.id = 'sendero';
+  state.actual = compiledPack({ id: 'sendero' });
+  progress = createStoryProgress(state);
+  g = createGamification(state, progress);
 });
 
 describe('awardAndCheckLogros', () => {
   it('awards, walks the journey on, reloads the state, then checks the rules', async () => {
     host.settings.set('viaje_pasos_sendero', '5');
-    await awardAndCheckLogros('task', 'alta');
+    await g.awardAndCheckLogros('task', 'alta');
     expect(host.calls[0]).toEqual({ name: 'award', args: { kind: 'task', detail: 'alta' } });
     expect(names().slice(1, 4)).toEqual(['get_setting:viaje_pasos_sendero', 'set_setting:viaje_pasos_sendero', 'get_gamification']);
     expect(host.settings.get('viaje_pasos_sendero')).toBe('8');
-    expect(gamificationState.flash?.delta).toBe(3);
-    expect(gamificationState.flashSeq).toBe(1);
-    expect(gamificationState.state?.xp).toBe(10);
+    expect(g.gamificationState.flash?.delta).toBe(3);
+    expect(g.gamificationState.flashSeq).toBe(1);
+    expect(g.gamificationState.state?.xp).toBe(10);
   });
 
   it('shows nothing and walks nowhere for an award without experience, yet checks the rules', async () => {
     host.answers.set('award', () => result(0));
-    temaState.actual = compiledPack({ id: 'sendero', logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } } });
-    await awardAndCheckLogros('note');
-    expect(gamificationState.flashSeq).toBe(0);
+    state.actual = compiledPack({ id: 'sendero', logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } } });
+    await g.awardAndCheckLogros('note');
+    expect(g.gamificationState.flashSeq).toBe(0);
     expect(host.writes()).toEqual([]);
     expect(host.count('list_activity')).toBe(1);
   });
 
   it('unlocks a story\u2019s first mission counted from the story\u2019s start, not from the global count', async () => {
-    viajeState.contadoresBase = { c_task: 0, c_session: 0, c_mision: 40, c_event: 0, c_note: 0, c_animo: 0, best_streak: 0 };
-    await awardAndCheckLogros('mision');
+    progress.viajeState.contadoresBase = { c_task: 0, c_session: 0, c_mision: 40, c_event: 0, c_note: 0, c_animo: 0, best_streak: 0 };
+    await g.awardAndCheckLogros('mision');
     expect(unlocked()).toEqual([]);
     counters.c_mision = 41;
-    await awardAndCheckLogros('mision');
+    await g.awardAndCheckLogros('mision');
     expect(unlocked()).toEqual(['sendero__primera_mision']);
-    expect(gamificationState.flashSeq).toBe(3);
+    expect(g.gamificationState.flashSeq).toBe(3);
   });
 
   it('unlocks no story counter while its baseline is not loaded', async () => {
     counters.c_task = 99;
-    await awardAndCheckLogros('task', 'media');
+    await g.awardAndCheckLogros('task', 'media');
     expect(unlocked()).toEqual([]);
   });
 
@@ -103,22 +98,22 @@ describe('awardAndCheckLogros', () => {
     ['mision', 'task', 'tareas_hoy', { tareas: 1 }]
   ])('checks a %s award with the %s rules', async (kind, _as, tipo, fields) => {
     host.answers.set('list_activity', () => [{ kind: _as, ts: new Date().toLocaleString('sv').slice(0, 10) + ' 10:00:00' }]);
-    temaState.actual = compiledPack({ id: 'sendero', logros: { hoy: { label: 'x', regla: { tipo, ...fields } } } });
-    await awardAndCheckLogros(kind);
+    state.actual = compiledPack({ id: 'sendero', logros: { hoy: { label: 'x', regla: { tipo, ...fields } } } });
+    await g.awardAndCheckLogros(kind);
     expect(unlocked()).toEqual(['hoy']);
   });
 
   it('never unlocks a session-length achievement: its check passes no minutes', async () => {
-    temaState.actual = compiledPack({ id: 'sendero', logros: { largo: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } } });
-    await awardAndCheckLogros('session', '50');
+    state.actual = compiledPack({ id: 'sendero', logros: { largo: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } } });
+    await g.awardAndCheckLogros('session', '50');
     expect(unlocked()).toEqual([]);
-    await checkLogroReglas('session', { minutes: 50 });
+    await g.checkLogroReglas('session', { minutes: 50 });
     expect(unlocked()).toEqual(['largo']);
   });
 
   it('ends silently when the award fails', async () => {
     host.failing.set('award', 'poisoned lock: another task failed inside');
-    await expect(awardAndCheckLogros('task')).resolves.toBeUndefined();
+    await expect(g.awardAndCheckLogros('task')).resolves.toBeUndefined();
     expect(names()).toEqual(['award']);
   });
 
@@ -141,8 +136,8 @@ describe('checkLogroReglas', () => {
   it('reads the chronicle once per check', async () => {
     const today = new Date().toLocaleString('sv').slice(0, 10);
     host.answers.set('list_activity', () => [{ kind: 'task', ts: `${today} 09:00:00`, ambito: 'Casa' }]);
-    temaState.actual = dayRules;
-    await checkLogroReglas('task');
+    state.actual = dayRules;
+    await g.checkLogroReglas('task');
     expect(host.count('list_activity')).toBe(1);
     expect(unlocked()).toEqual(['a', 'b', 'c']);
   });
@@ -154,24 +149,24 @@ describe('checkLogroReglas', () => {
       if (++reads === 1) throw 'database is locked';
       return [{ kind: 'task', ts: `${today} 09:00:00`, ambito: 'Casa' }];
     });
-    temaState.actual = dayRules;
-    await checkLogroReglas('task');
+    state.actual = dayRules;
+    await g.checkLogroReglas('task');
     expect(reads).toBe(2);
     expect(unlocked()).toEqual(['b', 'c']);
   });
 
   it('unlocks a bird achievement for either bird', async () => {
-    temaState.actual = compiledPack({ id: 'sendero', logros: { ave: { label: 'x', regla: { tipo: 'click_evento', eventId: 'pajaro' } } } });
-    await checkLogroReglas('click_evento', { eventId: 'pajaro2' });
+    state.actual = compiledPack({ id: 'sendero', logros: { ave: { label: 'x', regla: { tipo: 'click_evento', eventId: 'pajaro' } } } });
+    await g.checkLogroReglas('click_evento', { eventId: 'pajaro2' });
     expect(unlocked()).toEqual(['ave']);
   });
 });
 
 describe('unlockLogro', () => {
   it('shows an unlock once; a held id brings nothing', async () => {
-    await unlockLogro('atajo_nota');
-    await unlockLogro('atajo_nota');
-    expect(gamificationState.flashSeq).toBe(1);
+    await g.unlockLogro('atajo_nota');
+    await g.unlockLogro('atajo_nota');
+    expect(g.gamificationState.flashSeq).toBe(1);
     expect(host.writes()).toEqual([
       ['viaje_pasos_sendero', '1']
     ]);
@@ -180,17 +175,17 @@ describe('unlockLogro', () => {
 
 describe('markTemaVisitado', () => {
   it('counts a story once and unlocks by the number of stories tried', async () => {
-    await markTemaVisitado('alba');
-    await markTemaVisitado('alba');
+    await g.markTemaVisitado('alba');
+    await g.markTemaVisitado('alba');
     expect(host.settings.get('temas_visitados')).toBe('["alba"]');
     host.settings.set('temas_visitados', '["a","b"]');
-    await markTemaVisitado('c');
+    await g.markTemaVisitado('c');
     expect(unlocked()).toEqual(['tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_3']);
   });
 
   it('records nothing when the list cannot be read', async () => {
     host.failingKeys.set('temas_visitados', { read: true });
-    await markTemaVisitado('alba');
+    await g.markTemaVisitado('alba');
     expect(host.writes()).toEqual([]);
     expect(unlocked()).toEqual([]);
   });
@@ -203,12 +198,12 @@ describe('labels', () => {
     ['cima', 'La cima'],
     ['sin_etiqueta', 'sin_etiqueta']
   ])('%s shows %s', (id, label) => {
-    temaState.actual = compiledPack({ id: 'sendero', logros: { cima: { label: 'La cima' } } });
-    expect(logroLabel(id)).toBe(label);
+    state.actual = compiledPack({ id: 'sendero', logros: { cima: { label: 'La cima' } } });
+    expect(g.logroLabel(id)).toBe(label);
   });
 
   it('gives a story\u2019s firsts a Spanish fallback and the label their suffix shares', () => {
-    expect(LOGROS().get('sendero__primera_nota')?.label).toBe('Primera nota');
-    expect(logroLabel('sendero__primera_nota')).toBe('First note');
+    expect(g.LOGROS().get('sendero__primera_nota')?.label).toBe('Primera nota');
+    expect(g.logroLabel('sendero__primera_nota')).toBe('First note');
   });
 });

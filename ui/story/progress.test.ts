@@ -7,50 +7,36 @@ vi.mock('$base/invoke', async (original) => ({
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
 }));
 
-import {
-  addViajePasos,
-  getTemaVar,
-  loadContadoresBase,
-  loadStoryBases,
-  loadTemaVars,
-  loadViajeCaminos,
-  loadViajePasos,
-  loadViajeSeed,
-  setTemaVar,
-  setViajeCamino,
-  storyCounter,
-  storyLevel,
-  temaVarValues,
-  temaVars,
-  viajeSeed,
-  viajeState
-} from './progress.svelte';
-import { temaState } from './tema-state.svelte';
+import { createStoryProgress, type StoryProgress } from './progress.svelte';
+import { TemaStateRecord } from './tema-state.svelte';
 
 let host: RecordingHost;
 let gam: Record<string, unknown>;
+// A fresh progress for each case, over an active-story record of its own.
+let state: TemaStateRecord;
+let p: StoryProgress;
 
 beforeEach(() => {
   host = new RecordingHost();
   gam = { xp: 37, level: 7, logros: ['racha_3'], c_task: 12, c_session: 3, c_mision: 40, best_streak: 5 };
   host.answers.set('get_gamification', () => gam);
   hosts.current = host;
-  temaState.id = 'alba';
-  Object.assign(viajeState, { pasos: 0, caminos: {}, nivelBase: null, logrosBase: null, contadoresBase: null });
-  temaVars.valores = {};
+  state = new TemaStateRecord();
+  state.id = 'alba';
+  p = createStoryProgress(state);
 });
 
 describe('journey steps', () => {
   it('lets the first story inherit the experience earned so far, and no later one', async () => {
-    await loadViajePasos('alba');
-    expect(viajeState.pasos).toBe(37);
+    await p.loadViajePasos('alba');
+    expect(p.viajeState.pasos).toBe(37);
     expect(host.writes()).toEqual([
       ['viaje_pasos_alba', '37'],
       ['viaje_pasos_migrado', '1']
     ]);
-    temaState.id = 'bruma';
-    await loadViajePasos('bruma');
-    expect(viajeState.pasos).toBe(0);
+    state.id = 'bruma';
+    await p.loadViajePasos('bruma');
+    expect(p.viajeState.pasos).toBe(0);
     expect(host.settings.get('viaje_pasos_bruma')).toBe('0');
   });
 
@@ -59,96 +45,96 @@ describe('journey steps', () => {
     ['the mark', 'viaje_pasos_migrado']
   ])('writes nothing when %s cannot be read', async (_what, key) => {
     host.failingKeys.set(key, { read: true });
-    viajeState.pasos = 9;
-    await loadViajePasos('alba');
-    expect(viajeState.pasos).toBe(0);
+    p.viajeState.pasos = 9;
+    await p.loadViajePasos('alba');
+    expect(p.viajeState.pasos).toBe(0);
     expect(host.writes()).toEqual([]);
   });
 
   it('writes nothing when the experience to inherit cannot be read', async () => {
     host.failing.set('get_gamification', 'poisoned lock: another task failed inside');
-    await loadViajePasos('alba');
+    await p.loadViajePasos('alba');
     expect(host.writes()).toEqual([]);
   });
 
   it('adds nothing for no steps, and counts both of two quick awards', async () => {
-    await addViajePasos('alba', 0);
-    await addViajePasos('alba', -2);
+    await p.addViajePasos('alba', 0);
+    await p.addViajePasos('alba', -2);
     expect(host.calls).toEqual([]);
     host.settings.set('viaje_pasos_alba', '10');
-    await Promise.all([addViajePasos('alba', 2), addViajePasos('alba', 3)]);
+    await Promise.all([p.addViajePasos('alba', 2), p.addViajePasos('alba', 3)]);
     expect(host.settings.get('viaje_pasos_alba')).toBe('15');
-    expect(viajeState.pasos).toBe(15);
+    expect(p.viajeState.pasos).toBe(15);
   });
 
   it('keeps steps won while a new story is being seeded', async () => {
     // A story's first activation and the unlock it brings (a new story
     // visited) run together; the seed must not overwrite the steps won.
     host.settings.set('viaje_pasos_migrado', '1');
-    await Promise.all([loadViajePasos('alba'), addViajePasos('alba', 1)]);
+    await Promise.all([p.loadViajePasos('alba'), p.addViajePasos('alba', 1)]);
     expect(host.settings.get('viaje_pasos_alba')).toBe('1');
-    expect(viajeState.pasos).toBe(1);
+    expect(p.viajeState.pasos).toBe(1);
   });
 
   it('keeps the stored steps when they cannot be read', async () => {
     host.settings.set('viaje_pasos_alba', '10');
     host.failingKeys.set('viaje_pasos_alba', { read: true });
-    await addViajePasos('alba', 4);
+    await p.addViajePasos('alba', 4);
     expect(host.settings.get('viaje_pasos_alba')).toBe('10');
   });
 
   it('drops the results of a story that is no longer active', async () => {
     host.settings.set('viaje_pasos_alba', '50');
     host.settings.set('viaje_caminos_alba', '{"f1":"bosque"}');
-    const loading = Promise.all([loadViajePasos('alba'), loadViajeCaminos('alba'), loadStoryBases('alba')]);
-    temaState.id = 'bruma';
+    const loading = Promise.all([p.loadViajePasos('alba'), p.loadViajeCaminos('alba'), p.loadStoryBases('alba')]);
+    state.id = 'bruma';
     await loading;
-    expect(viajeState).toMatchObject({ pasos: 0, caminos: {}, nivelBase: null });
+    expect(p.viajeState).toMatchObject({ pasos: 0, caminos: {}, nivelBase: null });
   });
 });
 
 describe('fork paths', () => {
   it.each([[null], ['not json'], ['[1]']])('read %j as no choice', async (stored) => {
     if (stored !== null) host.settings.set('viaje_caminos_alba', stored);
-    await loadViajeCaminos('alba');
-    expect(viajeState.caminos).toEqual({});
+    await p.loadViajeCaminos('alba');
+    expect(p.viajeState.caminos).toEqual({});
   });
 
   it('records choices one after another, replacing an earlier one', async () => {
-    await Promise.all([setViajeCamino('alba', 'f1', 'bosque'), setViajeCamino('alba', 'f2', 'rio')]);
-    await setViajeCamino('alba', 'f1', 'cielo');
+    await Promise.all([p.setViajeCamino('alba', 'f1', 'bosque'), p.setViajeCamino('alba', 'f2', 'rio')]);
+    await p.setViajeCamino('alba', 'f1', 'cielo');
     expect(JSON.parse(host.settings.get('viaje_caminos_alba')!)).toEqual({ f1: 'cielo', f2: 'rio' });
-    expect(viajeState.caminos).toEqual({ f1: 'cielo', f2: 'rio' });
+    expect(p.viajeState.caminos).toEqual({ f1: 'cielo', f2: 'rio' });
   });
 });
 
 describe('baselines', () => {
   it('seeds both level and achievements when either is missing', async () => {
     host.settings.set('nivel_base_alba', '3');
-    await loadStoryBases('alba');
+    await p.loadStoryBases('alba');
     expect(host.writes()).toEqual([
       ['nivel_base_alba', '7'],
       ['logros_base_alba', '["racha_3"]']
     ]);
-    expect(viajeState.nivelBase).toBe(7);
-    expect(viajeState.logrosBase).toEqual(['racha_3']);
-    expect(storyLevel(9)).toBe(3);
+    expect(p.viajeState.nivelBase).toBe(7);
+    expect(p.viajeState.logrosBase).toEqual(['racha_3']);
+    expect(p.storyLevel(9)).toBe(3);
   });
 
   it('counts the story level from 1 while the baseline is unknown', () => {
-    expect(storyLevel(12)).toBe(1);
+    expect(p.storyLevel(12)).toBe(1);
   });
 
   it('writes no baseline when the global values cannot be read', async () => {
     host.failing.set('get_gamification', 'poisoned lock: another task failed inside');
-    await Promise.all([loadStoryBases('alba'), loadContadoresBase('alba')]);
+    await Promise.all([p.loadStoryBases('alba'), p.loadContadoresBase('alba')]);
     expect(host.writes()).toEqual([]);
-    expect(viajeState.contadoresBase).toBeNull();
-    expect(storyCounter(40, 'c_mision')).toBe(0);
+    expect(p.viajeState.contadoresBase).toBeNull();
+    expect(p.storyCounter(40, 'c_mision')).toBe(0);
   });
 
   it('seeds the counters from the global ones and counts from there', async () => {
-    await loadContadoresBase('alba');
+    await p.loadContadoresBase('alba');
     expect(JSON.parse(host.settings.get('contadores_base_alba')!)).toEqual({
       c_task: 12,
       c_session: 3,
@@ -158,24 +144,24 @@ describe('baselines', () => {
       c_animo: 0,
       best_streak: 5
     });
-    expect(storyCounter(41, 'c_mision')).toBe(1);
+    expect(p.storyCounter(41, 'c_mision')).toBe(1);
   });
 
   it('reads a partial stored baseline with 0 for what it lacks, never counting below 0', async () => {
     host.settings.set('contadores_base_alba', '{"c_task":4}');
-    await loadContadoresBase('alba');
-    expect(viajeState.contadoresBase).toMatchObject({ c_task: 4, c_note: 0 });
-    expect(storyCounter(2, 'c_task')).toBe(0);
-    expect(storyCounter(3, 'c_note')).toBe(3);
+    await p.loadContadoresBase('alba');
+    expect(p.viajeState.contadoresBase).toMatchObject({ c_task: 4, c_note: 0 });
+    expect(p.storyCounter(2, 'c_task')).toBe(0);
+    expect(p.storyCounter(3, 'c_note')).toBe(3);
   });
 });
 
 describe('journey seed', () => {
   it('is drawn once and kept', async () => {
     vi.spyOn(Math, 'random').mockReturnValue(0.5);
-    await loadViajeSeed();
+    await p.loadViajeSeed();
     expect(host.settings.get('viaje_seed')).toBe('1073741824');
-    expect(viajeSeed.seed).toBe(1073741824);
+    expect(p.viajeSeed.seed).toBe(1073741824);
     vi.restoreAllMocks();
   });
 
@@ -185,15 +171,15 @@ describe('journey seed', () => {
     ['42', 42]
   ])('a stored %s reads as %i', async (stored, seed) => {
     host.settings.set('viaje_seed', stored);
-    await loadViajeSeed();
-    expect(viajeSeed.seed).toBe(seed);
+    await p.loadViajeSeed();
+    expect(p.viajeSeed.seed).toBe(seed);
     expect(host.writes()).toEqual([]);
   });
 
   it('is 1 and not written when it cannot be read', async () => {
     host.failingKeys.set('viaje_seed', { read: true });
-    await loadViajeSeed();
-    expect(viajeSeed.seed).toBe(1);
+    await p.loadViajeSeed();
+    expect(p.viajeSeed.seed).toBe(1);
     expect(host.writes()).toEqual([]);
   });
 });
@@ -209,18 +195,18 @@ describe('story variables', () => {
 
   it('loads a stored choice once and falls back to the first option', async () => {
     host.settings.set('tema_var_alba_ropa', 'vieja');
-    await loadTemaVars(pack);
-    await loadTemaVars(pack);
+    await p.loadTemaVars(pack);
+    await p.loadTemaVars(pack);
     expect(host.calls.filter((c) => c.args.key === 'tema_var_alba_ropa')).toHaveLength(1);
     // A stored option the pack no longer has is still the stored one.
-    expect(temaVarValues(pack)).toEqual({ ropa: 'vieja', gorro: 'lana' });
-    expect(getTemaVar('', 'ropa')).toBeNull();
+    expect(p.temaVarValues(pack)).toEqual({ ropa: 'vieja', gorro: 'lana' });
+    expect(p.getTemaVar('', 'ropa')).toBeNull();
   });
 
   it('keeps a choice at once and stores it', async () => {
     host.failingKeys.set('tema_var_alba_gorro', { write: true });
-    await setTemaVar('alba', 'gorro', 'lana');
-    expect(getTemaVar('alba', 'gorro')).toBe('lana');
-    expect(temaVarValues(null)).toEqual({});
+    await p.setTemaVar('alba', 'gorro', 'lana');
+    expect(p.getTemaVar('alba', 'gorro')).toBe('lana');
+    expect(p.temaVarValues(null)).toEqual({});
   });
 });

@@ -11,8 +11,8 @@
 #include "app/setup_steps.h"
 #include "core/settings.h"
 #include "core/setup.h"
-#include "shell/shell.h"
 #include "icons.h"
+#include "shell/shell.h"
 #include "shell_app.h"
 
 namespace nuvel::shell::gtk {
@@ -26,7 +26,8 @@ void run_on_main_thread(std::function<void()> task) {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 void stop_startup(ShellApp& app, const std::string& report) {

@@ -43,14 +43,14 @@ void GtkPluginHost::pick_folder(const FolderRequest& request, PathAnswer done) {
   GtkFileChooserNative* chooser =
       gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, main_window_(),
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-  if (request.default_path) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), request.default_path->c_str());
+  if (request.default_path)
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), request.default_path->c_str());
   run_chooser(chooser, std::move(done));
 }
 
 void GtkPluginHost::pick_save_path(const SaveRequest& request, PathAnswer done) {
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, main_window_(),
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      request.title ? request.title->c_str() : nullptr, main_window_(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
   if (request.default_path) {

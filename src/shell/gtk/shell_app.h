@@ -13,10 +13,10 @@
 #include "context/permissions.h"
 #include "core/dispatcher.h"
 #include "core/estado_app.h"
+#include "plugin_host.h"
 #include "shell/bridge.h"
 #include "shell/gtk/app.h"
 #include "shell/plugins.h"
-#include "plugin_host.h"
 
 namespace nuvel::shell::gtk {
 

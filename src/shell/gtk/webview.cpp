@@ -76,8 +76,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 // One page call, answered exactly once through its reply object.
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& app = *static_cast<ShellApp*>(data);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
@@ -139,12 +138,11 @@ WebKitWebContext* create_web_context(const std::filesystem::path& data_dir) {
   // restarts and moves with the data folder.
   std::string data = (data_dir / "webview").string();
   std::string cache = user_dir(g_get_user_cache_dir());
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(context, std::string(kAppScheme).c_str(), on_scheme_request, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, std::string(kAppScheme).c_str(), on_scheme_request, nullptr, nullptr);
   // Not registered as local: that makes WebKit refuse module scripts.
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                               std::string(kAppScheme).c_str());
@@ -179,9 +177,9 @@ WebKitUserContentManager* create_content_manager(ShellApp& app) {
   webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandlerName, kBridgeWorld);
   g_signal_connect(content, "script-message-received::nuvelPainted", G_CALLBACK(on_page_painted), &app);
 
-  WebKitUserScript* relay = webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
-                                                             nullptr, nullptr);
+  WebKitUserScript* relay =
+      webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, relay);
   webkit_user_script_unref(relay);
 

@@ -104,8 +104,7 @@ bool read_record(Reader& in, Record& r) {
     case kTypeAaaa:
       if (length != (r.type == kTypeA ? 4 : 16)) return false;
       return in.bytes(length, r.address);
-    case kTypePtr:
-      return in.name(r.target) && in.pos() == end;
+    case kTypePtr: return in.name(r.target) && in.pos() == end;
     case kTypeSrv: {
       std::uint16_t priority = 0, weight = 0;
       return in.u16(priority) && in.u16(weight) && in.u16(r.port) && in.name(r.target) && in.pos() == end;
@@ -118,9 +117,7 @@ bool read_record(Reader& in, Record& r) {
         r.strings.push_back(std::move(text));
       }
       return true;
-    default:
-      in.seek(end);
-      return true;
+    default: in.seek(end); return true;
   }
 }
 
@@ -160,9 +157,7 @@ bool write_record(Writer& w, const Record& r) {
   w.u16(0);
   switch (r.type) {
     case kTypeA:
-    case kTypeAaaa:
-      w.out() += r.address;
-      break;
+    case kTypeAaaa: w.out() += r.address; break;
     case kTypePtr:
       if (!w.name(r.target)) return false;
       break;
@@ -181,8 +176,7 @@ bool write_record(Writer& w, const Record& r) {
       // An empty TXT record still holds one empty string.
       if (r.strings.empty()) w.out() += '\0';
       break;
-    default:
-      break;
+    default: break;
   }
   const std::size_t length = w.out().size() - length_at - 2;
   if (length > 0xFFFF) return false;

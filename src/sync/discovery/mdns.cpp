@@ -1,19 +1,21 @@
 // Our own small multicast DNS responder and browser for one service type, on
 // IPv4 (the local server listens on IPv4 only), over Asio UDP.
+#include <unistd.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/multicast.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/string.hpp>
-#include <unistd.h>
 
 #include <array>
 #include <map>
 #include <thread>
 
+#include "core/record_json.h"
 #include "core/utf8.h"
 #include "discovery/dns.h"
+#include "sync/commands.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 
@@ -78,8 +80,7 @@ bool standard(const dns::Message& m) { return (m.flags & 0x780F) == 0; }
 
 class Responder final : public Announcement {
  public:
-  Responder(dns::Name instance, dns::Name host, net::ip::address_v4 address, std::uint16_t port,
-            std::string txt)
+  Responder(dns::Name instance, dns::Name host, net::ip::address_v4 address, std::uint16_t port, std::string txt)
       : socket_(io_), timer_(io_), retry_(io_) {
     const dns::Name type = dns::name_from_text(kServiceType);
     auto bytes = address.to_bytes();
@@ -87,8 +88,15 @@ class Responder final : public Announcement {
     srv_ = {instance, dns::kTypeSrv, dns::kClassIn, true, kHostTtl, host, port, {}, {}};
     txt_ = {instance, dns::kTypeTxt, dns::kClassIn, true, kServiceTtl, {}, 0, {std::move(txt)}, {}};
     a_ = {host, dns::kTypeA, dns::kClassIn, true, kHostTtl, {}, 0, {}, std::string(bytes.begin(), bytes.end())};
-    services_ = {dns::name_from_text("_services._dns-sd._udp.local."), dns::kTypePtr, dns::kClassIn, false,
-                 kServiceTtl, type, 0, {}, {}};
+    services_ = {dns::name_from_text("_services._dns-sd._udp.local."),
+                 dns::kTypePtr,
+                 dns::kClassIn,
+                 false,
+                 kServiceTtl,
+                 type,
+                 0,
+                 {},
+                 {}};
     address_ = address;
   }
 
@@ -227,7 +235,8 @@ std::optional<std::string> huella_property(const std::vector<std::string>& strin
 
 class Browser {
  public:
-  explicit Browser(udp::socket& socket) : socket_(socket), resend_(socket.get_executor()), retry_(socket.get_executor()) {}
+  explicit Browser(udp::socket& socket)
+      : socket_(socket), resend_(socket.get_executor()), retry_(socket.get_executor()) {}
 
   void start(std::chrono::milliseconds duration) {
     ask({{type_, dns::kTypePtr}});
@@ -276,8 +285,7 @@ class Browser {
       if (ec == net::error::operation_aborted) return;
       if (ec) return receive_later(retry_, [this] { receive(); });
       if (from_mdns_peer(from_)) {
-        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && m->is_response() && standard(*m))
-          take(*m);
+        if (auto m = dns::parse(std::string_view(buffer_.data(), n)); m && m->is_response() && standard(*m)) take(*m);
       }
       receive();
     });
@@ -308,8 +316,7 @@ class Browser {
         if (!hosts_.count(key) && hosts_.size() >= kMaxKept) continue;
         Host& host = hosts_[key];
         auto& list = r.type == dns::kTypeA ? host.v4 : host.v6;
-        if (std::find(list.begin(), list.end(), r.address) == list.end() && list.size() < 16)
-          list.push_back(r.address);
+        if (std::find(list.begin(), list.end(), r.address) == list.end() && list.size() < 16) list.push_back(r.address);
       }
     }
     resolve();
@@ -379,11 +386,13 @@ std::optional<net::ip::address_v4> local_address() {
 }  // namespace
 
 void to_json(OrderedJson& j, const ServidorDescubierto& s) {
-  j = OrderedJson::object();
-  j["nombre"] = s.nombre;
-  j["huella"] = s.huella;
-  j["ip"] = s.ip;
-  j["puerto"] = s.puerto;
+  static constexpr std::tuple fields{
+      Field{"nombre", &ServidorDescubierto::nombre},
+      Field{"huella", &ServidorDescubierto::huella},
+      Field{"ip", &ServidorDescubierto::ip},
+      Field{"puerto", &ServidorDescubierto::puerto},
+  };
+  fields_to_json(j, s, fields);
 }
 
 std::string announced_host(std::string_view host_name) {

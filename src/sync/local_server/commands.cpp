@@ -1,6 +1,7 @@
 // The commands that start, stop and report the local server, and make its
 // pairing code. Each holds the server's mutex for its whole body, so they
 // run one at a time; none takes the database mutex.
+#include "sync/commands.h"
 #include "core/base64.h"
 #include "core/error_codes.h"
 #include "sync/local_server.h"

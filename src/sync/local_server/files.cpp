@@ -12,14 +12,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <tuple>
 
 #include "core/base64.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
 #include "sync/local_server.h"
 #include "transfer/device_id.h"
 
@@ -47,9 +45,7 @@ std::string openssl_error(const char* step) {
   return std::string("could not ") + step + ": " + text;
 }
 
-std::string system_error(const fs::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
-}
+std::string system_error(const fs::path& path, int error) { return path.string() + ": " + std::strerror(error); }
 
 // PEM with CR LF after every line, as Windows tools write it; OpenSSL reads
 // either ending.
@@ -94,12 +90,30 @@ Result<void> write_atomically(const fs::path& path, std::string_view bytes, mode
   return success();
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+// The whole file, or nothing when it is not there. Any other failure is an
+// error: taking an unreadable file for a missing one would make a new
+// identity and unpair every device.
+Result<std::optional<std::string>> read_if_present(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return Error(system_error(path, errno));
+  }
+  std::string content;
+  std::array<char, 16384> chunk{};
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Error(system_error(path, error));
+    }
+    if (n == 0) break;
+    content.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(content));
 }
 
 Certificate read_pem_certificate(const std::string& text) {
@@ -125,21 +139,27 @@ std::string der_of(X509* certificate) {
 }
 
 // The DER bytes of a set that holds together: the PEM certificate is the DER
-// one and the key is its key. A set that does not would publish a
-// fingerprint the server cannot present, so it is made anew.
-std::optional<std::string> reusable_certificate(const ServerFiles& files) {
-  auto der = read_file(files.cert_der);
-  auto cert_pem = read_file(files.cert_pem);
-  auto key_pem = read_file(files.key_pem);
+// one and the key is its key. A set with a missing file, or one that does not
+// hold together and so would publish a fingerprint the server cannot
+// present, gives nothing and is made anew; a file that cannot be read is an
+// error.
+Result<std::optional<std::string>> reusable_certificate(const ServerFiles& files) {
+  auto der = read_if_present(files.cert_der);
+  if (!der) return der.error();
+  auto cert_pem = read_if_present(files.cert_pem);
+  if (!cert_pem) return cert_pem.error();
+  auto key_pem = read_if_present(files.key_pem);
+  if (!key_pem) return key_pem.error();
+  const auto none = std::optional<std::string>();
+  if (!*der || !*cert_pem || !*key_pem || (*der)->empty()) return none;
   ERR_clear_error();
-  if (!der || !cert_pem || !key_pem || der->empty()) return std::nullopt;
-  Certificate certificate = read_pem_certificate(*cert_pem);
-  Key key = read_pem_key(*key_pem);
-  bool holds = certificate && key && der_of(certificate.get()) == *der &&
+  Certificate certificate = read_pem_certificate(**cert_pem);
+  Key key = read_pem_key(**key_pem);
+  bool holds = certificate && key && der_of(certificate.get()) == **der &&
                X509_check_private_key(certificate.get(), key.get()) == 1;
   ERR_clear_error();
-  if (!holds) return std::nullopt;
-  return der;
+  if (!holds) return none;
+  return *der;
 }
 
 struct NewCertificate {
@@ -202,16 +222,18 @@ ServerFiles server_files(const fs::path& data_dir) {
 
 Result<std::string> prepare_server_files(const ServerFiles& files) {
   if (auto folder = make_folder(files.folder, fs::perms::owner_all); !folder) return folder.error();
-  std::optional<std::string> der = reusable_certificate(files);
+  auto reused = reusable_certificate(files);
+  if (!reused) return reused.error();
+  std::optional<std::string> der = std::move(*reused);
   if (!der) {
     auto made = make_certificate();
     if (!made) return made.error();
     std::string key_pem = pem("PRIVATE KEY", made->key_pkcs8);
     // The key goes last: a set cut short by a failure never pairs an old key
     // with a new certificate unnoticed, since the next start checks the set.
-    for (auto [path, bytes, mode] : {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
-                                     std::tuple{&files.cert_der, made->der, mode_t{0644}},
-                                     std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
+    for (auto [path, bytes, mode] :
+         {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
+          std::tuple{&files.cert_der, made->der, mode_t{0644}}, std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
       if (auto written = write_atomically(*path, bytes, mode); !written) {
         OPENSSL_cleanse(key_pem.data(), key_pem.size());
         return written.error();
@@ -252,12 +274,13 @@ Result<std::string> generate_server_password() {
 }
 
 Result<std::string> obtain_server_password() {
-  auto stored = read_credential(kLocalServerPasswordEntry);
+  auto stored = credentials::read_credential(credentials::kLocalServerPasswordEntry);
   if (!stored) return stored.error();
   if (*stored && !(*stored)->empty()) return **stored;
   auto made = generate_server_password();
   if (!made) return made.error();
-  if (auto written = write_credential(kLocalServerPasswordEntry, *made); !written) return written.error();
+  if (auto written = credentials::write_credential(credentials::kLocalServerPasswordEntry, *made); !written)
+    return written.error();
   return *made;
 }
 

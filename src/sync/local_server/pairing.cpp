@@ -6,13 +6,14 @@
 
 #include "core/base64.h"
 #include "core/error_codes.h"
+#include "core/record_json.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
+#include "sync/commands.h"
 #include "sync/local_server.h"
 #include "sync/pinning.h"
 #include "sync/webdav.h"
-#include "sync/webdav_commands.h"
 
 namespace nuvel::sync {
 namespace {
@@ -56,7 +57,8 @@ std::optional<CodigoPareoLocal> read_code(const std::string& bytes) {
 
 Result<void> store_pairing(EstadoApp& state, const std::string& url, std::string_view usuario,
                            const std::string& huella, const std::string& password) {
-  if (auto written = write_credential(kWebdavPasswordEntry, password); !written) return written.error();
+  if (auto written = credentials::write_credential(credentials::kWebdavPasswordEntry, password); !written)
+    return written.error();
   auto db = state.database.lock();
   if (!db) return db.error();
   // Each upsert is tried whatever the one before did.
@@ -68,12 +70,15 @@ Result<void> store_pairing(EstadoApp& state, const std::string& url, std::string
 }
 
 std::string write_code(const CodigoPareoLocal& code) {
-  OrderedJson json = OrderedJson::object();
-  json["url"] = code.url;
-  json["huella"] = code.huella;
-  json["usuario"] = code.usuario;
-  json["password"] = code.password;
-  return encode_base64(dump_compact(json));
+  static constexpr std::tuple fields{
+      Field{"url", &CodigoPareoLocal::url},
+      Field{"huella", &CodigoPareoLocal::huella},
+      Field{"usuario", &CodigoPareoLocal::usuario},
+      Field{"password", &CodigoPareoLocal::password},
+  };
+  std::string json;
+  append_fields_json(json, code, fields);
+  return encode_base64(json);
 }
 
 }  // namespace

@@ -110,8 +110,7 @@ std::optional<std::string> read_regular_file(const fs::path& path) {
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::optional<std::string> content;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uint64_t>(info.st_size) <= kSyncFileLimit) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kSyncFileLimit) {
     std::string bytes;
     std::array<char, 65536> chunk{};
     for (;;) {
@@ -145,8 +144,10 @@ bool write_whole_file(const fs::path& folder, const std::string& nombre, const s
   for (std::size_t done = 0; ok && done < body.size();) {
     ssize_t n = ::write(fd, body.data() + done, body.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
@@ -257,6 +258,8 @@ http::Response handle_sync_folder(const EstadoRutas& state, const http::Request&
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request) {
   if (auto refused = refuse_from_head(state, request)) return std::move(*refused);
   auto file = file_target(std::string_view(request.target().data(), request.target().size()));
+  // A target that names no file here ("/" itself, or no path at all).
+  if (!file) return answer(bhttp::status::not_found);
   if (!is_sync_file_name(file->nombre)) return answer(bhttp::status::bad_request);
   std::string_view method = method_text(request);
   if (method == "GET") {

@@ -1,14 +1,15 @@
 // Starting, stopping and reporting the local sync server.
+#include <openssl/ssl.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <openssl/ssl.h>
 
 #include <thread>
 
+#include "core/record_json.h"
 #include "local_server/routes.h"
 #include "sync/local_server.h"
 
@@ -29,9 +30,8 @@ constexpr std::chrono::seconds kStopGrace{5};
 Result<std::shared_ptr<net::ssl::context>> load_tls(const ServerFiles& files) {
   auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
   boost::system::error_code ec;
-  tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
-                       net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
-                       net::ssl::context::single_dh_use,
+  tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
+                       net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use,
                    ec);
   if (!ec && SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION) != 1)
     ec = boost::system::error_code(static_cast<int>(ERR_get_error()), net::error::get_ssl_category());
@@ -42,8 +42,9 @@ Result<std::shared_ptr<net::ssl::context>> load_tls(const ServerFiles& files) {
 }
 
 // One route's handler: the file work goes to the pool and answers from there.
-std::function<void(http::Request, http::Respond)> on_files(
-    net::thread_pool& pool, EstadoRutas state, http::Response (*handler)(const EstadoRutas&, const http::Request&)) {
+std::function<void(http::Request, http::Respond)> on_files(net::thread_pool& pool, EstadoRutas state,
+                                                           http::Response (*handler)(const EstadoRutas&,
+                                                                                     const http::Request&)) {
   return [&pool, state = std::move(state), handler](http::Request request, http::Respond respond) {
     net::post(pool, [&state, handler, request = std::move(request), respond = std::move(respond)]() {
       respond(handler(state, request));
@@ -64,9 +65,8 @@ std::vector<http::Route> routes(net::thread_pool& pool, LoginThrottle& throttle,
 
 }  // namespace
 
-ServidorActivo::ServidorActivo(std::string huella_, std::shared_ptr<const std::string> password_,
-                               std::uint16_t puerto_, std::unique_ptr<Running> running,
-                               std::unique_ptr<Announcement> anunciador)
+ServidorActivo::ServidorActivo(std::string huella_, std::shared_ptr<const std::string> password_, std::uint16_t puerto_,
+                               std::unique_ptr<Running> running, std::unique_ptr<Announcement> anunciador)
     : huella(std::move(huella_)),
       password(std::move(password_)),
       puerto(puerto_),
@@ -80,9 +80,8 @@ ServidorActivo::~ServidorActivo() {
 
 bool ServidorActivo::anunciado() const { return anunciador_ != nullptr; }
 
-Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir,
-                                                           std::uint16_t port, std::string password,
-                                                           const std::string& address) {
+Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
+                                                           std::string password, const std::string& address) {
   const ServerFiles files = server_files(data_dir);
   auto der = prepare_server_files(files);
   if (!der) return der.error();
@@ -94,7 +93,11 @@ Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem
   EstadoRutas state{files.compartido, kLocalServerUser, shared_password};
   http::Limits limits;
   limits.max_connections = 32;
-  running->server = std::make_unique<http::Server>(routes(running->files, running->throttle, state), limits, std::move(*tls));
+  // A paired device makes one connection at a time; a few more leave room
+  // for devices behind one address.
+  limits.max_connections_per_address = 8;
+  running->server =
+      std::make_unique<http::Server>(routes(running->files, running->throttle, state), limits, std::move(*tls));
   auto bound = running->server->start(address, port);
   if (!bound) return Error("servidor_local: " + bound.error().text());
   std::string huella = format_huella(*der);
@@ -118,12 +121,14 @@ void stop_local_server(ServidorActivo& server) {
 }
 
 void to_json(OrderedJson& j, const EstadoServidorLocal& e) {
-  j = OrderedJson::object();
-  j["puerto"] = e.puerto;
-  j["huella"] = e.huella;
-  j["ip"] = json_or_null(e.ip);
-  j["anunciado"] = e.anunciado;
-  j["password"] = e.password;
+  static constexpr std::tuple fields{
+      Field{"puerto", &EstadoServidorLocal::puerto},
+      Field{"huella", &EstadoServidorLocal::huella},
+      Field{"ip", &EstadoServidorLocal::ip},
+      Field{"anunciado", &EstadoServidorLocal::anunciado},
+      Field{"password", &EstadoServidorLocal::password},
+  };
+  fields_to_json(j, e, fields);
 }
 
 EstadoServidorLocal local_server_status(const ServidorActivo& server) {

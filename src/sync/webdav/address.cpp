@@ -158,7 +158,8 @@ bool is_sync_file_name(std::string_view name) {
   if (name.size() <= kSyncFilePrefix.size() + kSyncFileSuffix.size()) return false;
   if (name.substr(0, kSyncFilePrefix.size()) != kSyncFilePrefix) return false;
   if (name.substr(name.size() - kSyncFileSuffix.size()) != kSyncFileSuffix) return false;
-  const std::string_view middle = name.substr(kSyncFilePrefix.size(), name.size() - kSyncFilePrefix.size() - kSyncFileSuffix.size());
+  const std::string_view middle =
+      name.substr(kSyncFilePrefix.size(), name.size() - kSyncFilePrefix.size() - kSyncFileSuffix.size());
   if (middle.size() > kMaxMiddle) return false;
   return std::all_of(middle.begin(), middle.end(),
                      [](char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-'; });

@@ -1,17 +1,18 @@
+#include "core/record_json.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "sync/credentials.h"
-#include "sync/webdav_commands.h"
+#include "credentials/store.h"
+#include "sync/commands.h"
 
 namespace nuvel::sync {
 
 void to_json(OrderedJson& j, const VistaConfigWebdav& v) {
-  j = OrderedJson::object();
-  j["url"] = v.url;
-  j["usuario"] = v.usuario;
-  j["activo"] = v.activo;
-  j["tiene_password"] = v.tiene_password;
-  j["huella"] = json_or_null(v.huella);
+  static constexpr std::tuple fields{
+      Field{"url", &VistaConfigWebdav::url},       Field{"usuario", &VistaConfigWebdav::usuario},
+      Field{"activo", &VistaConfigWebdav::activo}, Field{"tiene_password", &VistaConfigWebdav::tiene_password},
+      Field{"huella", &VistaConfigWebdav::huella},
+  };
+  fields_to_json(j, v, fields);
 }
 
 Result<VistaConfigWebdav> leer_config_webdav(EstadoApp& state) {
@@ -24,7 +25,7 @@ Result<VistaConfigWebdav> leer_config_webdav(EstadoApp& state) {
   view.usuario = read_setting(**db, kWebdavUsuarioSetting).value_or("");
   view.activo = read_setting(**db, kWebdavActivoSetting) == "1";
   // Only whether one is there: a store that does not answer counts as none.
-  auto password = read_credential(kWebdavPasswordEntry);
+  auto password = credentials::read_credential(credentials::kWebdavPasswordEntry);
   view.tiene_password = password && password->has_value() && !(*password)->empty();
   return view;
 }
@@ -35,7 +36,8 @@ Result<void> guardar_config_webdav(EstadoApp& state, std::string url, std::strin
   if (!address) return address.error();
   const std::string_view user = trim(usuario);
   if (user.empty()) return Error(kWebdavNoCredentialsText);
-  if (password && !password->empty()) NUVEL_TRY(write_credential(kWebdavPasswordEntry, *password));
+  if (password && !password->empty())
+    NUVEL_TRY(credentials::write_credential(credentials::kWebdavPasswordEntry, *password));
 
   auto db = state.database.lock();
   if (!db) return db.error();
@@ -47,7 +49,7 @@ Result<void> guardar_config_webdav(EstadoApp& state, std::string url, std::strin
 }
 
 Result<void> borrar_config_webdav(EstadoApp& state) {
-  NUVEL_TRY(delete_credential(kWebdavPasswordEntry));
+  NUVEL_TRY(credentials::delete_credential(credentials::kWebdavPasswordEntry));
   auto db = state.database.lock();
   if (!db) return db.error();
   write_setting(**db, kWebdavUrlSetting, "");
@@ -67,7 +69,7 @@ Result<void> activar_webdav(EstadoApp& state, bool activo) {
 Result<ConfigWebdav> load_webdav_config(Database& db) {
   const std::string url = read_setting(db, kWebdavUrlSetting).value_or("");
   const std::string usuario = read_setting(db, kWebdavUsuarioSetting).value_or("");
-  auto password = read_credential(kWebdavPasswordEntry);
+  auto password = credentials::read_credential(credentials::kWebdavPasswordEntry);
   if (!password) return password.error();
   std::optional<std::string> huella = read_setting(db, kWebdavHuellaSetting);
   if (huella && huella->empty()) huella.reset();

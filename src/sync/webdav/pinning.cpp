@@ -25,10 +25,9 @@ int verify_pinned_certificate(X509_STORE_CTX* context, void* arg) {
   if (length > 0) {
     Huella digest{};
     unsigned int digest_length = 0;
-    matches = EVP_Digest(der, static_cast<std::size_t>(length), digest.data(), &digest_length, EVP_sha256(),
-                         nullptr) == 1 &&
-              digest_length == digest.size() &&
-              CRYPTO_memcmp(digest.data(), verifier->esperada.data(), digest.size()) == 0;
+    matches =
+        EVP_Digest(der, static_cast<std::size_t>(length), digest.data(), &digest_length, EVP_sha256(), nullptr) == 1 &&
+        digest_length == digest.size() && CRYPTO_memcmp(digest.data(), verifier->esperada.data(), digest.size()) == 0;
   }
   OPENSSL_free(der);
   if (matches) return 1;

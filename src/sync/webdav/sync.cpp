@@ -2,17 +2,51 @@
 // only for each database step (configuration, export, merge), never while a
 // request is on the way, and each network step builds a client of its own.
 #include <algorithm>
+#include <map>
+#include <mutex>
 
-#include "sync/credentials.h"
-#include "sync/webdav_commands.h"
+#include "credentials/store.h"
+#include "sync/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
 
 namespace nuvel::sync {
 namespace {
 
-// A hostile or cluttered folder must not make one run download without end.
+// A hostile or cluttered folder must not make one run download without end,
+// nor hold more than it can merge: at most so many files, and a download is
+// begun only while what is left of the byte budget can hold a whole sync
+// file. The files past either limit are left for the next run.
 constexpr std::size_t kMaxFilesPerRun = 256;
+constexpr std::size_t kBytesPerRun = 2 * kSyncFileLimit;
+
+// Where the last run that was cut short stopped, by folder address, so the
+// next one begins there and every file has its turn. In memory only: a new
+// process begins at the first name again.
+class RunCursor {
+ public:
+  std::string next(const std::string& url) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto found = next_.find(url);
+    return found == next_.end() ? std::string() : found->second;
+  }
+  void stopped_before(const std::string& url, std::string name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (name.empty())
+      next_.erase(url);
+    else
+      next_[url] = std::move(name);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::string> next_;
+};
+
+RunCursor& run_cursor() {
+  static RunCursor cursor;
+  return cursor;
+}
 
 WebdavRequest propfind(const WebdavClient& client, const ConfigWebdav& config, const char* depth) {
   auto request = client.request("PROPFIND", config.url);
@@ -67,22 +101,34 @@ Result<std::vector<std::string>> list_other_files(const ConfigWebdav& config, co
   if (!is_success_status(answer->status)) return Error(webdav_status_error(answer->status));
   auto names = parse_sync_listing(*answer->body);
   names.erase(std::remove(names.begin(), names.end(), own_name), names.end());
-  if (names.size() > kMaxFilesPerRun) names.resize(kMaxFilesPerRun);
   return names;
 }
 
-// Each file that arrives whole as text; any failure skips that file alone.
-std::vector<std::string> download(const ConfigWebdav& config, const std::vector<std::string>& names) {
+// Each file that arrives whole as text, in ascending order from where the
+// last run stopped; any failure skips that file alone.
+std::vector<std::string> download(const ConfigWebdav& config, std::vector<std::string> names) {
+  const std::string from = run_cursor().next(config.url);
+  std::rotate(names.begin(), std::lower_bound(names.begin(), names.end(), from), names.end());
   std::vector<std::string> texts;
+  std::size_t taken = 0, held = 0;
   for (const auto& name : names) {
+    if (taken == kMaxFilesPerRun || kBytesPerRun - held < kSyncFileLimit) {
+      run_cursor().stopped_before(config.url, name);
+      return texts;
+    }
+    ++taken;
     auto client = WebdavClient::create(config);
     auto address = sync_file_url(config, name);
     if (!client || !address) continue;
     auto request = client->request("GET", *address);
     request.read_limit = kSyncFileLimit;
     auto answer = client->send(request);
-    if (answer && is_success_status(answer->status)) texts.push_back(std::move(*answer->body));
+    if (answer && is_success_status(answer->status)) {
+      held += answer->body->size();
+      texts.push_back(std::move(*answer->body));
+    }
   }
+  run_cursor().stopped_before(config.url, "");
   return texts;
 }
 
@@ -101,7 +147,7 @@ Result<void> probar_webdav(EstadoApp& state) {
 }
 
 Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automatico) {
-  auto stored = read_credential(kBackupPasswordEntry);
+  auto stored = credentials::read_credential(credentials::kBackupPasswordEntry);
   if (!stored) return stored.error();
   if (!stored->has_value() || (*stored)->empty()) return Error(kPasswordRequiredText);
   const std::string& password = **stored;
@@ -116,7 +162,7 @@ Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automa
 
   auto names = list_other_files(*config, own_name);
   if (!names) return names.error();
-  std::vector<std::string> texts = download(*config, *names);
+  std::vector<std::string> texts = download(*config, std::move(*names));
   // With a backup password every device seals its file: a plain one is no
   // device's, whoever put it there.
   texts.erase(std::remove_if(texts.begin(), texts.end(),

@@ -2,9 +2,9 @@
 // counts of today's finished work that the root layout publishes.
 
 import { localDate } from '$base/clock';
-import { invoke } from '$base/invoke';
+import { interfaceClock } from '$base/clock.svelte';
 import { getSetting, setSetting } from '$base/settings';
-import type { Tarea } from '../records';
+import { taskList } from '../tasks-state.svelte';
 import { doneTodayCounts, insistLevelFor, type InsistLevel } from './rules';
 
 // Keys of the reminders already shown (or, for the daily one, decided) since
@@ -33,15 +33,22 @@ export async function writeInsistLevel(level: InsistLevel): Promise<void> {
   await setSetting('vuro_insist_dia', localDate(new Date()));
 }
 
-export const doneToday: { tareas: number; misiones: number } = $state({ tareas: 0, misiones: 0 });
+// Counted from the shared task list; until it is first read, both are 0.
+const counts = $derived(doneTodayCounts(taskList.value ?? [], interfaceClock.today));
+const tareas = $derived(counts.tareas);
+const misiones = $derived(counts.misiones);
 
-// A failure keeps the previous counts.
-export async function refreshDoneToday(): Promise<void> {
-  try {
-    const counts = doneTodayCounts(await invoke<Tarea[]>('list_tasks'), localDate(new Date()));
-    if (counts.tareas !== doneToday.tareas) doneToday.tareas = counts.tareas;
-    if (counts.misiones !== doneToday.misiones) doneToday.misiones = counts.misiones;
-  } catch {
-    // Keep the old counts.
+export const doneToday: { readonly tareas: number; readonly misiones: number } = {
+  get tareas() {
+    return tareas;
+  },
+  get misiones() {
+    return misiones;
   }
+};
+
+// The tick's read of the task list, shared with the screens that show it. A
+// failure keeps the previous counts.
+export async function refreshDoneToday(): Promise<void> {
+  await taskList.refresh().catch(() => {});
 }

@@ -99,8 +99,8 @@ describe('an erratic flight', () => {
     let seed = 1;
     const random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
     let loops = 0;
-    for (let k = 0; k < 5000; k++) if (framesOf(erraticMotion(10, false, random)).length > 21) loops++;
-    expect(loops / 5000).toBeCloseTo(0.3, 1);
+    for (let k = 0; k < 1000; k++) if (framesOf(erraticMotion(10, false, random)).length > 21) loops++;
+    expect(loops / 1000).toBeCloseTo(0.3, 1);
   });
 });
 

@@ -64,6 +64,13 @@ async function chooseImport(page, name, text) {
 
 const message = (/** @type {Page} */ page) => page.locator('[data-message="respaldo"]');
 
+// The page's calls answer after it has moved on; wait a bounded while.
+/** @param {() => boolean} check @param {string} what */
+async function eventually(check, what) {
+  for (let i = 0; i < 50 && !check(); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(check(), `${what} within 5 s`);
+}
+
 before(async () => {
   mkdirSync(shotsDir, { recursive: true });
   [here, other] = await Promise.all([openSession(devhostPath), openSession(devhostPath)]);
@@ -77,6 +84,71 @@ after(async () => {
 });
 
 describe('Datos tab', () => {
+  it('loads while another tab is shown, and keeps its state across tab switches', async () => {
+    await here.call('guardar_password_backup', { password: 'de paso' });
+    await setAnswers(here, {});
+    const page = await here.context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(e.message));
+    /** @type {{ name: string, args: any }[]} */
+    const asked = [];
+    page.on('request', (r) => {
+      const name = /^\/__invoke\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1];
+      if (name) asked.push({ name: decodeURIComponent(name), args: JSON.parse(r.postData() ?? '{}') });
+    });
+    // The export is held until released, so that it is still running while the tabs change.
+    /** @type {() => void} */
+    let release = () => {};
+    const held = new Promise((r) => (release = () => r(undefined)));
+    await page.route('**/__invoke/export_data', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.goto(here.origin + '/ajustes');
+    await page.locator('.atab[data-tab="general"][aria-selected="true"]').waitFor();
+
+    // The automatic sync reads the password, the folder settings and WebDAV
+    // too; these reads are the tab's alone.
+    const own = {
+      backups: () => asked.filter((c) => c.name === 'listar_respaldos_locales').length,
+      server: () => asked.filter((c) => c.name === 'estado_servidor_local').length,
+      lastSync: () => asked.filter((c) => c.name === 'get_setting' && c.args.key === 'sync_ultimo_resumen').length
+    };
+    await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
+    assert.equal(await page.locator('.datos-tab').count(), 0);
+
+    const away = async () => {
+      await page.locator('.atab[data-tab="avanzado"]').click();
+      await page.locator('.datos-tab').waitFor({ state: 'detached' });
+      await page.locator('.atab[data-tab="datos"]').click();
+      await page.locator('.datos-tab').waitFor();
+    };
+    await page.locator('.atab[data-tab="datos"]').click();
+    await page.locator('[data-method="servidor-local"]').click();
+    await page.locator('[data-action="exportar"]').click();
+    await page.locator('[data-action="exportar"][aria-busy="true"]').waitFor();
+    await chooseImport(page, 'otro.json', '{"sin":"abrir"}');
+    await away();
+    assert.equal(await page.locator('[data-method="servidor-local"]').getAttribute('aria-selected'), 'true');
+    assert.ok(await page.locator('[data-action="exportar"][aria-busy="true"]').isDisabled());
+    assert.equal(await page.locator('[data-dialog="modo"]').count(), 1);
+
+    release();
+    await message(page).filter({ hasText: 'Export cancelled.' }).waitFor();
+    await page.locator('[data-action="olvidar"]').click();
+    await page.locator('[data-action="crear-pw"]').click();
+    await page.locator('[data-dialog="crear"] input').first().fill('a medias');
+    await away();
+    assert.equal(await page.locator('[data-dialog="crear"] input').first().inputValue(), 'a medias');
+    await message(page).filter({ hasText: 'Export cancelled.' }).waitFor();
+    assert.equal(await page.locator('[data-dialog="modo"]').count(), 1);
+    await shoot(page, 'vuelta');
+    // Read once for the visit, not again at each showing of the tab.
+    assert.deepEqual([own.backups(), own.server(), own.lastSync()], [1, 1, 1]);
+    assert.equal(asked.filter((c) => c.name === 'export_data').length, 1);
+    await page.close();
+  });
+
   it('exports a plain file that another data folder imports', async () => {
     await here.call('add_task', { text: 'Exportada' });
     await setAnswers(here, { 'plugin:dialog|save': { ok: '/elegido/copia.json' } });

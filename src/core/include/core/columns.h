@@ -39,8 +39,7 @@ std::string select_list(const Column<Record> (&columns)[N]) {
 template <class Record, std::size_t N>
 Result<void> read_columns(const Statement& row, const Column<Record> (&columns)[N], Record& record) {
   for (std::size_t i = 0; i < N; ++i) {
-    NUVEL_TRY(std::visit([&](auto member) { return row.read(static_cast<int>(i), record.*member); },
-                         columns[i].field));
+    NUVEL_TRY(std::visit([&](auto member) { return row.read(static_cast<int>(i), record.*member); }, columns[i].field));
   }
   return success();
 }

@@ -119,8 +119,8 @@ class CommandTable {
  private:
   // Takes input I, stops at the first one that cannot be taken, then runs.
   template <std::size_t I, class Body, class Inputs, class Taken>
-  static Answer take_and_run(const std::string& command, const Body& body, const CallSource& source,
-                             const Json& args, const Inputs& inputs, Taken taken) {
+  static Answer take_and_run(const std::string& command, const Body& body, const CallSource& source, const Json& args,
+                             const Inputs& inputs, Taken taken) {
     if constexpr (I == std::tuple_size_v<Inputs>) {
       return to_answer(std::apply(body, std::move(taken)));
     } else {

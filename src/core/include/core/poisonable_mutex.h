@@ -5,8 +5,8 @@
 // answers the poisoned-lock error instead of the value.
 #include <exception>
 #include <memory>
-#include <type_traits>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "core/result.h"
@@ -23,8 +23,7 @@ class PoisonableMutex {
  public:
   class Guard {
    public:
-    Guard(Guard&& other) noexcept
-        : owner_(std::exchange(other.owner_, nullptr)), exceptions_(other.exceptions_) {}
+    Guard(Guard&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)), exceptions_(other.exceptions_) {}
     Guard& operator=(Guard&&) = delete;
     Guard(const Guard&) = delete;
     ~Guard() { release(); }
@@ -32,8 +31,10 @@ class PoisonableMutex {
     // A guarded unique_ptr dereferences to what it owns (the database
     // connection); any other value to itself.
     decltype(auto) operator*() {
-      if constexpr (is_unique_ptr<T>::value) return (*owner_->value_);
-      else return (owner_->value_);
+      if constexpr (is_unique_ptr<T>::value)
+        return (*owner_->value_);
+      else
+        return (owner_->value_);
     }
     auto* operator->() { return &**this; }
 
@@ -46,8 +47,7 @@ class PoisonableMutex {
 
    private:
     friend class PoisonableMutex;
-    explicit Guard(PoisonableMutex* owner)
-        : owner_(owner), exceptions_(std::uncaught_exceptions()) {}
+    explicit Guard(PoisonableMutex* owner) : owner_(owner), exceptions_(std::uncaught_exceptions()) {}
     PoisonableMutex* owner_;
     int exceptions_;
   };

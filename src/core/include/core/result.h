@@ -59,8 +59,8 @@ inline Result<void> success() { return {}; }
 }  // namespace nuvel
 
 // Propagates the error of an expression yielding a Result.
-#define NUVEL_TRY(expr)                            \
-  do {                                             \
-    auto&& nuvel_try_r_ = (expr);                  \
+#define NUVEL_TRY(expr)                             \
+  do {                                              \
+    auto&& nuvel_try_r_ = (expr);                   \
     if (!nuvel_try_r_) return nuvel_try_r_.error(); \
   } while (0)

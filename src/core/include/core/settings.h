@@ -11,8 +11,6 @@
 
 namespace nuvel {
 
-struct EstadoApp;
-
 // The value, or nothing when the key has no row or anything fails.
 std::optional<std::string> read_setting(Database& db, std::string_view key);
 // The same read for callers that must stop when the database fails: nothing
@@ -24,9 +22,5 @@ std::int64_t read_int_setting(Database& db, std::string_view key);
 bool write_setting(Database& db, std::string_view key, std::string_view value);
 // The same upsert, answering the database's error.
 Result<void> upsert_setting(Database& db, std::string_view key, std::string_view value);
-
-// Commands.
-Result<std::optional<std::string>> get_setting(EstadoApp& state, const std::string& key);
-Result<void> set_setting(EstadoApp& state, const std::string& key, const std::string& value);
 
 }  // namespace nuvel

@@ -30,12 +30,12 @@ struct SetupSteps {
   std::function<Result<std::string>(const std::filesystem::path& data_dir)> load_device_id;
   std::function<void(Database&, const std::string& device_id)> migrate_counters;
   std::function<void(Database&, const std::filesystem::path& backups_dir)> daily_backup;
+  std::function<void(const std::filesystem::path& data_dir)> restore_story_packages;
 };
 
 // Creates the data folder, opens "vuro.db", brings the schema and the stored
 // data up to date and builds the application state. A failure answers the
 // whole report line ("no se pudo abrir la base: ...").
-Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir,
-                                              const SetupSteps& steps = {});
+Result<std::unique_ptr<EstadoApp>> setup_core(const std::filesystem::path& data_dir, const SetupSteps& steps = {});
 
 }  // namespace nuvel

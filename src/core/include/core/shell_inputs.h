@@ -29,9 +29,9 @@ class Window {
 };
 
 struct CallSource {
-  EstadoApp* state = nullptr;      // absent before set-up registered it
+  EstadoApp* state = nullptr;  // absent before set-up registered it
   const AppHandle* app = nullptr;
-  Window* window = nullptr;        // absent when the caller is not a window's web view
+  Window* window = nullptr;  // absent when the caller is not a window's web view
 };
 
 }  // namespace nuvel

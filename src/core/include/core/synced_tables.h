@@ -11,34 +11,54 @@ namespace nuvel {
 // The count of the merge summary that a table's rows add to.
 enum class SummaryCount { tareas, eventos, horarios, notas, ajustes, sesiones };
 
+// What kind of rows a table holds; the schema's triggers, the merge and the
+// replace each treat the three differently.
+enum class TableKind {
+  // Named by `uuid` on every device and changed in place: rows carry
+  // `updated_at`, the change time a merge compares.
+  records,
+  // Named by `uuid`, written once and never changed, so without a change
+  // time; they point at their task by `task_uuid` as well as `task_id`.
+  sessions,
+  // The settings: named by their key, with a change time.
+  settings,
+};
+
 struct SyncedTable {
   const char* name;
-  // What names a row on every device: "uuid", or "key" for settings.
-  const char* identity;
-  // What names a row in this file only: the row id, or the key for settings.
-  const char* local_key;
-  // Whether rows carry `updated_at`, the change time a merge compares; the
-  // session tables are written once and never change.
-  bool has_updated_at;
-  // Session tables point at their task by `task_uuid` as well as `task_id`.
-  bool carries_task_uuid;
+  TableKind kind;
   SummaryCount summary;
   // The first `updated_at` an older file's rows get when the column arrives.
   const char* updated_at_backfill;
+
+  constexpr bool named_by_uuid() const { return kind != TableKind::settings; }
+  // What names a row on every device.
+  constexpr const char* identity() const { return named_by_uuid() ? "uuid" : "key"; }
+  // What names a row in this file only: the row id, or the key.
+  constexpr const char* local_key() const { return named_by_uuid() ? "id" : "key"; }
+  constexpr bool has_updated_at() const { return kind != TableKind::sessions; }
+  constexpr bool carries_task_uuid() const { return kind == TableKind::sessions; }
 };
 
 // In export order, which is also the order a merge or a replace visits them:
 // tasks before the session tables, so sessions link to tasks that just came.
 inline constexpr std::array<SyncedTable, 7> kSyncedTables = {{
-    {"tasks", "uuid", "id", true, false, SummaryCount::tareas, "created"},
-    {"routines", "uuid", "id", true, false, SummaryCount::eventos, "datetime('now')"},
-    {"horarios", "uuid", "id", true, false, SummaryCount::horarios, "datetime('now')"},
-    {"settings", "key", "key", true, false, SummaryCount::ajustes, "datetime('now')"},
-    {"focus_sessions", "uuid", "id", false, true, SummaryCount::sesiones, nullptr},
-    {"tramos_trabajo", "uuid", "id", false, true, SummaryCount::sesiones, nullptr},
+    {"tasks", TableKind::records, SummaryCount::tareas, "created"},
+    {"routines", TableKind::records, SummaryCount::eventos, "datetime('now')"},
+    {"horarios", TableKind::records, SummaryCount::horarios, "datetime('now')"},
+    {"settings", TableKind::settings, SummaryCount::ajustes, "datetime('now')"},
+    {"focus_sessions", TableKind::sessions, SummaryCount::sesiones, nullptr},
+    {"tramos_trabajo", TableKind::sessions, SummaryCount::sesiones, nullptr},
     // Journal times were stored as local time; the change time is UTC.
-    {"journal", "uuid", "id", true, false, SummaryCount::notas, "datetime(created,'utc')"},
+    {"journal", TableKind::records, SummaryCount::notas, "datetime(created,'utc')"},
 }};
+
+// The one table of settings.
+inline constexpr const SyncedTable& kSettingsTable = *[] {
+  for (const SyncedTable& table : kSyncedTables)
+    if (table.kind == TableKind::settings) return &table;
+  return static_cast<const SyncedTable*>(nullptr);
+}();
 
 // The deletions of every synced table: tabla, uuid (the identity), borrado_at.
 inline constexpr const char* kTombstonesTable = "tombstones";

@@ -1,6 +1,7 @@
 #pragma once
 // The gamification commands: awards, achievements, the state, milestones,
-// resets, and the two one-time migrations that start-up runs. Everything
+// resets, the installed story packages, and the two one-time migrations that
+// start-up runs. Everything
 // lives in settings rows (the counter maps and `gam_` keys) and the `hitos`
 // table; each command holds the database mutex for its whole run, in
 // autocommit, and its settings writes ignore their own failures.
@@ -13,6 +14,8 @@
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/shell_inputs.h"
+#include "gamification/story_store.h"
 
 namespace nuvel::gamification {
 
@@ -70,6 +73,13 @@ Result<std::vector<Hito>> list_hitos(EstadoApp& state);
 Result<void> reset_progreso(EstadoApp& state);
 // Deletes the progress keys of one story.
 Result<void> reset_historia(EstadoApp& state, const std::string& tema_id);
+
+// The installed story packages. The listing never fails; a missing folder
+// lists nothing. A package that is not installed, or an id that breaks the
+// rule, counts as removed. They read only files and take no lock.
+Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app);
+Result<bool> historia_instalada(const AppHandle& app, const std::string& id);
+Result<void> quitar_historia(const AppHandle& app, const std::string& id);
 
 // Start-up migrations, each run once per database (a marker setting says it
 // ran); neither reports anything. The XP rescale runs before the device id

@@ -3,7 +3,6 @@
 // map: a JSON object from device id to integer. A device only adds to its own
 // entry, so two devices that exchange their data never lose each other's
 // work: a merge keeps, per device, the larger value.
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "core/database.h"
 #include "core/result.h"
+#include "gamification/keys.h"
 
 namespace nuvel::gamification {
 
@@ -20,23 +20,6 @@ using CounterMap = std::map<std::string, std::int64_t>;
 // The entry that holds a count carried over from the single-integer form of
 // older data; no device adds to it.
 inline constexpr std::string_view kLegacyEntry = "legacy";
-
-// The settings keys that hold a counter map.
-inline constexpr std::array<std::string_view, 7> kCounterMapKeys = {
-    "gam_xp", "gam_c_task", "gam_c_session", "gam_c_mision", "gam_c_event", "gam_c_note", "gam_c_animo"};
-
-// Every settings key that merges by a gamification rule rather than by its
-// change time: the counter maps, the held achievements, the streaks and the
-// days of the last rewards. The migration markers (gam_xp_v2, ...) are not
-// among them.
-inline constexpr std::array<std::string_view, 14> kGamificationKeys = {
-    "gam_xp",        "gam_c_task",  "gam_c_session",  "gam_c_mision",  "gam_c_event",
-    "gam_c_note",    "gam_c_animo", "gam_logros",     "gam_streak",    "gam_best_streak",
-    "gam_active_day", "gam_note_day", "gam_mision_day", "gam_animo_day"};
-
-// Exact, case-sensitive matches.
-bool is_gamification_key(std::string_view key);
-bool is_counter_map_key(std::string_view key);
 
 // Never fails. A JSON object (JSON white space around it, nothing else) whose
 // every member is an integer in the signed 64-bit range gives its members, a

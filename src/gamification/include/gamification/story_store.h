@@ -33,12 +33,7 @@ bool is_package_id(std::string_view id);
 // not an asset.
 std::string asset_mime_type(std::string_view file_name);
 
-// Commands. The listing never fails; a missing folder lists nothing.
-Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app);
-Result<bool> historia_instalada(const AppHandle& app, const std::string& id);
-// A package that is not installed, or an id that breaks the rule, counts
-// as removed.
-Result<void> quitar_historia(const AppHandle& app, const std::string& id);
+// The commands over the store are in gamification/commands.h.
 
 // Installing from a ZIP archive held in memory, with `theme.json` at its
 // root. No command takes an archive today; these are the store's own steps.
@@ -49,6 +44,9 @@ Result<std::string> read_story_package_id(std::string_view archive);
 Result<void> extract_story_package(std::string_view archive, const std::filesystem::path& target);
 // Both steps into `historias/<id>` of `data_dir`; answers the id.
 Result<std::string> install_story_package(const std::filesystem::path& data_dir, std::string_view archive);
+// The start-up step: a package that an interrupted install had set aside
+// goes back to its place, and the install's scratch space is cleared.
+void restore_interrupted_installs(const std::filesystem::path& data_dir);
 
 // Limits on what an archive may unpack to, so a small archive cannot fill
 // the disk or the listing's answer.

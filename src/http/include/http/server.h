@@ -3,9 +3,10 @@
 // dev host's loopback server, and the local sync server over TLS.
 //
 // A small fixed pool of threads serves every connection; none is given a
-// thread of its own. What a client can hold is bounded: open connections,
-// the head's size, the time to send a head, a body and to read an answer,
-// the time a connection may sit idle, and each route's body size.
+// thread of its own. What a client can hold is bounded: open connections, in
+// all and per client address, the head's size, the time to open a
+// connection, to send a head, a body and to read an answer, the time a
+// connection may sit idle, and each route's body size.
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -51,11 +52,10 @@ class HeadCheck {
   HeadCheck() = default;
   HeadCheck(std::nullptr_t) {}
   template <class F>
-    requires std::is_invocable_v<F, const RequestHead&, const boost::asio::ip::address&>
-  HeadCheck(F f) : check_(std::move(f)) {}
+  requires std::is_invocable_v<F, const RequestHead&, const boost::asio::ip::address&> HeadCheck(F f)
+      : check_(std::move(f)) {}
   template <class F>
-    requires std::is_invocable_v<F, const RequestHead&>
-  HeadCheck(F f)
+  requires std::is_invocable_v<F, const RequestHead&> HeadCheck(F f)
       : check_([f = std::move(f)](const RequestHead& head, const boost::asio::ip::address&) -> std::optional<Refusal> {
           auto refused = f(head);
           if (!refused) return std::nullopt;
@@ -72,7 +72,7 @@ class HeadCheck {
 };
 
 struct Route {
-  // Matched against the request target as sent, query included.
+  // Matched against the path of the request target: the query takes no part.
   std::string target;
   bool prefix = false;  // takes every target that begins with `target`
   // The most body bytes the route reads; a longer body is refused with 413
@@ -88,8 +88,18 @@ struct Route {
 };
 
 struct Limits {
-  std::size_t max_connections = 64;  // further clients wait in the listen queue
+  // Open connections in all, and from one client address. At either cap the
+  // oldest connection that holds no request (still opening, between two
+  // requests, or waiting out a slowed refusal) gives way to a new one, so
+  // idle sockets cannot keep clients out. When every connection is busy, a
+  // new client waits in the listen queue, or, over its address's share, is
+  // turned away.
+  std::size_t max_connections = 64;
+  std::size_t max_connections_per_address = 64;
   std::size_t header_limit = 16 * 1024;
+  // From accept to the end of the first request's head, the TLS handshake
+  // included: a client that connects has no reason to wait.
+  std::chrono::milliseconds opening_timeout{std::chrono::seconds(5)};
   // For a connection that has not begun its next request.
   std::chrono::milliseconds idle_timeout{std::chrono::seconds(30)};
   // From a request's first byte to the end of its head.
@@ -107,7 +117,7 @@ class Server {
   // Routes are tried in order; the first whose target matches takes the
   // request. A target no route takes is answered 404 with an empty body.
   // With `tls`, every connection begins with a TLS handshake on that context
-  // (held to the header time-out) and is served encrypted.
+  // (held to the opening time-out) and is served encrypted.
   explicit Server(std::vector<Route> routes, Limits limits = {},
                   std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
   ~Server();  // stops without a grace period and waits

@@ -25,8 +25,7 @@ Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& t
                          std::int64_t duracion_est);
 Result<void> set_esfuerzo(EstadoApp& state, std::int64_t id, const std::string& esfuerzo);
 Result<void> set_priority(EstadoApp& state, std::int64_t id, bool value);
-Result<void> set_ambito(EstadoApp& state, const std::string& kind, std::int64_t id,
-                        std::optional<std::string> ambito);
+Result<void> set_ambito(EstadoApp& state, const std::string& kind, std::int64_t id, std::optional<std::string> ambito);
 Result<void> set_intencion(EstadoApp& state, std::int64_t id, const std::string& intencion);
 Result<void> set_first_step(EstadoApp& state, std::int64_t id, const std::string& step);
 Result<void> delete_task(EstadoApp& state, std::int64_t id);
@@ -46,10 +45,9 @@ Result<void> record_tramo_trabajo(EstadoApp& state, std::int64_t task_id, std::i
 Result<void> record_actual_time(EstadoApp& state, std::int64_t id, std::int64_t minutes);
 
 // Routines and dated events.
-Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std::string& hora,
-                         const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
-                         std::int64_t cada_meses, std::optional<std::string> ambito, std::int64_t cada_dias,
-                         bool solo_habiles);
+Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std::string& hora, const std::string& dias,
+                         std::int64_t aviso_min_antes, const std::string& fecha, std::int64_t cada_meses,
+                         std::optional<std::string> ambito, std::int64_t cada_dias, bool solo_habiles);
 Result<void> update_routine(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& hora,
                             const std::string& dias, std::int64_t aviso_min_antes, const std::string& fecha,
                             std::int64_t cada_meses, std::int64_t cada_dias, bool solo_habiles);

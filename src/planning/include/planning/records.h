@@ -1,6 +1,7 @@
 #pragma once
 // The records the planning commands answer. Each writes all its fields in
-// order, an absent optional field as null, so the page always finds every key.
+// order, an absent optional field as null, so the page always finds every key;
+// one field list per record (in records.cpp) feeds both of its writers.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ struct Tarea {
   std::string esfuerzo;
   std::int64_t duracion_est = 0;
   std::optional<std::string> ambito;
-  std::string created;  // UTC
+  std::string created;                 // UTC
   std::optional<std::string> done_at;  // local
 };
 
@@ -71,6 +72,7 @@ void to_json(OrderedJson& j, const Tarea& t);
 // hold thousands of rows.
 void write_json(std::string& out, const Tarea& t);
 // The chronicle is answered whole on every call, so it is written straight out too.
+void to_json(OrderedJson& j, const ItemActividad& item);
 void write_json(std::string& out, const ItemActividad& item);
 void to_json(OrderedJson& j, const MisionDia& m);
 void to_json(OrderedJson& j, const Rutina& r);

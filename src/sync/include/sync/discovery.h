@@ -47,7 +47,4 @@ std::string display_name(std::string_view full_name);
 // each resolution, in order; an empty list when the network cannot be used.
 std::vector<ServidorDescubierto> browse_local_servers(std::chrono::milliseconds duration);
 
-// The command: never fails.
-Result<std::vector<ServidorDescubierto>> buscar_servidores_locales();
-
 }  // namespace nuvel::sync

@@ -32,10 +32,12 @@ struct ServerFiles {
 ServerFiles server_files(const std::filesystem::path& data_dir);
 
 // The certificate's DER bytes. A set of the three files is reused while it
-// holds together (cert.pem is cert.der, key.pem is its key); otherwise a new
-// ECDSA P-256 certificate replaces all three, each written by temporary name
-// and rename, key.pem readable by its owner only and the folder closed to
-// others. `compartido` is created when missing.
+// holds together (cert.pem is cert.der, key.pem is its key); when one is
+// missing or the set does not hold together, a new ECDSA P-256 certificate
+// replaces all three, each written by temporary name and rename, key.pem
+// readable by its owner only and the folder closed to others. A file that is
+// there but cannot be read answers its error and changes nothing, since a
+// new certificate unpairs every device. `compartido` is created when missing.
 Result<std::string> prepare_server_files(const ServerFiles& files);
 
 // The SHA-256 of the DER bytes as 32 upper-case hexadecimal pairs joined by
@@ -73,8 +75,8 @@ class ServidorActivo : public LocalServer {
 // the local network when it can. Answers only once the certificate is loaded
 // and the port is bound; either failure is the answer, while a missing
 // announcement only shows as `anunciado` false.
-Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir,
-                                                           std::uint16_t port, std::string password,
+Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
+                                                           std::string password,
                                                            const std::string& address = "0.0.0.0");
 
 // Closes the port at once and withdraws the announcement; what is in
@@ -97,17 +99,6 @@ EstadoServidorLocal local_server_status(const ServidorActivo& server);
 // the route and the local address, and sends nothing.
 std::optional<std::string> detect_local_ip();
 
-// ---- The commands ----
-// Each holds the server's mutex for its whole body.
-
-// The running server's status; with none running, starts one on 8443 with the
-// stored (or a newly stored) password and answers its status.
-Result<EstadoServidorLocal> activar_servidor_local(EstadoApp& state, const AppHandle& app);
-// Null, also when nothing ran.
-Result<void> desactivar_servidor_local(EstadoApp& state);
-// Null while stopped.
-Result<std::optional<EstadoServidorLocal>> estado_servidor_local(EstadoApp& state);
-
 // ---- Pairing ----
 
 // What a pairing code carries: everything a device needs to use the server.
@@ -117,14 +108,5 @@ struct CodigoPareoLocal {
   std::string usuario;
   std::string password;
 };
-
-// The code of the running server at this moment's local address:
-// SERVIDOR_INACTIVO, SIN_IP_LOCAL.
-Result<std::string> generar_codigo_pareo_local(EstadoApp& state);
-// Replaces this device's WebDAV configuration with the code's and switches it
-// on. CODIGO_INVALIDO, a URL_* code, or the credential store's text.
-Result<void> aplicar_codigo_pareo_local(EstadoApp& state, const std::string& codigo);
-Result<void> aplicar_pareo_descubierto(EstadoApp& state, const std::string& ip, std::uint16_t puerto,
-                                       const std::string& huella, const std::string& password);
 
 }  // namespace nuvel::sync

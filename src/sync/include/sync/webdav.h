@@ -27,9 +27,9 @@ inline constexpr std::size_t kSyncFileLimit = 33'554'432;  // one downloaded syn
 
 // One WebDAV command's connection, made by new_config_webdav only.
 struct ConfigWebdav {
-  std::string url;       // normalised, ends in "/"
-  std::string usuario;   // trimmed
-  std::string password;  // as stored, never trimmed
+  std::string url;                    // normalised, ends in "/"
+  std::string usuario;                // trimmed
+  std::string password;               // as stored, never trimmed
   std::optional<std::string> huella;  // the pin text as stored; none: the public checks
 };
 

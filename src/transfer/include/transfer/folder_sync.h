@@ -1,13 +1,9 @@
 #pragma once
 // Folder synchronisation: this device writes its sync file into a folder that
 // every device reaches (a synchronised or network folder) and merges the
-// sync files of the other devices found there.
-#include <string>
+// sync files of the other devices found there (`sincronizar_carpeta`, in
+// transfer/commands.h).
 #include <string_view>
-
-#include "core/estado_app.h"
-#include "core/result.h"
-#include "transfer/merge.h"
 
 namespace nuvel::transfer {
 
@@ -16,12 +12,6 @@ namespace nuvel::transfer {
 // (compared exactly).
 bool is_foreign_sync_file(std::string_view own_name, std::string_view entry);
 
-// Command `sincronizar_carpeta`. Writes this device's sync file into
-// `carpeta` (sealed unless `password` is empty), then merges every other
-// device's file there, in the ascending order of their names. The folder is
-// created only when its parent exists, so a missing mount or drive answers
-// its error instead of syncing into a new local folder.
-Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password,
-                                          bool automatico);
+inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
 
 }  // namespace nuvel::transfer

@@ -5,7 +5,6 @@
 // back to an earlier state of all data.
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "transfer/commands.h"
 #include "transfer/merge.h"
 
 namespace nuvel::transfer {
@@ -29,25 +29,7 @@ inline constexpr std::size_t kBackupsKeptPerLabel = 5;
 inline constexpr const char* kLastDailyBackupSetting = "respaldo_local_ultimo_dia";
 inline constexpr const char* kInvalidBackupNameText = "Nombre de respaldo inválido.";
 
-// ---- The stored backup password ----
-
-// Answers the backup password that the credential store keeps, or nothing
-// when none is stored or the store cannot be read. The store lives in the
-// sync library, above this one, so the composition installs its reader;
-// until one is installed, local backups are written plain.
-using StoredPasswordReader = std::function<std::optional<std::string>()>;
-void use_stored_password_reader(StoredPasswordReader reader);
-
 // ---- Names ----
-
-// One backup of the list. `fecha_iso` is the UTC time of the name as
-// YYYY-MM-DDTHH:MM:SS, without a zone designator.
-struct RespaldoLocal {
-  std::string archivo;
-  std::string fecha_iso;
-  std::string etiqueta;
-};
-void to_json(OrderedJson& j, const RespaldoLocal& r);
 
 // "nuvel-respaldo-" YYYYMMDD any-character HHMMSS "-" label ".nuvel_bk",
 // with a label of at least one byte; the digits are not checked as a date.
@@ -65,13 +47,6 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
 // and never stops start-up; a failed backup is tried again at the next start.
 void daily_local_backup(Database& db, const std::filesystem::path& folder);
 
-// ---- Commands ----
-
-// The backups of the folder, newest first; a missing folder gives none.
-Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state);
-
-// Replaces all data with one backup of the folder.
-Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string archivo,
-                                               std::optional<std::string> password);
+// The commands over the list are in transfer/commands.h.
 
 }  // namespace nuvel::transfer

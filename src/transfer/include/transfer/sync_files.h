@@ -34,8 +34,7 @@ bool is_sealed_backup_text(std::string_view text);
 // Each document is merged in its own transaction; the first failure ends the
 // call and the documents merged before it stay merged. The caller holds the
 // database mutex for the whole call.
-Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts,
-                                      const std::string& password, const std::filesystem::path& backups_folder,
-                                      bool automatico);
+Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts, const std::string& password,
+                                      const std::filesystem::path& backups_folder, bool automatico);
 
 }  // namespace nuvel::transfer

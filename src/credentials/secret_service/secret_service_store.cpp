@@ -5,24 +5,30 @@
 #include <libsecret/secret.h>
 
 #include "core/utf8.h"
-#include "sync/credentials.h"
+#include "credentials/store.h"
 
-namespace nuvel::sync {
+namespace nuvel::credentials {
 namespace {
 
 constexpr const char* kTargetAttribute = "target";
 constexpr const char* kEntryAttribute = "entry";
 
 const SecretSchema* credential_schema() {
-  static const SecretSchema schema = {
-      "com.kestu.nuvel.Credential",
-      SECRET_SCHEMA_NONE,
-      {
-          {kTargetAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {kEntryAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"com.kestu.nuvel.Credential",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {kTargetAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {kEntryAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -56,7 +62,8 @@ class SecretServiceStore : public CredentialStore {
 
   Result<void> write(const std::string& target, std::string_view entry, std::string_view value) override {
     // libsecret copies the bytes into memory it wipes when the value is freed.
-    SecretValue* secret = secret_value_new(value.empty() ? "" : value.data(), static_cast<gssize>(value.size()), "text/plain");
+    SecretValue* secret =
+        secret_value_new(value.empty() ? "" : value.data(), static_cast<gssize>(value.size()), "text/plain");
     const std::string label = "Nuvel: " + std::string(entry);
     const std::string entry_text(entry);
     GError* error = nullptr;
@@ -81,4 +88,4 @@ class SecretServiceStore : public CredentialStore {
 
 std::shared_ptr<CredentialStore> platform_credential_store() { return std::make_shared<SecretServiceStore>(); }
 
-}  // namespace nuvel::sync
+}  // namespace nuvel::credentials

@@ -1,7 +1,9 @@
 #pragma once
-// Commands that act on the desktop window, and the constant answers of the
-// commands that exist for mobile builds.
+// The core's command bodies: the settings, the commands that act on the
+// desktop window, and the constant answers of the commands that exist for
+// mobile builds.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,9 @@
 #include "core/shell_inputs.h"
 
 namespace nuvel {
+
+Result<std::optional<std::string>> get_setting(EstadoApp& state, const std::string& key);
+Result<void> set_setting(EstadoApp& state, const std::string& key, const std::string& value);
 
 // The COLORREF value (0x00BBGGRR) of a page colour such as "#ff8000";
 // "default" asks for the system's own caption colour.

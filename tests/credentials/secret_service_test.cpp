@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
-#include "sync/credentials.h"
+#include "credentials/store.h"
 
 using namespace nuvel;
-using namespace nuvel::sync;
+using namespace nuvel::credentials;
 
 namespace {
 
@@ -74,9 +74,18 @@ TEST_F(KeyringStore, BytesThatAreNoTextAreAnErrorNotAValue) {
   // Left by another writer under our name.
   const std::string_view bytes("\xff\xfe", 2);
   SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "application/octet-stream");
-  static const SecretSchema schema = {"com.kestu.nuvel.Credential", SECRET_SCHEMA_NONE,
-                                      {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {
+      "com.kestu.nuvel.Credential",
+      SECRET_SCHEMA_NONE,
+      {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   GError* error = nullptr;
   ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "foreign", value, nullptr, &error,
                                                 "target", target.c_str(), nullptr));

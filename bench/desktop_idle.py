@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The desktop window left alone for 80 s: with a year of data, with the
+screens' data, on an empty data folder, and a bare web view beside them.
+
+    desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
+
+Each program starts on a private X server and session bus with the desktop
+portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
+them); the data folder is made by nuvel-bench-data before the start. The four
+run side by side, so they share the machine's load, and are watched from
+outside once a second: the CPU time of the UI process, of the web process and
+of the network process, and the PSS of the process tree at 10 s, 40 s and the
+end. The page's ambient pause sets in 60 s after its last input, counted from
+the page's start, so the last window, from 66 s on, is where the pause
+should hold. The seconds in which the web process used more than a tenth of
+a core are listed per run, to show when the work comes. Each figure is the
+median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
+"""
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+from startup_bench import Desktop, cpu_ms, memory_kib, process_tree
+
+END = 80
+WINDOWS = (("settled, 10-40 s", 10, 40), ("from 40 s, 40-80 s", 40, END), ("paused, 66-80 s", 66, END))
+PSS_AT = (10, 40, END)
+KINDS = ("UI", "web", "network")
+BUSY_MS_PER_S = 100
+APP_ID = "com.kestu.nuvel"
+
+
+def kind_of(pid, root):
+    if pid == root:
+        return "UI"
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            comm = f.read().strip()
+    except OSError:
+        return None
+    if comm.startswith("WebKitWebProc"):
+        return "web"
+    if comm.startswith("WebKitNetwork"):
+        return "network"
+    return None
+
+
+def snapshot(root, with_memory):
+    """CPU ms so far of each kind of process in the tree, and their PSS KiB."""
+    cpu = dict.fromkeys(KINDS, 0.0)
+    pss = dict.fromkeys(KINDS, 0)
+    for pid in process_tree(root):
+        kind = kind_of(pid, root)
+        if kind:
+            cpu[kind] += cpu_ms([pid])
+            if with_memory:
+                pss[kind] += memory_kib([pid])[0]
+    return cpu, pss
+
+
+def watch(variant, args, out):
+    """Starts one program in its own desktop and records a snapshot a second."""
+    name, binary, profile = variant
+    with Desktop() as desk:
+        if profile:
+            data_dir = os.path.join(desk.env["XDG_DATA_HOME"], APP_ID)
+            made = subprocess.run([args.bench_data, profile, data_dir], capture_output=True, text=True)
+            if made.returncode != 0:
+                out[name] = RuntimeError("nuvel-bench-data %s: %s" % (profile, made.stderr.strip()))
+                return
+        argv = [binary, "bare"] if binary == args.bare else [binary]
+        started = time.monotonic()
+        launched = time.strftime("%H:%M:%S")
+        program = subprocess.Popen(argv, env=desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shots = {}
+        try:
+            for second in range(1, END + 1):
+                time.sleep(max(0.0, started + second - time.monotonic()))
+                if program.poll() is not None:
+                    out[name] = RuntimeError("%s ended after %.0f s" % (name, time.monotonic() - started))
+                    return
+                shots[second] = snapshot(program.pid, second in PSS_AT)
+            out[name] = (shots, launched)
+        finally:
+            tree = process_tree(program.pid) if program.poll() is None else []
+            if program.poll() is None:
+                program.send_signal(signal.SIGTERM)
+                try:
+                    program.wait(10)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    program.wait()
+            for pid in tree[1:]:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+
+
+def per_second(shots, kinds, start, end):
+    return sum(shots[end][0][k] - shots[start][0][k] for k in kinds) / (end - start)
+
+
+def pss_mb(shots, at):
+    return sum(shots[at][1].values()) / 1024
+
+
+def busy_seconds(shots):
+    """The seconds from 10 s on in which the web process was busy, as ranges."""
+    busy = [s for s in range(11, END + 1) if per_second(shots, ("web",), s - 1, s) > BUSY_MS_PER_S]
+    ranges = []
+    for s in busy:
+        if ranges and ranges[-1][1] == s - 1:
+            ranges[-1][1] = s
+        else:
+            ranges.append([s, s])
+    return ", ".join("%d" % a if a == b else "%d-%d" % (a, b) for a, b in ranges) or "none"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("nuvel", "bare", "bench-data"):
+        parser.add_argument("--" + option, required=True)
+    quick = os.environ.get("NUVEL_BENCH_QUICK", "0") not in ("", "0")
+    parser.add_argument("--rounds", type=int, default=1 if quick else 2)
+    args = parser.parse_args()
+    variants = [("year", args.nuvel, "year"), ("screens", args.nuvel, "screens"), ("empty", args.nuvel, "empty"),
+                ("bare", args.bare, None)]
+
+    results = {name: [] for name, _, _ in variants}
+    loads = [os.getloadavg()[0]]
+    for round_ in range(args.rounds):
+        out = {}
+        threads = [threading.Thread(target=watch, args=(v, args, out)) for v in variants]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        loads.append(os.getloadavg()[0])
+        for name, _, _ in variants:
+            if isinstance(out.get(name), Exception) or name not in out:
+                sys.exit("%s: %s" % (name, out.get(name, "no result")))
+            shots, launched = out[name]
+            results[name].append(shots)
+            print("round %d %-8s" % (round_ + 1, name) + "".join(
+                "  %s: UI %4.1f, web %5.1f ms/s" % (label.split(",")[0], per_second(shots, ("UI",), a, b),
+                                                     per_second(shots, ("web",), a, b))
+                for label, a, b in WINDOWS)
+                  + "  PSS %3.0f -> %3.0f MB; web busy at %s s after %s" % (
+                      pss_mb(shots, 10), pss_mb(shots, END), busy_seconds(shots), launched), flush=True)
+
+    def med(name, fn):
+        return statistics.median(fn(shots) for shots in results[name])
+
+    def ratio(x, y):
+        return ("%9.2fx" % (x / y)) if y > 0 else "%10s" % "-"
+
+    names = [name for name, _, _ in variants]
+    print("\nmedian of %d rounds, the four side by side (load average %.1f-%.1f)" % (args.rounds, min(loads),
+                                                                                   max(loads)))
+    print("%-32s" % "CPU per second" + "".join("%9s" % n for n in names) + "   year/empty  empty/bare")
+    for label, a, b in WINDOWS:
+        for kind in KINDS + ("all",):
+            kinds = KINDS if kind == "all" else (kind,)
+            values = [med(n, lambda s: per_second(s, kinds, a, b)) for n in names]
+            print("%-32s" % ("%s, %s" % (label, kind)) + "".join("%6.1f ms" % v for v in values)
+                  + "  " + ratio(values[0], values[2]) + "  " + ratio(values[2], values[3]))
+    print("PSS of the process tree")
+    for at in PSS_AT:
+        values = [med(n, lambda s: pss_mb(s, at)) for n in names]
+        print("%-32s" % ("  at %d s" % at) + "".join("%6.0f MB" % v for v in values))
+    for start in PSS_AT[:-1]:
+        values = [med(n, lambda s: pss_mb(s, END) - pss_mb(s, start)) for n in names]
+        print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+6.0f MB" % v for v in values))
+    print("goal: with data <= 2x empty, and near zero once the ambient pause holds")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,54 @@
+#pragma once
+// The transfer command bodies, in the order of the command table: export,
+// import, the local backups and folder synchronisation.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/estado_app.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "transfer/merge.h"
+
+namespace nuvel::transfer {
+
+// One backup of the local list (local_backups.h). `fecha_iso` is the UTC
+// time of the name as YYYY-MM-DDTHH:MM:SS, without a zone designator.
+struct RespaldoLocal {
+  std::string archivo;
+  std::string fecha_iso;
+  std::string etiqueta;
+};
+void to_json(OrderedJson& j, const RespaldoLocal& r);
+
+// `export_data`: the export text, plain or sealed.
+Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password);
+
+inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
+
+// `import_data` applies a backup file that the user picked, merging it into
+// the local data or replacing all local data with it. "fusionar" merges,
+// "reemplazar" and an absent mode replace; any other text is refused before
+// anything is read, so a mistyped mode can never discard the local data.
+// Merging needs a document whose version is an integer above 2 (older rows
+// carry no identities). A replace first writes a "pre-fusion" local backup,
+// and does not go ahead without it.
+Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
+                                  std::optional<std::string> modo);
+
+// The backups of the folder, newest first; a missing folder gives none.
+Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state);
+
+// Replaces all data with one backup of the folder.
+Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string archivo,
+                                               std::optional<std::string> password);
+
+// `sincronizar_carpeta`. Writes this device's sync file (sealed unless
+// `password` is empty) into `carpeta`, which must be an absolute path, then
+// merges every other device's file there that is a regular file, in the
+// ascending order of their names. The folder is created only when its parent
+// exists, so a missing mount or drive answers its error instead of syncing
+// into a new local folder.
+Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta, std::string password, bool automatico);
+
+}  // namespace nuvel::transfer

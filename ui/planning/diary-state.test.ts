@@ -1,0 +1,126 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
+vi.mock('$base/invoke', async (original) => ({
+  ...(await original<typeof import('$base/invoke')>()),
+  ...(await import('./testing'))
+}));
+vi.mock('$app/navigation', () => navigation);
+
+import { setRewards } from '$story/rewards';
+import type { DiaryRow } from './diary';
+import { DiaryState } from './diary-state.svelte';
+import { horariosState } from './horarios-state.svelte';
+import { planningState } from './planning-state.svelte';
+import type { ItemActividad } from './records';
+import { answers, called, names, refuse, resetHost } from './testing';
+
+const entry = (kind: string, id: number, fields: Partial<ItemActividad> = {}): ItemActividad => ({
+  kind,
+  id,
+  text: `${kind} ${id}`,
+  ts: '2026-01-06 10:00:00',
+  es_vuro: false,
+  esfuerzo: '',
+  ambito: null,
+  minutes: null,
+  ...fields
+});
+const row = (kind: string, id: number, ids = [id]): DiaryRow => ({ ...entry(kind, id), ids });
+
+beforeEach(() => {
+  resetHost();
+  answers.set('list_activity', () => [entry('task', 1)]);
+  answers.set('list_hitos', () => []);
+  answers.set('get_setting', () => null);
+  horariosState.horarios = [];
+  horariosState.actual = null;
+  planningState.sharedNota = null;
+  setRewards(null);
+});
+
+describe('the diary', () => {
+  it('reads the chronicle, the milestones and the protection in order, "3" when unset', async () => {
+    const s = new DiaryState();
+    await s.load();
+    expect(names()).toEqual(['list_activity', 'list_hitos', 'get_setting']);
+    expect(called('get_setting')).toEqual([{ key: 'history_protection' }]);
+    expect(s.entries).toEqual([entry('task', 1)]);
+    expect(s.protection).toBe('3');
+  });
+
+  it('stops at a refused read and keeps what it read before it', async () => {
+    const s = new DiaryState();
+    answers.set('list_hitos', refuse('sin base'));
+    await expect(s.load()).rejects.toBe('sin base');
+    expect(names()).toEqual(['list_activity', 'list_hitos']);
+    expect(s.entries).toEqual([entry('task', 1)]);
+  });
+
+  it('reopens a task finished today, then reads the diary again', async () => {
+    const s = new DiaryState();
+    expect(await s.reopen(row('task', 8))).toBe(true);
+    expect(called('set_done')).toEqual([{ id: 8, done: false }]);
+    expect(names()).toEqual(['set_done', 'list_activity', 'list_hitos', 'get_setting']);
+  });
+
+  it.each([
+    ['a task', 'task', 'Casa'],
+    ['a note', 'note', 'Casa'],
+    ['an event', 'event', null]
+  ])('files %s under the scope chosen on its chip, by its kind', async (_what, kind, ambito) => {
+    const s = new DiaryState();
+    await s.chooseScope(row(kind, 3), ambito);
+    expect(called('set_ambito')).toEqual([{ kind, id: 3, ambito }]);
+    expect(names()[1]).toBe('list_activity');
+  });
+
+  it('shows a refused scope change and reads nothing after it', async () => {
+    const s = new DiaryState();
+    answers.set('set_ambito', refuse('poisoned lock: another task failed inside'));
+    expect(await s.chooseScope(row('note', 3), 'Casa')).toBe(false);
+    expect(names()).toEqual(['set_ambito']);
+    expect(s.error).toBe('poisoned lock: another task failed inside');
+  });
+
+  it('deletes every session of a merged row in turn, and no more after a refusal', async () => {
+    const s = new DiaryState();
+    await s.remove(row('session', 4, [4, 5, 6]));
+    expect(called('delete_activity')).toEqual([4, 5, 6].map((id) => ({ kind: 'session', id })));
+    resetHost();
+    answers.set('delete_activity', ({ id }) => (id === 5 ? Promise.reject('sin base') : null));
+    await s.remove(row('session', 4, [4, 5, 6]));
+    expect(names()).toEqual(['delete_activity', 'delete_activity']);
+    expect(s.error).toBe('sin base');
+  });
+
+  describe('a shared link', () => {
+    const open = () => {
+      planningState.sharedNota = { titulo: 'Receta', url: 'https://example.org/pan' };
+      const s = new DiaryState();
+      s.takeShared();
+      return s;
+    };
+
+    it('waits in the dialog and saves as a link note, then reads the diary again', async () => {
+      const s = open();
+      expect(planningState.sharedNota).toBeNull();
+      s.link!.titulo = ' Pan casero ';
+      await s.saveLink();
+      expect(s.link).toBeNull();
+      expect(called('add_note')).toEqual([{ text: '[Pan casero](https://example.org/pan)', ambito: null }]);
+      expect(names().slice(-3)).toEqual(['list_activity', 'list_hitos', 'get_setting']);
+    });
+
+    it('saves nothing with a blank title, and stays open with the reason when refused', async () => {
+      const s = open();
+      s.link!.titulo = '  ';
+      await s.saveLink();
+      expect(names()).toEqual([]);
+      s.link!.titulo = 'Receta';
+      answers.set('add_note', refuse('La nota está vacía'));
+      await s.saveLink();
+      expect(s.link).toMatchObject({ titulo: 'Receta', error: 'La nota está vacía', saving: false });
+    });
+  });
+});
