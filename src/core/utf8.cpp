@@ -75,10 +75,15 @@ std::string to_valid_utf8(std::string_view text) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  append_json_string_content(out, text);
+  out += '"';
+}
+
+void append_json_string_content(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   const unsigned char* s = bytes(text);
   const std::size_t n = text.size();
-  out += '"';
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   for (std::size_t i = 0; i < n;) {
     const unsigned char c = s[i];
@@ -115,7 +120,6 @@ void append_json_string(std::string& out, std::string_view text) {
     plain = ++i;
   }
   out.append(text.data() + plain, n - plain);
-  out += '"';
 }
 
 }  // namespace nuvel

@@ -2,8 +2,11 @@
 
 #include <boost/asio/post.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "shell/origin.h"
@@ -55,6 +58,40 @@ Result<void> fail_holding_server(EstadoApp& state) {
   throw std::runtime_error("forced failure while holding the server lock");
 }
 
+// Standard input read in blocks, a line at a time: through std::cin, kept in
+// step with C's stdio, a line is read a byte at a time, which for an import
+// line carrying a backup of many megabytes takes longer than the import.
+class LineReader {
+ public:
+  // The next line without its line break; false at the end of the input.
+  // A last line without a line break counts, as std::getline counts it.
+  bool next(std::string& line) {
+    line.clear();
+    for (;;) {
+      if (at_ == end_) {
+        at_ = 0;
+        end_ = std::fread(block_, 1, sizeof block_, stdin);
+        if (end_ == 0) return !line.empty();
+      }
+      const char* from = block_ + at_;
+      const void* found = std::memchr(from, '\n', end_ - at_);
+      if (found) {
+        const auto* newline = static_cast<const char*>(found);
+        line.append(from, newline);
+        at_ = static_cast<std::size_t>(newline - block_) + 1;
+        return true;
+      }
+      line.append(from, end_ - at_);
+      at_ = end_;
+    }
+  }
+
+ private:
+  char block_[64 * 1024];
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
 }  // namespace
 
 void add_test_hooks(CommandTable& table) {
@@ -63,8 +100,9 @@ void add_test_hooks(CommandTable& table) {
 }
 
 int run_batch(Host& host) {
+  auto input = std::make_unique<LineReader>();
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (input->next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto request = parse_json(line);
     if (!request || !request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {

@@ -38,10 +38,38 @@ struct Column {
   std::string prefix;
 };
 
+// Where the document text goes: into the text itself, or, for the export's
+// answer, escaped as the content of a JSON string. The escaped form is made
+// from a small buffer that stays in cache, emptied after whole rows, so the
+// document is never held whole and then escaped a second time (that second
+// pass and its copy made up most of the export's time).
+class DocumentOut {
+ public:
+  DocumentOut(std::string& text, bool as_json_string) : text_(text), escape_(as_json_string) {
+    if (escape_) pending_.reserve(2 * kPendingBytes);
+  }
+  // The buffer the writer writes into.
+  std::string& writer_text() { return escape_ ? pending_ : text_; }
+  // Called between whole values, so no UTF-8 sequence is ever split.
+  void flush_some() {
+    if (escape_ && pending_.size() >= kPendingBytes) flush();
+  }
+  void flush() {
+    append_json_string_content(text_, pending_);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPendingBytes = 64 * 1024;
+  std::string& text_;
+  bool escape_;
+  std::string pending_;
+};
+
 // Writes one table's rows as an array of row objects, keys in byte order.
 // The column names are read at the first row: a cached statement
 // re-prepares itself there if the schema changed since it was prepared.
-Result<void> write_table_rows(PrettyJsonWriter& w, Statement& stmt) {
+Result<void> write_table_rows(PrettyJsonWriter& w, DocumentOut& out, Statement& stmt) {
   std::vector<Column> columns;
   std::string row, row_end;
   w.begin_array();
@@ -70,6 +98,7 @@ Result<void> write_table_rows(PrettyJsonWriter& w, Statement& stmt) {
     }
     row += row_end;
     w.raw_value(row);
+    out.flush_some();
   }
   w.end_array();
   return success();
@@ -111,9 +140,11 @@ std::string local_export_time(Database& db) {
 
 namespace {
 
-// The plain document; sealing it is left to the caller, so a caller that
-// holds the database lock can let it go before the key derivation.
-Result<std::string> build_plain_document(Database& db) {
+// The plain document, written into `document` as it is or, with
+// `as_json_string`, as the content of a JSON string (without the quotation
+// marks). Sealing is left to the caller, so a caller that holds the
+// database lock can let it go before the key derivation.
+Result<void> write_plain_document(Database& db, std::string& document, bool as_json_string) {
   const std::string exported_at = local_export_time(db);
   const auto& tables = DocumentoRespaldo::kTables;
   std::vector<Statement> statements;
@@ -141,9 +172,9 @@ Result<std::string> build_plain_document(Database& db) {
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return std::string_view(tables[a]) < std::string_view(tables[b]); });
 
-  std::string document;
   document.reserve(capacity_hint(db));
-  PrettyJsonWriter w(document);
+  DocumentOut out(document, as_json_string);
+  PrettyJsonWriter w(out.writer_text());
   w.begin_object();
   w.key("app");
   w.string(DocumentoRespaldo::kApp);
@@ -151,13 +182,27 @@ Result<std::string> build_plain_document(Database& db) {
   w.string(exported_at);
   for (std::size_t i : order) {
     w.key(tables[i]);
-    if (auto rows = write_table_rows(w, statements[i]); !rows) return first_failure(i, rows.error());
+    if (auto rows = write_table_rows(w, out, statements[i]); !rows) return first_failure(i, rows.error());
     read[i] = true;
   }
   w.key("version");
   w.integer(DocumentoRespaldo::kVersion);
   w.end_object();
+  if (as_json_string) out.flush();
+  return success();
+}
+
+Result<std::string> build_plain_document(Database& db) {
+  std::string document;
+  NUVEL_TRY(write_plain_document(db, document, false));
   return document;
+}
+
+JsonText as_json_string(std::string_view text) {
+  JsonText answer;
+  answer.text.reserve(text.size() + text.size() / 8 + 2);
+  append_json_string(answer.text, text);
+  return answer;
 }
 
 Result<std::string> sealed_if_asked(std::string document, const std::optional<std::string>& password) {
@@ -173,16 +218,28 @@ Result<std::string> build_export_document(Database& db, const std::optional<std:
   return sealed_if_asked(std::move(*document), password);
 }
 
-Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password) {
-  Result<std::string> document = std::string();
+Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> password) {
+  const bool sealed = password && !password->empty();
+  // The plain export is answered as a JSON string written straight from the
+  // rows; a sealed one needs the document itself first.
+  JsonText answer;
+  std::string document;
   {
     auto db = state.database.lock();
     if (!db) return db.error();
-    document = build_plain_document(**db);
+    if (sealed) {
+      NUVEL_TRY(write_plain_document(**db, document, false));
+    } else {
+      answer.text += '"';
+      NUVEL_TRY(write_plain_document(**db, answer.text, true));
+      answer.text += '"';
+      return answer;
+    }
   }
-  if (!document) return document.error();
   // The key derivation runs with the database free for other commands.
-  return sealed_if_asked(std::move(*document), password);
+  auto envelope = seal_backup_document(document, *password);
+  if (!envelope) return envelope.error();
+  return as_json_string(*envelope);
 }
 
 }  // namespace nuvel::transfer

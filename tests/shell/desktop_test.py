@@ -36,6 +36,8 @@ composer a line typed into the capture bar becomes a stored task, a "!!" line
         on Linux.
 planning a task finished from its menu on Tareas shows on Crónica's diary,
         and a line on Eventos becomes an event through the event form.
+inicio  Inicio shows the mission and the journey card of a story shaped
+        like the default one, in the light and the dark scheme.
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
 carpeta a folder sync from the page leaves the window's thread free the same
@@ -665,13 +667,34 @@ def test_carpeta(desk):
 
 INICIO_SCRIPT = UNTIL_JS + """const card = await until(() => document.querySelector('main[data-screen="vuro"] section.vuro .vuro-text'), 'the mission card');
 await until(() => document.querySelector('.engine'), 'the task engine');
-return JSON.stringify({ mission: card.textContent, dark: document.documentElement.classList.contains('oscuro') });
+const journey = await until(() => document.querySelector('main .viaje-card[data-recorridos="1"] .vc-nombre'), 'the journey card');
+return JSON.stringify({
+  mission: card.textContent,
+  journey: journey.textContent.trim() !== '',
+  dark: document.documentElement.classList.contains('oscuro')
+});
 """
+
+# The journey's own test story, shaped like the default one and under its id,
+# as the text of a story file.
+JOURNEY_STORY = os.path.join(HERE, "..", "..", "ui", "tests", "browser", "fixture-story.mjs")
+
+
+def install_journey_story(desk):
+    made = subprocess.run(["node", JOURNEY_STORY], capture_output=True, text=True, timeout=30)
+    check(made.returncode == 0, "no journey story: " + made.stderr)
+    [[(kind, answer)]] = desk.devhost([{"cmd": "set_setting",
+                                        "args": {"key": "temas_externos", "value": json.dumps([made.stdout])}}])
+    check(kind == "ok", "the journey story was not stored: %r" % answer)
 
 
 def test_inicio(desk):
-    """Inicio with a mission in the real window, in the light and the dark scheme."""
-    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
+    """Inicio with a mission and the journey card in the real window, in the light and the dark scheme."""
+    # The story's weather would keep the window changing; its layers stand
+    # still with the ambient animation off, so the window settles for its shot.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
+                  {"cmd": "set_setting", "args": {"key": "fondo_animado", "value": "off"}}])
+    install_journey_story(desk)
     [[(kind, task)]] = desk.devhost([{"cmd": "add_task", "args": {"text": "Preparar la charla del jueves"}}])
     check(kind == "ok", "no task: %r" % task)
     desk.devhost([{"cmd": "set_vuro", "args": {"id": dict(task)["id"]}},
@@ -683,7 +706,7 @@ def test_inicio(desk):
         with open(gtk_settings, "w") as f:
             f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
         probe, result = run_probe(desk, INICIO_SCRIPT, "inicio-" + scheme)
-        wanted = {"mission": "Preparar la charla del jueves", "dark": scheme == "dark"}
+        wanted = {"mission": "Preparar la charla del jueves", "journey": True, "dark": scheme == "dark"}
         check(result == wanted, "Inicio in %s: got %r, wanted %r" % (scheme, result, wanted))
         desk.window_shot("shell-inicio-%s.png" % scheme, "Inicio")
         desk.x11("close", desk.x11("find", "Nuvel"))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "envelope.h"
 #include "testkit/testkit.h"
@@ -84,6 +85,30 @@ TEST(Export, RowsKeepTheirColumnsSortedAndTheTextForm) {
   keys.clear();
   for (const auto& [k, v] : setting.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"key", "updated_at", "value"}));
+}
+
+TEST(Export, LongAnswerIsExactlyTheDocumentAsOneJsonString) {
+  // Rows enough to be escaped into the answer in several pieces, each with
+  // every kind of byte the escaping treats apart.
+  testkit::Backend app;
+  Database& db = app.db();
+  const std::string text = "fila \"q\" \\ /\n\t\x01 ✓ 😀 " + std::string(200, 'x');
+  ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                         "INSERT INTO tasks (text) SELECT ?1 || i FROM n",
+                         text)
+                  .ok());
+  const Answer answer = app.call("export_data");
+  ASSERT_TRUE(answer.ok) << answer.json;
+  ASSERT_GT(answer.json.size(), 4 * 64 * 1024u);
+  const std::string document = Json::parse(answer.json).get<std::string>();
+  EXPECT_EQ(answer.json, dump_compact(Json(document)));
+  const Json parsed = Json::parse(document);
+  EXPECT_EQ(document, parsed.dump(2, ' ', false));
+  ASSERT_EQ(parsed["tasks"].size(), 600u);
+  std::set<std::string> texts;
+  for (const Json& task : parsed["tasks"]) texts.insert(task["text"].get<std::string>());
+  EXPECT_EQ(texts.size(), 600u);
+  EXPECT_TRUE(texts.count(text + "1") && texts.count(text + "600"));
 }
 
 TEST(Export, CellsByStorageClass) {

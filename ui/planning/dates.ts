@@ -39,14 +39,27 @@ export function weekdayOf(ymd: string): number {
 
 // An unknown language code falls back to the runtime's own locale rather
 // than throwing in the middle of a render.
+// Making a formatter costs far more than using one, and a long list formats
+// a date per row: each language and shape is made once.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatter(lang: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = lang + ' ' + JSON.stringify(options);
+  let f = formatters.get(key);
+  if (!f) {
+    try {
+      f = new Intl.DateTimeFormat(lang, options);
+    } catch {
+      f = new Intl.DateTimeFormat(undefined, options);
+    }
+    formatters.set(key, f);
+  }
+  return f;
+}
+
 function format(ymd: string, lang: string, options: Intl.DateTimeFormatOptions): string {
   const d = localMidnight(ymd);
-  if (!d) return ymd;
-  try {
-    return new Intl.DateTimeFormat(lang, options).format(d);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, options).format(d);
-  }
+  return d ? formatter(lang, options).format(d) : ymd;
 }
 
 export function weekdayName(ymd: string, lang: string): string {

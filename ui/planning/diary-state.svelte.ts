@@ -11,6 +11,7 @@ import { openableLink, sharedNoteText, type DiaryRow } from './diary';
 import type { Hito } from './diary-marks';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
+import { setTaskDone } from './reminders/state.svelte';
 import { ReadOrder, ScreenLine } from './screen-line.svelte';
 
 // The save dialog of a pending link; `url` null for a plain text.
@@ -22,8 +23,10 @@ export interface PendingLink {
 }
 
 export class DiaryState {
-  entries: ItemActividad[] = $state([]);
-  milestones: Hito[] = $state([]);
+  // As read: a new read replaces it whole, and thousands of entries are
+  // not worth watching one by one.
+  entries: ItemActividad[] = $state.raw([]);
+  milestones: Hito[] = $state.raw([]);
   protection = $state('3');
   link: PendingLink | null = $state(null);
   readonly line = new ScreenLine(() => this.load());
@@ -53,7 +56,7 @@ export class DiaryState {
   }
 
   reopen(row: DiaryRow): Promise<boolean> {
-    return this.line.act(() => invoke('set_done', { id: row.id, done: false }));
+    return this.line.act(() => setTaskDone(row.id, false));
   }
 
   // `ambito` null: "Others". Tasks are re-filed in their table, notes and

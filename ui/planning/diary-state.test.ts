@@ -61,7 +61,8 @@ describe('the diary', () => {
     const s = new DiaryState();
     expect(await s.reopen(row('task', 8))).toBe(true);
     expect(called('set_done')).toEqual([{ id: 8, done: false }]);
-    expect(names()).toEqual(['set_done', 'list_activity', 'list_hitos', 'get_setting']);
+    // Today's counts are read again too.
+    expect(names()).toEqual(['set_done', 'list_tasks', 'list_activity', 'list_hitos', 'get_setting']);
   });
 
   it.each([

@@ -6,6 +6,7 @@
 import { invoke } from '$base/invoke';
 import { readClock } from '$base/clock';
 import { horariosState } from './horarios-state.svelte';
+import { setTaskDone } from './reminders/state.svelte';
 import type { Tarea } from './records';
 import { awardAndCheckLogros } from '$story/rewards';
 
@@ -240,7 +241,7 @@ async function runFinish(): Promise<void> {
   const running = working && engineState.acceptedAt !== 0 ? Date.now() - engineState.acceptedAt : 0;
   const stretch = stretchMinutes(running);
   const total = working ? stretchMinutes(engineState.activeMs + running) : 0;
-  await invoke('set_done', { id: task.id, done: true });
+  await setTaskDone(task.id, true);
   if (engineState.task?.id === task.id) resetEngine();
   const attempt = (step: () => Promise<unknown>) => step().catch(() => {});
   if (stretch > 0) await attempt(() => invoke('record_tramo_trabajo', { taskId: task.id, minutes: stretch }));

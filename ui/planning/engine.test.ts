@@ -24,6 +24,9 @@ import { loadDayEnergy, setDayEnergy } from './day-energy';
 import { answers, called, calls, names, refuse, resetHost, tarea } from './testing';
 import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
+import { tickClock } from '$base/clock.svelte';
+import { doneToday } from './reminders/state.svelte';
+import { taskList } from './tasks-state.svelte';
 import { setRewards } from '$story/rewards';
 
 
@@ -191,6 +194,8 @@ describe('doing a task', () => {
     expect(calls).toEqual([
       ['record_tramo_trabajo', { taskId: 1, minutes: 1 }],
       ['set_done', { id: 1, done: true }],
+      // Today's counts follow the finish at once.
+      ['list_tasks', {}],
       ['record_tramo_trabajo', { taskId: 1, minutes: 1 }],
       ['record_actual_time', { id: 1, minutes: 1 }]
     ]);
@@ -276,9 +281,22 @@ describe('finishing', () => {
     startTaskNow(tarea(1, { esfuerzo: 'alta' }));
     await seconds(60);
     await finishTask();
-    expect(names()).toEqual(['set_done', 'record_tramo_trabajo', 'record_actual_time']);
+    expect(names()).toEqual(['set_done', 'list_tasks', 'record_tramo_trabajo', 'record_actual_time']);
     expect(awards).toEqual([['task', 'alta']]);
     expect(changed).toHaveBeenCalledOnce();
+  });
+
+  it("moves today's counts though the award never answers", async () => {
+    let answer = () => {};
+    setRewards({ award: () => new Promise<void>((r) => (answer = r)), unlock: async () => {} });
+    tickClock();
+    taskList.value = null;
+    answers.set('list_tasks', () => [tarea(1, { done: true, done_at: '2026-01-06 10:31:00' })]);
+    startTaskNow(tarea(1));
+    const finishing = finishTask();
+    await vi.waitFor(() => expect(doneToday.tareas).toBe(1));
+    answer();
+    await finishing;
   });
 
   it('awards once however often Done is pressed', async () => {
@@ -293,7 +311,7 @@ describe('finishing', () => {
     offerTask(tarea(1));
     await seconds(30);
     await finishTask();
-    expect(names()).toEqual(['set_done']);
+    expect(names()).toEqual(['set_done', 'list_tasks']);
     expect(awards).toEqual([['task', 'media']]);
   });
 

@@ -15,7 +15,7 @@ import { pickCandidates } from './inicio';
 import { planningState } from './planning-state.svelte';
 import type { MisionDia, Rutina, Tarea } from './records';
 import type { InsistLevel } from './reminders/rules';
-import { loadInsistLevel, writeInsistLevel } from './reminders/state.svelte';
+import { loadInsistLevel, setTaskDone, writeInsistLevel } from './reminders/state.svelte';
 import { attendRoutine, routineList, type RoutineList } from './routines-state.svelte';
 import { checkEnd, leaveSession, restoreSession, sessionState, setSessionHost, startSession } from './session.svelte';
 import { taskList, type TaskList } from './tasks-state.svelte';
@@ -128,7 +128,7 @@ export class InicioState {
     const mission = this.current;
     if (!mission) return false;
     try {
-      await invoke('set_done', { id: mission.id, done: true });
+      await setTaskDone(mission.id, true);
       await awardAndCheckLogros('mision');
       await this.loadMission();
       await this.loadTasks();

@@ -9,13 +9,19 @@ import { ReadOrder } from './screen-line.svelte';
 
 export class SharedList<T> {
   // Null until the first answer: a part that counts the list can tell "not
-  // read yet" from "empty".
-  value: T | null = $state(null);
+  // read yet" from "empty". Held as read, not deeply watched: every change
+  // is a new read, and a list of thousands costs nothing to hold.
+  value: T | null = $state.raw(null);
   private order = new ReadOrder();
   private tickRead: { tick: number; read: Promise<T> } | null = null;
   private latest: Promise<T> | null = null;
 
-  constructor(private readonly read: () => Promise<T>) {}
+  // `merge`: how a new read takes the place of the list shown, e.g. keeping
+  // the rows it did not change so that only the changed ones are redrawn.
+  constructor(
+    private readonly read: () => Promise<T>,
+    private readonly merge: (shown: T | null, next: T) => T = (_, next) => next
+  ) {}
 
   // Always asks; rejects with the failing command's text, keeping the list.
   // Settles once the list shows this read or a later one, so that a caller
@@ -23,7 +29,7 @@ export class SharedList<T> {
   load(): Promise<T> {
     const current = this.order.next();
     const landed = this.read().then((value) => {
-      if (current()) this.value = value;
+      if (current()) this.value = this.merge(this.value, value);
       return value;
     });
     this.latest = landed;

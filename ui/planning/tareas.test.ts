@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario } from './records';
-import { notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksClean } from './tareas';
+import { notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksClean, tasksShown } from './tareas';
 import { tarea } from './testing';
 
 const WED = 3;
@@ -89,5 +89,47 @@ describe('groups', () => {
       ['Mañana', '#f59e0b', [1]],
       ['Finde', '#3b82f6', [8]]
     ]);
+  });
+});
+
+describe('the rows drawn', () => {
+  // Pending 1 (Tarde), 2, 4 (Others); postponed 3; not today 8 (Finde), 6 (Mañana).
+  const tasks = [
+    tarea(1, { ambito: 'Tarde' }),
+    tarea(2),
+    tarea(3, { pospuesta: true }),
+    tarea(4),
+    tarea(6, { ambito: 'Mañana' }),
+    tarea(8, { ambito: 'Finde' })
+  ];
+  const lists = taskLists(tasks, HORARIOS, noon);
+  const grouped = pendingGroups(lists.pending, HORARIOS, 'Tarde');
+  const off = notTodayGroups(lists.notToday, HORARIOS);
+  const ids = (ts: readonly { id: number }[]) => ts.map((t) => t.id);
+  const shape = (limit: number, groups: typeof grouped) => {
+    const s = tasksShown(lists, groups, off, limit);
+    return {
+      pending: groups ? s.groups!.map((g) => [g.group.nombre, ids(g.rows)]) : ids(s.pending),
+      postponed: ids(s.postponed),
+      off: s.offGroups.map((g) => [g.group.nombre, ids(g.rows)]),
+      total: s.total
+    };
+  };
+
+  it.each([
+    [2, { pending: [['Tarde', [1]], [null, [2]]], postponed: [], off: [], total: 6 }],
+    [4, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [], total: 6 }],
+    [5, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [['Mañana', [6]]], total: 6 }],
+    [60, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [['Mañana', [6]], ['Finde', [8]]], total: 6 }]
+  ])('grouped, a limit of %i', (limit, drawn) => expect(shape(limit, grouped)).toEqual(drawn));
+
+  it.each([
+    [2, { pending: [1, 2], postponed: [], off: [], total: 6 }],
+    [4, { pending: [1, 2, 4], postponed: [3], off: [], total: 6 }]
+  ])('flat, a limit of %i', (limit, drawn) => expect(shape(limit, null)).toEqual(drawn));
+
+  it("keeps each group's every task for the group's own actions", () => {
+    const s = tasksShown(lists, grouped, off, 2);
+    expect(ids(s.groups![1].group.tasks)).toEqual([2, 4]);
   });
 });

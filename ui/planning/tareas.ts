@@ -3,6 +3,7 @@
 
 import type { ClockReading } from '$base/clock';
 import { parseDias, slotEnded } from './horarios';
+import { RowBudget, type ShownGroup } from './paging';
 import type { Horario, Tarea } from './records';
 
 type Now = Pick<ClockReading, 'minuteOfDay' | 'weekday'>;
@@ -79,4 +80,30 @@ export function pendingGroups(pending: readonly Tarea[], horarios: readonly Hora
 
 export function notTodayGroups(notToday: readonly Tarea[], horarios: readonly Horario[]): TaskGroup[] {
   return bySchedule(notToday, horarios, horarios);
+}
+
+// What Tareas draws of its lists within the first `limit` rows, in the
+// screen's order: pending (in its groups, when grouped), postponed, not for
+// today. A group keeps all its tasks beside the ones drawn, for the actions
+// that take the whole group.
+export interface TasksShown {
+  pending: Tarea[];
+  groups: ShownGroup<TaskGroup, Tarea>[] | null;
+  postponed: Tarea[];
+  offGroups: ShownGroup<TaskGroup, Tarea>[];
+  // Every row of the three lists, drawn or not.
+  total: number;
+}
+
+export function tasksShown(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[], limit: number): TasksShown {
+  const take = new RowBudget(limit);
+  const rowsOf = (g: TaskGroup) => g.tasks;
+  const shownGroups = groups ? take.groups(groups, rowsOf) : null;
+  return {
+    pending: groups ? [] : take.rows(lists.pending),
+    groups: shownGroups,
+    postponed: take.rows(lists.postponed),
+    offGroups: take.groups(offGroups, rowsOf),
+    total: lists.pending.length + lists.postponed.length + lists.notToday.length
+  };
 }

@@ -8,14 +8,19 @@ import { bumpNotifTick } from '$base/ui-state.svelte';
 import { awardAndCheckLogros } from '$story/rewards';
 import { askForSession, changeEngineTask, engineState, finishTask, offerTask } from './engine.svelte';
 import { planningState } from './planning-state.svelte';
+import { keepUnchanged } from './paging';
 import type { Tarea } from './records';
+import { setTaskDone } from './reminders/state.svelte';
 import { ScreenLine } from './screen-line.svelte';
 import { SharedList } from './shared-list.svelte';
 
 export type TaskList = SharedList<Tarea[]>;
 
 export function createTaskList(): TaskList {
-  return new SharedList(() => invoke<Tarea[]>('list_tasks'));
+  return new SharedList(
+    () => invoke<Tarea[]>('list_tasks'),
+    (shown, next) => keepUnchanged(shown ?? [], next, (t) => t.id)
+  );
 }
 
 // The page's one list.
@@ -83,7 +88,7 @@ export class TareasState {
   finish(t: Tarea): Promise<boolean> {
     if (isEngineTask(t.id)) return this.line.act(finishTask);
     return this.line.act(async () => {
-      await invoke('set_done', { id: t.id, done: true });
+      await setTaskDone(t.id, true);
       // The task stays done; only the award would be missing.
       await (t.es_vuro ? awardAndCheckLogros('mision') : awardAndCheckLogros('task', t.esfuerzo)).catch(() => {});
     });

@@ -73,6 +73,19 @@ describe('the shared task list', () => {
     expect(list.value?.map((t) => t.id)).toEqual([9]);
   });
 
+  it('keeps the task objects a new read did not change, so only changed rows are redrawn', async () => {
+    const list = createTaskList();
+    answers.set('list_tasks', () => [tarea(1), tarea(2)]);
+    await list.load();
+    const [one, two] = list.value!;
+    answers.set('list_tasks', () => [tarea(3), tarea(2, { text: 'otra' }), tarea(1)]);
+    await list.load();
+    expect(list.value!.map((t) => t.id)).toEqual([3, 2, 1]);
+    expect(list.value![2]).toBe(one);
+    expect(list.value![1]).not.toBe(two);
+    expect(list.value![1].text).toBe('otra');
+  });
+
   it('keeps what it showed when a read is refused', async () => {
     const list = createTaskList();
     await list.load();
@@ -89,7 +102,8 @@ describe('Tareas actions', () => {
   ])('finishing %s marks it done, awards it and reads the list again', async (_what, t, award) => {
     const s = screen();
     expect(await s.finish(t)).toBe(true);
-    expect(names()).toEqual(['set_done', 'list_tasks']);
+    // Today's counts read the page's list at once; the screen's own read follows the award.
+    expect(names()).toEqual(['set_done', 'list_tasks', 'list_tasks']);
     expect(called('set_done')).toEqual([{ id: 3, done: true }]);
     expect(awards).toEqual([award]);
     expect(s.tasks).toEqual(listed);

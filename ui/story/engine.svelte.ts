@@ -10,11 +10,14 @@
 // `temas_externos` by import and removal.
 
 import { SvelteMap } from 'svelte/reactivity';
+import { localDate } from '$base/clock';
 import { errorText, invoke } from '$base/invoke';
 import { parseJson } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
 import { loadTable } from '$base/texts/catalogue';
 import { idiomaActual, idiomaDe, idiomaPref } from '$base/texts/language.svelte';
+import type { CondicionContexto } from './journey/conditions';
+import { azarDateKey, dailyAzarPick, type AzarItem } from './journey/daily-pick';
 import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } from './pack';
 import { onSchemeTriggers, setDarkClass, setKeyframes, setRootStyle, systemPrefersDark } from './page-style';
 import { createStoryProgress, storyProgress, type StoryProgress } from './progress.svelte';
@@ -358,6 +361,22 @@ export function createStoryEngine(
     return registerPackage(found);
   }
 
+  // --- The day's chance items ---
+
+  // The item of one kind that shows by chance today in a story, or null.
+  // Evaluations of one kind and story wait for each other, so two first
+  // evaluations of a day never both draw: the second reads the first's pick.
+  function dailyPick(kind: string, storyId: string, items: readonly AzarItem[], ctx: CondicionContexto): Promise<string | null> {
+    return queueForKey(azarDateKey(kind, storyId), () =>
+      dailyAzarPick(kind, storyId, items, ctx, {
+        read: getSetting,
+        write: setSetting,
+        today: localDate(new Date()),
+        random: Math.random
+      })
+    );
+  }
+
   // --- Start-up ---
 
   // Once, when the root layout mounts: the language, the imported and installed
@@ -414,6 +433,7 @@ export function createStoryEngine(
     removeTemaExterno,
     loadInstalledTemas,
     loadInstalledTema,
+    dailyPick,
     initTemas
   };
 }
@@ -443,5 +463,6 @@ export const {
   removeTemaExterno,
   loadInstalledTemas,
   loadInstalledTema,
+  dailyPick,
   initTemas
 } = storyEngine;

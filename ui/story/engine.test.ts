@@ -432,3 +432,27 @@ describe('an installed package just installed', () => {
     await expect(e.loadInstalledTema('bruma')).rejects.toThrow('La historia no aparece instalada tras la descarga.');
   });
 });
+
+describe("the day's chance items", () => {
+  it('draws once when two first evaluations of a day start together: both answer that pick', async () => {
+    const e = freshEngine();
+    const clima = [
+      { id: 'lluvia', aparece: { por: 'azar', prob: 0.4 } },
+      { id: 'niebla', aparece: { por: 'azar', prob: 0.4 } }
+    ];
+    const ctx = { nivel: 1, anclasHechas: 1, objetosGanados: new Set<string>(), logros: [], variables: {}, oscuro: false, elecciones: {} };
+    const draws = [0.1, 0.9, 0.9];
+    const random = vi.spyOn(Math, 'random').mockImplementation(() => draws.shift() ?? 0.9);
+    try {
+      const picks = await Promise.all([e.dailyPick('clima', 'alba', clima, ctx), e.dailyPick('clima', 'alba', clima, ctx)]);
+      expect(picks).toEqual(['lluvia', 'lluvia']);
+      expect(random).toHaveBeenCalledTimes(1);
+      expect(host.writes('aparece_azar_')).toEqual([
+        ['aparece_azar_id_clima_alba', 'lluvia'],
+        ['aparece_azar_fecha_clima_alba', expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/)]
+      ]);
+    } finally {
+      random.mockRestore();
+    }
+  });
+});

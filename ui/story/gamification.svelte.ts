@@ -81,17 +81,21 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
     }
   }
 
-  async function announce(result: AwardResult): Promise<void> {
-    if (!(result.delta > 0)) return;
+  // The experience walks the journey on and the state is read again before
+  // the result is announced, so whoever follows the flash (the reward toast,
+  // today's counts) sees the journey and the state as the award left them.
+  async function takeResult(result: AwardResult): Promise<void> {
+    const brought = result.delta > 0;
+    if (brought) await progress.addViajePasos(state.id, result.delta);
+    await refreshGamification();
+    if (!brought) return;
     gamificationState.flash = result;
     gamificationState.flashSeq += 1;
-    await progress.addViajePasos(state.id, result.delta);
   }
 
   async function awardAndCheckLogros(kind: AwardKind | string, detail?: string | null): Promise<void> {
     try {
-      await announce(await invoke<AwardResult>('award', { kind, detail: detail ?? null }));
-      await refreshGamification();
+      await takeResult(await invoke<AwardResult>('award', { kind, detail: detail ?? null }));
       await checkLogroReglas(Object.hasOwn(RULE_KIND, kind) ? RULE_KIND[kind] : kind);
     } catch {
       // Nothing awarded, or nothing more to check.
@@ -101,8 +105,7 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
   // An id already held answers no experience: nothing shows, nothing is added.
   async function unlockLogro(id: string): Promise<void> {
     try {
-      await announce(await invoke<AwardResult>('unlock_logro', { id }));
-      await refreshGamification();
+      await takeResult(await invoke<AwardResult>('unlock_logro', { id }));
     } catch {
       // Not unlocked this time.
     }

@@ -68,6 +68,19 @@ describe('awardAndCheckLogros', () => {
     expect(g.gamificationState.state?.xp).toBe(10);
   });
 
+  it('announces the result once the journey has walked on and the state is read again', async () => {
+    host.settings.set('viaje_pasos_sendero', '5');
+    const seen: Array<{ pasos: number; xp: number | undefined }> = [];
+    const raise = vi.spyOn(g.gamificationState, 'flashSeq', 'set');
+    raise.mockImplementation(() => seen.push({ pasos: progress.viajeState.pasos, xp: g.gamificationState.state?.xp }));
+    try {
+      await g.awardAndCheckLogros('task', 'alta');
+    } finally {
+      raise.mockRestore();
+    }
+    expect(seen).toEqual([{ pasos: 8, xp: 10 }]);
+  });
+
   it('shows nothing and walks nowhere for an award without experience, yet checks the rules', async () => {
     host.answers.set('award', () => result(0));
     state.actual = compiledPack({ id: 'sendero', logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } } });

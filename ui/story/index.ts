@@ -40,6 +40,15 @@
 // through `resolveArt`, a per-scheme pair through `pickVariant`, an object's
 // icon through `objectIcon`, and a story's own style values through
 // `storyStyleValue`; none of them ever gives an address outside the page.
+//
+// The journey on the page (./journey-state.svelte): `journeyInputs`,
+// `defaultWalk`, `earnedObjects` and `climaContext` read the records above,
+// `journeyKnown` tells the journey apart from a moment of its loading;
+// `pickClimaAzar` asks for the day's weather pick, which `climaPickFor`
+// answers, and `climaLayers` with `climaLayerStyle` (./weather) say which
+// weather layers show and how. Components: $story/JourneyCard.svelte (Inicio
+// places it), $story/RewardToast.svelte and $story/ClimaLayers.svelte (the
+// root layout places them).
 
 export { temaState, DEFAULT_TEMA, type TemaCompilado, type PaletaEntry, type TemaColores } from './tema-state.svelte';
 export {
@@ -69,9 +78,9 @@ export {
   type StoryEngine,
   type TemaFlags
 } from './engine.svelte';
-export { compileTemaPack, isKeyframesOnly, packLanguages } from './pack';
+export { compileTemaPack, isKeyframesOnly, packLanguages, ID_RULE } from './pack';
 export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
-export { rewriteCssUrls, storyStyleValue } from './style-values';
+export { rewriteCssUrls, storyStyleValue, type PackOrigin } from './style-values';
 export {
   createStoryProgress,
   storyProgress,
@@ -103,3 +112,13 @@ export {
   markTemaVisitado
 } from './gamification.svelte';
 export type { AwardResult, GamificationState, ItemActividad, ThemePackage } from './records';
+export {
+  journeyInputs,
+  defaultWalk,
+  journeyKnown,
+  earnedObjects,
+  climaContext,
+  pickClimaAzar,
+  climaPickFor
+} from './journey-state.svelte';
+export { climaLayers, climaLayerStyle, type ClimaCapa } from './weather';

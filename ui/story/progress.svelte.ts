@@ -14,6 +14,7 @@
 import { invoke } from '$base/invoke';
 import { isRecord, parseJson, setOwn } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
+import { storyLevelFrom } from './journey/objects';
 import type { GamificationState } from './records';
 import type { TemaCompilado } from './pack';
 import { TemaStateRecord, temaState } from './tema-state.svelte';
@@ -29,6 +30,10 @@ class ViajeStateRecord {
   nivelBase: number | null = $state(null);
   logrosBase: string[] | null = $state.raw(null);
   contadoresBase: Counters | null = $state.raw(null);
+  // The story's steps, paths and baselines have all been read since it became
+  // active: until then a walk shows where the journey stood for a moment
+  // only, not where it stands.
+  loaded = $state(false);
 }
 
 const key = {
@@ -194,18 +199,23 @@ export function createStoryProgress(state: TemaStateRecord) {
     whileActive(tema, () => (viajeState.contadoresBase = base));
   }
 
+  // Activations so far; only the latest one's loaders mark the progress loaded.
+  let activations = 0;
+
   // The four loaders of a story that became active, started together.
   function startProgressLoaders(tema: string): void {
-    void loadViajePasos(tema);
-    void loadViajeCaminos(tema);
-    void loadStoryBases(tema);
-    void loadContadoresBase(tema);
+    const activation = ++activations;
+    viajeState.loaded = false;
+    void Promise.all([loadViajePasos(tema), loadViajeCaminos(tema), loadStoryBases(tema), loadContadoresBase(tema)]).then(
+      () => {
+        if (activation === activations) whileActive(tema, () => (viajeState.loaded = true));
+      }
+    );
   }
 
   // The level inside the active story, from 1 at the level the story started with.
   function storyLevel(level: number): number {
-    const base = viajeState.nivelBase ?? level;
-    return Math.max(1, level - base + 1);
+    return storyLevelFrom(level, viajeState.nivelBase);
   }
 
   // A global counter counted from the active story's start; 0 while its start

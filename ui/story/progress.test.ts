@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { RecordingHost, compiledPack } from './testing';
+import { RecordingHost, compiledPack, settle } from './testing';
 
 const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
 vi.mock('$base/invoke', async (original) => ({
@@ -90,6 +90,19 @@ describe('journey steps', () => {
     state.id = 'bruma';
     await loading;
     expect(p.viajeState).toMatchObject({ pasos: 0, caminos: {}, nivelBase: null });
+  });
+});
+
+describe('loaded', () => {
+  it('is set once every loader of the active story has read, and not for a story left meanwhile', async () => {
+    p.startProgressLoaders('alba');
+    expect(p.viajeState.loaded).toBe(false);
+    await settle();
+    expect(p.viajeState.loaded).toBe(true);
+    p.startProgressLoaders('alba');
+    state.id = 'bruma';
+    await settle();
+    expect(p.viajeState.loaded).toBe(false);
   });
 });
 

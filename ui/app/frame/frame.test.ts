@@ -3,6 +3,7 @@ import { readFrameClock } from '$base/clock';
 import { clockProperties } from './clock';
 import { debounced } from './debounce';
 import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
+import { progressProperties, type ProgressInputs } from './progress';
 import { acentoDefaults, fondoAnimadoFrom } from './settings';
 
 describe('placeholder', () => {
@@ -81,5 +82,42 @@ describe('debounced', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('progress properties', () => {
+  const inputs = (fields: Partial<ProgressInputs> = {}): ProgressInputs => ({
+    gamification: { logros: ['a', 'b'], streak: 3 },
+    tareasHoy: 4,
+    misionesHoy: 1,
+    objetos: [],
+    story: null,
+    walk: null,
+    ...fields
+  });
+  const journey = (p: Record<string, string>) => [
+    p['--objetos-obtenidos'],
+    p['--objetos-lista'],
+    p['--viaje-paso-actual'],
+    p['--viaje-paso-siguiente'],
+    p['--viaje-porcentaje']
+  ];
+
+  it('publishes the counts, and zeros for the journey while it is missing', () => {
+    const p = progressProperties(inputs({ gamification: null }));
+    expect([p['--logros'], p['--racha'], p['--tareas-hoy'], p['--misiones-hoy']]).toEqual(['0', '0', '4', '1']);
+    expect(journey(p)).toEqual(['0', '""', '0', '0', '0']);
+  });
+
+  it.each([
+    [['canteen', 'compass'], { pasosEnNodo: 3, siguiente: { costo: 9 } }, ['2', '"canteen,compass"', '3', '9', '33']],
+    [['canteen'], { pasosEnNodo: 12, siguiente: { costo: 8 } }, ['1', '"canteen"', '12', '8', '100']],
+    // A next anchor costs nothing; no next node at all neither.
+    [[], { pasosEnNodo: 5, siguiente: { costo: 0 } }, ['0', '""', '5', '0', '0']],
+    [[], { pasosEnNodo: 5, siguiente: null }, ['0', '""', '5', '0', '0']],
+    // Only ids of the pack rule reach the root's value.
+    [['ok_id', 'a"b', 'x\\y'], { pasosEnNodo: 0, siguiente: null }, ['3', '"ok_id"', '0', '0', '0']]
+  ])('objects %j and walk %o', (objetos, walk, want) => {
+    expect(journey(progressProperties(inputs({ objetos, walk })))).toEqual(want);
   });
 });

@@ -3,6 +3,7 @@
 
 import { localDate } from '$base/clock';
 import { interfaceClock } from '$base/clock.svelte';
+import { invoke } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
 import { taskList } from '../tasks-state.svelte';
 import { doneTodayCounts, insistLevelFor, type InsistLevel } from './rules';
@@ -47,8 +48,15 @@ export const doneToday: { readonly tareas: number; readonly misiones: number } =
   }
 };
 
-// The tick's read of the task list, shared with the screens that show it. A
-// failure keeps the previous counts.
-export async function refreshDoneToday(): Promise<void> {
-  await taskList.refresh().catch(() => {});
+// The tick's read of the task list, shared with the screens that show it; an
+// award asks anew, since it moves no tick. A failure keeps the previous counts.
+export async function refreshDoneToday(fresh = false): Promise<void> {
+  await (fresh ? taskList.load() : taskList.refresh()).catch(() => {});
+}
+
+// Marks a task done, or open again, and recounts today's work at once: the
+// counts must not wait for an award that may fail or never come.
+export async function setTaskDone(id: number, done: boolean): Promise<void> {
+  await invoke('set_done', { id, done });
+  void refreshDoneToday(true);
 }

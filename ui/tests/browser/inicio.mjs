@@ -100,6 +100,13 @@ describe('Inicio', () => {
     await addTask('Llamar a Ana');
     page = await openInicio();
     const row = page.locator('.vuro-pick li', { hasText: 'Llamar a Ana' });
+    // The stars' endless twinkle rests with the ambient animations.
+    const stars = () =>
+      page.evaluate(() => [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)));
+    assert.deepEqual(await stars(), ['running', 'running']);
+    await page.evaluate(() => document.documentElement.classList.add('pausa-ambiente'));
+    assert.deepEqual(await stars(), ['paused', 'paused']);
+    await page.evaluate(() => document.documentElement.classList.remove('pausa-ambiente'));
     await row.locator('.pick-star').click();
     // The fine-tune window opens on the new mission.
     await page.locator('.tune[role="dialog"]').waitFor();

@@ -327,3 +327,71 @@ describe('Crónica diary', () => {
     });
   });
 });
+
+describe('long lists', () => {
+  const N = 150;
+  /** @param {Page} page @param {import('playwright-core').Locator} target */
+  async function endUntil(page, target) {
+    // The keys go to the document, not to a field.
+    await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
+    for (let i = 0; i < 20 && !(await target.count()); i++) {
+      await page.keyboard.press('End');
+      await page.waitForTimeout(150);
+    }
+    await target.waitFor();
+  }
+
+  it('draws Tareas a page at a time and grows it by keyboard, down to the oldest task', async () => {
+    /** @type {Row[]} */
+    const made = [];
+    for (let i = 0; i < N; i++) made.push(await addTask(`tarea larga ${String(i).padStart(3, '0')}`));
+    try {
+      const page = await openPage('/bandeja');
+      const drawn = page.locator('li.task');
+      await page.locator(`li.task[data-task="${made[N - 1].id}"]`).waitFor();
+      const first = await drawn.count();
+      assert.ok(first >= 40 && first < N, `${first} rows drawn at first`);
+
+      // Focus walking down the list draws the next page before it runs out.
+      const lastDrawn = drawn.nth(first - 1);
+      await lastDrawn.locator('.stage').focus();
+      await eventually(async () => (await drawn.count()) > first);
+      await page.keyboard.press('Tab');
+      const next = await drawn.nth(first).getAttribute('data-task');
+      assert.equal(await page.evaluate(() => document.activeElement?.closest('li.task')?.getAttribute('data-task')), next);
+
+      await endUntil(page, page.locator(`li.task[data-task="${made[0].id}"]`));
+      const open = (await rows('list_tasks')).filter((t) => !t.done).length;
+      assert.equal(await drawn.count(), open);
+      await page.close();
+    } finally {
+      for (const t of made) await call('delete_task', { id: t.id });
+    }
+  });
+
+  it('draws the diary a page at a time while its search and count cover every entry', async () => {
+    for (let i = 0; i < N; i++) await call('add_note', { text: `nota larga ${String(i).padStart(3, '0')}`, ambito: null });
+    const notes = (await rows('list_activity')).filter((e) => e.kind === 'note' && e.text.startsWith('nota larga '));
+    try {
+      const page = await openPage('/registro');
+      const drawn = page.locator('li.entry');
+      await page.locator('li.entry', { hasText: 'nota larga 149' }).waitFor();
+      const first = await drawn.count();
+      const all = (await rows('list_activity')).length;
+      assert.ok(first >= 40 && first < all, `${first} of ${all} entries drawn at first`);
+
+      await page.locator('button.rtab-chip').click();
+      await page.locator('.search .q').fill('nota larga 00');
+      await page.locator('li.entry', { hasText: 'nota larga 000' }).waitFor();
+      assert.equal(await drawn.count(), 10);
+      assert.match(String(await page.locator('.search .count').textContent()), /10/);
+
+      await page.locator('.search .q').fill('');
+      await eventually(async () => (await drawn.count()) === first);
+      await endUntil(page, page.locator('li.entry', { hasText: 'nota larga 000' }));
+      await page.close();
+    } finally {
+      for (const n of notes) await call('delete_activity', { kind: 'note', id: n.id });
+    }
+  });
+});

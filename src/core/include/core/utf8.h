@@ -38,5 +38,8 @@ std::string to_valid_utf8(std::string_view text);
 // replaced by one U+FFFD, the rest copied unchanged. Byte for byte what
 // dump_compact writes for the same string.
 void append_json_string(std::string& out, std::string_view text);
+// The same escaping without the quotation marks around it, for a long
+// string literal written piece by piece (each piece whole sequences).
+void append_json_string_content(std::string& out, std::string_view text);
 
 }  // namespace nuvel

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answer.h"
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
@@ -21,8 +22,8 @@ struct RespaldoLocal {
 };
 void to_json(OrderedJson& j, const RespaldoLocal& r);
 
-// `export_data`: the export text, plain or sealed.
-Result<std::string> export_data(EstadoApp& state, std::optional<std::string> password);
+// `export_data`: the export text, plain or sealed, answered as a JSON string.
+Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> password);
 
 inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
 

@@ -1,0 +1,95 @@
+// Long lists (the diary's days, the task lists) draw their first rows and
+// grow by a page whenever their end comes near the window, so a year of data
+// costs what a screenful costs. The rules here cut the lists down to the rows
+// drawn and keep the rows a new read did not change, so a change redraws the
+// rows it touched and no others.
+
+// Rows drawn at first and added at each step: several screens' worth, so a
+// fast scroll or a run of Tab presses does not reach the end before it grows.
+export const PAGE_ROWS = 60;
+
+// How far below the window the end of a list may still be when it grows.
+export const GROW_MARGIN_PX = 1200;
+
+// The next limit: one page more, never past the rows there are (nor below one page).
+export function grownLimit(limit: number, total: number): number {
+  return Math.max(PAGE_ROWS, Math.min(limit + PAGE_ROWS, total));
+}
+
+// A number of rows handed out to a screen's lists in the order it draws
+// them: the list the rows run out in is cut short, those after it get none.
+export class RowBudget {
+  constructor(private left: number) {}
+
+  rows<R>(rows: readonly R[]): R[] {
+    const taken = rows.slice(0, Math.max(0, this.left));
+    this.left -= taken.length;
+    return taken;
+  }
+
+  // Each group beside the rows of it that are drawn; a group left without
+  // rows is dropped. The group itself stays whole, for what acts on all of it.
+  groups<G, R>(groups: readonly G[], rowsOf: (g: G) => readonly R[]): ShownGroup<G, R>[] {
+    return groups.map((group) => ({ group, rows: this.rows(rowsOf(group)) })).filter((g) => g.rows.length > 0);
+  }
+}
+
+export interface ShownGroup<G, R> {
+  group: G;
+  rows: R[];
+}
+
+// Two records with the same fields, arrays compared item by item; what the
+// native side answers and the diary builds from it is never nested deeper.
+export function sameRecord(a: object, b: object): boolean {
+  if (a === b) return true;
+  const ka = Object.keys(a);
+  if (ka.length !== Object.keys(b).length) return false;
+  const ra = a as Record<string, unknown>;
+  const rb = b as Record<string, unknown>;
+  return ka.every((k) => {
+    const x = ra[k];
+    const y = rb[k];
+    if (x === y) return k in rb;
+    return Array.isArray(x) && Array.isArray(y) && x.length === y.length && x.every((v, i) => v === y[i]);
+  });
+}
+
+// The new list with each row that equals the previous list's row of the same
+// key given back as that earlier object, so a keyed list leaves it alone. A
+// key the previous list holds twice reuses nothing for it.
+export function keepUnchanged<T extends object>(previous: readonly T[], next: readonly T[], keyOf: (row: T) => string | number): T[] {
+  if (previous.length === 0) return [...next];
+  const before = new Map<string | number, T | null>();
+  for (const row of previous) {
+    const key = keyOf(row);
+    before.set(key, before.has(key) ? null : row);
+  }
+  return next.map((row) => {
+    const old = before.get(keyOf(row));
+    return old && sameRecord(old, row) ? old : row;
+  });
+}
+
+// `keepUnchanged` against whatever it last gave back.
+export class RowReuse<T extends object> {
+  private last: readonly T[] = [];
+
+  constructor(private readonly keyOf: (row: T) => string | number) {}
+
+  pass(next: readonly T[]): T[] {
+    const kept = keepUnchanged(this.last, next, this.keyOf);
+    this.last = kept;
+    return kept;
+  }
+
+  // One pass over the rows of all the groups, each group rebuilt around its own.
+  passGroups<G>(groups: readonly G[], rowsOf: (g: G) => readonly T[], withRows: (g: G, rows: T[]) => G): G[] {
+    const kept = this.pass(groups.flatMap(rowsOf));
+    let at = 0;
+    return groups.map((g) => {
+      const rows = kept.slice(at, (at += rowsOf(g).length));
+      return withRows(g, rows);
+    });
+  }
+}

@@ -1,0 +1,348 @@
+// Browser checks of the journey against the real native side: the journey
+// card on Inicio walking on as missions are finished, the reward toast of a
+// level-up, the story's layers standing still while ambient animation is
+// off, the schedule band's mask, and today's counts following a finish.
+//
+//   node tests/browser/journey.mjs DEVHOST SCREENSHOT_DIR
+//
+// Keeps screenshots of Inicio with the journey card and of the toast, in
+// both schemes.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fixtureStorySource } from './fixture-story.mjs';
+import { openSession, texts } from './harness.mjs';
+
+/** @typedef {import('playwright-core').Page} Page */
+
+const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
+const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+const en = texts('en');
+
+// The story these checks walk. The journey's own fixture, shaped like the
+// built-in mountain trail and under its id, is imported as a story file,
+// with a look that animates (background, lantern) and a masked schedule
+// band. Once the built-in trail is registered, set this to 'montana': then
+// nothing is imported and the checks walk the built-in story.
+const STORY = /** @type {'fixture' | 'montana'} */ ('fixture');
+const STORY_ID = 'montana';
+
+const SVG = (/** @type {string} */ body, size = 40) =>
+  'data:image/svg+xml,' +
+  encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="0 0 10 10">${body}</svg>`);
+const LOOK = {
+  fondo: `url("${SVG('<circle cx="5" cy="5" r=".4" fill="#999"/>', 56)}")`,
+  fondo2: `url("${SVG('<circle cx="2" cy="8" r=".3" fill="#bbb"/>', 90)}")`,
+  'llama-mask': `url("${SVG('<path d="M5 0 9 10H1z"/>')}")`,
+  'llama-width': '40px',
+  'llama-height': '60px',
+  'llama-opacity': '0.8',
+  'llama-idle': '#f59f00',
+  'franja-mask': `url("${SVG('<path d="M0 0h10L0 10z"/>')}")`
+};
+
+/** @type {import('./harness.mjs').Session} */
+let session;
+/** @type {string[]} */
+const pageErrors = [];
+
+/** @param {string} name @param {Record<string, unknown>} [args] */
+const call = (name, args = {}) => session.call(name, args);
+/** @param {string} key */
+const setting = (key) => call('get_setting', { key });
+
+/** @param {string} path @param {{ scheme?: 'light' | 'dark', clock?: boolean }} [options] */
+async function openPage(path, { scheme = 'light', clock = false } = {}) {
+  const page = await session.context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+  await page.emulateMedia({ colorScheme: scheme });
+  if (clock) await page.clock.install();
+  await page.goto(session.origin + path);
+  await page.locator('main[data-screen]').waitFor();
+  return page;
+}
+
+/** @param {Page} page @param {string} name */
+const rootProperty = (page, name) =>
+  page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+
+/** @param {Page} page @param {string} name @param {string} value */
+const propertyBecomes = (page, name, value) =>
+  page.waitForFunction(([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v, [name, value]);
+
+/** @param {() => Promise<boolean>} check */
+async function eventually(check, ms = 8000) {
+  const until = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > until) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The steps toward the next node as the card shows them ("n/m").
+/** @param {Page} page @returns {Promise<[number, number]>} */
+async function cardSteps(page) {
+  const line = (await page.locator('.viaje-card .vc-sig').textContent()) ?? '';
+  const found = line.match(/(\d+)\/(\d+)/);
+  assert.ok(found, `no steps in "${line}"`);
+  return [Number(found[1]), Number(found[2])];
+}
+
+/** @param {Page} page */
+const cardNode = async (page) => (await page.locator('.viaje-card .vc-nombre').textContent())?.trim();
+
+// Makes a new task the mission and finishes it from Inicio's mission card.
+/** @param {Page} page @param {string} text */
+async function finishMission(page, text) {
+  const { id } = /** @type {{ id: number }} */ (await call('add_task', { text, ambito: null }));
+  await call('set_vuro', { id });
+  await page.reload();
+  const card = page.locator('section.vuro', { hasText: text });
+  await card.locator('[data-action="finish"]').click();
+  await card.waitFor({ state: 'detached' });
+}
+
+// Polled from here rather than in the page, whose timers may stand still.
+/** @param {Page} page @param {string} name */
+async function shots(page, name) {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+    await page.emulateMedia({ colorScheme: scheme });
+    // The page ground fades to the new scheme; shoot once it has arrived.
+    await eventually(() =>
+      page.evaluate((dark) => {
+        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
+      }, scheme === 'dark')
+    );
+    await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
+// The test story stored as the one story file imported, changed by `change`.
+/** @param {(source: Record<string, any>) => void} [change] */
+async function importFixture(change) {
+  const source = await fixtureStorySource((s) => {
+    s.css = LOOK;
+    s.cssDark = LOOK;
+    change?.(s);
+  });
+  await call('set_setting', { key: 'temas_externos', value: JSON.stringify([JSON.stringify(source)]) });
+}
+
+before(async () => {
+  mkdirSync(shotsDir, { recursive: true });
+  session = await openSession(devhostPath);
+  await call('set_setting', { key: 'tema_idioma', value: 'en' });
+  // A fixed journey: with this seed the test story's first node costs 10
+  // steps, more than the first two missions bring.
+  await call('set_setting', { key: 'viaje_seed', value: '1' });
+  if (STORY === 'fixture') await importFixture();
+});
+
+after(async () => {
+  await session?.close();
+  assert.deepEqual(pageErrors, []);
+});
+
+describe('the journey card', () => {
+  it('shows where the journey stands, and walks on as missions are finished', async () => {
+    const page = await openPage('/', { clock: true });
+    const card = page.locator('.viaje-card');
+    await card.waitFor();
+    assert.equal(await card.getAttribute('data-recorridos'), '1');
+    const start = await cardNode(page);
+    const [n0, cost] = await cardSteps(page);
+    assert.equal(n0, 0);
+    // First start: the count is kept, and nothing glows.
+    await eventually(async () => (await page.evaluate(() => localStorage.getItem('nuvel_viaje_visto'))) === '1');
+    assert.equal(await page.locator('.viaje-card.glow').count(), 0);
+    assert.equal(await rootProperty(page, '--viaje-paso-siguiente'), String(cost));
+
+    // The first mission of the day and the story's first-mission achievement.
+    await finishMission(page, 'Escribir el informe');
+    await eventually(async () => (await cardSteps(page))[0] === 6);
+    assert.equal(await cardNode(page), start);
+    assert.equal(await rootProperty(page, '--viaje-paso-actual'), '6');
+    assert.equal(await rootProperty(page, '--viaje-porcentaje'), String(Math.round((6 / cost) * 100)));
+    await propertyBecomes(page, '--misiones-hoy', '1');
+
+    // The second reaches level 2, and the object of the story's level 2.
+    await finishMission(page, 'Llamar a Ana');
+    const toast = page.locator('[role="status"][aria-live="polite"] .gam-toast');
+    await toast.waitFor();
+    // The page's timers stand still from here, a moment after it showed.
+    await page.clock.pauseAt(Date.now() + 100);
+    assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
+    assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
+    const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
+    assert.ok(objeto.endsWith('!'), objeto);
+    assert.equal(await toast.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+    assert.equal(await page.locator('.gam-toast-live').evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+    await shots(page, 'toast-nivel');
+    // Objects keep it up for 4.2 s, longer than the 2.8 s of other toasts.
+    assert.equal(await toast.getAttribute('data-ms'), '4200');
+    await page.clock.runFor(3000);
+    assert.equal(await toast.count(), 1);
+    await page.clock.runFor(1500);
+    await toast.waitFor({ state: 'detached' });
+    await page.clock.resume();
+    assert.equal(await cardNode(page), start);
+
+    // The third walks the next node: another node, steps counted anew, a glow.
+    await finishMission(page, 'Regar las plantas');
+    await eventually(async () => (await cardNode(page)) !== start);
+    assert.equal(await card.getAttribute('data-recorridos'), '2');
+    const [n, m] = await cardSteps(page);
+    assert.ok(n < m, `${n}/${m}`);
+    assert.equal(await rootProperty(page, '--viaje-paso-actual'), String(n));
+    assert.equal(await rootProperty(page, '--viaje-paso-siguiente'), String(m));
+    // The story's objects of levels 1 and 2.
+    const lista = await rootProperty(page, '--objetos-lista');
+    assert.match(lista, /^"[a-z0-9_-]+(,[a-z0-9_-]+)*"$/);
+    assert.equal(await rootProperty(page, '--objetos-obtenidos'), String(lista.split(',').length));
+    if (STORY === 'fixture') assert.equal(lista, '"canteen,compass"');
+    assert.equal(await page.evaluate(() => localStorage.getItem('nuvel_viaje_visto')), '2');
+    await shots(page, 'inicio-viaje');
+    await page.close();
+  });
+
+  it('glows once for nodes walked while Inicio was closed', async () => {
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '60' });
+    const page = await openPage('/');
+    const card = page.locator('.viaje-card');
+    await eventually(async () => Number(await card.getAttribute('data-recorridos')) > 2);
+    await page.locator('.viaje-card.glow').waitFor();
+    await page.locator('.viaje-card.glow').waitFor({ state: 'detached' });
+    const walked = await card.getAttribute('data-recorridos');
+    await page.reload();
+    await page.locator(`.viaje-card[data-recorridos="${walked}"]`).waitFor();
+    await page.waitForTimeout(500);
+    assert.equal(await page.locator('.viaje-card.glow').count(), 0);
+    await page.close();
+  });
+
+  it('asks for a path at a fork and walks the one chosen', async () => {
+    // Level 5 since the story began at level 1, with steps to reach the fork.
+    await call('set_setting', { key: 'gam_xp', value: '100' });
+    await call('set_setting', { key: `nivel_base_${STORY_ID}`, value: '1' });
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '1000' });
+    const page = await openPage('/');
+    const chips = page.locator('.viaje-card .vc-chip');
+    await chips.first().waitFor();
+    assert.equal(await page.locator('.viaje-card .vc-pregunta').textContent(), en.vm_que_camino);
+    assert.equal(await page.locator('.viaje-card .vc-sig').count(), 0);
+    const atFork = await page.locator('.viaje-card').getAttribute('data-recorridos');
+    const first = chips.first();
+    const camino = await first.getAttribute('data-camino');
+    await first.click();
+    await chips.first().waitFor({ state: 'detached' });
+    await eventually(async () => (await page.locator('.viaje-card').getAttribute('data-recorridos')) !== atFork);
+    const stored = JSON.parse(String(await setting(`viaje_caminos_${STORY_ID}`)));
+    assert.equal(Object.values(stored)[0], camino);
+    await page.close();
+  });
+
+  it('takes the only path of a fork at once', async (t) => {
+    if (STORY !== 'fixture') return t.skip('the built-in story has no one-path fork');
+    await importFixture((s) => {
+      s.anclas[9].bifurca.pop();
+      s.textos.en.anclas[9].bifurca.pop();
+    });
+    await call('set_setting', { key: `viaje_caminos_${STORY_ID}`, value: '{}' });
+    const page = await openPage('/');
+    await eventually(async () => (await setting(`viaje_caminos_${STORY_ID}`)) === '{"9":"creek"}');
+    await page.locator('.viaje-card .vc-chip').waitFor({ state: 'detached' });
+    await page.close();
+    await importFixture();
+  });
+});
+
+describe("today's counts", () => {
+  it('follow a task finished on Tareas without a reload', async () => {
+    const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: 'pagar la luz', ambito: null }));
+    const page = await openPage('/bandeja');
+    const before = Number(await rootProperty(page, '--tareas-hoy'));
+    await page.locator(`li.task[data-task="${id}"] .task-btn`).click();
+    await page.locator(`li.menu[data-menu="${id}"] [data-action="done"]`).click();
+    await propertyBecomes(page, '--tareas-hoy', String(before + 1));
+    await page.close();
+  });
+});
+
+describe('the story layers', () => {
+  /** @param {Page} page */
+  const layers = (page) =>
+    page.evaluate(() => {
+      const style = (/** @type {string} */ selector, /** @type {string | null} */ pseudo = null) => {
+        const el = document.querySelector(selector);
+        if (!el) return null;
+        const s = getComputedStyle(el, pseudo);
+        return `${s.animationName} ${s.animationPlayState}`;
+      };
+      return {
+        paused: document.documentElement.classList.contains('pausa-ambiente'),
+        fondo: style('.tema-fondo', '::before'),
+        fondo2: style('.tema-fondo', '::after'),
+        llama: style('.tema-llama'),
+        capas: [...document.querySelectorAll('.tema-capa')].map((el) => {
+          const s = getComputedStyle(el, '::before');
+          return `${s.animationName === 'none' ? 'none' : 'moving'} ${s.animationPlayState}`;
+        })
+      };
+    });
+
+  it('move while ambient animation is on, and stand still while fondo_animado is "off"', async () => {
+    for (const [value, state] of /** @type {const} */ ([
+      ['on', 'running'],
+      ['off', 'paused']
+    ])) {
+      await call('set_setting', { key: 'fondo_animado', value });
+      const page = await openPage('/', { scheme: 'dark' });
+      // In the dark, past the first anchor, the stars show.
+      await page.locator('.tema-capa.tema-capa-atras.tema-capa-brillo').waitFor();
+      await eventually(async () => (await layers(page)).paused === (value === 'off'));
+      const seen = await layers(page);
+      assert.deepEqual(
+        { fondo: seen.fondo, fondo2: seen.fondo2, llama: seen.llama },
+        { fondo: `twinkle ${state}`, fondo2: `twinkle ${state}`, llama: `flicker ${state}` },
+        value
+      );
+      assert.ok(seen.capas.length >= 1 && seen.capas.every((c) => c === `moving ${state}`), `${value}: ${seen.capas}`);
+      await page.close();
+    }
+    await call('set_setting', { key: 'fondo_animado', value: 'on' });
+  });
+
+  it('shows at most one chance layer, decided once for the day', async () => {
+    const page = await openPage('/');
+    await eventually(async () => (await setting(`aparece_azar_fecha_clima_${STORY_ID}`)) !== null);
+    const pick = await setting(`aparece_azar_id_clima_${STORY_ID}`);
+    const chance = page.locator('.tema-capa[data-capa$=":lluvia"], .tema-capa[data-capa$=":niebla"]');
+    // Both chance layers' other conditions hold by now: the pick shows, alone.
+    if (pick) await page.locator(`.tema-capa[data-capa$=":${pick}"]`).waitFor();
+    else await page.waitForTimeout(500);
+    assert.equal(await chance.count(), pick ? 1 : 0, `picked "${pick}"`);
+    await page.reload();
+    await page.locator('main[data-screen]').waitFor();
+    await page.waitForTimeout(300);
+    assert.equal(await setting(`aparece_azar_id_clima_${STORY_ID}`), pick);
+    await page.close();
+  });
+
+  it('cut the schedule band to the story\u2019s mask', async () => {
+    const page = await openPage('/');
+    const band = page.locator('.franja-side');
+    await eventually(async () =>
+      (await band.evaluate((el) => getComputedStyle(el).maskImage)).startsWith('url(')
+    );
+    const mask = await band.evaluate((el) => {
+      const s = getComputedStyle(el);
+      return { size: s.maskSize, repeat: s.maskRepeat };
+    });
+    assert.deepEqual(mask, { size: 'contain', repeat: 'no-repeat' });
+    await page.close();
+  });
+});
