@@ -101,6 +101,7 @@ describe('Inicio', () => {
     page = await openInicio();
     const row = page.locator('.vuro-pick li', { hasText: 'Llamar a Ana' });
     // The stars' endless twinkle rests with the ambient animations.
+    await row.waitFor();
     const stars = () =>
       page.evaluate(() => [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)));
     assert.deepEqual(await stars(), ['running', 'running']);
