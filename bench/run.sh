@@ -39,14 +39,17 @@ fi
 if ! command -v node >/dev/null 2>&1 || [ ! -d "$here/../ui/node_modules/playwright-core" ]; then
   skip "screens with a year of data" "no node or no playwright-core in ui/node_modules"
   skip "first-load scripts" "no node or no ui/node_modules"
+  skip "story scene frame cost" "no node or no playwright-core in ui/node_modules"
 elif [ ! -x /usr/bin/chromium ]; then
   skip "screens with a year of data" "no /usr/bin/chromium"
+  skip "story scene frame cost" "no /usr/bin/chromium"
   run "first-load scripts" node "$here/first_load.mjs" "$build/src/context/interface"
 else
   run "screens with a year of data" node "$here/screens.mjs" "$build/src/devhost/nuvel-devhost" \
     "$build/bench/nuvel-bench-data"
   run "first-load scripts" node "$here/first_load.mjs" "$build/src/context/interface" \
     "$build/src/devhost/nuvel-devhost"
+  run "story scene frame cost" node "$here/scene.mjs" "$build/src/devhost/nuvel-devhost"
 fi
 
 # The desktop window needs a private X server and session bus.

@@ -11,6 +11,27 @@ const config = {
     // One page shell answers every route; the router picks the screen in the web view.
     adapter: adapter({ pages, assets: pages, fallback: 'index.html', precompress: false, strict: true }),
     paths: { base: '', relative: false },
+    // The page loads nothing from elsewhere, whatever a stored colour, a
+    // synced row or a story manages to put into a style or an image: its own
+    // origin (app://main in the desktop window, the dev host's loopback
+    // address in a browser) and data addresses, nothing else. The policy is a
+    // meta tag carrying the hash of SvelteKit's inline start script, so the
+    // hosts send no policy of their own (a second one would also apply).
+    // Svelte writes inline styles; no script comes from a data address.
+    csp: {
+      mode: 'hash',
+      directives: {
+        'default-src': ['self'],
+        'script-src': ['self'],
+        'style-src': ['self', 'unsafe-inline', 'data:'],
+        'img-src': ['self', 'data:'],
+        'font-src': ['self', 'data:'],
+        'connect-src': ['self', 'data:'],
+        'object-src': ['none'],
+        'base-uri': ['self'],
+        'form-action': ['self']
+      }
+    },
     // Three layers, each importing only from those below it: `base` (the
     // native call, the texts and their tables, settings helpers, the clock,
     // the shared state), the features `story` below `planning` below

@@ -432,6 +432,14 @@ FRAME_SCRIPT = UNTIL_JS + """const result = {};
 await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
 result.frame = ['tema-fondo', 'franja-side', 'slide-viewport', 'composer'].filter((c) => document.querySelector('.' + c));
 result.app_bg = getComputedStyle(document.documentElement).getPropertyValue('--app-bg').trim();
+// The page's own policy holds on the app's scheme too: nothing loads from elsewhere.
+result.outside_image = await new Promise((done) => {
+  document.addEventListener('securitypolicyviolation', (e) => done(e.violatedDirective), { once: true });
+  const img = new Image();
+  img.onload = () => done('loaded');
+  img.src = 'https://host.invalid/x.png';
+  setTimeout(() => done('no report'), 5000);
+});
 (await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
 (await until(() => document.querySelector('.atab[data-tab="avanzado"]'), 'the Avanzado tab')).click();
 const toggle = await until(() => document.querySelector('[data-section="fondo"] .dtoggle'), 'the animation switch');
@@ -447,7 +455,7 @@ return JSON.stringify(result);
 def test_frame(desk):
     probe, result = run_probe(desk, FRAME_SCRIPT, "frame")
     wanted = {"frame": ["tema-fondo", "franja-side", "slide-viewport", "composer"], "app_bg": "#f7f6f3",
-              "paused": True, "composer_on_ajustes": False}
+              "outside_image": "img-src", "paused": True, "composer_on_ajustes": False}
     check(result == wanted, "frame: got %r, wanted %r" % (result, wanted))
     stored = lambda: desk.devhost([{"cmd": "get_setting", "args": {"key": "fondo_animado"}}]) == [[("ok", "off")]]
     wait_for(stored, 10, "the switched preference in the settings")

@@ -100,10 +100,10 @@ describe('captureTask', () => {
       ['add_task', { text: 'informe', ambito: null }],
       ['set_vuro', { id: 41 }]
     ]);
-    expect(takeSessionRequest()).toBe(false);
+    expect(takeSessionRequest()).toBeNull();
     await captureTask('!!! informe');
     expect(calls.at(-1)).toEqual(['set_vuro', { id: 41 }]);
-    expect(takeSessionRequest()).toBe(true);
+    expect(takeSessionRequest()).toBe(41);
     expect(unlocked).toEqual(['atajo_vuro', 'atajo_sesion']);
   });
 
@@ -117,7 +117,7 @@ describe('captureTask', () => {
     horariosState.horarios = [casa];
     await captureTask(line);
     expect(calls).toEqual([]);
-    expect(takeSessionRequest()).toBe(false);
+    expect(takeSessionRequest()).toBeNull();
     expect(unlocked).toEqual(line === '@casa' ? [] : [parseTaskLine(line).logro]);
   });
 
@@ -129,7 +129,7 @@ describe('captureTask', () => {
     answers.set('set_vuro', refuse('database is locked'));
     await expect(captureTask('!!! pan')).rejects.toBe('database is locked');
     expect(refreshTicks.tick).toBe(1);
-    expect(takeSessionRequest()).toBe(false);
+    expect(takeSessionRequest()).toBeNull();
   });
 });
 

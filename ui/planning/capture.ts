@@ -78,7 +78,7 @@ export async function captureTask(line: string): Promise<void> {
   try {
     if (mode === 'start-now') startTaskNow(task);
     if (mode === 'mission' || mode === 'mission-and-session') await invoke('set_vuro', { id: task.id });
-    if (mode === 'mission-and-session') askForSession();
+    if (mode === 'mission-and-session') askForSession(task.id);
   } finally {
     bumpTick();
   }

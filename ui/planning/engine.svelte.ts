@@ -27,8 +27,9 @@ export interface EngineState {
   activeMs: number;
   // Refreshed every second while a stretch runs.
   now: number;
-  // A one-shot request that Inicio start a focus session on the mission.
-  requestSession: boolean;
+  // A one-shot request that Inicio start a focus session on this task, once
+  // it is the mission on show; null when none is pending.
+  requestSession: number | null;
 }
 
 export const OFFER_LAPSE_MS = 40_000;
@@ -48,7 +49,7 @@ export const engineState: EngineState = $state({
   acceptedAt: 0,
   activeMs: 0,
   now: Date.now(),
-  requestSession: false
+  requestSession: null
 });
 
 // Whole minutes of a stretch, at least 1 for any time spent; halves round up.
@@ -262,14 +263,17 @@ export function resetEngine(): void {
   engineState.activeMs = 0;
 }
 
-export function askForSession(): void {
-  engineState.requestSession = true;
+// The task is the one just made the mission: the mission Inicio shows may
+// still be the one before.
+export function askForSession(taskId: number): void {
+  engineState.requestSession = taskId;
 }
 
-export function takeSessionRequest(): boolean {
-  if (!engineState.requestSession) return false;
-  engineState.requestSession = false;
-  return true;
+// The task of the pending request, now taken; null when none was pending.
+export function takeSessionRequest(): number | null {
+  const taskId = engineState.requestSession;
+  engineState.requestSession = null;
+  return taskId;
 }
 
 export function setEngineChangeHandler(handler: (() => void) | null): void {

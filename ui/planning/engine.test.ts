@@ -40,7 +40,7 @@ beforeEach(() => {
   resetEngine();
   engineState.energy = null;
   engineState.time = 20;
-  engineState.requestSession = false;
+  engineState.requestSession = null;
   horariosState.actual = null;
   resetHost();
   awards.length = 0;
@@ -322,20 +322,20 @@ describe('finishing', () => {
 });
 
 describe('session requests', () => {
-  it('answer true once for any number of requests', () => {
-    expect(takeSessionRequest()).toBe(false);
-    askForSession();
-    askForSession();
-    expect(takeSessionRequest()).toBe(true);
-    expect(takeSessionRequest()).toBe(false);
+  it('answer the task of the last request, once', () => {
+    expect(takeSessionRequest()).toBeNull();
+    askForSession(3);
+    askForSession(5);
+    expect(takeSessionRequest()).toBe(5);
+    expect(takeSessionRequest()).toBeNull();
   });
 
   it('outlive a reset, as the energy and time do', () => {
     engineState.energy = 'alta';
     engineState.time = 5;
-    askForSession();
+    askForSession(3);
     resetEngine();
-    expect(engineState).toMatchObject({ energy: 'alta', time: 5, requestSession: true });
+    expect(engineState).toMatchObject({ energy: 'alta', time: 5, requestSession: 3 });
   });
 });
 

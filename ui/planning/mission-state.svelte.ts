@@ -189,6 +189,35 @@ export class InicioState {
     }
   }
 
+  // A session asked for a task ("!!!" in the composer, a mission's ▶ in
+  // Tareas) starts on that task once it is the mission on show, never on the
+  // mission shown from before it: the mission is loaded again, and when that
+  // answer still names another task the request lapses. A round on show
+  // takes the request and ignores it.
+  private reload: { taskId: number; answered: boolean } | null = null;
+
+  answerSessionRequest(): void {
+    const wanted = engineState.requestSession;
+    if (wanted === null) return;
+    const shown = this.current;
+    const lapsed = this.reload?.taskId === wanted && this.reload.answered;
+    if (sessionState.running || shown?.id === wanted || lapsed) {
+      takeSessionRequest();
+      this.reload = null;
+      if (!sessionState.running && shown?.id === wanted) startSession();
+      return;
+    }
+    // An answer asked for earlier may still bring the mission before; only
+    // this load's answer decides.
+    if (this.reload?.taskId === wanted) return;
+    const asked = { taskId: wanted, answered: false };
+    this.reload = asked;
+    void this.loadMission().finally(() => {
+      asked.answered = true;
+      this.answerSessionRequest();
+    });
+  }
+
   // From the screen's script: the loads at opening, the reloads at every
   // tick, the session asked for elsewhere, and what the frame mirrors of the
   // session; all of it ends when the screen is left.
@@ -199,20 +228,11 @@ export class InicioState {
       if (opened) untrack(() => this.refreshAll());
     });
 
-    // A session asked for elsewhere ("!!!" in the composer): taken once a
-    // mission is loaded; ignored while a round is on show.
+    // A session asked for elsewhere, once the first mission load has answered.
     $effect(() => {
-      if (!engineState.requestSession) return;
-      if (sessionState.running) {
-        takeSessionRequest();
-        return;
-      }
-      if (this.mission === undefined) return;
-      if (this.mission === null) {
-        void this.loadMission();
-        return;
-      }
-      if (takeSessionRequest()) startSession();
+      if (engineState.requestSession === null || this.mission === undefined) return;
+      void sessionState.running;
+      this.answerSessionRequest();
     });
 
     $effect(() => {

@@ -12,7 +12,21 @@ vi.mock('$base/invoke', async (original) => {
 import type { MisionDia } from './records';
 import { setRewards } from '$story/rewards';
 import { SESSION_MS, SESSION_SETTING } from './session';
-import { checkEnd, closeSession, endSessionEarly, restoreSession, sessionState, setSessionHost, startSession, STORY_WAIT_MS } from './session.svelte';
+import { askForSession, engineState } from './engine.svelte';
+import { InicioState } from './mission-state.svelte';
+import { createRoutineList } from './routines-state.svelte';
+import {
+  checkEnd,
+  closeSession,
+  endSessionEarly,
+  restoreSession,
+  sessionState,
+  setSessionHost,
+  startSession,
+  STORY_WAIT_MS,
+  togglePause
+} from './session.svelte';
+import { createTaskList } from './tasks-state.svelte';
 import { answers, called, refuse, resetHost } from './testing';
 
 const NOW = new Date(2026, 0, 6, 10, 30).getTime();
@@ -120,5 +134,48 @@ describe('a round on show', () => {
       ['session', '8']
     ]);
     expect(errors).toEqual([]);
+  });
+});
+
+describe('a round asked for a task', () => {
+  // Inicio with the mission before on show; the next load answers `loaded`.
+  let loaded: MisionDia | null;
+  let inicio: InicioState;
+  beforeEach(async () => {
+    loaded = mission(4);
+    engineState.requestSession = null;
+    answers.set('get_vuro', () => loaded);
+    inicio = new InicioState(createTaskList(), createRoutineList());
+    await inicio.loadMission();
+    setSessionHost({ mission: () => inicio.current, loadMission: () => inicio.loadMission(), showError: (text) => void errors.push(text) });
+  });
+
+  it('starts on that task once it is the mission, and is stored and recorded as that task', async () => {
+    loaded = mission(9);
+    askForSession(9);
+    inicio.answerSessionRequest();
+    expect(sessionState.running).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sessionState.running).toBe(true);
+    expect(JSON.parse(String(stored)).taskId).toBe(9);
+    await vi.advanceTimersByTimeAsync(60_000);
+    await endSessionEarly();
+    expect(called('record_session')).toEqual([{ taskId: 9, minutes: 1 }]);
+    expect(engineState.requestSession).toBeNull();
+  });
+
+  it('lapses when the mission loaded again is still another task', async () => {
+    askForSession(9);
+    inicio.answerSessionRequest();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sessionState.running).toBe(false);
+    expect(engineState.requestSession).toBeNull();
+  });
+
+  it('keeps naming the task it began on when the mission changes during the round', () => {
+    startSession();
+    inicio.mission = mission(9);
+    togglePause();
+    expect(JSON.parse(String(stored))).toMatchObject({ taskId: 4, paused: true });
   });
 });

@@ -65,11 +65,14 @@ function writeStored(value: string) {
   quietly(setSetting(SESSION_SETTING, value).then(() => invoke('refrescar_widget')));
 }
 
+// The round being recorded belongs to the task it started on, even when the
+// mission changed meanwhile; the stored round names that same task.
+let roundTaskId: number | null = null;
+
 export function storeSession(): void {
-  const mission = host?.mission();
-  if (!mission) return;
+  if (roundTaskId === null) return;
   const stored: StoredSession = {
-    taskId: mission.id,
+    taskId: roundTaskId,
     end: sessionState.end,
     paused: sessionState.paused,
     remainingMs: sessionState.keptMs,
@@ -81,10 +84,6 @@ export function storeSession(): void {
 export function clearStoredSession(): void {
   writeStored('');
 }
-
-// The round being recorded belongs to the task it started on, even when the
-// mission changed meanwhile.
-let roundTaskId: number | null = null;
 
 export function startSession(keepChain = false): void {
   const mission = host?.mission();

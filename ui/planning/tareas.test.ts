@@ -82,6 +82,14 @@ describe('groups', () => {
     ]);
   });
 
+  it('keeps a task under an empty name with the tasks of no schedule, once', () => {
+    const unnamed = horario(7, '', { '3': { i: '00:00', f: '23:59' } });
+    expect(shape(pendingGroups([tarea(5, { ambito: '' }), tarea(1, { ambito: 'Tarde' })], [...HORARIOS, unnamed], null))).toEqual([
+      [null, [5]],
+      ['Tarde', [1]]
+    ]);
+  });
+
   it('groups the not-today card in schedule order, a repeated name with its first colour', () => {
     const twice = [...HORARIOS, horario(9, 'Mañana', '{}', '#000000')];
     const groups = notTodayGroups([tarea(8, { ambito: 'Finde' }), tarea(1, { ambito: 'Mañana' })], twice);

@@ -58,7 +58,8 @@ export interface TaskGroup {
 function bySchedule(tasks: readonly Tarea[], horarios: readonly Horario[], order: readonly Horario[]): TaskGroup[] {
   const groups: TaskGroup[] = [];
   for (const h of order) {
-    if (groups.some((g) => g.nombre === h.nombre)) continue;
+    // No task is in a schedule without a name, as for `scheduleNamed`.
+    if (!h.nombre || groups.some((g) => g.nombre === h.nombre)) continue;
     const own = tasks.filter((t) => t.ambito === h.nombre);
     // A name given twice keeps the colour of its first schedule.
     if (own.length) groups.push({ nombre: h.nombre, color: scheduleNamed(h.nombre, horarios)!.color, tasks: own });

@@ -158,7 +158,7 @@ export class TareasState {
   async stage(t: Tarea): Promise<void> {
     if (this.engineBusy) return;
     await wakeQuietly(t);
-    if (t.es_vuro) askForSession();
+    if (t.es_vuro) askForSession(t.id);
     else offerTask(t);
     await goto('/');
   }

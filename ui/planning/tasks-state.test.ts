@@ -209,7 +209,7 @@ describe('Tareas actions', () => {
     it('asks for a session for the mission, and offers any other task, woken first', async () => {
       const s = screen();
       await s.stage(tarea(1, { es_vuro: true }));
-      expect(takeSessionRequest()).toBe(true);
+      expect(takeSessionRequest()).toBe(1);
       await s.stage(tarea(2, { pospuesta: true }));
       expect(names()).toEqual(['undefer_task']);
       expect(engineState).toMatchObject({ phase: 'suggested', task: { id: 2 } });

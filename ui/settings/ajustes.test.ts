@@ -24,7 +24,8 @@ describe('stored values as controls show them', () => {
   it.each([
     [null, ['13:00', '17:00']],
     ['', []],
-    ['17:00, 9:00,08:30,abc', ['08:30', '17:00']]
+    ['17:00, 9:00,08:30,abc', ['08:30', '17:00']],
+    ['13:00,13:00, 13:00,08:30', ['08:30', '13:00']]
   ])('nudge hours %j', (stored, want) => {
     expect(nudgeHoursFrom(stored)).toEqual(want);
   });

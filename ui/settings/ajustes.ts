@@ -17,13 +17,14 @@ export function reminderValue(on: boolean, time: string): string {
 export const DEFAULT_NUDGE_HOURS = '13:00,17:00';
 const HOUR = /^\d{2}:\d{2}$/;
 
-// The nudge hours as shown: two-digit "HH:MM" texts, sorted as text.
+// The nudge hours as shown: two-digit "HH:MM" texts, sorted as text, each
+// once (an import or another device may have stored one twice).
 export function nudgeHoursFrom(stored: string | null): string[] {
-  return (stored ?? DEFAULT_NUDGE_HOURS)
+  const hours = (stored ?? DEFAULT_NUDGE_HOURS)
     .split(',')
     .map((p) => p.trim())
-    .filter((p) => HOUR.test(p))
-    .sort();
+    .filter((p) => HOUR.test(p));
+  return [...new Set(hours)].sort();
 }
 
 // The list with one more hour, or null when the input is no new "HH:MM".

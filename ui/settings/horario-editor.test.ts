@@ -76,4 +76,9 @@ describe('palette', () => {
     expect(defaultColor(paletteColors(undefined))).toBe('#3b82f6');
     expect(defaultColor([])).toBe('#3b82f6');
   });
+
+  it('offers each colour once, in its first place, and nothing that is no colour', () => {
+    const paleta = ['#111111', { color: '#222222' }, '#111111', { color: '#222222', css: {} }, 'url(x)', '#333333'];
+    expect(paletteColors(paleta)).toEqual(['#111111', '#222222', '#333333']);
+  });
 });

@@ -1,6 +1,7 @@
 // The schedule and tag editor's rules: the working copy, the palette, the
 // stored day map and the one-line summary of a row.
 
+import { isHexColor } from '$base/color';
 import type { TextKey } from '$base/texts';
 import { parseDias } from '$planning/horarios';
 import type { Horario } from '$planning/records';
@@ -36,10 +37,12 @@ export interface EditorDraft {
   days: DayRow[]; // by weekday, 0 = Sunday
 }
 
-// The story's colours when it offers any, else the built-in eight.
+// The story's colours when it offers any, else the built-in eight. Each is
+// one swatch, chosen by its colour: a colour given twice is offered once.
 export function paletteColors(paleta: readonly PaletaEntry[] | null | undefined): string[] {
   if (!paleta || paleta.length === 0) return DEFAULT_PALETTE;
-  return paleta.map((e) => (typeof e === 'string' ? e : (e?.color ?? ''))).filter((c) => c !== '');
+  const colors = paleta.map((e) => (typeof e === 'string' ? e : e?.color)).filter(isHexColor);
+  return [...new Set(colors)];
 }
 
 export function defaultColor(palette: readonly string[]): string {

@@ -9,35 +9,54 @@ import { importTemaPack, markTemaVisitado, removeTemaExterno, switchTema, temaSt
 export class TemaChooser {
   message = $state('');
   failed = $state(false);
+  // A choice, an addition or a removal at a time: each changes the active
+  // story, and the list takes no other until it has finished.
+  busy = $state(false);
 
   private show(text: string, failed = false): void {
     this.message = text;
     this.failed = failed;
   }
 
-  async choose(id: string): Promise<void> {
-    const changed = id !== temaState.id;
-    await switchTema(id);
-    if (changed) await markTemaVisitado(id);
-  }
-
-  async add(file: File): Promise<void> {
+  private async run(work: () => Promise<void>): Promise<void> {
+    if (this.busy) return;
+    this.busy = true;
     try {
-      const tema = await importTemaPack(await file.text());
-      await switchTema(tema.id);
-      await markTemaVisitado(tema.id);
-      this.show(temaTextFmt('tema_instalado_fmt', { nombre: tema.nombre }));
-    } catch (e) {
-      this.show(errorText(e), true);
+      await work();
+    } finally {
+      this.busy = false;
     }
   }
 
-  async remove(tema: TemaCompilado): Promise<void> {
-    try {
-      await removeTemaExterno(tema.id);
-      this.show(temaTextFmt('tema_quitado_fmt', { nombre: tema.nombre }));
-    } catch (e) {
-      this.show(errorText(e), true);
-    }
+  choose(id: string): Promise<void> {
+    return this.run(async () => {
+      const changed = id !== temaState.id;
+      await switchTema(id);
+      if (changed) await markTemaVisitado(id);
+    });
+  }
+
+  add(file: File): Promise<void> {
+    return this.run(async () => {
+      try {
+        const tema = await importTemaPack(await file.text());
+        await switchTema(tema.id);
+        await markTemaVisitado(tema.id);
+        this.show(temaTextFmt('tema_instalado_fmt', { nombre: tema.nombre }));
+      } catch (e) {
+        this.show(errorText(e), true);
+      }
+    });
+  }
+
+  remove(tema: TemaCompilado): Promise<void> {
+    return this.run(async () => {
+      try {
+        await removeTemaExterno(tema.id);
+        this.show(temaTextFmt('tema_quitado_fmt', { nombre: tema.nombre }));
+      } catch (e) {
+        this.show(errorText(e), true);
+      }
+    });
   }
 }

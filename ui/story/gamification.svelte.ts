@@ -14,6 +14,7 @@ import { storyProgress, type StoryProgress } from './progress.svelte';
 import type { AwardResult, GamificationState, ItemActividad } from './records';
 import { temaState, type TemaStateRecord } from './tema-state.svelte';
 import { temaText } from './texts';
+import { createWriteQueue } from './write-queue';
 
 class GamificationRecord {
   state: GamificationState | null = $state.raw(null);
@@ -39,6 +40,7 @@ const VISIT_THRESHOLDS: ReadonlyArray<readonly [number, string]> = [
 // (below); a test makes a fresh one.
 export function createGamification(state: TemaStateRecord, progress: StoryProgress) {
   const gamificationState = new GamificationRecord();
+  const queueForKey = createWriteQueue();
 
   // --- The catalogue of the active story ---
 
@@ -142,12 +144,13 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
   // Records a story the user activated and unlocks the "stories tried" achievements.
   async function markTemaVisitado(id: string): Promise<void> {
     try {
-      const stored = parseJson(await getSetting(VISITED));
-      let visited = Array.isArray(stored) ? stored : [];
-      if (!visited.includes(id)) {
-        visited = [...visited, id];
-        await setSetting(VISITED, JSON.stringify(visited));
-      }
+      const visited = await queueForKey(VISITED, async () => {
+        const stored = parseJson(await getSetting(VISITED));
+        const list = Array.isArray(stored) ? stored : [];
+        if (list.includes(id)) return list;
+        await setSetting(VISITED, JSON.stringify([...list, id]));
+        return [...list, id];
+      });
       for (const [n, logro] of VISIT_THRESHOLDS) if (visited.length >= n) await unlockLogro(logro);
     } catch {
       // Nothing recorded.

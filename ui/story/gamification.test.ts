@@ -196,6 +196,11 @@ describe('markTemaVisitado', () => {
     expect(unlocked()).toEqual(['tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_3']);
   });
 
+  it('keeps both of two visits made at once', async () => {
+    await Promise.all([g.markTemaVisitado('alba'), g.markTemaVisitado('bosque')]);
+    expect(JSON.parse(host.settings.get('temas_visitados')!)).toEqual(['alba', 'bosque']);
+  });
+
   it('records nothing when the list cannot be read', async () => {
     host.failingKeys.set('temas_visitados', { read: true });
     await g.markTemaVisitado('alba');

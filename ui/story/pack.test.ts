@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { keyframesBlocks } from './keyframes';
 import { compileTemaPack, isKeyframesOnly, packLanguages } from './pack';
-import { sourcePack } from './testing';
+import { piecedTexts, sourcePack, timed } from './testing';
 
 const objeto = (id: string, otorga: unknown = { por: 'nivel', n: 1 }) => ({ id, otorga });
 const climaItem = (fields: Record<string, unknown>) => ({ id: 'lluvia', tile: 'gota.svg', aparece: { por: 'azar', prob: 0.5 }, ...fields });
@@ -94,6 +95,16 @@ describe('compileTemaPack refuses', () => {
       sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'ok' }, { id: '' }] }] }),
       'Variable "ropa": opción con id inválido.'
     ],
+    [
+      'a variable given twice',
+      sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'a1' }] }, { id: 'ropa', opciones: [{ id: 'b1' }] }] }),
+      'Variable "ropa": id repetido.'
+    ],
+    [
+      'an option given twice',
+      sourcePack({ variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar', arte: 'otra.png' }] }] }),
+      'Variable "ropa": opción repetida ("ambar").'
+    ],
     ['objects that are no list', sourcePack({ objetos: { piedra: {} } }), 'objetos debe ser una lista.']
   ])('%s', (_name, pack, message) => {
     expect(error(pack)).toBe(message);
@@ -140,6 +151,7 @@ describe('compileTemaPack accepts', () => {
 describe('isKeyframesOnly', () => {
   it.each<[string, boolean]>([
     ['', true],
+    ['  \n', false],
     ['  @keyframes _x-1 { 0% { left: 0 } 100% { left: 9px } }  ', true],
     ['@keyframes a { from { x: 1 } } .b { c: d }', false],
     ['@media print { a { b: c } }', false],
@@ -147,6 +159,33 @@ describe('isKeyframesOnly', () => {
     ['@keyframes 1a { }', false]
   ])('%j is %s', (text, expected) => {
     expect(isKeyframesOnly(text)).toBe(expected);
+  });
+
+  // The patterns the rule and its blocks were first written as; the scanner
+  // must read every text as they do.
+  const RULE = /^(\s*@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}\s*)*$/;
+  const BLOCK = /@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}/g;
+
+  it('reads every short text as the rule does', () => {
+    const pieces = ['@keyframes', '@keyframes a', '@keyframes -b_2', ' ', '  ', '\n', '\u00a0', 'a', '9', '{', '}', '{ x: 1 }', '@media', '.c'];
+    let accepted = 0;
+    for (const text of piecedTexts(pieces, 5_000, 8)) {
+      const blocks = keyframesBlocks(text);
+      expect(blocks !== null, JSON.stringify(text)).toBe(RULE.test(text));
+      if (blocks) {
+        accepted++;
+        expect(blocks).toEqual(text.match(BLOCK) ?? []);
+      }
+    }
+    expect(accepted).toBeGreaterThan(250);
+  });
+
+  it.each<[string, string]>([
+    ['blocks joined by two blanks with a stray word', Array(18).fill('@keyframes a{}').join('  ') + ' x'],
+    ['formatted blocks with a stray rule', Array(400).fill('@keyframes glow {\n  from { opacity: 0 }\n  to { opacity: 1 }\n}').join('\n\n') + '\n.x { color: red }']
+  ])('refuses %s at once', (_name, text) => {
+    const ms = timed(() => expect(compileTemaPack(sourcePack({ animaciones: text }), 'en').ok).toBe(false));
+    expect(ms).toBeLessThan(250);
   });
 });
 

@@ -10,7 +10,11 @@
 // pass through unchanged. What a style value may load is decided where it is
 // applied (./style-values.ts); texts are only ever set as text.
 
+import { isHexColor } from '$base/color';
 import { isRecord, ownEntry, setOwn } from '$base/own';
+import { isKeyframesOnly } from './keyframes';
+
+export { isKeyframesOnly };
 
 export type TemaTexto = string | string[];
 export type Condicion = Record<string, unknown>;
@@ -124,10 +128,9 @@ export interface TemaCompilado {
 export type CompileResult = { ok: true; pack: TemaCompilado } | { ok: false; error: string };
 
 export const ID_RULE = /^[a-z0-9_-]{2,32}$/;
-export const COLOR_RULE = /^#[0-9a-fA-F]{6}$/;
 
 const isId = (v: unknown): v is string => typeof v === 'string' && ID_RULE.test(v);
-const isColor = (v: unknown): v is string => typeof v === 'string' && COLOR_RULE.test(v);
+const isColor = isHexColor;
 const isText = (v: unknown): v is string => typeof v === 'string';
 const isNonEmptyText = (v: unknown): v is string => typeof v === 'string' && v !== '';
 const isNumber = (v: unknown): v is number => typeof v === 'number';
@@ -205,17 +208,6 @@ function chooseTexts(textos: unknown, lang: string): ChosenTexts {
 export function packLanguages(pack: unknown): string[] {
   const textos = isRecord(pack) ? pack.textos : undefined;
   return isRecord(textos) ? Object.keys(textos) : [];
-}
-
-// --- Keyframes ---
-
-// Nothing but @keyframes blocks, each a name and a braced body holding at most
-// one level of inner braces; the empty text passes.
-const KEYFRAMES_ONLY = /^(\s*@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}\s*)*$/;
-export const KEYFRAMES_BLOCK = /@keyframes\s+[a-zA-Z_-][\w-]*\s*\{(?:[^{}]|\{[^{}]*\})*\}/g;
-
-export function isKeyframesOnly(text: string): boolean {
-  return KEYFRAMES_ONLY.test(text);
 }
 
 // --- Checks, in order; the first failure is the answer ---
@@ -318,15 +310,24 @@ function checkLogros(logros: unknown) {
   }
 }
 
+// A variable and its options are chosen by id, and each is shown as one
+// entry of a list: a repeated id is refused.
 function checkVariables(variables: unknown[]) {
+  const seen = new Set<string>();
   for (const item of variables) {
     const v = isRecord(item) ? item : {};
     if (!isId(v.id)) refuse('Variable: id inválido.');
+    if (seen.has(v.id)) refuse(`Variable "${v.id}": id repetido.`);
+    seen.add(v.id);
     if (!given(v.opciones) || (Array.isArray(v.opciones) && v.opciones.length === 0)) {
       refuse(`Variable "${v.id}": necesita al menos una opción.`);
     }
+    const options = new Set<string>();
     for (const opcion of listOrNone(v.opciones, `Variable "${v.id}": opciones debe ser una lista.`)) {
-      if (!isId(isRecord(opcion) ? opcion.id : undefined)) refuse(`Variable "${v.id}": opción con id inválido.`);
+      const id = isRecord(opcion) ? opcion.id : undefined;
+      if (!isId(id)) refuse(`Variable "${v.id}": opción con id inválido.`);
+      if (options.has(id)) refuse(`Variable "${v.id}": opción repetida ("${id}").`);
+      options.add(id);
     }
   }
 }

@@ -2,7 +2,7 @@
 // one class on the root element, and one style element whose rules are
 // inserted through the style sheet's own rule interface, never as markup.
 
-import { KEYFRAMES_BLOCK } from './pack';
+import { keyframesBlocks } from './keyframes';
 import { styleValueAllowed } from './style-values';
 
 const KEYFRAMES_ELEMENT = 'tema-keyframes';
@@ -61,7 +61,7 @@ export function setKeyframes(text: string, dataOnly = false): void {
   const sheet = keyframesSheet();
   if (!sheet) return;
   while (sheet.cssRules.length > 0) sheet.deleteRule(0);
-  for (const block of text.match(KEYFRAMES_BLOCK) ?? []) {
+  for (const block of keyframesBlocks(text) ?? []) {
     try {
       const at = sheet.insertRule(block, sheet.cssRules.length);
       dropForbiddenDeclarations(sheet.cssRules[at], dataOnly);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { artAddress, rewriteCssUrls, storyStyleValue } from './style-values';
+import { piecedTexts, timed } from './testing';
 
 const installed = {
   local: true,
@@ -25,6 +26,23 @@ describe('rewriteCssUrls', () => {
   it('leaves every reference of a pack without files alone', () => {
     expect(rewriteCssUrls('url("cielo.png")', { assets: undefined })).toBe('url("cielo.png")');
   });
+
+  it('reads every short value as the url() pattern it replaced does', () => {
+    const URL_TOKEN = /url\(\s*(["']?)([^"')]*)\1\s*\)/gi;
+    const assets: Record<string, string> = installed.assets;
+    const byPattern = (value: string) =>
+      value.replace(URL_TOKEN, (whole, quote: string, ref: string) =>
+        /^(data:|http:|https:|\/)/i.test(ref) || !Object.hasOwn(assets, ref) ? whole : `url(${quote}${assets[ref]}${quote})`
+      );
+    const pieces = ['url(', 'url(', 'URL( ', 'cielo.png', 'cielo.png', '"cielo.png"', "'a b.svg'", '/x', ' ', '\t', '"', "'", ')', ')', ' )', '('];
+    let rewritten = 0;
+    for (const value of piecedTexts(pieces, 5_000, 8)) {
+      const expected = byPattern(value);
+      expect(rewriteCssUrls(value, installed), JSON.stringify(value)).toBe(expected);
+      if (expected !== value) rewritten++;
+    }
+    expect(rewritten).toBeGreaterThan(30);
+  });
 });
 
 describe('storyStyleValue', () => {
@@ -49,6 +67,18 @@ describe('storyStyleValue', () => {
     ['an object', { a: 1 }, null]
   ])('%s', (_name, value, expected) => {
     expect(storyStyleValue(value, installed)).toBe(expected);
+  });
+});
+
+describe('hostile values', () => {
+  const blanks = ' '.repeat(5_000);
+  it.each<[string, () => unknown]>([
+    ['an open url() followed by blanks', () => storyStyleValue('url(' + blanks, installed)],
+    ['a quoted url() left open after blanks', () => storyStyleValue('url("' + blanks + 'a"' + blanks, installed)],
+    ['many url( without an end', () => storyStyleValue('url('.repeat(20_000), installed)],
+    ['a reference with a long inner run of blanks', () => artAddress('a' + ' '.repeat(50_000) + 'a', installed)]
+  ])('%s is read at once', (_name, run) => {
+    expect(timed(run)).toBeLessThan(250);
   });
 });
 

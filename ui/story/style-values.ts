@@ -17,8 +17,16 @@ export interface PackOrigin {
 export const fromOutside = (pack: PackOrigin | null | undefined) => !!(pack?.externo || pack?.local);
 
 // As the address parser reads a reference: it drops tabs and line breaks
-// anywhere and blanks at the ends.
-const cleanRef = (ref: string) => ref.replace(/[\t\n\r]/g, '').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
+// anywhere and control characters and blanks at the ends. By hand, as a
+// pattern for the ends would retry every blank of a long inner run.
+function cleanRef(ref: string): string {
+  const kept = ref.replace(/[\t\n\r]/g, '');
+  let start = 0;
+  let end = kept.length;
+  while (start < end && kept.charCodeAt(start) <= 0x20) start++;
+  while (end > start && kept.charCodeAt(end - 1) <= 0x20) end--;
+  return kept.slice(start, end);
+}
 
 // "//host" and "/\host" are addresses on another host in disguise.
 const NETWORK_PATH = /^[/\\]{2}/;
@@ -44,18 +52,74 @@ export function artAddress(ref: unknown, pack: PackOrigin | null | undefined): s
   return assets && Object.hasOwn(assets, ref) ? assets[ref] : null;
 }
 
-const URL_TOKEN = /url\(\s*(["']?)([^"')]*)\1\s*\)/gi;
 const PLAIN_REFERENCE = /^(data:|http:|https:|\/)/i;
+const SPACE = /\s/;
+const isSpace = (ch: string | undefined) => ch !== undefined && SPACE.test(ch);
+const isReferenceStop = (ch: string) => ch === '"' || ch === "'" || ch === ')';
+
+interface UrlToken {
+  start: number;
+  end: number; // just past the ")"
+  quote: string;
+  ref: string;
+}
+
+// The url() tokens of a value in order, each "url(" in any case, blanks, an
+// optional quote, a reference holding no quote and no ")", the same quote,
+// blanks and ")". A "url(" that does not read that way is text. One pass: the
+// end of a reference run is found once however many "url(" share it.
+function urlTokens(value: string): UrlToken[] {
+  const tokens: UrlToken[] = [];
+  let stop = -1;
+  const stopFrom = (at: number) => {
+    if (stop < at) {
+      stop = at;
+      while (stop < value.length && !isReferenceStop(value[stop])) stop++;
+    }
+    return stop;
+  };
+  let at = 0;
+  while (at + 4 <= value.length) {
+    if ((value[at] !== 'u' && value[at] !== 'U') || value.slice(at, at + 4).toLowerCase() !== 'url(') {
+      at++;
+      continue;
+    }
+    let i = at + 4;
+    while (isSpace(value[i])) i++;
+    const quote = value[i] === '"' || value[i] === "'" ? value[i] : '';
+    const refStart = quote ? i + 1 : i;
+    const refEnd = stopFrom(refStart);
+    let end = -1;
+    if (quote && value[refEnd] === quote) {
+      let j = refEnd + 1;
+      while (isSpace(value[j])) j++;
+      if (value[j] === ')') end = j + 1;
+    } else if (!quote && value[refEnd] === ')') {
+      end = refEnd + 1;
+    }
+    if (end < 0) {
+      at++;
+      continue;
+    }
+    tokens.push({ start: at, end, quote, ref: value.slice(refStart, refEnd) });
+    at = end;
+  }
+  return tokens;
+}
 
 // Every url() around the bare name of one of the story's files points at that
 // file's data address, with the same quotes; other references stay as written.
 export function rewriteCssUrls(value: string, pack: { assets?: Readonly<Record<string, string>> } | null): string {
   const assets = pack?.assets;
   if (!assets) return value;
-  return value.replace(URL_TOKEN, (whole, quote: string, ref: string) => {
-    if (PLAIN_REFERENCE.test(ref) || !Object.hasOwn(assets, ref)) return whole;
-    return `url(${quote}${assets[ref]}${quote})`;
-  });
+  let out = '';
+  let from = 0;
+  for (const { start, end, quote, ref } of urlTokens(value)) {
+    if (PLAIN_REFERENCE.test(ref) || !Object.hasOwn(assets, ref)) continue;
+    out += value.slice(from, start) + `url(${quote}${assets[ref]}${quote})`;
+    from = end;
+  }
+  return out + value.slice(from);
 }
 
 // Functions that load an image from a text or run script.

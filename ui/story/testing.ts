@@ -78,3 +78,23 @@ export class RecordingHost {
 export async function settle(): Promise<void> {
   for (let i = 0; i < 20; i++) await new Promise((r) => setTimeout(r, 0));
 }
+
+// Texts made of the given pieces, the same ones on every run: for holding a
+// scanner to the pattern it replaced on every short input of its kind.
+export function piecedTexts(pieces: readonly string[], count: number, maxPieces: number, seed = 1): string[] {
+  let state = seed;
+  const next = (n: number) => {
+    state = (state * 48271) % 2147483647;
+    return state % n;
+  };
+  return Array.from({ length: count }, () =>
+    Array.from({ length: next(maxPieces + 1) }, () => pieces[next(pieces.length)]).join('')
+  );
+}
+
+// How long one call takes, in milliseconds.
+export function timed(run: () => unknown): number {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}

@@ -178,4 +178,35 @@ describe('tint of the page and the story', () => {
     expect(horarioColor('#3b82f6', { 'llama-idle': '#f7f6f3' })).toBe('#f3f5f7');
     expect(horarioColor(null, { 'llama-idle': '#f7f6f3' })).toBeNull();
   });
+
+  // Stored and synced rows, settings and story values can hold anything; a
+  // style value may load an address.
+  describe('colours from data that are no colour', () => {
+    const LOADS = 'url(https://host/x.png)';
+    const writes = (r: { appBg: string; appSuave: string; tema: Array<[string, string | null]> }) => [
+      r.appBg,
+      r.appSuave,
+      ...r.tema.map(([, v]) => v ?? '')
+    ];
+
+    it.each<[string, Partial<TintInputs>]>([
+      ['a slot colour', { slotColor: LOADS }],
+      ['a default accent', { defaultAccent: LOADS }],
+      ['a slot colour in a palette entry', { slotColor: LOADS, story: { ...story, paletaHorarios: [{ color: LOADS, css: { acento: '#000000' } }] } }]
+    ])('%s tints nothing and reaches no property', (_name, over) => {
+      const r = tintProperties(inputs(over));
+      expect(writes(r).filter((v) => v.includes('url(https'))).toEqual([]);
+      expect(r).toEqual(tintProperties(inputs({})));
+    });
+
+    it('keeps the flame to the slot colour, and off for a slot colour that is none', () => {
+      expect(horarioColor('#3b82f6', { 'llama-idle': LOADS })).toBe('#3b82f6');
+      expect(horarioColor(LOADS, {})).toBeNull();
+      expect(horarioColor(LOADS, { 'llama-idle': '#f7f6f3' })).toBeNull();
+    });
+
+    it("falls back from a user's accent that is none to the story's", () => {
+      expect(defaultAccent(false, { claro: LOADS, oscuro: null }, story)).toBe('#aa0000');
+    });
+  });
 });

@@ -1,17 +1,17 @@
 // Colours of the page from the story, the schedule slot and the default
 // accent: the tint rule, the schedule band and the title bar. Colours are
-// "#rrggbb" texts; one that does not read that way is never tinted.
+// "#rrggbb" texts; one that does not read that way is never tinted, and a
+// slot or accent colour from data that is none counts as no colour at all.
 
+import { hexColorOr, isHexColor } from '$base/color';
 import { horaToMinutes, parseDias } from '$planning/horarios';
 import type { Horario } from '$planning/records';
 import type { PaletaEntry, TemaColores } from '$story';
 
 type Rgb = [number, number, number];
 
-const HEX6 = /^#[0-9a-fA-F]{6}$/;
-
 export function parseHex(color: string | null | undefined): Rgb | null {
-  if (typeof color !== 'string' || !HEX6.test(color)) return null;
+  if (!isHexColor(color)) return null;
   return [1, 3, 5].map((at) => parseInt(color.slice(at, at + 2), 16)) as Rgb;
 }
 
@@ -98,7 +98,7 @@ export function defaultAccent(
   user: { claro: string | null; oscuro: string | null },
   story: TintStory | null
 ): string | null {
-  const own = dark ? user.oscuro : user.claro;
+  const own = hexColorOr(dark ? user.oscuro : user.claro, null);
   if (own) return own;
   const c = story?.colores;
   if (!c) return null;
@@ -124,11 +124,12 @@ export interface TintResult {
   tema: Array<[string, string | null]>;
 }
 
-const isHexText = (v: string) => v.length === 7 && v.startsWith('#');
 const COMPOSER_KEYS = new Set(['composer-color', 'composer-color-otras']);
 
 export function tintProperties(x: TintInputs): TintResult {
-  const source = x.slotColor ?? x.defaultAccent;
+  const S = hexColorOr(x.slotColor, null);
+  const D = hexColorOr(x.defaultAccent, null);
+  const source = S ?? D;
   const appBg = source ? tintHue(x.background, source) : x.background;
   const appSuave = source ? tintHue(x.surface, source) : x.surface;
   const tema: Array<[string, string | null]> = [];
@@ -136,7 +137,6 @@ export function tintProperties(x: TintInputs): TintResult {
   if (!story) return { appBg, appSuave, tema };
   const colores = story.colores;
   const map = storyMap(story, x.dark);
-  const S = x.slotColor;
   const storyText = (v: string | undefined) => (v === undefined ? null : x.resolve(v));
   if (S) {
     const entry = story.paletaHorarios?.find((e) => typeof e === 'object' && e !== null && e.color === S);
@@ -150,15 +150,14 @@ export function tintProperties(x: TintInputs): TintResult {
       if (k === 'toggle-on') value = S;
       else if (has(k)) value = x.resolve(override![k]);
       else if (COMPOSER_KEYS.has(k)) value = x.resolve(v);
-      else if (isHexText(v)) value = tintHue(v, S);
+      else if (isHexColor(v)) value = tintHue(v, S);
       else value = x.resolve(v);
       tema.push(['--tema-' + k, value]);
     }
-  } else if (x.defaultAccent) {
-    const D = x.defaultAccent;
+  } else if (D) {
     tema.push(['--tema-acento', D], ['--tema-acento-text', storyText(colores?.acentoText)]);
     for (const [k, v] of Object.entries(map)) {
-      tema.push(['--tema-' + k, !COMPOSER_KEYS.has(k) && isHexText(v) ? tintHue(v, D) : x.resolve(v)]);
+      tema.push(['--tema-' + k, !COMPOSER_KEYS.has(k) && isHexColor(v) ? tintHue(v, D) : x.resolve(v)]);
     }
   } else {
     tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', storyText(colores?.acentoText)]);
@@ -175,9 +174,10 @@ export function titlebarColor(background: string, slotColor: string | null): str
 // The colour of the flame art while a slot is active: the story's idle flame
 // colour turned towards the slot, else the slot colour itself.
 export function horarioColor(slotColor: string | null, map: Record<string, string>): string | null {
-  if (!slotColor) return null;
+  const slot = hexColorOr(slotColor, null);
+  if (!slot) return null;
   const idle = map['llama-idle'];
-  return idle ? tintHue(idle, slotColor) : slotColor;
+  return isHexColor(idle) ? tintHue(idle, slot) : slot;
 }
 
 export interface NextSlot {

@@ -122,6 +122,10 @@ describe('scrolling and ephemeral crossings', () => {
       [1, 20, 0]
     ]);
     expect(routeMotion([])).toEqual([]);
+    expect(routeMotion([{ x: 7, y: 3 }]).map((f) => [f.offset, f.x, f.y])).toEqual([
+      [0, 7, 3],
+      [1, 7, 3]
+    ]);
   });
 });
 

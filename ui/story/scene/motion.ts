@@ -147,10 +147,10 @@ export function storyAnimation(name: unknown, animaciones: unknown): string | nu
 
 // --- Into the style sheet ---
 
-export type GeneratedKind = 'vuelo' | 'vueloerr' | 'cruza' | 'aparece' | 'scroll';
+export type GeneratedKind = 'vuelo' | 'vueloerr' | 'cruza' | 'aparece' | 'scroll' | 'ruta';
 
 // Generated keyframes are named by their kind and a number of the page's.
-const GENERATED_NAME = /^escena-(vuelo|vueloerr|cruza|aparece|scroll)-[0-9]+$/;
+const GENERATED_NAME = /^escena-(vuelo|vueloerr|cruza|aparece|scroll|ruta)-[0-9]+$/;
 
 export function keyframesName(kind: GeneratedKind, n: number): string {
   return `escena-${kind}-${Math.max(0, Math.floor(Number.isFinite(n) ? n : 0))}`;
@@ -213,9 +213,11 @@ export function removeKeyframes(sheet: KeyframesSheet, name: string): void {
 }
 
 // An ephemeral obstacle's crossing of its route by wall-clock time: its
-// centre at each point, the points evenly spread over the duration.
+// centre at each point, the points evenly spread over the duration. A route
+// of one point holds it to the end: a missing last keyframe would slide the
+// obstacle back to the scene's corner.
 export function routeMotion(ruta: readonly { x: number; y: number }[]): Keyframe[] {
   if (ruta.length === 0) return [];
-  if (ruta.length === 1) return [{ offset: 0, x: ruta[0].x, y: ruta[0].y }];
+  if (ruta.length === 1) return [0, 1].map((offset) => ({ offset, x: ruta[0].x, y: ruta[0].y }));
   return ruta.map((p, k) => ({ offset: k / (ruta.length - 1), x: p.x, y: p.y }));
 }

@@ -240,6 +240,32 @@ describe('focus session', () => {
     await page.close();
   });
 
+  it('starts a round typed with "!!!" on the task it names, not on the mission shown before', async () => {
+    await clearAll();
+    const before = await addTask('Revisar el contrato');
+    await call('set_vuro', { id: before.id });
+    const page = await openInicio();
+    await page.locator('section.vuro', { hasText: 'Revisar el contrato' }).waitFor();
+    const input = page.locator('.cap-input');
+    await input.fill('!!! Preparar la demo');
+    await input.press('Enter');
+    await page.locator('section.session', { hasText: 'Preparar la demo' }).waitFor();
+    // The line keeps the focus for the next capture; Escape lets go of it.
+    await input.press('Escape');
+    await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
+    const made = /** @type {Row} */ ((await list('list_tasks')).find((t) => /** @type {Row} */ (t).text === 'Preparar la demo'));
+    assert.equal(JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' }))).taskId, made.id);
+    await page.locator('section.session .ses-btn.main').click();
+    await page.locator('section.session[data-state="finished"]').waitFor();
+    assert.deepEqual(
+      (await sessionsRecorded()).map((r) => [r.text, r.minutes]),
+      [['Preparar la demo', 1]]
+    );
+    await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
+    await page.locator('section.vuro', { hasText: 'Preparar la demo' }).waitFor();
+    await page.close();
+  });
+
   it('records the rounded minutes when a round ends early', async () => {
     await clearAll();
     const task = await addTask('Ordenar el correo');

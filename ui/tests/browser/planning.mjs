@@ -144,6 +144,24 @@ describe('Tareas', () => {
     await diary.close();
   });
 
+  it('keeps the tasks of a schedule named "otros" apart from the tasks of none', async () => {
+    const hoy = new Date().getDay();
+    await call('add_horario', { nombre: 'otros', dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }), color: '#f59e0b' });
+    const [horario] = (await rows('list_horarios')).filter((h) => h.nombre === 'otros');
+    const scoped = await addTask('ordenar el trastero');
+    await call('set_ambito', { kind: 'task', id: scoped.id, ambito: 'otros' });
+    const loose = await addTask('comprar sellos');
+    try {
+      const page = await openPage('/bandeja');
+      for (const t of [scoped, loose]) await page.locator(`li.task[data-task="${t.id}"]`).waitFor();
+      assert.equal(await page.locator('.ambito-head').count(), 2);
+      await page.close();
+    } finally {
+      for (const t of [scoped, loose]) await call('delete_task', { id: t.id });
+      await call('delete_horario', { id: horario.id });
+    }
+  });
+
   it('keeps a screenshot with schedules, groups, a postponed task and an open menu', async () => {
     const hoy = new Date().getDay();
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#10b981' });

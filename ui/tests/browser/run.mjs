@@ -9,7 +9,7 @@ import { mkdirSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, describe, it } from 'node:test';
 import { openSession, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
@@ -444,7 +444,50 @@ describe('Ajustes', () => {
         ['insist_horas', '13:00,17:00'],
         ['vuro_backoff', 'on'],
         ['vuro_persistente', 'on'],
-        ['history_protection', '3']
+        ['history_protection', '3'],
+        ['auto_postpone_mins', 'off']
+      ]) {
+        await call('set_setting', { key, value });
+      }
+    }
+  });
+
+  it('shows stored lists that hold repeats: nudge hours, story variables and a palette', async () => {
+    /** @param {string} id @param {Record<string, unknown>} fields */
+    const pack = (id, fields) => JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } }, ...fields });
+    await call('set_setting', { key: 'insist_horas', value: '13:00,13:00,17:00' });
+    await call('set_setting', {
+      key: 'temas_externos',
+      value: JSON.stringify([
+        pack('opcion-doble', { variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar' }] }] }),
+        pack('paleta-doble', { paletaHorarios: ['#111111', '#222222', { color: '#111111' }] })
+      ])
+    });
+    try {
+      // A story whose options repeat is refused, so the default story shows.
+      await call('set_setting', { key: 'tema', value: 'opcion-doble' });
+      let page = await openPage('/ajustes');
+      await page.locator('[data-section="acento"]').waitFor();
+      await page.locator('li.tema-row[data-tema="paleta-doble"]').waitFor();
+      assert.equal(await page.locator('li.tema-row[data-tema="opcion-doble"]').count(), 0);
+      await page.locator('.atab[data-tab="notificaciones"]').click();
+      const hours = page.locator('[data-section="empujon"] .hchip');
+      await hours.first().waitFor();
+      assert.deepEqual(await hours.evaluateAll((chips) => chips.map((c) => c.getAttribute('data-hour'))), ['13:00', '17:00']);
+      await page.close();
+
+      await call('set_setting', { key: 'tema', value: 'paleta-doble' });
+      page = await openPage('/ajustes');
+      await page.locator('li.tema-row[data-tema="paleta-doble"] .tema-item.on').waitFor();
+      await page.locator('[data-section="horarios"] [data-action="add-horario"]').click();
+      assert.equal(await page.locator('[data-section="horarios"] .sw').count(), 2);
+      await page.close();
+    } finally {
+      for (const [key, value] of [
+        ['insist_horas', '13:00,17:00'],
+        ['temas_externos', '[]'],
+        ['tema', 'montana'],
+        ['tema_ultimo_valido', 'montana']
       ]) {
         await call('set_setting', { key, value });
       }
@@ -490,6 +533,136 @@ describe('Ajustes', () => {
     } finally {
       for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
     }
+  });
+});
+
+describe('addresses from outside', () => {
+  const HOST = 'host.invalid';
+  const LOADS = `url(https://${HOST}/x.png)`;
+  /** @type {Page[]} */
+  const opened = [];
+  // A page left open would go on running under the next checks' clock.
+  afterEach(async () => {
+    for (const page of opened.splice(0)) await page.close();
+  });
+
+  // A page that records every request for another origin that its policy let
+  // through (aborted here, so nothing goes out) and every policy violation.
+  /** @param {string} path */
+  async function guardedPage(path) {
+    const page = await context.newPage();
+    opened.push(page);
+    page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+    /** @type {string[]} */
+    const left = [];
+    await page.route(
+      (url) => url.origin !== origin && url.protocol !== 'data:',
+      (route) => {
+        left.push(route.request().url());
+        return route.abort();
+      }
+    );
+    await page.addInitScript(() => {
+      /** @type {any} */ (window).violations = [];
+      document.addEventListener('securitypolicyviolation', (e) =>
+        /** @type {any} */ (window).violations.push(`${e.violatedDirective} ${e.blockedURI}`)
+      );
+    });
+    const response = await page.goto(origin + path);
+    const violations = () => page.evaluate(() => /** @type {string[]} */ (/** @type {any} */ (window).violations));
+    // Inline styles anywhere on the page that name the outside address.
+    const styled = () =>
+      page.evaluate(
+        (host) => [...document.querySelectorAll('[style]')].map((e) => e.getAttribute('style') ?? '').filter((v) => v.includes(host)),
+        HOST
+      );
+    return { page, left, violations, styled, response };
+  }
+
+  it('imports a schedule whose colour is an address, and no screen loads it or breaks', async () => {
+    const doc = JSON.parse(String(await call('export_data', { password: null })));
+    const allDay = Object.fromEntries([0, 1, 2, 3, 4, 5, 6].map((d) => [d, { i: '00:00', f: '00:00' }]));
+    doc.horarios.push({
+      id: 900,
+      uuid: '6f1c2a4e-0b7d-4c1e-9a3f-1d2e3f4a5b6c',
+      nombre: 'Afuera',
+      dias: JSON.stringify(allDay),
+      color: LOADS,
+      updated_at: '2026-01-01 00:00:00'
+    });
+    await call('import_data', { json: JSON.stringify(doc), password: null, modo: 'fusionar' });
+    const [horario] = (await rows('list_horarios')).filter((h) => h.nombre === 'Afuera');
+    assert.equal(horario?.color, LOADS, 'the import stores the colour as the document holds it');
+    await call('add_task', { text: 'Regar las plantas', ambito: 'Afuera' });
+    await call('add_note', { text: 'Nota de fuera', ambito: 'Afuera' });
+    try {
+      // What each screen shows of the schedule; a dot of a colour that is
+      // none stays visible, in the schedules' grey.
+      /** @type {[path: string, shown: string, dot: boolean][]} */
+      const screens = [
+        ['/', '.contexto .ctx-title:has-text("Afuera")', false],
+        ['/bandeja', '.ambito-head:has-text("Afuera") .dot', true],
+        ['/registro', 'main :text("Nota de fuera")', false],
+        ['/ajustes', '[data-section="horarios"] .hlist li:has-text("Afuera") .hdot', true]
+      ];
+      for (const [path, shown, dot] of screens) {
+        const g = await guardedPage(path);
+        const mark = g.page.locator(shown).first();
+        await mark.waitFor();
+        // The root layout writes the slot's properties once it has the schedules.
+        await g.page.waitForFunction(() => document.documentElement.style.getPropertyValue('--franja-color') !== '');
+        assert.deepEqual(
+          { left: g.left, violations: await g.violations(), styled: await g.styled() },
+          { left: [], violations: [], styled: [] },
+          path
+        );
+        if (dot) assert.equal(await mark.evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(148, 163, 184)', path);
+        await g.page.close();
+      }
+    } finally {
+      for (const t of await rows('list_tasks')) if (t.text === 'Regar las plantas') await call('delete_task', { id: t.id });
+      for (const n of await rows('list_activity')) if (n.text === 'Nota de fuera') await call('delete_activity', { kind: n.kind, id: n.id });
+      await call('delete_horario', { id: horario.id });
+    }
+  });
+
+  it('answers a slip at any other sink with a policy that loads nothing from elsewhere', async () => {
+    const g = await guardedPage('/bandeja');
+    await shownScreen(g.page);
+    assert.equal(g.response?.headers()['content-security-policy'], undefined, 'the host sends no policy of its own');
+    await g.page.evaluate(async (host) => {
+      /** @param {HTMLElement} element */
+      const settled = (element) =>
+        new Promise((done) => {
+          element.addEventListener('error', done);
+          element.addEventListener('load', done);
+        });
+      document.body.style.backgroundImage = `url(https://${host}/body.png)`;
+      const img = document.createElement('img');
+      img.src = `https://${host}/img.png`;
+      const sheet = document.createElement('link');
+      sheet.rel = 'stylesheet';
+      sheet.href = `https://${host}/sheet.css`;
+      const script = document.createElement('script');
+      script.src = `https://${host}/script.js`;
+      const loads = [settled(img), settled(sheet), settled(script)];
+      document.body.append(img);
+      document.head.append(sheet, script);
+      await Promise.all([
+        ...loads,
+        fetch(`https://${host}/fetch`).catch(() => {}),
+        new FontFace('fuera', `url(https://${host}/font.woff2)`).load().catch(() => {})
+      ]);
+      // The body's image loads with the next style pass.
+      await new Promise((done) => setTimeout(done, 500));
+    }, HOST);
+    const blocked = (await g.violations()).map((v) => v.split(' ')[0]).sort();
+    assert.deepEqual(g.left, []);
+    assert.deepEqual([...new Set(blocked)], ['connect-src', 'font-src', 'img-src', 'script-src-elem', 'style-src-elem']);
+    // Still the same working page.
+    await g.page.locator('nav a[data-screen="ajustes"]').click();
+    await g.page.locator('main[data-screen="ajustes"]').waitFor();
+    await g.page.close();
   });
 });
 

@@ -234,3 +234,37 @@ describe('awards', () => {
     await inicio.close();
   });
 });
+
+describe('the story list', () => {
+  it('takes one choice at a time: the other stories wait until it has finished', async () => {
+    /** @param {string} id */
+    const pack = (id) => JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } } });
+    await call('set_setting', { key: 'temas_externos', value: JSON.stringify([pack('alba'), pack('brisa')]) });
+    await call('set_setting', { key: 'temas_visitados', value: '[]' });
+    const page = await openPage('/ajustes');
+    /** @param {string} id */
+    const item = (id) => page.locator(`.tema-row[data-tema="${id}"] .tema-item`);
+    await item('brisa').waitFor();
+    // Both clicks before any answer of the native side can arrive.
+    const secondDisabled = await page.evaluate(async () => {
+      const [a, b] = ['alba', 'brisa'].map(
+        (id) => /** @type {HTMLButtonElement} */ (document.querySelector(`.tema-row[data-tema="${id}"] .tema-item`))
+      );
+      a.click();
+      await new Promise((done) => queueMicrotask(() => queueMicrotask(done)));
+      const disabled = b.disabled;
+      b.click();
+      return disabled;
+    });
+    assert.equal(secondDisabled, true);
+    await page.locator('.tema-row[data-tema="alba"] .tema-item.on').waitFor();
+    await eventually(async () => (await setting('temas_visitados')) === '["alba"]');
+    await item('brisa').click();
+    await page.locator('.tema-row[data-tema="brisa"] .tema-item.on').waitFor();
+    await eventually(async () => (await setting('temas_visitados')) === '["alba","brisa"]');
+    assert.equal(await setting('tema'), 'brisa');
+    await page.close();
+    await call('set_setting', { key: 'temas_externos', value: '[]' });
+    await call('set_setting', { key: 'tema', value: 'montana' });
+  });
+});

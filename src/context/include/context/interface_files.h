@@ -25,7 +25,9 @@ struct EmbeddedFile {
 struct EmbeddedFileTable {
   std::span<const EmbeddedFile> files;  // in ascending byte order of `path`
   // "'sha256-" + Base64 of each script's SHA-256 + "'": what a content-security
-  // policy would have to admit. No policy is set, so nothing reads them yet.
+  // policy sent by the host would have to admit. The page carries its own
+  // policy (a meta tag with the hash of its inline start script) and the hosts
+  // send none, so nothing reads them.
   std::span<const std::string_view> script_digests;
 };
 

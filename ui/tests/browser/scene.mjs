@@ -1,0 +1,282 @@
+// Browser checks of the story scene and of Crónica's story tabs against the
+// real native side, with the journey's mountain-shaped test story (given a
+// small scene of its own) imported as a story file: the scene's pieces
+// follow the anchors reached and the scheme, a click on a flying event
+// unlocks its achievement, the focus session shows the scene without
+// events, and Crónica's level card, journey and achievements tabs and the
+// diary's object marks show what the native side holds.
+//
+//   node tests/browser/scene.mjs DEVHOST SCREENSHOT_DIR
+//
+// Keeps screenshots of the scene at three stages of the journey and of both
+// Crónica story tabs, in both schemes.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { openSession, texts } from './harness.mjs';
+import { CLICK_LOGRO, sceneStorySource } from './scene-story.mjs';
+
+/** @typedef {import('playwright-core').Page} Page */
+
+const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
+const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+const en = texts('en');
+const STORY_ID = 'montana';
+
+/** @type {import('./harness.mjs').Session} */
+let session;
+/** @type {string[]} */
+const pageErrors = [];
+
+/** @param {string} name @param {Record<string, unknown>} [args] */
+const call = (name, args = {}) => session.call(name, args);
+const gamification = async () => /** @type {{ level: number, xp: number, logros: string[] }} */ (await call('get_gamification'));
+
+/** @param {string} path @param {{ scheme?: 'light' | 'dark', clock?: boolean }} [options] */
+async function openPage(path, { scheme = 'light', clock = false } = {}) {
+  const page = await session.context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+  await page.emulateMedia({ colorScheme: scheme });
+  if (clock) await page.clock.install();
+  await page.goto(session.origin + path);
+  await page.locator('main[data-screen]').waitFor();
+  return page;
+}
+
+/** @param {() => Promise<boolean>} check */
+async function eventually(check, ms = 8000) {
+  const until = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > until) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The scene's pieces and characters drawn now, by id.
+/** @param {Page} page */
+const drawn = (page) =>
+  page.evaluate(() => ({
+    pieces: [...document.querySelectorAll('.escena [data-pieza]')].map((e) => e.getAttribute('data-pieza')).sort(),
+    characters: [...document.querySelectorAll('.escena image[data-personaje][style*="visibility: visible"]')].map((e) => e.getAttribute('href')),
+    scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName)
+  }));
+
+// Waits until the scene is shown with the story's journey loaded (its first
+// anchor's prop is there), and answers what it draws.
+/** @param {Page} page @param {string} piece */
+async function sceneWith(page, piece) {
+  await page.locator(`.escena.visible [data-pieza="${piece}"]`).first().waitFor();
+  return drawn(page);
+}
+
+/** @param {Page} page @param {string} name */
+async function shots(page, name) {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await eventually(() =>
+      page.evaluate((dark) => {
+        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
+      }, scheme === 'dark')
+    );
+    await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
+// Moves the page's clock on in steps, with a key press before each: a
+// minute without input would pause the scene with the page's other animations.
+/** @param {Page} page @param {number} ms */
+async function idleFor(page, ms) {
+  for (let left = ms; left > 0; left -= 30_000) {
+    await page.keyboard.press('Shift');
+    await page.clock.fastForward(Math.min(30_000, left));
+  }
+}
+
+/** @param {number} pasos */
+const setSteps = (pasos) => call('set_setting', { key: 'viaje_pasos_' + STORY_ID, value: String(pasos) });
+
+before(async () => {
+  mkdirSync(shotsDir, { recursive: true });
+  session = await openSession(devhostPath);
+  await call('set_setting', { key: 'tema_idioma', value: 'en' });
+  const source = await sceneStorySource();
+  await call('set_setting', { key: 'temas_externos', value: JSON.stringify([JSON.stringify(source)]) });
+  await setSteps(0);
+});
+
+after(async () => {
+  await session?.close();
+  assert.deepEqual(pageErrors, []);
+});
+
+describe('the story scene on Inicio', () => {
+  it('draws the pieces of the anchors reached, and its night ones in the dark scheme', async () => {
+    // At the trailhead: the first anchor's prop, the hills standing, the hiker idle.
+    let page = await openPage('/');
+    let d = await sceneWith(page, 'ancla_1');
+    assert.deepEqual(d.pieces, ['ancla_1', 'colinas_quietas']);
+    assert.equal(d.characters.length, 1);
+    await shots(page, 'escena-1-inicio');
+
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.locator('.escena [data-pieza="luna"]').waitFor();
+    d = await drawn(page);
+    assert.deepEqual(d.pieces, ['ancla_1', 'colinas_noche', 'luna']);
+    await page.close();
+
+    // Between anchors: the hills scroll by the page's animation engine and the hiker walks.
+    await setSteps(20);
+    page = await openPage('/');
+    d = await sceneWith(page, 'colinas');
+    assert.deepEqual(d.pieces, ['ancla_1', 'colinas']);
+    assert.equal(d.scrolling.length, 1);
+    assert.match(d.scrolling[0], /^escena-scroll-\d+$/);
+    // Two images take turns on the frame clock.
+    const first = d.characters[0];
+    await eventually(async () => (await drawn(page)).characters[0] !== first, 3000);
+    await shots(page, 'escena-2-camino');
+    await page.close();
+
+    // Further on, the later anchors' props have joined.
+    await setSteps(300);
+    page = await openPage('/');
+    d = await sceneWith(page, 'ancla_3');
+    assert.ok(['ancla_1', 'ancla_2', 'ancla_3'].every((p) => d.pieces.includes(p)), d.pieces.join());
+    await shots(page, 'escena-3-lejos');
+    await page.close();
+  });
+
+  it('lets a flying event be clicked, which unlocks its achievement', async () => {
+    assert.ok(!(await gamification()).logros.includes(CLICK_LOGRO));
+    const page = await openPage('/', { clock: true });
+    await page.locator('.escena.visible').waitFor();
+    // The first event is drawn 30 to 90 s after the scene shows.
+    const target = page.locator('.escena-toque button[aria-label="Zen Event"]');
+    for (let s = 0; s < 95 && (await target.count()) === 0; s += 5) await idleFor(page, 5_000);
+    await target.waitFor();
+    assert.equal(await target.getAttribute('data-evento'), 'pajaro');
+    // A real pointer click where the bird is now, over the page.
+    await eventually(async () => {
+      const box = await target.boundingBox();
+      const vw = page.viewportSize()?.width ?? 600;
+      return !!box && box.x > 10 && box.x + box.width < vw - 10;
+    }, 20_000);
+    const box = /** @type {{ x: number, y: number, width: number, height: number }} */ (await target.boundingBox());
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await eventually(async () => (await gamification()).logros.includes(CLICK_LOGRO));
+    await page.close();
+  });
+
+  it('stops its clocks while the page is hidden, and takes its traces away when it goes', async () => {
+    await setSteps(20);
+    const page = await openPage('/');
+    await sceneWith(page, 'colinas');
+    const root = () =>
+      page.evaluate(() => ({
+        color: document.documentElement.style.getPropertyValue('--escena-composer-color'),
+        keyframes: !!document.getElementById('escena-keyframes')
+      }));
+    assert.deepEqual(await root(), { color: '#dbe4c6', keyframes: true });
+    // Hidden, the walking hiker's images stop taking turns.
+    const still = await page.evaluate(async () => {
+      const frame = () => document.querySelector('.escena image[data-personaje][style*="visibility: visible"]')?.getAttribute('href');
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await new Promise((r) => setTimeout(r, 50));
+      const at = frame();
+      await new Promise((r) => setTimeout(r, 1500));
+      return at === frame();
+    });
+    assert.ok(still);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.locator('nav a[data-screen="tareas"]').click();
+    await page.locator('main[data-screen="tareas"]').waitFor();
+    assert.equal(await page.locator('.escena').count(), 0);
+    assert.deepEqual(await root(), { color: '', keyframes: false });
+    await page.close();
+  });
+});
+
+describe('the focus session', () => {
+  it('shows the scene behind the session, still and without events', async () => {
+    const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: 'Write the trail report', ambito: null }));
+    await call('set_vuro', { id });
+    const page = await openPage('/', { clock: true });
+    await page.locator('section.vuro [data-action="start"]').click();
+    await page.locator('.session-page.con-escena').waitFor();
+    await page.locator('.escena.enfoque.visible').waitFor();
+    await idleFor(page, 120_000);
+    assert.equal(await page.locator('.evento').count(), 0);
+    assert.equal(await page.locator('.escena.enfoque.quieta').count(), 1);
+    await page.screenshot({ path: join(shotsDir, 'escena-sesion-light.png') });
+    await page.close();
+  });
+});
+
+describe("Crónica's story tabs", () => {
+  before(async () => {
+    // Finished missions, awarded as the interface does: the native side
+    // records a level milestone once a level is reached.
+    for (let n = 0; n < 6 && (await gamification()).level < 2; n++) {
+      const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: `Summit push ${n + 1}`, ambito: null }));
+      await call('set_vuro', { id });
+      await call('set_done', { id, done: true });
+      await call('award', { kind: 'mision', detail: null });
+    }
+    await call('unlock_logro', { id: 'misiones_10' });
+    await setSteps(40);
+  });
+
+  it('shows the level card and the journey map of what the native side holds', async () => {
+    const g = await gamification();
+    const page = await openPage('/registro?tab=viaje');
+    await page.locator(`.nivel-card[data-nivel="${g.level}"]`).waitFor();
+    assert.match((await page.locator('.nivel-card').textContent()) ?? '', new RegExp(`${g.xp} XP`));
+    const map = page.locator('section.viaje');
+    await map.locator('[data-nodo]').first().waitFor();
+    // A window 760 px high has room for three walked nodes, then the next one.
+    const walked = await map.locator('g.nodo[data-walked="true"]').count();
+    const recorridos = Number(await map.getAttribute('data-recorridos'));
+    assert.equal(walked, Math.min(3, recorridos));
+    assert.equal(await map.locator('g.nodo[data-walked="false"]').count(), 1);
+    assert.equal(await map.locator('[data-caminante]').count(), 1);
+    // Selecting a walked node opens its note; again closes it.
+    const node = map.locator('g.nodo[data-walked="true"]').last().locator('circle, image').last();
+    await node.click();
+    await map.locator('.nota').waitFor();
+    await node.click();
+    assert.equal(await map.locator('.nota').count(), 0);
+    await shots(page, 'cronica-viaje');
+    await page.close();
+  });
+
+  it('shows the achievements held and the earned items, and marks the diary entry that earned an item', async () => {
+    const g = await gamification();
+    const page = await openPage('/registro?tab=logros');
+    await page.locator('.celda[data-logro]').first().waitFor();
+    const held = await page.locator('.celda[data-logro][data-held="true"]').evaluateAll((cells) => cells.map((c) => c.getAttribute('data-logro')));
+    assert.ok(held.length > 0);
+    assert.ok(held.every((id) => g.logros.includes(/** @type {string} */ (id))), held.join());
+    // The clicked bird is held and shows among the found ones at the end.
+    assert.ok(held.includes(CLICK_LOGRO));
+    // Level 2 has earned the compass: it shows named, followed by the next item to earn.
+    assert.equal(await page.locator('.objetos .celda.ganado[data-objeto="compass"]').count(), 1);
+    assert.equal(await page.locator('.objetos .celda:not(.ganado)').count(), 1);
+    await shots(page, 'cronica-logros');
+
+    const hitos = /** @type {Array<{ kind: string, ref: string }>} */ (await call('list_hitos'));
+    assert.ok(hitos.some((h) => h.kind === 'nivel' && h.ref === '2'));
+    await page.locator(`button.rtab[data-tab="diario"]`).click();
+    const mark = page.locator('.entry .mark', { hasText: '🧭' });
+    await mark.waitFor();
+    assert.equal(await mark.getAttribute('title'), en.aqui_ganaste_fmt.replace('{nombre}', 'Compass'));
+    await page.close();
+  });
+});
