@@ -1,47 +1,94 @@
-// The JavaScript the built interface loads before its first screen, in
-// bytes as the program embeds them (Brotli, best quality) and as they are:
-// the page shell's scripts (index.html's module preloads and what they
-// import), then every script the page fetches until Inicio is interactive in
-// Debian's headless Chromium against the dev host; the largest chunk's share
-// and the languages whose text tables ride along.
+// What the first screen costs: every script the page fetches until Inicio is
+// interactive, in bytes as the program embeds them (Brotli, best quality),
+// the languages whose interface tables and story texts ride along, the
+// drawings fetched, and the first contentful paint beside a bare page of the
+// same origin, in Debian's headless Chromium against the dev host with a
+// fresh data folder.
 //
-//   node bench/first_load.mjs INTERFACE_DIR [DEVHOST]
+//   node bench/first_load.mjs INTERFACE_DIR [DEVHOST] [--lang CODE] [--runs N] [--list]
+//
+// --lang stores that interface language before the page loads (the default
+// follows the browser's en-US); --list names every script with its size.
+// Without a dev host or /usr/bin/chromium it reports only the page shell's
+// scripts (index.html's module preloads and their static imports).
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, posix } from 'node:path';
+import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
 
-const [interfaceDir, devhostPath] = process.argv.slice(2);
+const { values: opts, positionals } = parseArgs({
+  allowPositionals: true,
+  options: { lang: { type: 'string' }, runs: { type: 'string', default: '7' }, list: { type: 'boolean' } }
+});
+const [interfaceDir, devhostPath] = positionals;
 if (!interfaceDir) {
-  console.error('usage: node bench/first_load.mjs INTERFACE_DIR [DEVHOST]');
+  console.error('usage: node bench/first_load.mjs INTERFACE_DIR [DEVHOST] [--lang CODE] [--runs N] [--list]');
   process.exit(2);
 }
 const ui = fileURLToPath(new URL('../ui/', import.meta.url));
 const GOAL_KB = 100;
+const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
 
-const brotli = (bytes) =>
+const brotli = (/** @type {Buffer} */ bytes) =>
   brotliCompressSync(bytes, {
-    params: {
-      [constants.BROTLI_PARAM_QUALITY]: 11,
-      [constants.BROTLI_PARAM_LGWIN]: 22,
-      [constants.BROTLI_PARAM_MODE]: constants.BROTLI_MODE_TEXT
-    }
+    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_MODE]: constants.BROTLI_MODE_TEXT }
   }).length;
+const kb = (/** @type {number} */ n) => (n / 1024).toFixed(1) + ' KB';
+const median = (/** @type {number[]} */ xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const fileOf = (path) => join(interfaceDir, path.replace(/^\//, ''));
+/** @returns {Promise<{ origin: string, stop: () => void }>} */
+function startDevhost(/** @type {string} */ dataDir) {
+  const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ origin: found[1], stop: () => child.kill() });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`nuvel-devhost ended with status ${code}`)));
+  });
+}
+
+// A text that only one table or story text module holds, known in the built
+// scripts (the bundler may write non-ASCII characters as \u escapes).
+function markers() {
+  /** @type {[label: string, text: string][]} */
+  const found = [];
+  for (const lang of LANGUAGES) {
+    found.push([`interface ${lang}`, JSON.parse(readFileSync(join(ui, 'base/texts', lang + '.json'), 'utf8')).diario_empty]);
+  }
+  const stories = join(ui, 'story/builtin');
+  for (const story of readdirSync(stories)) {
+    for (const lang of LANGUAGES) {
+      const file = join(stories, story, 'texts', lang + '.ts');
+      if (!existsSync(file)) continue;
+      const literal = readFileSync(file, 'utf8').match(/'([^'\\\n]{30,})'/);
+      if (literal) found.push([`${story} ${lang}`, literal[1]]);
+    }
+  }
+  return found;
+}
 
 // "/_app/..." paths: index.html's module preloads and the static imports
 // reachable from them.
 function shellScripts() {
+  const fileOf = (/** @type {string} */ path) => join(interfaceDir, path.replace(/^\//, ''));
   const html = readFileSync(join(interfaceDir, 'index.html'), 'utf8');
   const todo = [...html.matchAll(/<link[^>]+href="([^"]+\.js)"[^>]*rel="modulepreload"/g)].map((m) => m[1]);
   todo.push(...[...html.matchAll(/import\(\s*"([^"]+\.js)"\s*\)/g)].map((m) => m[1]));
+  /** @type {Set<string>} */
   const seen = new Set();
   while (todo.length) {
-    const path = todo.pop();
+    const path = /** @type {string} */ (todo.pop());
     if (seen.has(path) || !existsSync(fileOf(path))) continue;
     seen.add(path);
     const code = readFileSync(fileOf(path), 'utf8');
@@ -49,99 +96,100 @@ function shellScripts() {
     for (const m of code.matchAll(/(?:\bfrom|\bimport)\s*["']([^"']+\.js)["']/g))
       todo.push(m[1].startsWith('.') ? posix.join(posix.dirname(path), m[1]) : m[1]);
   }
-  return [...seen];
+  return [...seen].map((path) => brotli(readFileSync(fileOf(path))));
 }
 
-// Every script the page fetches until Inicio is interactive: its frame is
-// there, no call is in flight, and nothing new has loaded for a second.
-async function loadedScripts() {
-  const { chromium } = createRequire(join(ui, 'package.json'))('playwright-core');
-  const scratch = mkdtempSync(join(tmpdir(), 'nuvel-first-load-'));
-  const child = spawn(devhostPath, ['--data-dir', join(scratch, 'data'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  try {
-    const origin = await new Promise((resolve, reject) => {
-      let out = '';
-      const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
-      child.stdout.on('data', (chunk) => {
-        out += chunk;
-        const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
-        if (found) {
-          clearTimeout(timer);
-          resolve(found[1]);
-        }
-      });
-      child.on('exit', (code) => reject(new Error(`nuvel-devhost ended with status ${code}`)));
-    });
-    const browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-      env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
-    });
-    try {
-      const page = await browser.newPage({ locale: 'en-US', viewport: { width: 600, height: 760 } });
-      const scripts = new Set();
-      let last = Date.now();
-      page.on('response', (r) => {
-        const path = new URL(r.url()).pathname;
-        if (r.request().resourceType() === 'script' || path.endsWith('.js')) {
-          scripts.add(path);
-          last = Date.now();
-        }
-      });
-      await page.goto(origin + '/');
-      await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 60_000 });
-      while (Date.now() - last < 1000) await page.waitForTimeout(200);
-      return [...scripts];
-    } finally {
-      await browser.close();
-    }
-  } finally {
-    child.kill();
-    rmSync(scratch, { recursive: true, force: true });
-  }
-}
-
-// The languages whose text tables a script holds, known by one long text of
-// each (the bundler may write non-ASCII characters as \u escapes).
-function languagesIn(paths) {
-  const code = paths
-    .map((p) => readFileSync(fileOf(p), 'utf8'))
-    .join('\n')
-    .replace(/\\u([0-9a-fA-F]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
-  const textsDir = join(ui, 'shell', 'texts');
-  return ['es', 'en', 'pt', 'fr', 'de', 'ja', 'ko'].filter((lang) => {
-    const file = join(textsDir, lang + '.json');
-    return existsSync(file) && code.includes(JSON.parse(readFileSync(file, 'utf8')).diario_empty);
-  });
-}
-
-function report(label, paths) {
-  const files = paths
-    .filter((p) => existsSync(fileOf(p)))
-    .map((p) => {
-      const bytes = readFileSync(fileOf(p));
-      return { path: p, raw: bytes.length, br: brotli(bytes) };
-    })
-    .sort((a, b) => b.br - a.br);
-  const br = files.reduce((s, f) => s + f.br, 0);
-  const raw = files.reduce((s, f) => s + f.raw, 0);
-  const top = files[0];
-  console.log(`${label}: ${files.length} scripts, ${(br / 1024).toFixed(1)} KB Brotli (${(raw / 1024).toFixed(1)} KB as built), ` +
-    `${(br / 1024 / GOAL_KB).toFixed(2)}x the ${GOAL_KB} KB goal`);
-  if (top)
-    console.log(`  largest chunk ${posix.basename(top.path)}: ${(top.br / 1024).toFixed(1)} KB Brotli, ` +
-      `${((100 * top.br) / br).toFixed(0)}% of it; the next: ` +
-      files.slice(1, 4).map((f) => `${posix.basename(f.path)} ${(f.br / 1024).toFixed(1)} KB`).join(', '));
-  const langs = languagesIn(files.map((f) => f.path));
-  console.log(`  text tables of ${langs.length} languages (${langs.join(' ')})` +
-    (top ? `, of them in the largest chunk: ${languagesIn([top.path]).length}` : ''));
-}
-
-report("the page shell's scripts", shellScripts());
+const shell = shellScripts();
+console.log(`the page shell's scripts: ${shell.length}, ${kb(shell.reduce((s, n) => s + n, 0))} Brotli`);
 if (!devhostPath || !existsSync(devhostPath) || !existsSync('/usr/bin/chromium')) {
   console.log('the scripts loaded for Inicio: skipped, no dev host or no /usr/bin/chromium');
-} else {
-  report('the scripts loaded for Inicio', await loadedScripts());
+  process.exit(0);
+}
+
+const tmp = mkdtempSync(join(tmpdir(), 'nuvel-first-load-'));
+const host = await startDevhost(join(tmp, 'data'));
+const { chromium } = createRequire(join(ui, 'package.json'))('playwright-core');
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+  env: { ...process.env, XDG_CONFIG_HOME: join(tmp, 'xdg'), HOME: tmp }
+});
+try {
+  if (opts.lang) {
+    await fetch(`${host.origin}/__invoke/set_setting`, { method: 'POST', body: JSON.stringify({ key: 'tema_idioma', value: opts.lang }) });
+  }
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 600, height: 760 } });
+  // A page of one line, served from the same origin: the floor of a paint.
+  await context.route(host.origin + '/__bare', (route) =>
+    route.fulfill({ contentType: 'text/html', body: '<!doctype html><p>Nuvel</p>' })
+  );
+
+  /** @param {string} path */
+  async function load(path) {
+    const page = await context.newPage();
+    /** @type {Set<string>} */
+    const scripts = new Set();
+    /** @type {Set<string>} */
+    const drawings = new Set();
+    let last = Date.now();
+    page.on('response', (/** @type {any} */ r) => {
+      const url = new URL(r.url());
+      if (url.pathname.endsWith('.js')) scripts.add(url.pathname);
+      else if (url.pathname.endsWith('.svg')) drawings.add(url.pathname);
+      else return;
+      last = Date.now();
+    });
+    await page.goto(host.origin + path);
+    if (path === '/') {
+      await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 60_000 });
+      while (Date.now() - last < 1000) await page.waitForTimeout(100);
+    }
+    const paint = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const seen = performance.getEntriesByName('first-contentful-paint');
+          if (seen.length) return resolve(seen[0].startTime);
+          new PerformanceObserver((list) => resolve(list.getEntries()[0].startTime)).observe({ type: 'paint', buffered: true });
+        })
+    );
+    await page.close();
+    return { scripts: [...scripts], drawings: [...drawings], paint: /** @type {number} */ (paint) };
+  }
+
+  const first = await load('/');
+  const files = first.scripts
+    .map((path) => ({ path, bytes: readFileSync(join(interfaceDir, path)) }))
+    .map((f) => ({ ...f, br: brotli(f.bytes) }))
+    .sort((a, b) => b.br - a.br);
+  const total = files.reduce((s, f) => s + f.br, 0);
+  const raw = files.reduce((s, f) => s + f.bytes.length, 0);
+  console.log(`first screen${opts.lang ? ` in ${opts.lang}` : ''}: ${files.length} scripts, ${kb(total)} Brotli ` +
+    `(${kb(raw)} as built), ${(total / 1024 / GOAL_KB).toFixed(2)}x the ${GOAL_KB} KB goal`);
+  const shown = opts.list ? files : files.slice(0, 4);
+  console.log('  largest: ' + shown.map((f) => `${f.path.split('/').pop()} ${kb(f.br)}`).join(', '));
+  const code = files
+    .map((f) => f.bytes.toString('utf8'))
+    .join('\n')
+    .replace(/\\u([0-9a-fA-F]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  const held = markers().filter(([, text]) => code.includes(text)).map(([label]) => label);
+  console.log(`  texts aboard: ${held.join(', ') || 'none found'}`);
+  console.log(`  drawings fetched: ${first.drawings.map((p) => p.split('/').pop()).join(', ') || 'none'}`);
+
+  // Warm loads, alternating, so both share the machine's load.
+  const runs = Math.max(1, Number(opts.runs));
+  /** @type {number[]} */
+  const app = [];
+  /** @type {number[]} */
+  const bare = [];
+  for (let i = 0; i < runs; i++) {
+    app.push((await load('/')).paint);
+    bare.push((await load('/__bare')).paint);
+  }
+  console.log(`  first contentful paint: ${median(app).toFixed(0)} ms vs ${median(bare).toFixed(0)} ms for a bare page ` +
+    `(${(median(app) / median(bare)).toFixed(2)}x, median of ${runs})`);
+} finally {
+  await browser.close();
+  host.stop();
+  rmSync(tmp, { recursive: true, force: true });
 }

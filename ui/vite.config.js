@@ -49,8 +49,12 @@ export default defineConfig({
     proxy: { '/__invoke': devhost, '/__plugin': devhost, '/__test': devhost }
   },
   build: { chunkSizeWarningLimit: 1024, assetsInlineLimit },
+  // The text tables as one JSON text each, parsed at once: smaller and
+  // quicker to start than a module of named exports.
+  json: { stringify: true, namedExports: false },
   test: {
     include: ['{base,story,planning,settings,app}/**/*.test.ts'],
+    setupFiles: ['base/texts/test-setup.ts'],
     environment: 'node'
   }
 });

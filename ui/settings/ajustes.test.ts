@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { uiTexts } from '$base/texts';
+import { uiTexts } from '$base/texts/testing';
 import {
   PROTECTION_OPTIONS,
   accentPickerColor,

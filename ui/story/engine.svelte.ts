@@ -14,7 +14,8 @@ import { localDate } from '$base/clock';
 import { errorText, invoke } from '$base/invoke';
 import { parseJson } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
-import { idiomaActual, idiomaPref } from '$base/texts/language.svelte';
+import { loadTable } from '$base/texts/catalogue';
+import { idiomaActual, idiomaDe, idiomaPref } from '$base/texts/language.svelte';
 import type { CondicionContexto } from './journey/conditions';
 import { azarDateKey, dailyAzarPick, type AzarItem } from './journey/daily-pick';
 import { compileTemaPack, isKeyframesOnly, packLanguages, type TemaCompilado } from './pack';
@@ -29,11 +30,16 @@ export interface TemaFlags {
   externo?: boolean;
   local?: boolean;
   assets?: Record<string, string>;
+  // For a pack registered by its stand-in (its id, colours and names only, all
+  // the stories list shows): brings the whole pack, with the texts of the
+  // language asked for, before the story is first shown.
+  whole?: (lang: string) => Promise<unknown>;
 }
 
 interface TemaSource {
   pack: unknown;
   flags: Required<Pick<TemaFlags, 'externo' | 'local'>> & Pick<TemaFlags, 'assets'>;
+  whole?: TemaFlags['whole'];
 }
 
 const EXTERNOS = 'temas_externos';
@@ -85,7 +91,11 @@ export function createStoryEngine(
   // --- Registry and language ---
 
   function registerTemaPack(pack: unknown, flags: TemaFlags = {}): TemaCompilado {
-    const source: TemaSource = { pack, flags: { externo: !!flags.externo, local: !!flags.local, assets: flags.assets } };
+    const source: TemaSource = {
+      pack,
+      flags: { externo: !!flags.externo, local: !!flags.local, assets: flags.assets },
+      whole: flags.whole
+    };
     const tema = compiled(source);
     temaSources.set(tema.id, source);
     temaRegistry.set(tema.id, tema);
@@ -123,13 +133,77 @@ export function createStoryEngine(
     activateTema(state.id);
   }
 
-  // The language select's one action: the texts change at once, the stories are
-  // compiled for the new language, and the choice is stored (a failed store is
-  // not reported: the choice holds until the page is loaded again).
+  // What a language needs in memory besides the interface's own table: the
+  // texts of the packs that load theirs one language at a time (the built-in
+  // stories).
+  const languageLoaders: Array<(code: string) => Promise<unknown>> = [loadTable];
+
+  function addLanguageLoader(loader: (code: string) => Promise<unknown>): void {
+    languageLoaders.push(loader);
+  }
+
+  // Resolves once every text of the language is in memory; a second call
+  // costs nothing. A part that fails to load is left out (its lookups fall
+  // through to English) rather than holding the language back.
+  async function loadLanguage(code: string): Promise<void> {
+    await Promise.all(languageLoaders.map((load) => load(code).catch(() => {})));
+  }
+
+  // Changes of language and the loading of a whole pack run one after another,
+  // so a pack is never compiled for a language whose texts it lacks.
+  const inTurn = createWriteQueue();
+  const turn = <T>(step: () => Promise<T>) => inTurn('idioma', step);
+  let languageStart: Promise<void> | null = null;
+
+  // The stored language, read once per page, put in force once its texts are
+  // in memory (a failed read keeps the language in force). The first screen
+  // waits for it, so it never shows another language's texts first.
+  function startLanguage(): Promise<void> {
+    languageStart ??= turn(async () => {
+      let pref = idiomaPref.pref;
+      try {
+        const stored = await getSetting('tema_idioma');
+        pref = stored ? stored : 'auto';
+      } catch {
+        // The language in force stays.
+      }
+      await loadLanguage(idiomaDe(pref));
+      idiomaPref.pref = pref;
+    });
+    return languageStart;
+  }
+
+  // The language select's one action: once the language's texts are in
+  // memory (the select loads them ahead, so that is at once), the texts
+  // change, the stories are compiled for the new language, and the choice is
+  // stored (a failed store is not reported: the choice holds until the page
+  // is loaded again).
   async function setTemaIdioma(code?: string | null): Promise<void> {
-    idiomaPref.pref = code ? code : 'auto';
-    recompileTemas();
-    await setSetting('tema_idioma', idiomaPref.pref).catch(() => {});
+    const pref = code ? code : 'auto';
+    await turn(async () => {
+      await loadLanguage(idiomaDe(pref));
+      idiomaPref.pref = pref;
+      recompileTemas();
+    });
+    await setSetting('tema_idioma', pref).catch(() => {});
+  }
+
+  // Replaces a stand-in with its whole pack, in its place; nothing for a pack
+  // registered whole. A pack registered meanwhile under the id (an installed
+  // one) stays. Called ahead of a choice, it makes the choice show at once.
+  function prepareTema(id: string): Promise<void> {
+    const source = temaSources.get(id);
+    if (!source?.whole) return Promise.resolve();
+    return turn(async () => {
+      if (temaSources.get(id) !== source || !source.whole) return;
+      const pack = await source.whole(idiomaActual());
+      if (temaSources.get(id) !== source) return;
+      const whole: TemaSource = { pack, flags: source.flags };
+      temaRegistry.set(id, compiled(whole));
+      temaSources.set(id, whole);
+    }).catch(() => {
+      // The stand-in stays; the story shows as far as it can.
+    });
   }
 
   // --- Applying a story ---
@@ -219,6 +293,7 @@ export function createStoryEngine(
   // registered) and stores the id actually activated.
   async function switchTema(id: string): Promise<void> {
     switches += 1;
+    await prepareTema(id);
     activateTema(id);
     await setSetting('tema', state.id).catch(() => {});
   }
@@ -310,12 +385,7 @@ export function createStoryEngine(
   // names no registered pack stays stored, and the last valid one shows.
   async function initTemas(): Promise<void> {
     const switchesAtStart = switches;
-    try {
-      const idioma = await getSetting('tema_idioma');
-      idiomaPref.pref = idioma ? idioma : 'auto';
-    } catch {
-      // The language in force stays.
-    }
+    await startLanguage();
     for (const text of await readExternos().catch(() => [])) {
       try {
         registerTemaPack(JSON.parse(text as string), { externo: true });
@@ -331,6 +401,7 @@ export function createStoryEngine(
       const last = await readOr('tema_ultimo_valido', null);
       if (last && temaRegistry.has(last)) id = last;
     }
+    await prepareTema(id);
     // A story the user picked meanwhile stays; it is applied again in its
     // form compiled for the language just read.
     if (switches !== switchesAtStart) id = state.id;
@@ -347,7 +418,11 @@ export function createStoryEngine(
     listTemas,
     temaIdiomas,
     recompileTemas,
+    addLanguageLoader,
+    loadLanguage,
+    startLanguage,
     setTemaIdioma,
+    prepareTema,
     applyTema,
     setReapplyListener,
     reapplyTema,
@@ -373,7 +448,11 @@ export const {
   listTemas,
   temaIdiomas,
   recompileTemas,
+  addLanguageLoader,
+  loadLanguage,
+  startLanguage,
   setTemaIdioma,
+  prepareTema,
   applyTema,
   setReapplyListener,
   reapplyTema,

@@ -272,11 +272,87 @@ describe('the language select', () => {
     expect(host.writes('tema_idioma')).toEqual([['tema_idioma', 'es']]);
   });
 
+  it('puts a language in force only once its texts are in memory, one change after another', async () => {
+    const e = freshEngine();
+    const source = pack('alba', { textos: { en: { nombre: 'ALBA' }, de: undefined, fr: undefined } });
+    const waiting = new Map<string, () => void>();
+    // Loads a language's texts into the pack when released.
+    e.addLanguageLoader(
+      (code) =>
+        new Promise<void>((resolve) =>
+          waiting.set(code, () => {
+            (source.textos as Record<string, unknown>)[code] = { nombre: `${code}-alba` };
+            resolve();
+          })
+        )
+    );
+    e.registerTemaPack(source);
+    e.activateTema('alba');
+    const first = e.setTemaIdioma('de');
+    const second = e.setTemaIdioma('fr');
+    await settle();
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre, [...waiting.keys()]]).toEqual(['en', 'ALBA', ['de']]);
+    waiting.get('de')!();
+    await settle();
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['de', 'de-alba']);
+    waiting.get('fr')!();
+    await Promise.all([first, second]);
+    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
+    expect(host.writes('tema_idioma')).toEqual([
+      ['tema_idioma', 'de'],
+      ['tema_idioma', 'fr']
+    ]);
+    expect(e.temaIdiomas('alba')).toEqual(['en', 'de', 'fr']);
+  });
+
+  it('puts a language in force even when part of its texts fails to load', async () => {
+    const e = freshEngine();
+    e.addLanguageLoader(() => Promise.reject(new Error('no such script')));
+    await e.setTemaIdioma('ko');
+    expect(e.idiomaPref.pref).toBe('ko');
+  });
+
   it.each([[''], [null], [undefined]])('stores "auto" for %j and keeps the choice when the store fails', async (code) => {
     const e = freshEngine();
     host.failingKeys.set('tema_idioma', { write: true });
     await expect(e.setTemaIdioma(code)).resolves.toBeUndefined();
     expect(e.idiomaPref.pref).toBe('auto');
+  });
+});
+
+describe('a story registered by its stand-in', () => {
+  const standIn = pack('alba', { colores: { acento: '#aa0000' } });
+  const whole = (lang: string) => pack('alba', { colores: { acento: '#aa0000' }, css: { borde: '#101010' }, textos: { en: { nombre: `whole-${lang}` } } });
+
+  it('is listed as it is, and comes whole in its place when first chosen, for the language in force', async () => {
+    const e = freshEngine();
+    const load = vi.fn(async (lang: string) => whole(lang));
+    e.registerTemaPack(pack('bruma'));
+    e.registerTemaPack(standIn, { whole: load });
+    expect(e.listTemas().map((t) => t.nombre)).toEqual(['BRUMA', 'ALBA']);
+    await e.switchTema('alba');
+    await e.switchTema('bruma');
+    await e.switchTema('alba');
+    expect(load.mock.calls).toEqual([['en']]);
+    expect(e.listTemas().map((t) => t.nombre)).toEqual(['BRUMA', 'whole-en']);
+    expect(page.props.get('--tema-borde')).toBe('#101010');
+  });
+
+  it('gives way to a pack registered under its id while it was loading, and stays when it cannot load', async () => {
+    const e = freshEngine();
+    let release = () => {};
+    e.registerTemaPack(standIn, { whole: (lang) => new Promise((r) => (release = () => r(whole(lang)))) });
+    const choosing = e.switchTema('alba');
+    await settle();
+    e.registerTemaPack(pack('alba', { textos: { en: { nombre: 'Alba instalada' } } }), { local: true });
+    release();
+    await choosing;
+    expect(e.temaState.actual?.nombre).toBe('Alba instalada');
+
+    const f = freshEngine();
+    f.registerTemaPack(standIn, { whole: () => Promise.reject(new Error('gone')) });
+    await f.switchTema('alba');
+    expect([f.temaState.id, f.temaState.actual?.nombre]).toEqual(['alba', 'ALBA']);
   });
 });
 

@@ -21,10 +21,17 @@
 // $story/rewards); a scene event click runs
 // `checkLogroReglas('click_evento', { eventId })`.
 //
-// Built-in stories: hand each pack to `registerTemaPack(pack)` when the root
-// layout module loads, in their order; registering the default story
-// ("montana") shows it at once. A later import or installed package of the
-// same id replaces it in place.
+// Built-in stories ($story/builtin): their texts come one language at a time,
+// so the root layout hands the engine their loader (`addLanguageLoader`),
+// waits for the stored language (`startLanguage`, which loads that language's
+// texts), then hands each pack to `registerTemaPack(pack, flags)` in their
+// order; registering the default story ("montana") shows it at once. The
+// others are registered by a stand-in (id, colours, names) with the flag
+// `whole`: the engine loads the whole pack before the story is first shown
+// (`prepareTema`, which the stories list calls ahead of a choice). A later
+// import or installed package of the same id replaces a built-in story in
+// place. `loadLanguage` brings a language's texts into memory ahead of a
+// choice.
 //
 // The journey reads the compiled pack's `objetos`, `viaje` (anchors with
 // their forks), `gen`, `logros` and `variables`, the active story's
@@ -52,7 +59,11 @@ export {
   listTemas,
   temaIdiomas,
   recompileTemas,
+  addLanguageLoader,
+  loadLanguage,
+  startLanguage,
   setTemaIdioma,
+  prepareTema,
   activateTema,
   switchTema,
   applyTema,

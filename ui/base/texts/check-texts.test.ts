@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { uiTexts } from './catalogue';
+import { uiTexts } from './testing';
 import { checkTables } from './consistency.mjs';
 
 type Tables = Record<string, Record<string, unknown>>;

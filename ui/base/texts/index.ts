@@ -12,17 +12,21 @@
 // weekday names uses `idiomaActual()` as the locale. The language select calls
 // the story engine's `setTemaIdioma('auto' | code)`; the engine's start-up
 // reads the stored preference before it compiles its packs.
+//
+// Only English and the language in force are in memory: another language's
+// table loads when that language is chosen (`loadTable`, which the story
+// engine awaits before it puts the language in force).
 
 export {
-  uiTexts,
   LANGUAGES,
   tableFor,
   tableEntry,
+  loadTable,
   type LanguageCode,
   type OutsideKey,
   type TextKey,
   type TextTable,
   type TextValue
 } from './catalogue';
-export { idiomaPref, idiomaSistema, idiomaActual } from './language.svelte';
+export { idiomaPref, idiomaSistema, idiomaDe, idiomaActual } from './language.svelte';
 export { wordInSentence } from './case';

@@ -2,7 +2,8 @@
 // it, so a text looked up while a component renders re-renders when it
 // changes. The story engine reads the stored preference at start-up and owns
 // the language select's action (`setTemaIdioma`), which also compiles the
-// stories anew.
+// stories anew; both bring the language's texts into memory first and only
+// then put it in force.
 
 // "auto" follows the web view's language; any other value is a language code.
 export const idiomaPref: { pref: string } = $state({ pref: 'auto' });
@@ -14,8 +15,13 @@ export function idiomaSistema(): string {
   return tag.slice(0, 2).toLowerCase();
 }
 
+// The language a preference stands for.
+export function idiomaDe(pref: string): string {
+  return pref !== 'auto' ? pref : idiomaSistema();
+}
+
 // Read anew at every lookup, so the language follows the preference and the
 // web view at once.
 export function idiomaActual(): string {
-  return idiomaPref.pref !== 'auto' ? idiomaPref.pref : idiomaSistema();
+  return idiomaDe(idiomaPref.pref);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readClock } from '$base/clock';
-import { uiTexts } from '$base/texts';
+import { uiTexts } from '$base/texts/testing';
 import { fillPlaceholders } from '$story/texts';
 import type { Rutina } from '../records';
 import { rutina as baseRutina } from '../testing';

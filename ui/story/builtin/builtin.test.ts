@@ -9,13 +9,19 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { LANGUAGES, uiTexts } from '../../base/texts/catalogue';
+import { LANGUAGES } from '../../base/texts/catalogue';
+import { uiTexts } from '../../base/texts/testing';
 import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';
+import { apareceHolds, dailyAzarPick, earnedObjectIds, walkViaje, type ViajeResultado } from '../journey';
+import { chooseEvent, eventCandidates, sceneContext } from '../scene';
+import { completePack, standIn } from '.';
 import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
+import { quotes } from './quotes';
+import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
 import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
@@ -37,6 +43,7 @@ interface GenSizes {
 }
 
 interface BuiltinCase {
+  story: BuiltinStory;
   pack: Source;
   // Languages whose texts are still to be written; until then the story
   // speaks English in them.
@@ -151,7 +158,8 @@ const JARDIN_ARTE: Record<string, string> = {
 
 const BUILTIN: Record<string, BuiltinCase> = {
   jardin_zen: {
-    pack: jardinZen,
+    story: jardinZen,
+    pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
     gen: {
@@ -175,7 +183,8 @@ const BUILTIN: Record<string, BuiltinCase> = {
     inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true })
   },
   montana: {
-    pack: montana,
+    story: montana,
+    pack: await completePack(montana),
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
     vocabulario: { en: 26, otros: 19 },
     vocabularioSinInterfaz: ['terminar', 'completar'],
@@ -190,6 +199,21 @@ const BUILTIN: Record<string, BuiltinCase> = {
     },
     arte: MONTANA_ARTE,
     inline: import.meta.glob('./montana/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+  },
+  quotes: {
+    story: quotes,
+    pack: await completePack(quotes),
+    nombre: { en: 'Quotes', es: 'Frases' },
+    vocabulario: { otros: 6 },
+    gen: Object.fromEntries(
+      LANGUAGES.map((lang) => [lang, { patronesNombre: ['{frase}'], patronesRelato: ['{frase}'], nombre: { frase: 50 }, relato: { frase: 50 } }])
+    ),
+    arte: {
+      'quotes/inline/paper-grain.svg': square(48),
+      'quotes/inline/paper-grain-dark.svg': square(48),
+      'quotes/inline/quote-mask.svg': '0 0 200 110'
+    },
+    inline: import.meta.glob('./quotes/inline/*.svg', { query: '?raw', import: 'default', eager: true })
   }
 };
 
@@ -244,6 +268,16 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     for (const [lang, nombre] of Object.entries(c.nombre)) {
       if (languages.includes(lang as Lang)) expect(byLang[lang as Lang].nombre).toBe(nombre);
     }
+  });
+
+  it('shows in the stories list, before it is first shown, what it shows once whole', () => {
+    for (const lang of LANGUAGES) {
+      const result = compileTemaPack(standIn(c.story), lang);
+      expect(result.ok, lang).toBe(true);
+      const shown = (p: TemaCompilado) => [p.id, p.nombre, p.colores, p.idiomaTextos];
+      if (result.ok) expect(shown(result.pack), lang).toEqual(shown(byLang[lang]));
+    }
+    expect(Object.keys(standIn(c.story).textos)).toEqual(Object.keys(record(c.pack.textos)));
   });
 
   it('names the same objects, achievements, anchors, paths and variables in every language', () => {
@@ -668,6 +702,85 @@ describe('montana', () => {
     ]);
     expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(true);
   });
+
+  // The trail as the journey generator walks it, with steps for thousands of
+  // nodes: how far it goes at a level, and what the anchor it waits at needs.
+  describe('walked by the journey generator', () => {
+    const walk = (lang: Lang, level: number, logros: string[], caminos: Record<string, string>, pasos = 1e9) =>
+      walkViaje(
+        compiled(BUILTIN.montana, lang),
+        { seed: 11, level, nivelBase: 1, logros, variables: {}, oscuro: false, caminos, pasos },
+        Infinity
+      );
+    // An anchor by its place on the spine, or a fork path's one anchor by the path's id.
+    const anchorName = (lang: Lang, at: number | string) => {
+      const viaje = compiled(BUILTIN.montana, lang).viaje;
+      return typeof at === 'number' ? viaje[at].nombre : viaje[FORK_ANCHOR].bifurca!.find((p) => p.id === at)!.anclas[0].nombre;
+    };
+    const walked = (r: ViajeResultado) => r.visibles.filter((n) => n.esAncla && n.ensamblado).map((n) => n.nombre);
+    // Where the walk waits: the anchor, the objects it still needs, the paths it offers.
+    const waitsAt = (r: ViajeResultado) => {
+      const next = r.siguiente!;
+      if (next.esAncla) return [next.nombre, next.faltan.map((o) => o.id), next.opciones.map((o) => o.id)];
+      return [r.anclaPendiente?.nombre, r.anclaPendiente?.faltan.map((o) => o.id), []];
+    };
+    const upTo = (n: number) => Array.from({ length: n + 1 }, (_, k) => k);
+    const held = ['map_streak', 'flashlight_tasks'];
+
+    it.each([
+      ['on a fresh start, the canteen already earned', 1, [], {}, upTo(2), [3, ['compass'], []]],
+      ['at story level 13, before a path is chosen', 13, held, {}, upTo(8), [9, [], ['creek', 'rocks']]],
+      ['at story level 13 through the creek', 13, held, { 9: 'creek' }, [...upTo(9), 'creek', 10, 11, 12, 13, 14, 15, 16, 17], [18, ['binoculars'], []]],
+      ['at story level 14 through the creek', 14, held, { 9: 'creek' }, [...upTo(9), 'creek', ...upTo(18).slice(10)], [19, ['badge', 'sleepingbag'], []]],
+      [
+        'at story level 14 over the stones, with the trail badge',
+        14,
+        [...held, 'badge_missions'],
+        { 9: 'rocks' },
+        [...upTo(9), 'rocks', ...upTo(18).slice(10)],
+        [19, ['sleepingbag'], []]
+      ]
+    ] as const)('walks %s up to the anchor still missing exactly what is not earned', (_, level, logros, caminos, anchors, [at, faltan, opciones]) => {
+      for (const lang of LANGUAGES) {
+        const r = walk(lang, level, [...logros], caminos);
+        expect(walked(r), lang).toEqual(anchors.map((a) => anchorName(lang, a)));
+        expect(waitsAt(r), lang).toEqual([anchorName(lang, at), faltan, opciones]);
+      }
+    });
+
+    // Standing at an anchor, with the steps that lead exactly to it: the prop
+    // of the anchors reached so far shows, and the hiker stands.
+    it.each([
+      [9, 'prop_creek'],
+      ['creek', 'prop_rope'],
+      [10, 'prop_tent1'],
+      [18, 'prop_summit']
+    ] as const)('stands at anchor %s before %s', (at, prop) => {
+      const logros = [...held, 'badge_missions'];
+      const caminos = { 9: 'creek' };
+      const far = walk('en', 14, logros, caminos);
+      const name = anchorName('en', at);
+      const stop = far.visibles.findIndex((n) => n.nombre === name);
+      const pasos = far.visibles.slice(1, stop + 1).reduce((sum, n) => sum + n.costo, 0);
+      const here = walk('en', 14, logros, caminos, pasos);
+      expect(here.visibles.at(-2)?.nombre).toBe(name);
+      const inputs = { level: 14, nivelBase: 1, logros, variables: {}, oscuro: false, caminos };
+      const ctx = sceneContext({
+        walk: here,
+        nivel: 14,
+        objetosGanados: earnedObjectIds(pack, inputs),
+        logros,
+        variables: { apariencia_personaje: 'sendero' },
+        oscuro: false,
+        elecciones: caminos,
+        hora: 12,
+        spineAnchors: pack.viaje.length
+      });
+      const shown = (items: Source[]) => items.filter((p) => apareceHolds(p.aparece, ctx, null, p.id)).map((p) => p.id);
+      expect(shown(piezas).filter((id) => String(id).startsWith('prop_'))).toEqual([prop]);
+      expect(shown(personajes)).toEqual(['hiker_dia_idle']);
+    });
+  });
 });
 
 // --- jardin_zen ---
@@ -919,6 +1032,91 @@ describe('jardin_zen', () => {
     expect(pack.viajeIconos?.aqui).toMatch(/\/jizo\.svg$/);
   });
 
+  // The garden as the journey generator walks it and the scene and the
+  // weather draw it.
+  describe('walked by the journey generator', () => {
+    const walk = (lang: Lang, logros: string[], pasos = 1e9) =>
+      walkViaje(
+        compiled(BUILTIN.jardin_zen, lang),
+        { seed: 5, level: 1, nivelBase: 1, logros, variables: {}, oscuro: false, caminos: {}, pasos },
+        Infinity
+      );
+
+    it.each([
+      ['a fresh garden at its founding stone', [], 0, 1, ['piedra_fundacional']],
+      ['the first objective done at the quiet moss', ['piedra_fundacional_logro'], 4, 5, ['musgo']],
+      ['ten objectives done at the whispering bamboo', ['piedra_fundacional_logro', 'musgo_logro'], 5, 6, ['bambu_brote']]
+    ] as const)('waits on %s, however many steps there are', (_, logros, last, at, faltan) => {
+      for (const lang of LANGUAGES) {
+        const viaje = compiled(BUILTIN.jardin_zen, lang).viaje;
+        const r = walk(lang, [...logros]);
+        const walked = r.visibles.filter((n) => n.esAncla && n.ensamblado).map((n) => n.nombre);
+        expect(walked, lang).toEqual(viaje.slice(0, last + 1).map((a) => a.nombre));
+        const waiting = r.siguiente!.esAncla ? r.siguiente! : r.anclaPendiente!;
+        expect([waiting.nombre, waiting.faltan.map((o) => o.id)], lang).toEqual([viaje[at].nombre, faltan]);
+      }
+    });
+
+    // Every generated name is one of the language's patterns filled from its
+    // lists, and each pattern is met: a masculine place never takes a feminine
+    // word, nor the other way round.
+    const fills = (pattern: string, listas: Record<string, string[]>): string[] => {
+      const m = /\{(\w+)\}/.exec(pattern);
+      return m ? listas[m[1]].flatMap((word) => fills(pattern.replace(m[0], () => word), listas)) : [pattern];
+    };
+    it.each(
+      (['jardin_zen', 'montana'] as const).flatMap((story) => (['es', 'pt', 'fr'] as const).map((lang) => [story, lang] as const))
+    )('pairs %s’s %s places with adjectives of their gender', (story, lang) => {
+      const pack = compiled(BUILTIN[story], lang);
+      const nombre = record(record(pack.gen).nombre);
+      const listas = nombre.listas as Record<string, string[]>;
+      const patterns = (nombre.patrones as string[]).map((p) => new Set(fills(p, listas)));
+      const r = walkViaje(pack, { seed: 3, level: 1, nivelBase: 1, logros: [], variables: {}, oscuro: false, caminos: {}, pasos: 1e9 }, Infinity);
+      const names = r.visibles.filter((n) => !n.esAncla).map((n) => n.nombre);
+      expect(names.length).toBeGreaterThan(1000);
+      for (const name of names) expect(patterns.some((set) => set.has(name)), name).toBe(true);
+      for (const set of patterns) expect(names.some((name) => set.has(name))).toBe(true);
+    });
+
+    it('never sends a bird into the dark scheme, whatever the draw, once every visitor may come', () => {
+      const ctx = {
+        nivel: 30, anclasHechas: 12, objetosGanados: new Set(pack.objetos.map((o) => o.id)), logros: [], variables: {}, oscuro: false, elecciones: {}
+      };
+      let seed = 1;
+      const random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
+      const drawn = (oscuro: boolean) => {
+        const candidates = eventCandidates(escena, false, oscuro, (a, pick, id) => apareceHolds(a, { ...ctx, oscuro }, pick, id), null);
+        return new Set(Array.from({ length: 400 }, () => chooseEvent(candidates, random)?.item.id));
+      };
+      expect([...drawn(true)].sort()).toEqual(['grulla_papel_vuelo', 'hoja_arce_vuelo', 'mariposa', 'sakura_vuelo']);
+      expect(drawn(false)).toEqual(new Set(eventos.map((e) => e.id)));
+    });
+
+    it.each([
+      ['08-31', 0, null],
+      ['09-01', 0.34, 'hojas_cayendo'],
+      ['10-15', 0.35, null],
+      ['11-30', 0, 'hojas_cayendo'],
+      ['12-01', 0, null],
+      ['04-02', 0, null]
+    ] as const)('on %s with a draw of %s lets the leaves layer be %s', async (fecha, draw, expected) => {
+      const store = new Map<string, string>();
+      const io = {
+        read: async (key: string) => store.get(key) ?? null,
+        write: async (key: string, value: string) => store.set(key, value),
+        today: `2026-${fecha}`,
+        random: () => draw
+      };
+      const ctx = { nivel: 1, anclasHechas: 0, objetosGanados: new Set<string>(), logros: [], variables: {}, oscuro: false, elecciones: {}, fecha };
+      const pick = await dailyAzarPick('clima', 'jardin_zen', pack.clima!, ctx, io);
+      expect(pick).toBe(expected);
+      expect(apareceHolds(pack.clima![0].aparece, ctx, pick, 'hojas_cayendo')).toBe(expected !== null);
+      // The day's answer stays, whatever a later draw says.
+      io.random = () => 0;
+      expect(await dailyAzarPick('clima', 'jardin_zen', pack.clima!, ctx, io)).toBe(expected);
+    });
+  });
+
   describe.each(written(BUILTIN.jardin_zen))('in %s', (lang) => {
     const t = texts(BUILTIN.jardin_zen, lang);
     const vocabulario = record(t.vocabulario);
@@ -990,5 +1188,82 @@ describe('jardin_zen', () => {
       apertura: ['A cherry petal lands right on the founding stone'],
       cierre: ['Petals now cover a whole corner of the garden']
     });
+  });
+});
+
+// --- quotes ---
+
+describe('quotes', () => {
+  const genOf = (lang: string) => compiled(BUILTIN.quotes, lang).gen as { nombre: { listas: { frase: string[] } }; relato: { listas: { frase: string[] } } };
+  const themes = (lang: string) => genOf(lang).nombre.listas.frase;
+  const quotations = (lang: string) => genOf(lang).relato.listas.frase;
+  // "<quotation> — <attribution>", the dash appearing once.
+  const split = (entry: string): [string, string] => {
+    const parts = entry.split(' — ');
+    expect(parts, entry).toHaveLength(2);
+    return parts as [string, string];
+  };
+
+  it('brings nothing but its words: no objects, anchors, scene, weather, achievements or variables', () => {
+    for (const lang of LANGUAGES) {
+      const pack = compiled(BUILTIN.quotes, lang);
+      expect(pack, lang).toMatchObject({ objetos: [], viaje: [], logros: {}, variables: [] });
+      expect([pack.escena, pack.clima], lang).toEqual([undefined, undefined]);
+      expect(Object.keys(pack.vocabulario).sort(), lang).toEqual(['buscar_diario_title', 'cronica', 'diario', 'logros', 'viaje', 'vm_tus_logros']);
+    }
+  });
+
+  it.each(LANGUAGES)('gives every %s quotation its attribution, every theme one or two words, none twice', (lang) => {
+    for (const entry of quotations(lang)) {
+      const [quotation, author] = split(entry);
+      expect([quotation.trim(), author.trim()], entry).toEqual([quotation, author]);
+      expect(author, entry).not.toBe('');
+      expect(quotation, entry).toMatch(/[.!?。！]$/u);
+      // It shows whole on a small card.
+      expect([...quotation].length, entry).toBeLessThanOrEqual(140);
+    }
+    for (const theme of themes(lang)) expect(theme.split(' ').length, theme).toBeLessThanOrEqual(2);
+    expect(new Set(themes(lang)).size).toBe(50);
+    expect(new Set(quotations(lang)).size).toBe(50);
+  });
+
+  // Translations are written row by row; a row dropped, doubled or moved in
+  // one language would pair a theme with the wrong quotation there.
+  it('keeps the same person at the same position in every language', () => {
+    const shape = (lang: string) => {
+      const authors = quotations(lang).map((entry) => split(entry)[1]);
+      return authors.map((a) => authors.indexOf(a));
+    };
+    for (const lang of LANGUAGES) expect(shape(lang), lang).toEqual(shape('en'));
+  });
+
+  it('names each node of the walk by the theme of the quotation it tells', () => {
+    const pack = compiled(BUILTIN.quotes, 'en');
+    const inputs = { seed: 7, level: 1, logros: [], nivelBase: 1, variables: {}, oscuro: false, caminos: {}, pasos: 400 };
+    const nodes = walkViaje(pack, inputs, Infinity).visibles;
+    expect(nodes.length).toBeGreaterThan(10);
+    for (const node of nodes) {
+      const k = themes('en').indexOf(node.nombre);
+      expect(k, node.nombre).toBeGreaterThanOrEqual(0);
+      expect(node.relato, node.nombre).toBe(quotations('en')[k]);
+    }
+  });
+
+  // The grain is repeated at its own size, so it carries one; the mask is
+  // fitted to the band by the page.
+  it.each([
+    ['light paper grain', 'css', 'fondo', 'paper-grain', '#000', 0.05, 0.09],
+    ['dark paper grain', 'cssDark', 'fondo', 'paper-grain-dark', '#fff', 0.06, 0.12],
+    ['light band mask', 'css', 'franja-mask', 'quote-mask', '#000', 1, 1],
+    ['dark band mask', 'cssDark', 'franja-mask', 'quote-mask', '#000', 1, 1]
+  ] as const)('draws the %s', (_, scheme, key, file, colour, least, most) => {
+    const svg = BUILTIN.quotes.inline[`./quotes/inline/${file}.svg`];
+    const tile = key === 'fondo' ? svgAtViewBoxSize(svg) : svg;
+    expect(record(BUILTIN.quotes.pack[scheme])[key]).toBe(`url("${svgDataAddress(tile)}")`);
+    for (const [, c] of svg.matchAll(/(?:fill|stroke)="(#[0-9a-f]+)"/g)) expect(c).toBe(colour);
+    for (const [, o] of svg.matchAll(/opacity="([\d.]+)"/g)) {
+      expect(Number(o)).toBeGreaterThanOrEqual(least);
+      expect(Number(o)).toBeLessThanOrEqual(most);
+    }
   });
 });

@@ -51,3 +51,18 @@ export interface PackTextos {
   anclas?: AnclaTextos[];
   gen?: GenTextos;
 }
+
+// A built-in story as the interface ships it: what the stories list shows of
+// it (its id, colours and name in each language), the part of its pack that
+// every language shares, and each language's texts as a script of its own,
+// loaded only when that language is in force. Languages in the interface's
+// order.
+export interface BuiltinStory {
+  identidad: {
+    readonly id: string;
+    readonly colores: Readonly<Record<string, string>>;
+    readonly nombres: Readonly<Record<string, string>>;
+  };
+  estructura: () => Promise<Readonly<Record<string, unknown>>>;
+  textos: Readonly<Record<string, () => Promise<PackTextos>>>;
+}

@@ -3,10 +3,11 @@
 // folder, all removed again by `close`.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { build as bundle } from 'esbuild';
 import { chromium } from 'playwright-core';
 import { newFindings } from './a11y.mjs';
 
@@ -26,6 +27,61 @@ const here = dirname(fileURLToPath(import.meta.url));
  * @returns {Record<string, string>}
  */
 export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../base/texts', `${lang}.json`), 'utf8'));
+
+// The story active on a fresh start.
+export const DEFAULT_STORY = 'montana';
+
+/**
+ * A built-in story's texts in one language, read from its own module (bundled
+ * in memory with the interface's esbuild, its inline drawings as text).
+ * @param {string} story
+ * @param {string} lang
+ * @returns {Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>}
+ */
+export async function storyTexts(story, lang) {
+  /** @type {import('esbuild').Plugin} */
+  const raw = {
+    name: 'raw',
+    setup(build) {
+      build.onResolve({ filter: /\?raw$/ }, (a) => ({ path: join(a.resolveDir, a.path.slice(0, -4)), namespace: 'raw' }));
+      build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+    }
+  };
+  const out = await bundle({
+    entryPoints: [join(here, '../../story/builtin', story, 'texts', `${lang}.ts`)],
+    bundle: true,
+    format: 'esm',
+    platform: 'node',
+    write: false,
+    plugins: [raw]
+  });
+  const dir = mkdtempSync(join(tmpdir(), 'nuvel-story-texts-'));
+  try {
+    const file = join(dir, 'texts.mjs');
+    writeFileSync(file, out.outputFiles[0].text);
+    return (await import(pathToFileURL(file).href))[lang];
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/**
+ * The texts a person reads in a language while a built-in story is active: the
+ * interface's table with the story's own words in place of those it renames
+ * (every built-in story has texts in every interface language, so its words
+ * win). A list the story gives stays the table's, since the page shows one of
+ * its elements a day.
+ * @param {string} lang
+ * @param {string} [story]
+ * @returns {Promise<Record<string, string>>}
+ */
+export async function shownTexts(lang, story = DEFAULT_STORY) {
+  const { vocabulario = {} } = await storyTexts(story, lang);
+  /** @type {Record<string, string>} */
+  const shown = texts(lang);
+  for (const [key, word] of Object.entries(vocabulario)) if (typeof word === 'string') shown[key] = word;
+  return shown;
+}
 
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,

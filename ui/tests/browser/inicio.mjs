@@ -13,7 +13,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, texts } from './harness.mjs';
+import { openSession, shownTexts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {{ name: string, args: unknown }} PluginCall */
@@ -22,7 +22,8 @@ import { openSession, texts } from './harness.mjs';
 
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
-const en = texts('en');
+// What the page says in English while the default story is active.
+const en = await shownTexts('en');
 
 /** @type {import('./harness.mjs').Session} */
 let session;
@@ -100,6 +101,7 @@ describe('Inicio', () => {
     page = await openInicio();
     const row = page.locator('.vuro-pick li', { hasText: 'Llamar a Ana' });
     // The stars' endless twinkle rests with the ambient animations.
+    await row.waitFor();
     const stars = () =>
       page.evaluate(() => [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)));
     assert.deepEqual(await stars(), ['running', 'running']);

@@ -1,17 +1,19 @@
 // Every interface language on the real native side: the language stored in
 // tema_idioma through set_setting picks the table, a few screens show that
-// table's texts, and nothing on them (the frame's navigation included) is a
-// raw key or a text of another language's table.
+// table's texts (the default story's words where it renames one), and nothing
+// on them (the frame's navigation included) is a raw key or a text of another
+// language's table.
 //
 //   node tests/browser/languages.mjs DEVHOST SCREENSHOT_DIR
 //
-// Keeps a screenshot of Eventos per language and scheme (languages-LANG-SCHEME.png).
+// Keeps screenshots of Eventos, Inicio and Crónica per language and scheme
+// (languages-LANG-SCHEME.png, languages-inicio-LANG-SCHEME.png, languages-cronica-LANG-SCHEME.png).
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, texts } from './harness.mjs';
+import { openSession, shownTexts as storyShownTexts, storyTexts, texts } from './harness.mjs';
 
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
@@ -46,8 +48,13 @@ const SCREENS = [
   ]
 ];
 
-/** @param {Table} table @returns {string[]} */
+/** @param {Record<string, string | string[]>} table @returns {string[]} */
 const strings = (table) => Object.values(table).flat();
+
+// Every word the page may show in a language: the interface's table and the
+// default story's own, lists of variants included.
+/** @param {string} lang */
+const words = async (lang) => [...strings(texts(lang)), ...strings((await storyTexts('montana', lang)).vocabulario ?? {})];
 
 /** @type {import('./harness.mjs').Session} */
 let session;
@@ -85,8 +92,7 @@ after(async () => {
 
 // Each language gets its own limit; the suite's is the sum with room, under ctest's.
 describe('interface languages', { timeout: 420_000 }, () => {
-  const en = texts('en');
-  const keys = new Set(Object.keys(en));
+  const keys = new Set(Object.keys(texts('en')));
 
   /** @param {string} lang @param {string} path @param {'light' | 'dark'} colorScheme */
   async function openIn(lang, path, colorScheme) {
@@ -99,13 +105,10 @@ describe('interface languages', { timeout: 420_000 }, () => {
 
   for (const lang of LANGUAGES) {
     it(`${lang}: the screens show its texts, no raw key and no other language's text`, { timeout: 55_000 }, async () => {
-      const table = texts(lang);
-      const own = new Set(strings(table));
-      const foreign = new Set(
-        LANGUAGES.filter((other) => other !== lang)
-          .flatMap((other) => strings(texts(other)))
-          .filter((text) => !own.has(text))
-      );
+      const table = await storyShownTexts(lang);
+      const own = new Set(await words(lang));
+      const others = await Promise.all(LANGUAGES.filter((other) => other !== lang).map(words));
+      const foreign = new Set(others.flat().filter((text) => !own.has(text)));
       await session.call('set_setting', { key: 'tema_idioma', value: lang });
       const visits = SCREENS.map(([path, expected]) => async () => {
         const page = await openIn(lang, path, 'light');
@@ -123,10 +126,19 @@ describe('interface languages', { timeout: 420_000 }, () => {
         await page.close();
       });
       // One screen with a heading and a sentence, in both schemes, for a person to look at.
+      // Inicio and Crónica, dressed by the default story, likewise.
       const shots = /** @type {const} */ (['light', 'dark']).map((scheme) => async () => {
         const page = await openIn(lang, '/rutinas', scheme);
         await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 30_000 });
         await page.screenshot({ path: join(shotsDir, `languages-${lang}-${scheme}.png`) });
+        await page.goto(session.origin + '/');
+        await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 30_000 });
+        await page.waitForLoadState('networkidle');
+        await page.screenshot({ path: join(shotsDir, `languages-inicio-${lang}-${scheme}.png`), animations: 'disabled' });
+        await page.goto(session.origin + '/registro');
+        await page.locator('main h1', { hasText: table.cronica }).waitFor({ timeout: 30_000 });
+        await page.waitForLoadState('networkidle');
+        await page.screenshot({ path: join(shotsDir, `languages-cronica-${lang}-${scheme}.png`), fullPage: true, animations: 'disabled' });
         await page.close();
       });
       await Promise.all([...visits, ...shots].map((visit) => visit()));

@@ -10,12 +10,15 @@ import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { openSession, texts } from './harness.mjs';
+import { openSession, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {Window & { sameDocument?: boolean, slides?: string[] }} MarkedWindow */
 /** @typedef {{ name: string, args: any }} PluginCall */
+
+// What the page says in English while the default story is active.
+const shown = await shownTexts('en');
 
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
@@ -71,7 +74,7 @@ after(async () => {
 });
 
 describe('routes', () => {
-  const en = texts('en');
+  const en = shown;
   /** @type {[path: string, screen: string, title: string | null][]} */
   const screens = [
     ['/', 'vuro', null],
@@ -150,9 +153,8 @@ describe('navigation row', () => {
     // Ajustes marks no screen as cleared.
     const page = await openPage('/ajustes');
     await shownScreen(page);
-    const en = texts('en');
     const labels = await page.locator('nav a.ni').evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
-    assert.deepEqual(labels, [en.nav_inicio, en.tareas_titulo, en.eventos_titulo, en.cronica, en.ajustes_label]);
+    assert.deepEqual(labels, [shown.nav_inicio, shown.tareas_titulo, shown.eventos_titulo, shown.cronica, shown.ajustes_label]);
     assert.equal(await page.locator('nav .badge').count(), 0);
     await page.close();
   });
@@ -238,11 +240,13 @@ describe('colour scheme', () => {
           body: getComputedStyle(document.body).backgroundColor
         };
       });
+      // The default story's own surfaces (#e6f4e6 and #16302a for this one,
+      // its page #f4f9ee and #070b09) turned to the hue of its default accent.
       assert.deepEqual(
         look,
         scheme === 'dark'
-          ? { suave: '#1e3a5f', body: 'rgb(28, 28, 26)' }
-          : { suave: '#eff6ff', body: 'rgb(247, 246, 243)' }
+          ? { suave: '#16301c', body: 'rgb(7, 11, 8)' }
+          : { suave: '#e6f4e9', body: 'rgb(238, 249, 240)' }
       );
       await page.close();
     });
@@ -775,14 +779,15 @@ describe('root layout', () => {
         {
           band: 'rgba(59, 130, 246, 1)',
           flame: '#3b82f6',
-          bg: '#f3f5f7',
-          body: 'rgb(243, 245, 247)',
+          // The default story's page turned to the slot's hue.
+          bg: '#eef2f9',
+          body: 'rgb(238, 242, 249)',
           hora: '"10:00"',
           composer: true
         }
       );
       await page.waitForFunction(() => document.readyState === 'complete');
-      assert.equal(titleBar.at(-1), '#f3f5f7');
+      assert.equal(titleBar.at(-1), '#eef2f9');
       // The ambient animations pause a minute after the last press or key; a
       // mouse movement does not count, a click does.
       const paused = () => page.evaluate(() => document.documentElement.classList.contains('pausa-ambiente'));

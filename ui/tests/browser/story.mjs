@@ -10,7 +10,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, texts } from './harness.mjs';
+import { DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -24,6 +24,8 @@ const pageErrors = [];
 /** @type {string[]} */
 const outsideRequests = [];
 const en = texts('en');
+// What the page says while the default story is active.
+const trail = await shownTexts('en');
 
 /** @param {string} name @param {Record<string, unknown>} [args] */
 const call = (name, args = {}) => /** @type {import('./harness.mjs').Session} */ (session).call(name, args);
@@ -173,11 +175,17 @@ describe('a story from a file', () => {
   it('goes when removed, and the page looks as it did before', async () => {
     const page = await openPage('/ajustes');
     await page.locator('.tema-row[data-tema="bosque_prueba"] .tema-quitar').click();
-    await page.locator('.tema-msg', { hasText: en.tema_quitado_fmt.replace('{nombre}', 'Forest <b>test</b>') }).waitFor();
-    await propertyBecomes(page, '--tema-acento', '');
-    assert.equal(await page.locator('.tema-row').count(), 0);
+    // The default story is back, so the message is in its words.
+    await page.locator('.tema-msg', { hasText: trail.tema_quitado_fmt.replace('{nombre}', 'Forest <b>test</b>') }).waitFor();
+    await propertyBecomes(page, '--tema-acento', '#2f9e44');
+    assert.deepEqual(await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))), [
+      'jardin_zen',
+      'montana',
+      'quotes'
+    ]);
+    await page.locator(`.tema-row[data-tema="${DEFAULT_STORY}"] .tema-item.on`).waitFor();
     assert.equal(await setting('temas_externos'), '[]');
-    assert.equal(await setting('tema'), 'montana');
+    assert.equal(await setting('tema'), DEFAULT_STORY);
     await page.close();
     assert.deepEqual(outsideRequests, []);
   });

@@ -1,30 +1,26 @@
-// The zen garden pack, whole: the shared structure and the texts of every
-// language written so far, each language's generated nodes drawn with the
-// same five pictures. A language joins with its import and its name below,
-// in the interface's order (en, es, pt, fr, de, ja, ko).
+// The zen garden, as the interface ships it: only its identity travels in
+// the first script; its structure (with its small drawings) loads when the
+// garden is first shown, and each language's texts when that language is in
+// force, each language's generated nodes drawn with the same five pictures.
 
-import type { PackTextos } from '../types';
-import { GEN_ARTE } from './art';
-import { JARDIN_ESTRUCTURA } from './pack';
-import { en } from './texts/en';
-import { es } from './texts/es';
-import { pt } from './texts/pt';
-import { fr } from './texts/fr';
-import { de } from './texts/de';
-import { ja } from './texts/ja';
-import { ko } from './texts/ko';
+import type { BuiltinStory, PackTextos } from '../types';
+import { JARDIN_IDENTIDAD } from './identity';
 
-const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
+// The pictures come with the texts: the structure's drawings module is
+// loaded with either.
+const withGenArt = <T extends PackTextos>(textos: T, arte: string[]): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte } });
+const art = () => import('./art').then((m) => m.GEN_ARTE);
 
-export const jardinZen = {
-  ...JARDIN_ESTRUCTURA,
+export const jardinZen: BuiltinStory = {
+  identidad: JARDIN_IDENTIDAD,
+  estructura: () => import('./pack').then((m) => m.JARDIN_ESTRUCTURA),
   textos: {
-    en: withGenArt(en),
-    es: withGenArt(es),
-    pt: withGenArt(pt),
-    fr: withGenArt(fr),
-    de: withGenArt(de),
-    ja: withGenArt(ja),
-    ko: withGenArt(ko)
+    en: () => Promise.all([import('./texts/en'), art()]).then(([m, arte]) => withGenArt(m.en, arte)),
+    es: () => Promise.all([import('./texts/es'), art()]).then(([m, arte]) => withGenArt(m.es, arte)),
+    pt: () => Promise.all([import('./texts/pt'), art()]).then(([m, arte]) => withGenArt(m.pt, arte)),
+    fr: () => Promise.all([import('./texts/fr'), art()]).then(([m, arte]) => withGenArt(m.fr, arte)),
+    de: () => Promise.all([import('./texts/de'), art()]).then(([m, arte]) => withGenArt(m.de, arte)),
+    ja: () => Promise.all([import('./texts/ja'), art()]).then(([m, arte]) => withGenArt(m.ja, arte)),
+    ko: () => Promise.all([import('./texts/ko'), art()]).then(([m, arte]) => withGenArt(m.ko, arte))
   }
 };

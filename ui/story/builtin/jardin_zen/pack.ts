@@ -5,6 +5,7 @@
 import type { AnclaTextos, GenTextos, PackTextos, Texto } from '../types';
 import type { en } from './texts/en';
 import { BUDA, DIBUJO, ENERGIA, EVENTOS, FRANJA_MASK, HOJAS, ICONOS, LLAMA_MASK, ONDAS, SCENE, VIAJE_ICONOS } from './art';
+import { JARDIN_IDENTIDAD } from './identity';
 
 const nivel = (n: number) => ({ por: 'nivel', n });
 const conLogro = (id: string) => ({ por: 'logro', id });
@@ -240,8 +241,8 @@ const PALETA = [
 // Everything but the texts.
 export const JARDIN_ESTRUCTURA = {
   formato: 1,
-  id: 'jardin_zen',
-  colores: { acento: '#5b8266', acentoText: '#ffffff' },
+  id: JARDIN_IDENTIDAD.id,
+  colores: JARDIN_IDENTIDAD.colores,
   paletaHorarios: PALETA,
   css: CSS,
   cssDark: CSS_DARK,

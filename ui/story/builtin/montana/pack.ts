@@ -4,6 +4,7 @@
 
 import type { AnclaTextos, GenTextos, PackTextos, Texto, VariableTextos } from '../types';
 import { ANCLA_ARTE, BANDS, BANDS_NOCHE, ENERGIA, ESTRELLAS, EVENTOS, FRANJA_MASK, HIKER, ICONOS, OBJETO_ARTE, SCENE } from './art';
+import { MONTANA_IDENTIDAD } from './identity';
 
 const nivel = (n: number) => ({ por: 'nivel', n });
 const conLogro = (id: string) => ({ por: 'logro', id });
@@ -325,8 +326,8 @@ const ANIMACIONES =
 // Everything but the texts.
 export const MONTANA_ESTRUCTURA = {
   formato: 1,
-  id: 'montana',
-  colores: { acento: '#2f9e44', acentoText: '#ffffff', acentoDefaultClaro: '#2f9e44', acentoDefaultOscuro: '#45614b' },
+  id: MONTANA_IDENTIDAD.id,
+  colores: MONTANA_IDENTIDAD.colores,
   css: CSS,
   cssDark: CSS_DARK,
   animaciones: ANIMACIONES,

@@ -2,15 +2,16 @@
 // so it has no objects, anchors, scene, weather, achievements or variables of
 // its own. Its drawings are small enough to travel inside the pack.
 
-import { cssUrl, svgDataAddress } from '../svg-data';
+import { cssUrl, svgAtViewBoxSize, svgDataAddress } from '../svg-data';
 import paperGrain from './inline/paper-grain.svg?raw';
 import paperGrainDark from './inline/paper-grain-dark.svg?raw';
 import quoteMask from './inline/quote-mask.svg?raw';
+import { QUOTES_IDENTIDAD } from './identity';
 
 // The background layer repeats its image at the image's own size, and a
 // drawing with only a view box has none: it would be stretched over the whole
-// page. So the grain tile is given its size where it is used.
-const tile = (svg: string) => cssUrl(svgDataAddress(svg.replace(/<svg ([^>]*)>/, '<svg $1 width="48" height="48">')));
+// page. So the grain tile is given the size of its view box.
+const tile = (svg: string) => cssUrl(svgDataAddress(svgAtViewBoxSize(svg)));
 const grain = tile(paperGrain);
 const grainDark = tile(paperGrainDark);
 const marks = cssUrl(svgDataAddress(quoteMask));
@@ -28,13 +29,8 @@ const franja = {
 
 export const quotesBase = {
   formato: 1,
-  id: 'quotes',
-  colores: {
-    acento: '#6c63ac',
-    acentoText: '#ffffff',
-    acentoDefaultClaro: '#5a5570',
-    acentoDefaultOscuro: '#8b84ad'
-  },
+  id: QUOTES_IDENTIDAD.id,
+  colores: QUOTES_IDENTIDAD.colores,
   paletaHorarios: ['#3f8f7a', '#c9832c', '#3a7ea6', '#c0584f', '#6b9c5d', '#a3548f', '#c9527a', '#8a8250'],
   css: {
     suave: '#eef0f8',

@@ -2,9 +2,10 @@
 // objective is "Ziel", a neuter noun, so every text that names it agrees
 // with it ("dein Ziel").
 import type { JardinTextos } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const de: JardinTextos = {
-  nombre: 'Zen-Garten',
+  nombre: JARDIN_IDENTIDAD.nombres.de,
   vocabulario: {
     // The day's objective and its stillness
     vuro: 'Ziel',

@@ -1,9 +1,10 @@
 // The garden's English words, the model the other languages follow: the
 // same interface words renamed, the same lists at the same sizes.
 import type { JardinTextosModelo } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const en = {
-  nombre: 'Zen Garden',
+  nombre: JARDIN_IDENTIDAD.nombres.en,
   vocabulario: {
     // The day's objective and its stillness
     vuro: 'Objective',

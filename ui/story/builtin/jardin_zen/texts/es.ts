@@ -2,9 +2,10 @@
 // "tu objetivo diario"), so every text around {fm} agrees with it; a task
 // stays feminine ("cuidarla", "dejarla reposar").
 import type { JardinTextosGenero } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const es: JardinTextosGenero = {
-  nombre: 'Jardín Zen',
+  nombre: JARDIN_IDENTIDAD.nombres.es,
   vocabulario: {
     // The day's objective and its stillness
     vuro: 'Objetivo',

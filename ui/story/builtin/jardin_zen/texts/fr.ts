@@ -2,9 +2,10 @@
 // objective is masculine here ("ton objectif"), so every text that names it
 // agrees with it.
 import type { JardinTextosGenero } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const fr: JardinTextosGenero = {
-  nombre: 'Jardin Zen',
+  nombre: JARDIN_IDENTIDAD.nombres.fr,
   vocabulario: {
     // The day's objective and its stillness
     vuro: 'Objectif',

@@ -1,9 +1,10 @@
 // The garden's Japanese words: "tend" is 手入れ, the day's objective 目標,
 // the stillness 静けさの時間, moments ひととき, the notebook 庭師の手帖.
 import type { JardinTextos } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const ja: JardinTextos = {
-  nombre: '禅の庭',
+  nombre: JARDIN_IDENTIDAD.nombres.ja,
   vocabulario: {
     // The day's objective and its stillness
     vuro: '目標',

@@ -3,9 +3,10 @@
 // objective word ends in a vowel, so the particles after {fm} are written
 // for it; after a name of unknown ending the sentence is built to need none.
 import type { JardinTextos } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const ko: JardinTextos = {
-  nombre: '선의 정원',
+  nombre: JARDIN_IDENTIDAD.nombres.ko,
   vocabulario: {
     // The day's objective and its stillness
     vuro: '목표',

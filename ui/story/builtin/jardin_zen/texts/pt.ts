@@ -2,9 +2,10 @@
 // objetivo", "o objetivo de hoje"), so every text around {fm} agrees with it;
 // a task stays feminine ("cuidar dela", "deixada de lado").
 import type { JardinTextosGenero } from '../pack';
+import { JARDIN_IDENTIDAD } from '../identity';
 
 export const pt: JardinTextosGenero = {
-  nombre: 'Jardim Zen',
+  nombre: JARDIN_IDENTIDAD.nombres.pt,
   vocabulario: {
     // The day's objective and its stillness
     vuro: 'Objetivo',

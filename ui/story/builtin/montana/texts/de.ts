@@ -1,7 +1,8 @@
 import type { MontanaTextos } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const de: MontanaTextos = {
-  nombre: 'Bergpfad',
+  nombre: MONTANA_IDENTIDAD.nombres.de,
   vocabulario: {
     vuro: 'Wanderung',
     vuro_min: 'Wanderung',

@@ -1,7 +1,8 @@
 import type { MontanaTextosEn } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const en: MontanaTextosEn = {
-  nombre: 'Mountain Trail',
+  nombre: MONTANA_IDENTIDAD.nombres.en,
   vocabulario: {
     vuro: 'Hike',
     vuro_min: 'hike',

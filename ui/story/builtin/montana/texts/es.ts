@@ -1,7 +1,8 @@
 import type { MontanaTextosGenero } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const es: MontanaTextosGenero = {
-  nombre: 'Sendero de Montaña',
+  nombre: MONTANA_IDENTIDAD.nombres.es,
   vocabulario: {
     vuro: 'Excursión',
     vuro_min: 'excursión',

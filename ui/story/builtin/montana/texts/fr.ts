@@ -1,7 +1,8 @@
 import type { MontanaTextosGenero } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const fr: MontanaTextosGenero = {
-  nombre: 'Sentier de Montagne',
+  nombre: MONTANA_IDENTIDAD.nombres.fr,
   vocabulario: {
     vuro: 'Randonnée',
     vuro_min: 'randonnée',

@@ -1,7 +1,8 @@
 import type { MontanaTextos } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const ja: MontanaTextos = {
-  nombre: '山の小道',
+  nombre: MONTANA_IDENTIDAD.nombres.ja,
   vocabulario: {
     vuro: 'ハイク',
     vuro_min: 'ハイク',

@@ -1,7 +1,8 @@
 import type { MontanaTextos } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const ko: MontanaTextos = {
-  nombre: '산속 오솔길',
+  nombre: MONTANA_IDENTIDAD.nombres.ko,
   vocabulario: {
     vuro: '하이킹',
     vuro_min: '하이킹',

@@ -1,7 +1,8 @@
 import type { MontanaTextosGenero } from '../pack';
+import { MONTANA_IDENTIDAD } from '../identity';
 
 export const pt: MontanaTextosGenero = {
-  nombre: 'Trilha na Montanha',
+  nombre: MONTANA_IDENTIDAD.nombres.pt,
   vocabulario: {
     vuro: 'Caminhada',
     vuro_min: 'caminhada',

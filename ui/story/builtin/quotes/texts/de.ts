@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['Fokus', 'Wer überall ist, ist nirgends.', 'Seneca'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const de = quoteTexts(
-  'Zitate',
+  QUOTES_IDENTIDAD.nombres.de,
   {
     cronica: 'Zitatbuch',
     diario: 'Notizen',

@@ -5,6 +5,7 @@
 // Maude's Tolstoy), lightly modernised; the others render the original
 // faithfully.
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['Focus', 'He who is everywhere is nowhere.', 'Seneca'], // Seneca, Letters to Lucilius 2.2
@@ -60,7 +61,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const en = quoteTexts(
-  'Quotes',
+  QUOTES_IDENTIDAD.nombres.en,
   {
     cronica: 'Quote Log',
     diario: 'Notes',

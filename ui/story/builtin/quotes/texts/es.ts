@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['Enfoque', 'Quien está en todas partes no está en ninguna.', 'Séneca'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const es = quoteTexts(
-  'Frases',
+  QUOTES_IDENTIDAD.nombres.es,
   {
     cronica: 'Registro de frases',
     diario: 'Notas',

@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['Attention', 'Qui est partout n’est nulle part.', 'Sénèque'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const fr = quoteTexts(
-  'Citations',
+  QUOTES_IDENTIDAD.nombres.fr,
   {
     cronica: 'Carnet de citations',
     diario: 'Notes',

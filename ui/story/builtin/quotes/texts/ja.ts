@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['集中', 'どこにでもいる者は、どこにもいない。', 'セネカ'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const ja = quoteTexts(
-  '名言',
+  QUOTES_IDENTIDAD.nombres.ja,
   {
     cronica: '名言録',
     diario: 'メモ',

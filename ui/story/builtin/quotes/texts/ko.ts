@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['집중', '모든 곳에 있는 사람은 아무 데도 없는 사람이다.', '세네카'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const ko = quoteTexts(
-  '명언',
+  QUOTES_IDENTIDAD.nombres.ko,
   {
     cronica: '명언 기록',
     diario: '메모',

@@ -1,4 +1,5 @@
 import { quoteTexts, type QuoteEntry } from '../pack';
+import { QUOTES_IDENTIDAD } from '../identity';
 
 const entries: QuoteEntry[] = [
   ['Foco', 'Quem está em toda parte não está em lugar nenhum.', 'Sêneca'],
@@ -54,7 +55,7 @@ const entries: QuoteEntry[] = [
 ];
 
 export const pt = quoteTexts(
-  'Frases',
+  QUOTES_IDENTIDAD.nombres.pt,
   {
     cronica: 'Registro de frases',
     diario: 'Notas',

@@ -1,0 +1,234 @@
+// The built-in stories on the real native side: the mountain trail on a
+// fresh start, switching to the quotes and to the zen garden in Ajustes, what
+// each one dresses, and the garden's scene as it grows.
+//
+//   node tests/browser/stories.mjs DEVHOST SCREENSHOT_DIR
+//
+// Keeps screenshots of Crónica with the quotes (stories-quotes-cronica-SCHEME.png),
+// of Inicio with the garden in every language (stories-jardin-inicio-LANG-SCHEME.png)
+// and of the garden's scene at a few stages (stories-jardin-escena-K-SCHEME.png).
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, it } from 'node:test';
+import { build as bundle } from 'esbuild';
+import { DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
+
+/** @typedef {import('playwright-core').Page} Page */
+
+const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
+const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
+const ui = join(dirname(fileURLToPath(import.meta.url)), '../..');
+
+const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
+const BUILTIN = ['jardin_zen', 'montana', 'quotes'];
+// Each story's accent in the light scheme: a default one where it has it.
+const ACCENT = { montana: '#2f9e44', quotes: '#5a5570', jardin_zen: '#5b8266' };
+
+/** @type {import('./harness.mjs').Session} */
+let session;
+/** @type {string[]} */
+const pageErrors = [];
+
+/** @param {string} key */
+const setting = (key) => session.call('get_setting', { key });
+
+/** @param {string} path @param {'light' | 'dark'} [colorScheme] */
+async function openPage(path, colorScheme = 'light') {
+  const page = await session.context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
+  await page.emulateMedia({ colorScheme });
+  await page.goto(session.origin + path);
+  await page.locator('main[data-screen]').waitFor();
+  return page;
+}
+
+/** @param {Page} page @param {string} name @param {string} value */
+const propertyBecomes = (page, name, value) =>
+  page.waitForFunction(
+    ([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v,
+    [name, value],
+    { timeout: 10_000 }
+  );
+
+// What Crónica names: its title and its three tabs.
+/** @param {Page} page */
+const cronicaNames = (page) =>
+  page.evaluate(() => [
+    document.querySelector('main h1')?.textContent?.trim(),
+    ...['diario', 'viaje', 'logros'].map((tab) =>
+      document.querySelector(`button[data-tab="${tab}"]`)?.textContent?.replace(/^[^\p{L}]+/u, '').trim()
+    )
+  ]);
+
+/** @param {Record<string, string>} t */
+const namesIn = (t) => [t.cronica, t.diario, t.viaje, t.logros];
+
+/** @param {string} id */
+async function choose(id) {
+  const page = await openPage('/ajustes');
+  await page.locator(`.tema-row[data-tema="${id}"] .tema-item`).click();
+  await page.locator(`.tema-row[data-tema="${id}"] .tema-item.on`).waitFor();
+  await propertyBecomes(page, '--tema-acento', ACCENT[/** @type {keyof typeof ACCENT} */ (id)]);
+  for (let tries = 0; (await setting('tema')) !== id; tries++) {
+    assert.ok(tries < 50, `the choice of ${id} was not stored`);
+    await page.waitForTimeout(100);
+  }
+  await page.close();
+}
+
+// The schedule band's shape reaches the page (a size without a position
+// would drop the whole mask).
+/** @param {Page} page */
+const bandMask = (page) =>
+  page.evaluate(() => {
+    const band = /** @type {HTMLElement} */ (document.querySelector('.franja-side'));
+    const style = getComputedStyle(band);
+    return style.maskImage || style.webkitMaskImage;
+  });
+
+before(async () => {
+  mkdirSync(shotsDir, { recursive: true });
+  session = await openSession(devhostPath);
+  await session.call('set_setting', { key: 'tema_idioma', value: 'en' });
+});
+
+after(async () => {
+  await session?.close();
+});
+
+describe('the built-in stories', { timeout: 240_000 }, () => {
+  it('show the mountain trail on a fresh start, with its accent, its names and its band, and list all three', async () => {
+    assert.equal(await setting('tema'), null);
+    const trail = await shownTexts('en', DEFAULT_STORY);
+    const page = await openPage('/registro');
+    await propertyBecomes(page, '--tema-acento', ACCENT.montana);
+    assert.deepEqual(await cronicaNames(page), namesIn(trail));
+    assert.notDeepEqual(namesIn(trail), namesIn(texts('en')));
+    assert.equal(await page.locator('nav a[data-screen="registro"]').getAttribute('aria-label'), trail.cronica);
+    assert.match(await bandMask(page), /^url\("data:image\/svg\+xml,/);
+    await page.goto(session.origin + '/ajustes');
+    await page.locator('.tema-row').first().waitFor();
+    assert.deepEqual(await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))), BUILTIN);
+    assert.deepEqual(await page.locator('.tema-row .tema-nombre').allTextContents(), ['Zen Garden', 'Mountain Trail', 'Quotes']);
+    assert.equal(await page.locator('.tema-row[data-tema="montana"] .tema-item.on').count(), 1);
+    await page.close();
+  });
+
+  it('switch to the quotes in Ajustes, which rename Crónica and keep doing so after a reload', async () => {
+    await choose('quotes');
+    const words = await shownTexts('en', 'quotes');
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openPage('/registro', scheme);
+      if (scheme === 'light') await propertyBecomes(page, '--tema-acento', ACCENT.quotes);
+      else await propertyBecomes(page, '--tema-acento', '#8b84ad');
+      await page.locator('main h1', { hasText: words.cronica }).waitFor();
+      assert.deepEqual(await cronicaNames(page), namesIn(words));
+      assert.match(await bandMask(page), /^url\("data:image\/svg\+xml,/);
+      await page.locator('button[data-tab="viaje"]').click();
+      await page.waitForLoadState('networkidle');
+      await page.screenshot({ path: join(shotsDir, `stories-quotes-cronica-${scheme}.png`), fullPage: true, animations: 'disabled' });
+      await page.close();
+    }
+  });
+
+  it('switch to the zen garden, with its lantern, in every language', async () => {
+    await choose('jardin_zen');
+    try {
+      for (const lang of LANGUAGES) {
+        await session.call('set_setting', { key: 'tema_idioma', value: lang });
+        const words = await shownTexts(lang, 'jardin_zen');
+        for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+          const page = await openPage('/', scheme);
+          await page.locator('nav a[data-screen="registro"]').and(page.locator(`[aria-label="${words.cronica}"]`)).waitFor();
+          assert.equal(await page.locator('.tema-llama.sin-arte').count(), 0, `${lang}: the lantern`);
+          assert.match(await bandMask(page), /^url\(/);
+          await page.waitForLoadState('networkidle');
+          await page.screenshot({ path: join(shotsDir, `stories-jardin-inicio-${lang}-${scheme}.png`), animations: 'disabled' });
+          await page.close();
+        }
+      }
+    } finally {
+      await session.call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+  });
+
+  it('threw no page error', () => {
+    assert.deepEqual(pageErrors, []);
+  });
+});
+
+// The garden's scene, composed from its pieces as they stand with K anchors
+// reached (and, last, every object earned), drawn to its own size. The
+// pieces' drawings are inlined so the page needs nothing else.
+describe('the garden scene', () => {
+  it('grows one corner per anchor, in both schemes', async () => {
+    /** @type {import('esbuild').Plugin} */
+    const assets = {
+      name: 'assets',
+      setup(build) {
+        build.onResolve({ filter: /\?(raw|url)$/ }, (a) => ({
+          path: join(a.resolveDir, a.path.replace(/\?(raw|url)$/, '')),
+          namespace: a.path.endsWith('?raw') ? 'raw' : 'url'
+        }));
+        build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+        build.onLoad({ filter: /.*/, namespace: 'url' }, (a) => ({ contents: readFileSync(a.path), loader: 'dataurl' }));
+      }
+    };
+    const out = await bundle({
+      stdin: {
+        contents: `export { JARDIN_ESTRUCTURA } from './story/builtin/jardin_zen/pack';\nexport { apareceHolds } from './story/journey/conditions';`,
+        resolveDir: ui,
+        loader: 'ts'
+      },
+      bundle: true,
+      format: 'esm',
+      write: false,
+      plugins: [assets]
+    });
+    const page = await session.context.newPage();
+    try {
+      await page.setViewportSize({ width: 960, height: 570 });
+      for (const [k, all] of /** @type {const} */ ([[1, false], [4, false], [8, false], [12, false], [12, true]])) {
+        for (const oscuro of [false, true]) {
+          await page.setContent(`<body style="margin:0;background:${oscuro ? '#141a15' : '#f4efdf'}"><div id="escena"></div></body>`);
+          await page.evaluate(
+            async ({ code, k, all, oscuro }) => {
+              const m = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+              const escena = m.JARDIN_ESTRUCTURA.escena;
+              const objetos = new Set(all ? m.JARDIN_ESTRUCTURA.objetos.map((/** @type {{ id: string }} */ o) => o.id) : []);
+              const ctx = { nivel: 1, anclasHechas: k, objetosGanados: objetos, logros: [], variables: {}, oscuro, elecciones: {} };
+              const scale = 960 / escena.ancho;
+              const box = /** @type {HTMLElement} */ (document.getElementById('escena'));
+              Object.assign(box.style, { position: 'relative', width: '960px', height: `${escena.alto * scale}px` });
+              const loads = [];
+              for (const p of escena.piezas) {
+                if (!m.apareceHolds(p.aparece, ctx, null, p.id)) continue;
+                const img = document.createElement('img');
+                img.src = typeof p.arte === 'string' ? p.arte : oscuro ? p.arte.oscuro : p.arte.claro;
+                Object.assign(img.style, {
+                  position: 'absolute',
+                  left: `${(p.x - p.w / 2) * scale}px`,
+                  top: `${(p.y - p.h / 2) * scale}px`,
+                  width: `${p.w * scale}px`,
+                  height: `${p.h * scale}px`,
+                  zIndex: String(Math.round((p.z ?? 0) * 10))
+                });
+                box.append(img);
+                loads.push(img.decode());
+              }
+              await Promise.all(loads);
+            },
+            { code: out.outputFiles[0].text, k, all, oscuro }
+          );
+          const name = `stories-jardin-escena-${k}${all ? '-todo' : ''}-${oscuro ? 'dark' : 'light'}.png`;
+          await page.screenshot({ path: join(shotsDir, name) });
+        }
+      }
+    } finally {
+      await page.close();
+    }
+  });
+});
