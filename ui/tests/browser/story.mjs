@@ -251,7 +251,7 @@ describe('the story list', () => {
         (id) => /** @type {HTMLButtonElement} */ (document.querySelector(`.tema-row[data-tema="${id}"] .tema-item`))
       );
       a.click();
-      await new Promise((done) => queueMicrotask(() => queueMicrotask(done)));
+      await new Promise((done) => queueMicrotask(() => queueMicrotask(() => done(undefined))));
       const disabled = b.disabled;
       b.click();
       return disabled;
