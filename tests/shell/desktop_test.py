@@ -454,7 +454,9 @@ return JSON.stringify(result);
 
 def test_frame(desk):
     probe, result = run_probe(desk, FRAME_SCRIPT, "frame")
-    wanted = {"frame": ["tema-fondo", "franja-side", "slide-viewport", "composer"], "app_bg": "#f7f6f3",
+    # The page background of the default story (its own #f4f9ee turned to the
+    # hue of its default accent), in the light scheme.
+    wanted = {"frame": ["tema-fondo", "franja-side", "slide-viewport", "composer"], "app_bg": "#eef9f0",
               "outside_image": "img-src", "paused": True, "composer_on_ajustes": False}
     check(result == wanted, "frame: got %r, wanted %r" % (result, wanted))
     stored = lambda: desk.devhost([{"cmd": "get_setting", "args": {"key": "fondo_animado"}}]) == [[("ok", "off")]]

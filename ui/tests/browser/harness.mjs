@@ -183,7 +183,9 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
           page.evaluate(() => new Promise((done) => setTimeout(() => done(true), 0))).catch(() => false),
           new Promise((done) => setTimeout(() => done(false), 1000))
         ]);
-        if (ticking) findings.push(...(await newFindings(page, where)));
+        // A page a suite builds itself (set as content, not served) is not the
+        // interface's markup.
+        if (ticking && !page.url().startsWith('about:')) findings.push(...(await newFindings(page, where)));
         return shoot(options);
       };
     });
