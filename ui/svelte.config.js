@@ -29,8 +29,8 @@ const config = {
         'connect-src': ['self', 'data:'],
         'object-src': ['none'],
         'base-uri': ['self'],
-        'form-action': ['self']
-      }
+        'form-action': ['self'],
+      },
     },
     // Three layers, each importing only from those below it: `base` (the
     // native call, the texts and their tables, settings helpers, the clock,
@@ -46,14 +46,14 @@ const config = {
       appTemplate: 'app/app.html',
       errorTemplate: 'app/error.html',
       hooks: { client: 'app/hooks.client', server: 'app/hooks.server', universal: 'app/hooks' },
-      serviceWorker: 'app/service-worker'
+      serviceWorker: 'app/service-worker',
     },
     // Nothing imports the top, so it has no alias (and `$app` is SvelteKit's).
     alias: {
       $base: 'base',
       $story: 'story',
       $planning: 'planning',
-      $settings: 'settings'
+      $settings: 'settings',
     },
     // The type check covers every interface folder, tests included, not only
     // what the routes import.
@@ -62,9 +62,9 @@ const config = {
         for (const folder of ['story', 'planning', 'settings', 'app']) {
           tsconfig.include.push(`../${folder}/**/*.js`, `../${folder}/**/*.ts`, `../${folder}/**/*.svelte`);
         }
-      }
-    }
-  }
+      },
+    },
+  },
 };
 
 export default config;

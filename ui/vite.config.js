@@ -46,7 +46,7 @@ export default defineConfig({
   server: {
     port: 1420,
     strictPort: true,
-    proxy: { '/__invoke': devhost, '/__plugin': devhost, '/__test': devhost }
+    proxy: { '/__invoke': devhost, '/__plugin': devhost, '/__test': devhost },
   },
   build: { chunkSizeWarningLimit: 1024, assetsInlineLimit },
   // The text tables as one JSON text each, parsed at once: smaller and
@@ -55,6 +55,6 @@ export default defineConfig({
   test: {
     include: ['{base,story,planning,settings,app}/**/*.test.ts'],
     setupFiles: ['base/texts/test-setup.ts'],
-    environment: 'node'
-  }
+    environment: 'node',
+  },
 });

@@ -140,8 +140,8 @@ describe('the commands the interface calls', () => {
         ['id', 'integer'],
         ['text', 'text'],
         ['esfuerzo', 'text'],
-        ['duracionEst', 'integer']
-      ])
+        ['duracionEst', 'integer'],
+      ]),
     );
     expect(table.get('list_tasks')?.inputs).toEqual(new Map());
   });
@@ -154,8 +154,24 @@ describe('the commands the interface calls', () => {
 
 describe('the command check', () => {
   const table = new Map<string, NativeCommand>([
-    ['set_done', { inputs: new Map([['id', 'integer'], ['done', 'boolean']]) }],
-    ['add_note', { inputs: new Map([['text', 'text'], ['ambito', 'optional_text']]) }]
+    [
+      'set_done',
+      {
+        inputs: new Map([
+          ['id', 'integer'],
+          ['done', 'boolean'],
+        ]),
+      },
+    ],
+    [
+      'add_note',
+      {
+        inputs: new Map([
+          ['text', 'text'],
+          ['ambito', 'optional_text'],
+        ]),
+      },
+    ],
   ]);
   const check = (code: string) => {
     const tree = ts.createSourceFile('x.ts', code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS);
@@ -168,11 +184,14 @@ describe('the command check', () => {
     ["const a = { id: 1 }; invoke('set_done', { ...a, done })", []],
     ["invoke('plugin:dialog|open', { options })", []],
     ["invoke('set_don', { id: 1, done: true })", ['x.ts:1: set_don is no command of the native table']],
-    ["invoke('set_done', { id: 1, hecho: true })", ['x.ts:1: set_done takes no argument hecho', 'x.ts:1: set_done needs done']],
+    [
+      "invoke('set_done', { id: 1, hecho: true })",
+      ['x.ts:1: set_done takes no argument hecho', 'x.ts:1: set_done needs done'],
+    ],
     ["invoke('add_note', { ambito })", ['x.ts:1: add_note needs text']],
     ["invoke('set_done', { ...fields, extra: 1 })", ['x.ts:1: set_done takes no argument extra']],
     ["invoke('set_done', args)", ['x.ts:1: set_done: write the arguments out as an object']],
-    ['invoke(name, {})', ['x.ts:1: the command name is not written out']]
+    ['invoke(name, {})', ['x.ts:1: the command name is not written out']],
   ])('%s', (code, problems) => {
     expect(check(code)).toEqual(problems);
   });

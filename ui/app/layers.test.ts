@@ -44,7 +44,12 @@ function layerProblems(imports: readonly (Import & { to: string })[]): string[] 
     if (path.includes(layer)) {
       const loop = path.slice(path.indexOf(layer)).concat(layer);
       const start = loop.indexOf([...loop].sort()[0]);
-      cycles.add(loop.slice(start, -1).concat(loop.slice(0, start + 1)).join(' → '));
+      cycles.add(
+        loop
+          .slice(start, -1)
+          .concat(loop.slice(0, start + 1))
+          .join(' → '),
+      );
       return;
     }
     for (const next of edges.get(layer) ?? []) visit(next, [...path, layer]);
@@ -57,7 +62,8 @@ function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: st
   const found: Array<{ node: ts.Node; specifier: string }> = [];
   walk(tree, (node) => {
     let spec: ts.Expression | undefined;
-    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier) spec = node.moduleSpecifier;
+    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier)
+      spec = node.moduleSpecifier;
     else if (ts.isImportTypeNode(node) && ts.isLiteralTypeNode(node.argument)) spec = node.argument.literal;
     else if (ts.isCallExpression(node)) {
       const callee = node.expression.getText(tree);
@@ -78,7 +84,7 @@ function interfaceImports() {
     specifiersOf(file.tree).flatMap(({ node, specifier }) => {
       const to = targetLayer(specifier, file.path, aliases);
       return to === null ? [] : [{ at: `${file.path}:${lineOf(file.tree, node)}`, from: file.layer, specifier, to }];
-    })
+    }),
   );
 }
 
@@ -111,7 +117,7 @@ describe('the layer check', () => {
     ['./rules', 'planning/events/rules.test.ts', 'planning'],
     ['../../svelte.config.js', 'app/frame/x.test.ts', null],
     ['$app/navigation', 'base/ScreenFrame.svelte', null],
-    ['svelte/reactivity', 'story/engine.svelte.ts', null]
+    ['svelte/reactivity', 'story/engine.svelte.ts', null],
   ])('finds where %s from %s lands', (specifier, importer, to) => {
     expect(targetLayer(specifier, importer, aliases)).toBe(to);
   });
@@ -119,21 +125,25 @@ describe('the layer check', () => {
   const imp = (from: Layer, to: string, specifier = '$' + to) => ({ at: `${from}/x.ts:1`, from, specifier, to });
 
   it('refuses an import from above and from the top', () => {
-    expect(layerProblems([imp('base', 'story'), imp('story', 'app', '../app/x'), imp('settings', 'planning')])).toEqual([
-      'base/x.ts:1: base imports $story (story)',
-      'story/x.ts:1: story imports ../app/x (app)'
-    ]);
+    expect(layerProblems([imp('base', 'story'), imp('story', 'app', '../app/x'), imp('settings', 'planning')])).toEqual(
+      ['base/x.ts:1: base imports $story (story)', 'story/x.ts:1: story imports ../app/x (app)'],
+    );
   });
 
   it('names a cycle among features', () => {
     expect(layerProblems([imp('planning', 'story'), imp('story', 'settings'), imp('settings', 'planning')])).toEqual([
       'story/x.ts:1: story imports $settings (settings)',
-      'folders import one another in a cycle: planning → story → settings → planning'
+      'folders import one another in a cycle: planning → story → settings → planning',
     ]);
   });
 
   it('lets every folder import itself and the folders below it', () => {
-    const downwards = [imp('app', 'settings'), imp('settings', 'planning'), imp('planning', 'story'), imp('story', 'base')];
+    const downwards = [
+      imp('app', 'settings'),
+      imp('settings', 'planning'),
+      imp('planning', 'story'),
+      imp('story', 'base'),
+    ];
     expect(layerProblems([...downwards, imp('base', 'base')])).toEqual([]);
   });
 });

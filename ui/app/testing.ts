@@ -55,7 +55,7 @@ export function interfaceSources(mentions?: string): SourceFile[] {
       const code = file.endsWith('.svelte') ? scriptsOf(text) : text;
       const path = relative(UI_DIR, file).split('\\').join('/');
       return [{ path, layer, tree: ts.createSourceFile(path, code, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS) }];
-    })
+    }),
   );
 }
 

@@ -28,5 +28,9 @@ export interface FrameClock extends ClockReading {
 }
 
 export function readFrameClock(d: Date): FrameClock {
-  return { ...readClock(d), utcDate: d.toISOString().slice(0, 10), hora: `${two(d.getHours())}:${two(d.getMinutes())}` };
+  return {
+    ...readClock(d),
+    utcDate: d.toISOString().slice(0, 10),
+    hora: `${two(d.getHours())}:${two(d.getMinutes())}`,
+  };
 }

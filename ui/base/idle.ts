@@ -26,7 +26,7 @@ export function watchIdle(
   ms: number = IDLE_RETURN_MS,
   clock: IdleClock = globalThis as unknown as IdleClock,
   events: readonly string[] = IDLE_EVENTS,
-  onActive?: () => void
+  onActive?: () => void,
 ): () => void {
   let handle: unknown = null;
   const countFromNow = () => {

@@ -13,7 +13,7 @@ describe('errorText', () => {
     [undefined, 'unknown error'],
     [null, 'unknown error'],
     [{ code: 5 }, '{"code":5}'],
-    [42, '42']
+    [42, '42'],
   ])('maps %o to %j', (reason, text) => {
     expect(errorText(reason)).toBe(text);
   });
@@ -45,7 +45,7 @@ describe('transport choice', () => {
     ['{"err":{"message":"boxed"}}', 200, 'boxed'],
     ['not found\n', 404, 'not found'],
     ['', 500, 'HTTP 500'],
-    ['[1,2]', 200, '[1,2]']
+    ['[1,2]', 200, '[1,2]'],
   ])('rejects %j (status %i) with the text %j', async (body, status, text) => {
     const send = chooseTransport({ fetch: (() => reply(body, status)) as unknown as typeof fetch });
     await expect(send('x', {})).rejects.toBe(text);
@@ -55,7 +55,7 @@ describe('transport choice', () => {
     const ok = chooseTransport({ fetch: (() => reply('{"ok":null}')) as unknown as typeof fetch });
     await expect(ok('set_setting', {})).resolves.toBeNull();
     const down = chooseTransport({
-      fetch: (() => Promise.reject(new TypeError('Failed to fetch'))) as unknown as typeof fetch
+      fetch: (() => Promise.reject(new TypeError('Failed to fetch'))) as unknown as typeof fetch,
     });
     await expect(down('x', {})).rejects.toBe('Failed to fetch');
     await expect(chooseTransport({})('x', {})).rejects.toBe('no host to call');
@@ -67,7 +67,7 @@ describe('decodeUtf8', () => {
     ['día', 'día'],
     [[100, 195, 173, 97], 'día'],
     [new Uint8Array([100, 195, 173, 97]), 'día'],
-    [null, '']
+    [null, ''],
   ])('decodes %o', (bytes, text) => {
     expect(decodeUtf8(bytes)).toBe(text);
   });

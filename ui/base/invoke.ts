@@ -59,7 +59,7 @@ async function callOverHttp(fetchFn: typeof fetch, name: string, args: Record<st
     response = await fetchFn(httpPath(name), {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
-      body: JSON.stringify(args)
+      body: JSON.stringify(args),
     });
   } catch (e) {
     throw errorText(e);

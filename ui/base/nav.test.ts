@@ -17,7 +17,7 @@ describe('screenForPath', () => {
     ['//', null],
     ['/editor', null],
     ['/inicio', null],
-    ['/bandeja/x', null]
+    ['/bandeja/x', null],
   ])('%s shows %s', (path, screen) => {
     expect(screenForPath(path)).toBe(screen);
   });

@@ -14,7 +14,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   { id: 'tareas', href: '/bandeja', iconKey: 'tareas' },
   { id: 'rutinas', href: '/rutinas', iconKey: 'eventos' },
   { id: 'registro', href: '/registro', iconKey: 'cronica' },
-  { id: 'ajustes', href: '/ajustes', iconKey: 'ajustes' }
+  { id: 'ajustes', href: '/ajustes', iconKey: 'ajustes' },
 ];
 
 // Which screen a path shows, by the router's own rule: exact and case-sensitive,

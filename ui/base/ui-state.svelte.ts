@@ -21,7 +21,7 @@ export const uiState: UiState = $state({
   eventFormOpen: false,
   fondoAnimado: true,
   acentoDefaultClaro: null,
-  acentoDefaultOscuro: null
+  acentoDefaultOscuro: null,
 });
 
 // `tick`: stored data that screens list has changed; Inicio, Tareas, Eventos

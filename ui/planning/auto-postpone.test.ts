@@ -11,14 +11,15 @@ import { horariosState } from './horarios-state.svelte';
 import type { Horario, Tarea } from './records';
 import { answers, called, names, refuse, resetHost, tarea } from './testing';
 
-const TUE = 2, WED = 3;
+const TUE = 2,
+  WED = 3;
 const oficina: Horario = { id: 1, nombre: 'Oficina', dias: '{"2":{"i":"09:00","f":"17:00"}}', color: '#3b82f6' };
 const noche: Horario = { id: 2, nombre: 'Noche', dias: '{"1":{"i":"22:00","f":"06:00"}}', color: '#000000' };
 const turnos: Horario = {
   id: 3,
   nombre: 'Turnos',
   dias: '{"1":{"i":"22:00","f":"06:00"},"2":{"i":"09:00","f":"17:00"}}',
-  color: '#000000'
+  color: '#000000',
 };
 const casa: Horario = { id: 4, nombre: 'Casa', dias: '{}', color: '#94a3b8' };
 const horarios = [oficina, noche, turnos, casa];
@@ -38,7 +39,7 @@ describe('postponeAfter', () => {
     ['-5', null],
     ['0', 0],
     ['15', 15],
-    ['30 min', 30]
+    ['30 min', 30],
   ])('%j → %j', (stored, minutes) => {
     expect(postponeAfter(stored)).toBe(minutes);
   });
@@ -55,7 +56,7 @@ describe('tasksToPostpone', () => {
     // Last night's slot ended this morning; Turnos waits for its own day slot.
     [moment(TUE, '06:00'), 0, ['Noche']],
     [moment(TUE, '23:59'), 0, ['Oficina', 'Noche', 'Turnos']],
-    [moment(WED, '08:00'), 0, []]
+    [moment(WED, '08:00'), 0, []],
   ])('at %o after %d min', (at, after, expected) => {
     expect(scopes(tasksToPostpone(all, horarios, null, at, after))).toEqual(expected);
   });
@@ -64,7 +65,7 @@ describe('tasksToPostpone', () => {
     const kept = [
       scoped('Oficina', { done: true }),
       scoped('Oficina', { pospuesta: true }),
-      scoped('Oficina', { es_vuro: true })
+      scoped('Oficina', { es_vuro: true }),
     ];
     const held = scoped('Oficina');
     expect(tasksToPostpone([...kept, held], horarios, held.id, moment(TUE, '18:00'), 0)).toEqual([]);
@@ -87,7 +88,8 @@ describe('autoPostpone', () => {
   const at = moment(TUE, '18:00');
 
   it('puts off every due task at once and refreshes when one of them succeeded', async () => {
-    const a = scoped('Oficina'), b = scoped('Turnos');
+    const a = scoped('Oficina'),
+      b = scoped('Turnos');
     answers.set('get_setting', () => '0');
     answers.set('list_tasks', () => [a, b, scoped('Casa')]);
     answers.set('defer_task', (args) => {
@@ -114,7 +116,7 @@ describe('autoPostpone', () => {
   it.each([
     ['switched off', () => 'off'],
     ['never set', () => null],
-    ['unreadable', refuse('x')]
+    ['unreadable', refuse('x')],
   ])('stops when the setting is %s', async (_, answer) => {
     answers.set('get_setting', answer);
     await autoPostpone(at);

@@ -29,7 +29,7 @@ export function tasksToPostpone(
   horarios: readonly Horario[],
   engineTaskId: number | null,
   at: ClockReading,
-  after: number
+  after: number,
 ): Tarea[] {
   return tasks.filter((t) => {
     if (t.done || t.pospuesta || t.es_vuro || t.id === engineTaskId || !t.ambito) return false;

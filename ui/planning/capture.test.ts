@@ -22,7 +22,6 @@ const awarded: string[] = [];
 const stored = (args: Record<string, unknown>) =>
   tarea(41, { text: String(args.text), ambito: (args.ambito as string | null) ?? null });
 
-
 beforeEach(() => {
   resetHost();
   answers.set('add_task', stored);
@@ -37,7 +36,7 @@ beforeEach(() => {
   awarded.length = 0;
   setRewards({
     award: async (kind) => void awarded.push(kind),
-    unlock: async (id) => void unlocked.push(id)
+    unlock: async (id) => void unlocked.push(id),
   });
 });
 
@@ -53,7 +52,7 @@ describe('parseTaskLine', () => {
     ['- pan', 'plain', 'pan', 'atajo_guion'],
     ['*pan', 'plain', 'pan', 'atajo_asterisco'],
     ['  comprar pan ', 'plain', 'comprar pan', null],
-    ['pan - leche', 'plain', 'pan - leche', null]
+    ['pan - leche', 'plain', 'pan - leche', null],
   ])('%j → %s %j', (line, mode, body, logro) => {
     expect(parseTaskLine(line)).toEqual({ mode, body, logro });
   });
@@ -68,7 +67,7 @@ describe('isLinkText', () => {
     ['https://example.com x', false],
     ['HTTPS://EXAMPLE.COM', false],
     ['ftp://example.com', false],
-    ['example.com', false]
+    ['example.com', false],
   ])('%j → %s', (text, link) => {
     expect(isLinkText(text)).toBe(link);
   });
@@ -87,7 +86,7 @@ describe('captureTask', () => {
     ['comprar pan', 'comprar pan', 'Oficina', 'Oficina'],
     ['limpiar la casa', 'limpiar la casa', null, 'Casa'],
     ['escribir a ana@casa.com', 'escribir a ana@casa.com', null, 'Casa'],
-    ['nada que ver', 'nada que ver', null, null]
+    ['nada que ver', 'nada que ver', null, null],
   ])('%j with %j active is stored as %j in %j', async (line, text, actual, ambito) => {
     horariosState.actual = actual;
     await captureTask(line);
@@ -98,7 +97,7 @@ describe('captureTask', () => {
     await captureTask('! informe');
     expect(calls).toEqual([
       ['add_task', { text: 'informe', ambito: null }],
-      ['set_vuro', { id: 41 }]
+      ['set_vuro', { id: 41 }],
     ]);
     expect(takeSessionRequest()).toBeNull();
     await captureTask('!!! informe');
@@ -141,7 +140,7 @@ describe('captureNote', () => {
     await captureNote('cena en casa');
     expect(calls).toEqual([
       ['add_note', { text: 'reunión @casa', ambito: 'Oficina' }],
-      ['add_note', { text: 'cena en casa', ambito: 'Casa' }]
+      ['add_note', { text: 'cena en casa', ambito: 'Casa' }],
     ]);
     expect(awarded).toEqual(['note', 'note']);
     expect(refreshTicks.tick).toBe(2);
@@ -159,7 +158,7 @@ describe('captureNote', () => {
     ['www.example.com', 'https://www.example.com', () => 'Example Domain', 'Example Domain'],
     ['# http://example.com', 'http://example.com', () => 'http://example.com', 'http://example.com'],
     ['https://example.com', 'https://example.com', refuse('x'), 'https://example.com'],
-    ['www.example.com', 'https://www.example.com', () => null, 'www.example.com']
+    ['www.example.com', 'https://www.example.com', () => null, 'www.example.com'],
   ])('offers %j to the diary as a link to %s', async (line, url, answer, titulo) => {
     answers.set('titulo_para_url', answer);
     await captureNote(line);

@@ -28,7 +28,7 @@ const PREFIXES: ReadonlyArray<[string, TaskMode, string]> = [
   ['!!', 'start-now', 'atajo_activar'],
   ['!', 'mission', 'atajo_vuro'],
   ['-', 'plain', 'atajo_guion'],
-  ['*', 'plain', 'atajo_asterisco']
+  ['*', 'plain', 'atajo_asterisco'],
 ];
 
 export function parseTaskLine(line: string): TaskLine {

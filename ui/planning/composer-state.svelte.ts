@@ -31,7 +31,7 @@ export const composerState: ComposerState = $state({
   marks: [],
   pulse: false,
   noted: false,
-  error: ''
+  error: '',
 });
 
 let nextMark = 0;

@@ -17,7 +17,7 @@ describe('planSubmit', () => {
     ['@ dentista', on('/registro'), { kind: 'event', text: 'dentista', input: 'dentista', logro: 'atajo_evento' }],
     ['!!texto', on('/registro'), { kind: 'task', text: '!!texto' }],
     ['- pan', on('/rutinas'), { kind: 'task', text: '- pan' }],
-    ['*pan', on('/registro'), { kind: 'task', text: '*pan' }]
+    ['*pan', on('/registro'), { kind: 'task', text: '*pan' }],
   ])('%j on %o', (input, scene, plan) => {
     expect(planSubmit(input, scene)).toEqual(plan);
   });
@@ -32,7 +32,7 @@ describe('capture-type buttons', () => {
     ['comprar pan', scene('/bandeja'), false],
     ['comprar pan', scene('/', true, true), false],
     ['   ', scene(), false],
-    ...['-', '*', '!', '#', '@'].map((p): [string, ReturnType<typeof scene>, boolean] => [` ${p}pan`, scene(), false])
+    ...['-', '*', '!', '#', '@'].map((p): [string, ReturnType<typeof scene>, boolean] => [` ${p}pan`, scene(), false]),
   ])('%j with %o: %s', (input, s, shown) => {
     expect(showsCaptureTypes(input, s)).toBe(shown);
   });

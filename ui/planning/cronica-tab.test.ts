@@ -9,7 +9,7 @@ describe('stepCronicaTab', () => {
     ['logros', -1, true, 'viaje'],
     ['diario', -1, false, 'diario'],
     ['otra', 1, true, 'diario'],
-    ['otra', -1, true, 'logros']
+    ['otra', -1, true, 'logros'],
   ] as const)('from %s by %i answers %s and leaves %s', (from, direction, changed, to) => {
     cronicaTab.tab = from;
     expect(stepCronicaTab(direction)).toBe(changed);
@@ -23,7 +23,7 @@ describe('cronicaTabFromQuery', () => {
     ['?tab=viaje', 'viaje'],
     ['?tab=diario', 'diario'],
     ['?tab=Logros', 'diario'],
-    ['', 'diario']
+    ['', 'diario'],
   ])('%s opens %s', (query, tab) => {
     expect(cronicaTabFromQuery(new URLSearchParams(query))).toBe(tab);
   });

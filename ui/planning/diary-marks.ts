@@ -16,7 +16,10 @@ export interface ObjectMark {
   nombre: string;
 }
 
-export type ObjectMarkPlacer = (entries: readonly ItemActividad[], milestones: readonly Hito[]) => Map<string, ObjectMark[]>;
+export type ObjectMarkPlacer = (
+  entries: readonly ItemActividad[],
+  milestones: readonly Hito[],
+) => Map<string, ObjectMark[]>;
 
 let placer: ObjectMarkPlacer | null = null;
 
@@ -25,6 +28,9 @@ export function setDiaryObjectMarks(next: ObjectMarkPlacer | null): void {
 }
 
 // Marks by entry key.
-export function diaryObjectMarks(entries: readonly ItemActividad[], milestones: readonly Hito[]): Map<string, ObjectMark[]> {
+export function diaryObjectMarks(
+  entries: readonly ItemActividad[],
+  milestones: readonly Hito[],
+): Map<string, ObjectMark[]> {
   return placer ? placer(entries, milestones) : new Map();
 }

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<typeof import('$base/invoke')>()),
-  ...(await import('./testing'))
+  ...(await import('./testing')),
 }));
 vi.mock('$app/navigation', () => navigation);
 
@@ -24,7 +24,7 @@ const entry = (kind: string, id: number, fields: Partial<ItemActividad> = {}): I
   esfuerzo: '',
   ambito: null,
   minutes: null,
-  ...fields
+  ...fields,
 });
 const row = (kind: string, id: number, ids = [id]): DiaryRow => ({ ...entry(kind, id), ids });
 
@@ -68,7 +68,7 @@ describe('the diary', () => {
   it.each([
     ['a task', 'task', 'Casa'],
     ['a note', 'note', 'Casa'],
-    ['an event', 'event', null]
+    ['an event', 'event', null],
   ])('files %s under the scope chosen on its chip, by its kind', async (_what, kind, ambito) => {
     const s = new DiaryState();
     await s.chooseScope(row(kind, 3), ambito);

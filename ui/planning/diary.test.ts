@@ -11,7 +11,7 @@ import {
   openableLink,
   parseNoteLink,
   rowStars,
-  type DiarySearch
+  type DiarySearch,
 } from './diary';
 import type { Horario, ItemActividad } from './records';
 import type { TextLookup } from './texts';
@@ -30,13 +30,13 @@ describe('link notes', () => {
     ['[a](javascript:alert(1))', null],
     ['[a](https://exa mple.com)', null],
     ['[a](https://example.com) más', null],
-    ['ver [a](https://example.com)', null]
+    ['ver [a](https://example.com)', null],
   ])('parseNoteLink(%j)', (text, link) => expect(parseNoteLink(text)).toEqual(link));
 
   it.each([
     ['[a](https://example.com/x)', 'https://example.com/x'],
     ['[a](https://)', null],
-    ['[a](http://[::1)', null]
+    ['[a](http://[::1)', null],
   ])('opens %j only as a parsed http(s) address', (text, url) => expect(openableLink(text)).toBe(url));
 });
 
@@ -45,9 +45,17 @@ describe('filter and days', () => {
   const entries = [
     item('note', 1, '2026-01-07 10:00:00', { text: '[Guía](https://docs.example.com/guia)', ambito: 'Oficina' }),
     item('task', 1, '2026-01-05 09:00:00', { text: 'Llamar a Ana', ambito: 'Borrado' }),
-    item('animo', 2, '2025-12-01 09:00:00', { text: 'alta' })
+    item('animo', 2, '2025-12-01 09:00:00', { text: 'alta' }),
   ];
-  const search = (s: Partial<DiarySearch>): DiarySearch => ({ open: true, query: '', rangeDays: 0, from: '', to: '', scope: null, ...s });
+  const search = (s: Partial<DiarySearch>): DiarySearch => ({
+    open: true,
+    query: '',
+    rangeDays: 0,
+    from: '',
+    to: '',
+    scope: null,
+    ...s,
+  });
   const ids = (s: Partial<DiarySearch>) => filterEntries(entries, search(s), '2026-01-01', horarios).map((e) => e.kind);
 
   it.each([
@@ -58,7 +66,7 @@ describe('filter and days', () => {
     ['a range of days', { rangeDays: 7 }, ['note', 'task']],
     ['from and to', { from: '2026-01-05', to: '2026-01-05' }, ['task']],
     ['a schedule', { scope: 'Oficina' }, ['note']],
-    ['Others: no scope or one naming no schedule', { scope: '' }, ['task', 'animo']]
+    ['Others: no scope or one naming no schedule', { scope: '' }, ['task', 'animo']],
   ])('%s', (_, s, kinds) => expect(ids(s)).toEqual(kinds));
 
   it('merges a run of sessions into one row and leaves a lone session alone', () => {
@@ -67,13 +75,13 @@ describe('filter and days', () => {
       item('session', 2, '2026-01-07 10:30:00', { text: 'Correo', minutes: null }),
       item('session', 1, '2026-01-07 10:00:00', { text: 'Informe', minutes: 15 }),
       item('task', 9, '2026-01-07 09:50:00'),
-      item('session', 4, '2026-01-07 09:00:00', { text: 'Solo', minutes: 10 })
+      item('session', 4, '2026-01-07 09:00:00', { text: 'Solo', minutes: 10 }),
     ];
     const rows = mergeSessionRuns(day);
     expect(rows.map((r) => [r.kind, r.text, r.minutes, r.ts, r.ids])).toEqual([
       ['session', 'Informe + Correo', 40, '2026-01-07 10:00:00', [3, 2, 1]],
       ['task', 'task 9', null, '2026-01-07 09:50:00', [9]],
-      ['session', 'Solo', 10, '2026-01-07 09:00:00', [4]]
+      ['session', 'Solo', 10, '2026-01-07 09:00:00', [4]],
     ]);
     expect(rowStars(rows[0], entryStars(day))).toBe(5 + 0 + 3);
   });
@@ -82,7 +90,7 @@ describe('filter and days', () => {
     const days = groupByDay([item('session', 2, '2026-01-07 00:10:00'), item('session', 1, '2026-01-06 23:50:00')]);
     expect(days.map((d) => [d.day, d.rows.length])).toEqual([
       ['2026-01-07', 1],
-      ['2026-01-06', 1]
+      ['2026-01-06', 1],
     ]);
   });
 
@@ -98,7 +106,7 @@ describe('filter and days', () => {
       item('animo', 2, '2026-01-07 08:00:00'),
       item('trabajo', 1, '2026-01-07 08:00:00', { minutes: 50 }),
       item('event', 1, '2026-01-07 08:00:00'),
-      item('session', 1, '2026-01-07 08:00:00', { minutes: 14 })
+      item('session', 1, '2026-01-07 08:00:00', { minutes: 14 }),
     ];
     expect(Object.fromEntries(entryStars(all))).toEqual({
       'note-2': 0,
@@ -111,7 +119,7 @@ describe('filter and days', () => {
       'animo-2': 1,
       'trabajo-1': 0,
       'event-1': 1,
-      'session-1': 2
+      'session-1': 2,
     });
   });
 
@@ -121,7 +129,7 @@ describe('filter and days', () => {
     ['2026-01-06', 'Yesterday'],
     ['2026-01-02', 'Friday'],
     ['2025-12-31', 'Wed, Dec 31'],
-    ['2026-01-08', 'Thu, Jan 8']
+    ['2026-01-08', 'Thu, Jan 8'],
   ])('the heading of %s is %j', (day, label) => expect(diaryDayLabel(day, '2026-01-07', 'en', en)).toBe(label));
 });
 
@@ -142,9 +150,9 @@ describe('history protection', () => {
     ['event', recent, ' 0', true],
     ['event', old, '6x', false],
     ['event', old, 'seis', false],
-    ['session', old, '', false]
+    ['session', old, '', false],
   ])('%s at %j under %j may be deleted: %s', (kind, ts, protection, ok) =>
-    expect(canDeleteEntry({ kind, ts }, protection, now)).toBe(ok)
+    expect(canDeleteEntry({ kind, ts }, protection, now)).toBe(ok),
   );
 
   it('offers only Reopen for a protected task finished today', () => {

@@ -61,7 +61,7 @@ export function filterEntries(
   entries: readonly ItemActividad[],
   s: DiarySearch,
   rangeStart: string,
-  horarios: readonly Horario[]
+  horarios: readonly Horario[],
 ): ItemActividad[] {
   if (!filterActive(s)) return [...entries];
   const q = s.query.trim().toLowerCase();
@@ -83,7 +83,7 @@ export interface DiaryRow extends ItemActividad {
 
 export function mergeSessionRuns(entries: readonly ItemActividad[]): DiaryRow[] {
   const rows: DiaryRow[] = [];
-  for (let i = 0; i < entries.length; ) {
+  for (let i = 0; i < entries.length;) {
     let j = i;
     while (entries[i].kind === 'session' && j + 1 < entries.length && entries[j + 1].kind === 'session') j++;
     const run = entries.slice(i, j + 1);
@@ -94,7 +94,7 @@ export function mergeSessionRuns(entries: readonly ItemActividad[]): DiaryRow[] 
         ...earliest,
         text: [...new Set(run.map((e) => e.text))].join(' + '),
         minutes: run.reduce((sum, e) => sum + (e.minutes ?? 0), 0),
-        ids: run.map((e) => e.id)
+        ids: run.map((e) => e.id),
       });
     }
     i = j + 1;
@@ -130,7 +130,8 @@ export function entryStars(entries: readonly ItemActividad[]): Map<string, numbe
   };
   for (const e of [...entries].sort((a, b) => (a.ts < b.ts ? -1 : a.ts > b.ts ? 1 : 0))) {
     let n: number;
-    if (e.kind === 'task') n = e.es_vuro ? (first('mision', e) ? 5 : 3) : e.esfuerzo === 'alta' ? 3 : e.esfuerzo === 'media' ? 2 : 1;
+    if (e.kind === 'task')
+      n = e.es_vuro ? (first('mision', e) ? 5 : 3) : e.esfuerzo === 'alta' ? 3 : e.esfuerzo === 'media' ? 2 : 1;
     else if (e.kind === 'note' || e.kind === 'animo') n = first(e.kind, e) ? 1 : 0;
     else if (e.kind === 'session') n = Math.max(0, Math.floor((e.minutes ?? 0) / 5));
     else if (e.kind === 'trabajo') n = 0;
@@ -176,7 +177,12 @@ export function canReopen(e: Pick<ItemActividad, 'kind' | 'ts'>, today: string):
   return e.kind === 'task' && entryDay(e) === today;
 }
 
-export function hasEntryOptions(e: Pick<ItemActividad, 'kind' | 'ts'>, today: string, protection: string, now: Date): boolean {
+export function hasEntryOptions(
+  e: Pick<ItemActividad, 'kind' | 'ts'>,
+  today: string,
+  protection: string,
+  now: Date,
+): boolean {
   return canReopen(e, today) || canDeleteEntry(e, protection, now);
 }
 

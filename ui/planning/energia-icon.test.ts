@@ -7,7 +7,7 @@ describe('energyBars', () => {
     ['media', [true, true, false]],
     ['alta', [true, true, true]],
     ['Alta', [true, true, false]],
-    ['', [true, true, false]]
+    ['', [true, true, false]],
   ])('%j fills %j', (nivel, filled) => {
     expect(energyBars(nivel).map((b) => b.filled)).toEqual(filled);
   });

@@ -10,7 +10,7 @@ describe('mirrorTexts', () => {
     ['suggested', task, '', 'regar'],
     ['active', task, 'regar', 'regar'],
     ['released', task, '', 'regar'],
-    ['suggested', null, '', '']
+    ['suggested', null, '', ''],
   ] as const)('%s shows %j and stores %j', (phase, t, tareaActiva, stored) => {
     expect(mirrorTexts(phase, t)).toEqual({ tareaActiva, stored });
   });

@@ -49,7 +49,7 @@ export const engineState: EngineState = $state({
   acceptedAt: 0,
   activeMs: 0,
   now: Date.now(),
-  requestSession: null
+  requestSession: null,
 });
 
 // Whole minutes of a stretch, at least 1 for any time spent; halves round up.
@@ -100,7 +100,7 @@ function startSuggestionTimer() {
       suggestionTimer = null;
       if (engineState.phase === 'suggested' && engineState.none === nothing) resetEngine();
     },
-    nothing ? NOTHING_FOUND_LAPSE_MS : OFFER_LAPSE_MS
+    nothing ? NOTHING_FOUND_LAPSE_MS : OFFER_LAPSE_MS,
   );
 }
 
@@ -149,7 +149,7 @@ export async function suggestTask(exclude: readonly number[] = []): Promise<void
       minutes: engineState.time === 60 ? OPEN_ENDED_MINUTES : engineState.time,
       ambito: horariosState.actual,
       today: clock.weekday,
-      nowMin: clock.minuteOfDay
+      nowMin: clock.minuteOfDay,
     });
   } catch {
     // The offer on show stays, and still lapses.
@@ -309,7 +309,8 @@ export async function changeEngineTask(change: () => Promise<unknown>): Promise<
   try {
     await change();
   } catch (e) {
-    if (running && engineState.task?.id === task.id && engineState.acceptedAt === 0) engineState.acceptedAt = Date.now();
+    if (running && engineState.task?.id === task.id && engineState.acceptedAt === 0)
+      engineState.acceptedAt = Date.now();
     throw e;
   }
   if (engineState.task?.id === task.id) resetEngine();

@@ -18,7 +18,7 @@ import {
   suggestAnother,
   suggestTask,
   takeSessionRequest,
-  timeLeftPercent
+  timeLeftPercent,
 } from './engine.svelte';
 import { loadDayEnergy, setDayEnergy } from './day-energy';
 import { answers, called, calls, names, refuse, resetHost, tarea } from './testing';
@@ -28,7 +28,6 @@ import { tickClock } from '$base/clock.svelte';
 import { doneToday } from './reminders/state.svelte';
 import { taskList } from './tasks-state.svelte';
 import { setRewards } from '$story/rewards';
-
 
 const awards: Array<[string, string | undefined]> = [];
 const seconds = (s: number) => vi.advanceTimersByTimeAsync(s * 1000);
@@ -61,7 +60,7 @@ describe('stretchMinutes', () => {
     [29_000, 1],
     [89_999, 1],
     [90_000, 2],
-    [150_000, 3]
+    [150_000, 3],
   ])('%d ms → %d', (ms, minutes) => {
     expect(stretchMinutes(ms)).toBe(minutes);
   });
@@ -73,7 +72,7 @@ describe('timeLeftPercent', () => {
     [5 * 60_000, 20, 75],
     [20 * 60_000, 20, 0],
     [30 * 60_000, 20, 0],
-    [60_000, 0, 0]
+    [60_000, 0, 0],
   ])('%d ms into a %d min estimate leaves %d%%', (elapsed, estimate, percent) => {
     expect(timeLeftPercent(1_000_000 + elapsed, 1_000_000, estimate)).toBe(percent);
   });
@@ -86,7 +85,7 @@ describe('recommendation', () => {
     for (const [time, minutes] of [
       [5, 5],
       [20, 20],
-      [60, 9999]
+      [60, 9999],
     ]) {
       engineState.time = time;
       await suggestTask([7]);
@@ -96,7 +95,7 @@ describe('recommendation', () => {
         minutes,
         ambito: 'Oficina',
         today: 2,
-        nowMin: 630
+        nowMin: 630,
       });
     }
   });
@@ -197,7 +196,7 @@ describe('doing a task', () => {
       // Today's counts follow the finish at once.
       ['list_tasks', {}],
       ['record_tramo_trabajo', { taskId: 1, minutes: 1 }],
-      ['record_actual_time', { id: 1, minutes: 1 }]
+      ['record_actual_time', { id: 1, minutes: 1 }],
     ]);
     expect(awards).toEqual([['task', 'baja']]);
     expect(engineState).toMatchObject({ phase: 'idle', task: null, activeMs: 0, acceptedAt: 0 });
@@ -205,7 +204,7 @@ describe('doing a task', () => {
 
   it.each([
     [29, 1, 1],
-    [90, 2, 2]
+    [90, 2, 2],
   ])('finishing %d s after accepting records %d and %d minutes', async (s, stretch, total) => {
     offerTask(tarea(1));
     acceptTask();
@@ -346,7 +345,7 @@ describe('day energy', () => {
   it.each([
     ['alta', 'alta'],
     ['rara', null],
-    ['', null]
+    ['', null],
   ])('today, a stored %j reads as %j', async (value, energy) => {
     stored({ energia_dia_fecha: '2026-01-06', energia_dia: value });
     engineState.energy = 'media';
@@ -362,7 +361,7 @@ describe('day energy', () => {
     expect(engineState.energy).toBeNull();
     expect(called('set_setting')).toEqual([
       { key: 'energia_dia', value: '' },
-      { key: 'energia_dia_fecha', value: '2026-01-06' }
+      { key: 'energia_dia_fecha', value: '2026-01-06' },
     ]);
     await suggestTask();
     expect(called('next_task')[0].energy).toBeNull();
@@ -385,7 +384,7 @@ describe('day energy', () => {
     await setDayEnergy('alta');
     expect(called('set_setting').slice(-2)).toEqual([
       { key: 'energia_dia', value: 'alta' },
-      { key: 'energia_dia_fecha', value: '2026-01-06' }
+      { key: 'energia_dia_fecha', value: '2026-01-06' },
     ]);
   });
 });

@@ -49,7 +49,7 @@ export async function saveEventForm(): Promise<void> {
   try {
     await invoke('add_routine', {
       ...routineArgs({ ...eventForm, nombre }),
-      ambito: newEventAmbito(nombre, converting?.ambito ?? null, horariosState.actual, horariosState.horarios)
+      ambito: newEventAmbito(nombre, converting?.ambito ?? null, horariosState.actual, horariosState.horarios),
     });
   } catch (e) {
     composerState.error = errorText(e);

@@ -7,11 +7,13 @@ import {
   matchAmbito,
   parseDias,
   slotEnded,
-  splitAmbitoTag
+  splitAmbitoTag,
 } from './horarios';
 import type { Horario } from './records';
 
-const SUN = 0, TUE = 2, WED = 3;
+const SUN = 0,
+  TUE = 2,
+  WED = 3;
 const at = (hhmm: string) => horaToMinutes(hhmm);
 
 function horario(id: number, nombre: string, dias: Record<string, { i: string; f: string }> | string): Horario {
@@ -34,7 +36,7 @@ describe('reading dias and times', () => {
     ['no es json', {}],
     ['[1,2]', {}],
     ['null', {}],
-    ['"1"', {}]
+    ['"1"', {}],
   ])('parseDias(%j)', (text, object) => {
     expect(parseDias(text)).toEqual(object);
   });
@@ -45,7 +47,7 @@ describe('reading dias and times', () => {
     [' 9 : 05 ', 545],
     [':30', 30],
     ['24:00', 1440],
-    ['10:30:59', 630]
+    ['10:30:59', 630],
   ])('horaToMinutes(%j) = %d', (text, minutes) => {
     expect(horaToMinutes(text)).toBe(minutes);
   });
@@ -70,7 +72,7 @@ describe('currentSlot', () => {
     ['a 24-hour slot the next morning', [redondo], WED, '08:59', { nombre: 'Redondo', end: 540 }],
     ['a 24-hour slot once it ran round', [redondo], WED, '09:00', null],
     ['a label', [etiqueta], TUE, '10:00', null],
-    ['an unreadable dias', [roto], TUE, '10:00', null]
+    ['an unreadable dias', [roto], TUE, '10:00', null],
   ])('%s', (_, horarios, weekday, hhmm, expected) => {
     const found = currentSlot(horarios, at(hhmm), weekday);
     expect(found && { nombre: found.nombre, end: found.end }).toEqual(expected);
@@ -82,7 +84,7 @@ describe('currentSlot', () => {
       id: 1,
       nombre: 'Oficina',
       color: '#3b82f6',
-      end: 1020
+      end: 1020,
     });
     expect(currentSlot([tarde, oficina], at('13:00'), TUE)?.nombre).toBe('Tarde');
   });
@@ -108,7 +110,7 @@ describe('slotEnded', () => {
     ['nocheYDia', nocheYDia, WED, '17:00', true],
     ['redondo', redondo, WED, '09:00', true],
     ['etiqueta', etiqueta, TUE, '23:59', false],
-    ['roto', roto, TUE, '23:59', false]
+    ['roto', roto, TUE, '23:59', false],
   ])('%s on day %d at %s: %s', (_, h, weekday, hhmm, ended) => {
     expect(slotEnded(h, at(hhmm), weekday)).toBe(ended);
   });
@@ -131,7 +133,7 @@ describe('scope words', () => {
     ['MÚSICA', 'Música'],
     ['c', null],
     ['coche', null],
-    ['', null]
+    ['', null],
   ])('matchAmbito(%j) = %j', (word, expected) => {
     expect(matchAmbito(word, list)).toBe(expected);
   });
@@ -148,7 +150,7 @@ describe('scope words', () => {
     ['casa', 'caza', 1],
     ['kitten', 'sitting', 3],
     ['', 'abc', 3],
-    ['😀', '😁', 1]
+    ['😀', '😁', 1],
   ])('levenshtein(%j, %j) = %d', (a, b, d) => {
     expect(levenshtein(a, b)).toBe(d);
     expect(levenshtein(b, a)).toBe(d);
@@ -164,7 +166,7 @@ describe('scope words', () => {
     ['algo @coche ', 'algo @coche ', null],
     ['algo @ casa', 'algo @ casa', null],
     ['@casa en medio', '@casa en medio', null],
-    ['sin etiqueta', 'sin etiqueta', null]
+    ['sin etiqueta', 'sin etiqueta', null],
   ])('splitAmbitoTag(%j)', (text, clean, ambito) => {
     expect(splitAmbitoTag(text, list)).toEqual({ clean, ambito });
   });

@@ -101,7 +101,10 @@ export function slotEnded(horario: Horario, nowMin: number, weekday: number): bo
 }
 
 export function foldAccents(text: string): string {
-  return text.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+  return text
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '');
 }
 
 // The first schedule whose name occurs anywhere in the text, inside words too.

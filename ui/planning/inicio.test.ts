@@ -9,7 +9,7 @@ const horario = (id: number, nombre: string, dias: Record<string, { i: string; f
   id,
   nombre,
   dias: JSON.stringify(dias),
-  color: '#336699'
+  color: '#336699',
 });
 
 // Wednesday (3) at 10:00: Oficina runs now, Gym comes at 18:00, Mañana ended
@@ -19,7 +19,7 @@ const horarios = [
   horario(2, 'Gym', { '3': { i: '18:00', f: '19:00' } }),
   horario(3, 'Mañana', { '3': { i: '07:00', f: '09:00' } }),
   horario(4, 'Finde', { '6': { i: '10:00', f: '12:00' } }),
-  horario(5, 'Idea', {})
+  horario(5, 'Idea', {}),
 ];
 beforeEach(() => {
   idiomaPref.pref = 'en';
@@ -43,7 +43,7 @@ describe('pick list', () => {
       tarea(11, { prioridad: true, ambito: 'Oficina' }),
       tarea(12, { done: true }),
       tarea(13, { es_vuro: true }),
-      tarea(14, { pospuesta: true })
+      tarea(14, { pospuesta: true }),
     ];
     expect(pickCandidates(tasks, ctx).map((t) => t.id)).toEqual([11, 3, 8, 7, 6, 5, 4, 10, 9, 1]);
   });
@@ -58,7 +58,7 @@ describe('pick list', () => {
     [0, 0],
     [4, 4],
     [5, 3],
-    [12, 3]
+    [12, 3],
   ])('of %d candidates shows %d', (total, shown) => {
     expect(shownPickCount(total)).toBe(shown);
   });
@@ -78,7 +78,7 @@ describe('head context', () => {
     ['17:10', 'Open road', 'free time · ~50 min left · then Gym 18:00'],
     ['17:30', 'Open road', 'free time · ~30 min left · then Gym 18:00'],
     // Nothing more today.
-    ['19:30', 'Open road', '']
+    ['19:30', 'Open road', ''],
   ])('at %s: %s / %s', (at, title, line) => {
     const got = wed(at);
     // "Open road" is one of the day's varied wordings.
@@ -88,7 +88,10 @@ describe('head context', () => {
   });
 
   it('names the next slot when it begins before the active one ends', () => {
-    const overlap = [horario(1, 'Largo', { '3': { i: '08:00', f: '20:00' } }), horario(2, 'Corto', { '3': { i: '12:00', f: '13:00' } })];
+    const overlap = [
+      horario(1, 'Largo', { '3': { i: '08:00', f: '20:00' } }),
+      horario(2, 'Corto', { '3': { i: '12:00', f: '13:00' } }),
+    ];
     expect(headContext(overlap, 600, 3)).toEqual({ title: 'Largo', line: '~10 h left · then Corto 12:00' });
   });
 
@@ -109,7 +112,7 @@ describe('what is left for today', () => {
     [{ activa: false }, true],
     [{ dias: 'S-D' }, true],
     [{ fecha: '2026-01-08' }, true],
-    [{ fecha: '2026-01-07' }, false]
+    [{ fecha: '2026-01-07' }, false],
   ] as const)('routine %j → clean %s', (fields, clean) => {
     expect(routinesClean([rutina(fields)], day)).toBe(clean);
   });

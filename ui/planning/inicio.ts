@@ -66,7 +66,7 @@ export function tasksClean(tasks: readonly Tarea[]): boolean {
 export function routinesClean(routines: readonly Rutina[], day: Today): boolean {
   return !routines.some(
     (r) =>
-      r.activa && r.last_done !== day.today && routineAppliesToday(r, day) && horaToMinutes(r.hora) > day.minuteOfDay
+      r.activa && r.last_done !== day.today && routineAppliesToday(r, day) && horaToMinutes(r.hora) > day.minuteOfDay,
   );
 }
 
@@ -77,7 +77,11 @@ export interface HeadContext {
 
 // The slot beginning next today: the earliest start later than now, the first
 // in list order on a tie.
-function nextSlot(horarios: readonly Horario[], nowMin: number, weekday: number): { nombre: string; hora: string; start: number } | null {
+function nextSlot(
+  horarios: readonly Horario[],
+  nowMin: number,
+  weekday: number,
+): { nombre: string; hora: string; start: number } | null {
   let best: { nombre: string; hora: string; start: number } | null = null;
   for (const h of horarios) {
     const tramo = parseDias(h.dias)[String(weekday)];

@@ -23,7 +23,7 @@ export class ListWindow {
           const n = total();
           if (seen.some((e) => e.isIntersecting) && this.limit < n) this.limit = grownLimit(this.limit, n);
         },
-        { rootMargin: `0px 0px ${GROW_MARGIN_PX}px 0px` }
+        { rootMargin: `0px 0px ${GROW_MARGIN_PX}px 0px` },
       );
       $effect(() => {
         void this.limit;

@@ -29,7 +29,7 @@ export class InicioState {
 
   constructor(
     readonly tasksList: TaskList = taskList,
-    readonly routinesList: RoutineList = routineList
+    readonly routinesList: RoutineList = routineList,
   ) {}
 
   // Null until Inicio's first read answered.
@@ -52,8 +52,8 @@ export class InicioState {
           horarios: horariosState.horarios,
           actual: horariosState.actual,
           nowMin: interfaceClock.minuteOfDay,
-          weekday: interfaceClock.weekday
-        })
+          weekday: interfaceClock.weekday,
+        }),
   );
 
   showError = (text: string): void => {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<typeof import('$base/invoke')>()),
-  ...(await import('./testing'))
+  ...(await import('./testing')),
 }));
 
 import { refreshTicks } from '$base/ui-state.svelte';
@@ -41,7 +41,9 @@ describe('Inicio', () => {
     const s = screen();
     await s.tasksList.load();
     resetHost();
-    answers.set('list_horarios', () => [{ id: 1, nombre: 'Casa', dias: '{"2":{"i":"09:00","f":"17:00"}}', color: '#94a3b8' }]);
+    answers.set('list_horarios', () => [
+      { id: 1, nombre: 'Casa', dias: '{"2":{"i":"09:00","f":"17:00"}}', color: '#94a3b8' },
+    ]);
     answers.set('list_tasks', () => [tarea(1), tarea(2, { prioridad: true })]);
     expect(s.tasks).toBeNull();
     expect(s.candidates).toEqual([]);

@@ -7,7 +7,7 @@ describe('growing a list', () => {
     [PAGE_ROWS, PAGE_ROWS + 5, PAGE_ROWS + 5],
     // A list that shrank under the limit keeps a page drawn for when it grows back.
     [3 * PAGE_ROWS, 7, PAGE_ROWS],
-    [PAGE_ROWS, 0, PAGE_ROWS]
+    [PAGE_ROWS, 0, PAGE_ROWS],
   ])('from %i with %i rows: %i', (limit, total, next) => expect(grownLimit(limit, total)).toBe(next));
 });
 
@@ -15,15 +15,29 @@ describe('handing out rows', () => {
   const days = [
     { day: 'd1', rows: [1, 2, 3] },
     { day: 'd2', rows: [4] },
-    { day: 'd3', rows: [5, 6] }
+    { day: 'd3', rows: [5, 6] },
   ];
   it.each([
     [0, []],
     [2, [['d1', [1, 2]]]],
     [3, [['d1', [1, 2, 3]]]],
-    [5, [['d1', [1, 2, 3]], ['d2', [4]], ['d3', [5]]]],
-    [99, [['d1', [1, 2, 3]], ['d2', [4]], ['d3', [5, 6]]]],
-    [-1, []]
+    [
+      5,
+      [
+        ['d1', [1, 2, 3]],
+        ['d2', [4]],
+        ['d3', [5]],
+      ],
+    ],
+    [
+      99,
+      [
+        ['d1', [1, 2, 3]],
+        ['d2', [4]],
+        ['d3', [5, 6]],
+      ],
+    ],
+    [-1, []],
   ])('a limit of %i draws %j', (limit, drawn) => {
     const shown = new RowBudget(limit).groups(days, (d) => d.rows);
     expect(shown.map((g) => [g.group.day, g.rows])).toEqual(drawn);
@@ -41,7 +55,13 @@ describe('handing out rows', () => {
 });
 
 describe('keeping unchanged rows', () => {
-  const task = (id: number, text: string, extra: Record<string, unknown> = {}) => ({ id, text, done: false, ambito: null, ...extra });
+  const task = (id: number, text: string, extra: Record<string, unknown> = {}) => ({
+    id,
+    text,
+    done: false,
+    ambito: null,
+    ...extra,
+  });
 
   it.each([
     [task(1, 'a'), task(1, 'a'), true],
@@ -53,7 +73,7 @@ describe('keeping unchanged rows', () => {
     // Same count of fields, one missing on each side.
     [{ id: 1, a: undefined }, { id: 1, b: undefined }, false],
     [{ id: 1, ambito: null }, { id: 1, ambito: undefined }, false],
-    [{ id: 1, o: { x: 1 } }, { id: 1, o: { x: 1 } }, false]
+    [{ id: 1, o: { x: 1 } }, { id: 1, o: { x: 1 } }, false],
   ])('sameRecord(%j, %j) is %s', (a, b, same) => expect(sameRecord(a, b)).toBe(same));
 
   it('gives back the earlier object of each unchanged row, the new one of each changed or new row, in the new order', () => {
@@ -91,16 +111,37 @@ describe('keeping unchanged rows across groups', () => {
     type Day = { day: string; rows: Row[] };
     const reuse = new RowReuse<Row>((r) => r.key);
     const withRows = (d: Day, rows: Row[]) => ({ day: d.day, rows });
-    const first = reuse.passGroups<Day>([{ day: 'a', rows: [{ key: 'x', n: 1 }, { key: 'y', n: 1 }] }], (d) => d.rows, withRows);
+    const first = reuse.passGroups<Day>(
+      [
+        {
+          day: 'a',
+          rows: [
+            { key: 'x', n: 1 },
+            { key: 'y', n: 1 },
+          ],
+        },
+      ],
+      (d) => d.rows,
+      withRows,
+    );
     const second = reuse.passGroups<Day>(
       [
         { day: 'b', rows: [{ key: 'z', n: 1 }] },
-        { day: 'a', rows: [{ key: 'y', n: 1 }, { key: 'x', n: 2 }] }
+        {
+          day: 'a',
+          rows: [
+            { key: 'y', n: 1 },
+            { key: 'x', n: 2 },
+          ],
+        },
       ],
       (d) => d.rows,
-      withRows
+      withRows,
     );
-    expect(second.map((d) => [d.day, d.rows.map((r) => r.key)])).toEqual([['b', ['z']], ['a', ['y', 'x']]]);
+    expect(second.map((d) => [d.day, d.rows.map((r) => r.key)])).toEqual([
+      ['b', ['z']],
+      ['a', ['y', 'x']],
+    ]);
     expect(second[1].rows[0]).toBe(first[0].rows[1]);
     expect(second[1].rows[1]).not.toBe(first[0].rows[0]);
   });

@@ -58,7 +58,11 @@ export function sameRecord(a: object, b: object): boolean {
 // The new list with each row that equals the previous list's row of the same
 // key given back as that earlier object, so a keyed list leaves it alone. A
 // key the previous list holds twice reuses nothing for it.
-export function keepUnchanged<T extends object>(previous: readonly T[], next: readonly T[], keyOf: (row: T) => string | number): T[] {
+export function keepUnchanged<T extends object>(
+  previous: readonly T[],
+  next: readonly T[],
+  keyOf: (row: T) => string | number,
+): T[] {
   if (previous.length === 0) return [...next];
   const before = new Map<string | number, T | null>();
   for (const row of previous) {

@@ -31,5 +31,5 @@ export const planningState: PlanningState = $state({
   tareaSesion: '',
   convertTask: null,
   sharedNota: null,
-  sharedIcs: null
+  sharedIcs: null,
 });

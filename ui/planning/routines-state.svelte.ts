@@ -33,7 +33,12 @@ export async function attendRoutine(r: Rutina): Promise<void> {
 
 // Only well-formed records of the shared-text intake are offered.
 function isIcsEvent(e: unknown): e is IcsEvent {
-  return !!e && typeof e === 'object' && typeof (e as IcsEvent).nombre === 'string' && typeof (e as IcsEvent).fecha === 'string';
+  return (
+    !!e &&
+    typeof e === 'object' &&
+    typeof (e as IcsEvent).nombre === 'string' &&
+    typeof (e as IcsEvent).fecha === 'string'
+  );
 }
 
 // The Eventos screen for one showing: its error line and the calendar events
@@ -123,7 +128,7 @@ export class EventosState {
           cadaMeses: 0,
           cadaDias: 0,
           soloHabiles: false,
-          ambito: newEventAmbito(e.nombre, null, horariosState.actual, horariosState.horarios)
+          ambito: newEventAmbito(e.nombre, null, horariosState.actual, horariosState.horarios),
         });
       } catch (err) {
         this.line.fail(err);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<typeof import('$base/invoke')>()),
-  ...(await import('./testing'))
+  ...(await import('./testing')),
 }));
 
 import { refreshTicks } from '$base/ui-state.svelte';
@@ -36,7 +36,13 @@ describe('Eventos actions', () => {
   it('saves an edit through update_routine, without the scope, then reloads and reschedules', async () => {
     const s = screen();
     const before = refreshTicks.notifTick;
-    const fields = { ...newEventFields('2026-01-06'), nombre: '  Dentista ', hora: '16:30', cada: 'meses' as const, cadaN: 0 };
+    const fields = {
+      ...newEventFields('2026-01-06'),
+      nombre: '  Dentista ',
+      hora: '16:30',
+      cada: 'meses' as const,
+      cadaN: 0,
+    };
     expect(await s.saveEdit(7, fields)).toBe(true);
     expect(called('update_routine')).toEqual([
       {
@@ -48,8 +54,8 @@ describe('Eventos actions', () => {
         fecha: '2026-01-07',
         cadaMeses: 1,
         cadaDias: 0,
-        soloHabiles: false
-      }
+        soloHabiles: false,
+      },
     ]);
     expect(names()).toEqual(['update_routine', 'list_routines']);
     expect(refreshTicks.notifTick).toBe(before + 1);
@@ -104,7 +110,7 @@ describe('Eventos actions', () => {
       { nombre: 'Cita en Casa', fecha: '2026-03-14', hora: '16:00', allDay: false },
       { nombre: 'Rota', fecha: 20260314 },
       { nombre: 'Feria', fecha: '2026-03-15', hora: null, allDay: true },
-      { nombre: 'Cena', fecha: '2026-03-16', hora: '21:00', allDay: false }
+      { nombre: 'Cena', fecha: '2026-03-16', hora: '21:00', allDay: false },
     ];
     const s = screen();
     s.takeShared();
@@ -117,7 +123,17 @@ describe('Eventos actions', () => {
     expect(s.pending).toEqual([]);
     expect(called('add_routine')).toEqual([
       expect.objectContaining({ nombre: 'Cita en Casa', hora: '16:00', fecha: '2026-03-14', ambito: 'Casa' }),
-      { nombre: 'Feria', hora: '09:00', dias: '1111111', avisoMinAntes: 10, fecha: '2026-03-15', cadaMeses: 0, cadaDias: 0, soloHabiles: false, ambito: null }
+      {
+        nombre: 'Feria',
+        hora: '09:00',
+        dias: '1111111',
+        avisoMinAntes: 10,
+        fecha: '2026-03-15',
+        cadaMeses: 0,
+        cadaDias: 0,
+        soloHabiles: false,
+        ambito: null,
+      },
     ]);
     expect(names().at(-1)).toBe('list_routines');
     expect(s.error).toBe('sin base');

@@ -5,7 +5,7 @@ vi.mock('$base/invoke', async (original) => {
   return {
     ...(await original<typeof import('$base/invoke')>()),
     ...host,
-    requestUserAttention: () => host.invoke('plugin:window|request_user_attention')
+    requestUserAttention: () => host.invoke('plugin:window|request_user_attention'),
   };
 });
 
@@ -24,13 +24,19 @@ import {
   setSessionHost,
   startSession,
   STORY_WAIT_MS,
-  togglePause
+  togglePause,
 } from './session.svelte';
 import { createTaskList } from './tasks-state.svelte';
 import { answers, called, refuse, resetHost } from './testing';
 
 const NOW = new Date(2026, 0, 6, 10, 30).getTime();
-const mission = (id: number): MisionDia => ({ id, text: `tarea ${id}`, sessions: 0, primer_paso: null, intencion: null });
+const mission = (id: number): MisionDia => ({
+  id,
+  text: `tarea ${id}`,
+  sessions: 0,
+  primer_paso: null,
+  intencion: null,
+});
 
 let stored: string | null;
 let current: MisionDia | null;
@@ -51,7 +57,7 @@ beforeEach(() => {
   setRewards({
     award: async (kind, detail) => void awards.push([kind, detail]),
     unlock: async () => {},
-    check: async (kind, detail) => void checks.push([kind, detail?.minutes])
+    check: async (kind, detail) => void checks.push([kind, detail?.minutes]),
   });
   (globalThis as { Notification?: unknown }).Notification = class {
     constructor(title: string) {
@@ -122,16 +128,16 @@ describe('a round on show', () => {
     await endSessionEarly();
     expect(called('record_session')).toEqual([
       { taskId: 4, minutes: 15 },
-      { taskId: 4, minutes: 8 }
+      { taskId: 4, minutes: 8 },
     ]);
     expect(notes).toHaveLength(1);
     expect(checks).toEqual([
       ['session', 15],
-      ['session', 23]
+      ['session', 23],
     ]);
     expect(awards).toEqual([
       ['session', '15'],
-      ['session', '8']
+      ['session', '8'],
     ]);
     expect(errors).toEqual([]);
   });
@@ -147,7 +153,11 @@ describe('a round asked for a task', () => {
     answers.set('get_vuro', () => loaded);
     inicio = new InicioState(createTaskList(), createRoutineList());
     await inicio.loadMission();
-    setSessionHost({ mission: () => inicio.current, loadMission: () => inicio.loadMission(), showError: (text) => void errors.push(text) });
+    setSessionHost({
+      mission: () => inicio.current,
+      loadMission: () => inicio.loadMission(),
+      showError: (text) => void errors.push(text),
+    });
   });
 
   it('starts on that task once it is the mission, and is stored and recorded as that task', async () => {

@@ -12,7 +12,15 @@ import { temaState } from '$story/tema-state.svelte';
 import { engineState } from './engine.svelte';
 import type { MisionDia } from './records';
 import { awardAndCheckLogros, checkLogroReglas } from '$story/rewards';
-import { earlyMinutes, recordedMinutes, restoreDecision, SESSION_MINUTES, SESSION_MS, SESSION_SETTING, type StoredSession } from './session';
+import {
+  earlyMinutes,
+  recordedMinutes,
+  restoreDecision,
+  SESSION_MINUTES,
+  SESSION_MS,
+  SESSION_SETTING,
+  type StoredSession,
+} from './session';
 
 export interface SessionHost {
   mission(): MisionDia | null;
@@ -27,7 +35,7 @@ export const sessionState = $state({
   end: 0,
   keptMs: SESSION_MS,
   chainMin: 0,
-  clock: Date.now()
+  clock: Date.now(),
 });
 
 export const TICK_MS = 1_000;
@@ -77,7 +85,7 @@ export function storeSession(): void {
     end: sessionState.end,
     paused: sessionState.paused,
     remainingMs: sessionState.keptMs,
-    rachaMin: sessionState.chainMin
+    rachaMin: sessionState.chainMin,
   };
   writeStored(JSON.stringify(stored));
 }
@@ -91,7 +99,14 @@ export function startSession(keepChain = false): void {
   if (!mission || engineState.phase === 'active') return;
   const now = Date.now();
   roundTaskId = mission.id;
-  Object.assign(sessionState, { running: true, finished: false, paused: false, end: now + SESSION_MS, keptMs: SESSION_MS, clock: now });
+  Object.assign(sessionState, {
+    running: true,
+    finished: false,
+    paused: false,
+    end: now + SESSION_MS,
+    keptMs: SESSION_MS,
+    clock: now,
+  });
   if (!keepChain) sessionState.chainMin = 0;
   uiState.sessionEnd = sessionState.end;
   bumpNotifTick();
@@ -157,7 +172,7 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
     try {
       showNotification(
         temaText('notif_tiempo_cumplido_titulo'),
-        temaTextFmt('notif_tiempo_cumplido_cuerpo', { sesion })
+        temaTextFmt('notif_tiempo_cumplido_cuerpo', { sesion }),
       );
       requestAttention();
     } catch {
@@ -235,7 +250,13 @@ export async function restoreSession(): Promise<void> {
   }
   roundTaskId = s.taskId;
   const now = Date.now();
-  Object.assign(sessionState, { running: true, finished: false, paused: decision.kind === 'paused', chainMin: s.rachaMin, clock: now });
+  Object.assign(sessionState, {
+    running: true,
+    finished: false,
+    paused: decision.kind === 'paused',
+    chainMin: s.rachaMin,
+    clock: now,
+  });
   if (decision.kind === 'paused') {
     sessionState.keptMs = s.remainingMs;
     uiState.sessionEnd = 0;

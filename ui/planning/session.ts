@@ -47,7 +47,13 @@ export function parseStoredSession(text: string | null): StoredSession | null {
   const o = v as Record<string, unknown>;
   if (typeof o.taskId !== 'number' || !Number.isSafeInteger(o.taskId)) return null;
   const num = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
-  return { taskId: o.taskId, end: num(o.end), paused: o.paused === true, remainingMs: num(o.remainingMs), rachaMin: num(o.rachaMin) };
+  return {
+    taskId: o.taskId,
+    end: num(o.end),
+    paused: o.paused === true,
+    remainingMs: num(o.remainingMs),
+    rachaMin: num(o.rachaMin),
+  };
 }
 
 export type RestoreDecision =

@@ -20,7 +20,7 @@ export class SharedList<T> {
   // the rows it did not change so that only the changed ones are redrawn.
   constructor(
     private readonly read: () => Promise<T>,
-    private readonly merge: (shown: T | null, next: T) => T = (_, next) => next
+    private readonly merge: (shown: T | null, next: T) => T = (_, next) => next,
   ) {}
 
   // Always asks; rejects with the failing command's text, keeping the list.

@@ -13,8 +13,8 @@ const STORED_VALUE_KEYS = {
     ahora: 'int_ahora',
     'después de comer': 'int_despues_comer',
     'esta tarde': 'int_esta_tarde',
-    mañana: 'int_manana'
-  }
+    mañana: 'int_manana',
+  },
 } as const satisfies Record<string, Record<string, TextKey>>;
 
 export type StoredValueKind = keyof typeof STORED_VALUE_KEYS;
@@ -23,4 +23,3 @@ export function storedValueText(kind: StoredValueKind, stored: string): string {
   const key = ownEntry<TextKey>(STORED_VALUE_KEYS[kind], stored);
   return key === undefined ? stored : temaText(key);
 }
-

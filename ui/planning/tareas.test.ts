@@ -22,7 +22,7 @@ describe('scopeOffToday', () => {
     ['days, but none today', 'Finde', true],
     ['a plain label', 'Casa', false],
     ['a name no schedule has', 'Gimnasio', false],
-    ['no scope', null, false]
+    ['no scope', null, false],
   ])('%s', (_, ambito, off) => expect(scopeOffToday(ambito, HORARIOS, noon)).toBe(off));
 });
 
@@ -35,7 +35,7 @@ describe('the three lists', () => {
     tarea(5, { prioridad: true }),
     tarea(6, { es_vuro: true, ambito: 'Finde' }),
     tarea(7, { done: true }),
-    tarea(8, { ambito: 'Finde' })
+    tarea(8, { ambito: 'Finde' }),
   ];
 
   it('puts each open task in one list, the mission and priority tasks first', () => {
@@ -53,12 +53,17 @@ describe('the three lists', () => {
   it.each([
     ['only postponed tasks open', [tarea(1, { pospuesta: true }), tarea(2, { done: true })], true],
     ['a task not for today', [tarea(1, { ambito: 'Mañana' })], false],
-    ['nothing', [], true]
+    ['nothing', [], true],
   ])('Tareas cleared with %s', (_, list, clean) => expect(tasksClean(list)).toBe(clean));
 });
 
 describe('groups', () => {
-  const pending = [tarea(1, { ambito: 'Tarde' }), tarea(2), tarea(3, { ambito: 'Mañana' }), tarea(4, { ambito: 'Gimnasio' })];
+  const pending = [
+    tarea(1, { ambito: 'Tarde' }),
+    tarea(2),
+    tarea(3, { ambito: 'Mañana' }),
+    tarea(4, { ambito: 'Gimnasio' }),
+  ];
   const shape = (groups: ReturnType<typeof pendingGroups>) => groups?.map((g) => [g.nombre, g.tasks.map((t) => t.id)]);
 
   it('keeps a flat list while no task names a schedule', () => {
@@ -70,7 +75,7 @@ describe('groups', () => {
     expect(shape(pendingGroups(pending, HORARIOS, 'Tarde'))).toEqual([
       ['Tarde', [1]],
       ['Mañana', [3]],
-      [null, [2, 4]]
+      [null, [2, 4]],
     ]);
   });
 
@@ -78,15 +83,17 @@ describe('groups', () => {
     expect(shape(pendingGroups(pending, HORARIOS, 'Finde'))).toEqual([
       [null, [2, 4]],
       ['Mañana', [3]],
-      ['Tarde', [1]]
+      ['Tarde', [1]],
     ]);
   });
 
   it('keeps a task under an empty name with the tasks of no schedule, once', () => {
     const unnamed = horario(7, '', { '3': { i: '00:00', f: '23:59' } });
-    expect(shape(pendingGroups([tarea(5, { ambito: '' }), tarea(1, { ambito: 'Tarde' })], [...HORARIOS, unnamed], null))).toEqual([
+    expect(
+      shape(pendingGroups([tarea(5, { ambito: '' }), tarea(1, { ambito: 'Tarde' })], [...HORARIOS, unnamed], null)),
+    ).toEqual([
       [null, [5]],
-      ['Tarde', [1]]
+      ['Tarde', [1]],
     ]);
   });
 
@@ -95,7 +102,7 @@ describe('groups', () => {
     const groups = notTodayGroups([tarea(8, { ambito: 'Finde' }), tarea(1, { ambito: 'Mañana' })], twice);
     expect(groups.map((g) => [g.nombre, g.color, g.tasks.map((t) => t.id)])).toEqual([
       ['Mañana', '#f59e0b', [1]],
-      ['Finde', '#3b82f6', [8]]
+      ['Finde', '#3b82f6', [8]],
     ]);
   });
 });
@@ -108,7 +115,7 @@ describe('the rows drawn', () => {
     tarea(3, { pospuesta: true }),
     tarea(4),
     tarea(6, { ambito: 'Mañana' }),
-    tarea(8, { ambito: 'Finde' })
+    tarea(8, { ambito: 'Finde' }),
   ];
   const lists = taskLists(tasks, HORARIOS, noon);
   const grouped = pendingGroups(lists.pending, HORARIOS, 'Tarde');
@@ -120,20 +127,67 @@ describe('the rows drawn', () => {
       pending: groups ? s.groups!.map((g) => [g.group.nombre, ids(g.rows)]) : ids(s.pending),
       postponed: ids(s.postponed),
       off: s.offGroups.map((g) => [g.group.nombre, ids(g.rows)]),
-      total: s.total
+      total: s.total,
     };
   };
 
   it.each([
-    [2, { pending: [['Tarde', [1]], [null, [2]]], postponed: [], off: [], total: 6 }],
-    [4, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [], total: 6 }],
-    [5, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [['Mañana', [6]]], total: 6 }],
-    [60, { pending: [['Tarde', [1]], [null, [2, 4]]], postponed: [3], off: [['Mañana', [6]], ['Finde', [8]]], total: 6 }]
+    [
+      2,
+      {
+        pending: [
+          ['Tarde', [1]],
+          [null, [2]],
+        ],
+        postponed: [],
+        off: [],
+        total: 6,
+      },
+    ],
+    [
+      4,
+      {
+        pending: [
+          ['Tarde', [1]],
+          [null, [2, 4]],
+        ],
+        postponed: [3],
+        off: [],
+        total: 6,
+      },
+    ],
+    [
+      5,
+      {
+        pending: [
+          ['Tarde', [1]],
+          [null, [2, 4]],
+        ],
+        postponed: [3],
+        off: [['Mañana', [6]]],
+        total: 6,
+      },
+    ],
+    [
+      60,
+      {
+        pending: [
+          ['Tarde', [1]],
+          [null, [2, 4]],
+        ],
+        postponed: [3],
+        off: [
+          ['Mañana', [6]],
+          ['Finde', [8]],
+        ],
+        total: 6,
+      },
+    ],
   ])('grouped, a limit of %i', (limit, drawn) => expect(shape(limit, grouped)).toEqual(drawn));
 
   it.each([
     [2, { pending: [1, 2], postponed: [], off: [], total: 6 }],
-    [4, { pending: [1, 2, 4], postponed: [3], off: [], total: 6 }]
+    [4, { pending: [1, 2, 4], postponed: [3], off: [], total: 6 }],
   ])('flat, a limit of %i', (limit, drawn) => expect(shape(limit, null)).toEqual(drawn));
 
   it("keeps each group's every task for the group's own actions", () => {

@@ -39,7 +39,7 @@ export function taskLists(tasks: readonly Tarea[], horarios: readonly Horario[],
   return {
     pending: rest.filter((t) => !off(t)).sort((a, b) => rank(a, true) - rank(b, true)),
     postponed,
-    notToday: rest.filter(off).sort((a, b) => rank(a, false) - rank(b, false))
+    notToday: rest.filter(off).sort((a, b) => rank(a, false) - rank(b, false)),
   };
 }
 
@@ -68,7 +68,11 @@ function bySchedule(tasks: readonly Tarea[], horarios: readonly Horario[], order
 }
 
 // null: the pending card is one flat list.
-export function pendingGroups(pending: readonly Tarea[], horarios: readonly Horario[], actual: string | null): TaskGroup[] | null {
+export function pendingGroups(
+  pending: readonly Tarea[],
+  horarios: readonly Horario[],
+  actual: string | null,
+): TaskGroup[] | null {
   const named = (t: Tarea) => !!scheduleNamed(t.ambito, horarios);
   if (!pending.some(named)) return null;
   const current = horarios.filter((h) => h.nombre === actual);
@@ -96,7 +100,12 @@ export interface TasksShown {
   total: number;
 }
 
-export function tasksShown(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[], limit: number): TasksShown {
+export function tasksShown(
+  lists: TaskLists,
+  groups: TaskGroup[] | null,
+  offGroups: TaskGroup[],
+  limit: number,
+): TasksShown {
   const take = new RowBudget(limit);
   const rowsOf = (g: TaskGroup) => g.tasks;
   const shownGroups = groups ? take.groups(groups, rowsOf) : null;
@@ -105,6 +114,6 @@ export function tasksShown(lists: TaskLists, groups: TaskGroup[] | null, offGrou
     groups: shownGroups,
     postponed: take.rows(lists.postponed),
     offGroups: take.groups(offGroups, rowsOf),
-    total: lists.pending.length + lists.postponed.length + lists.notToday.length
+    total: lists.pending.length + lists.postponed.length + lists.notToday.length,
   };
 }

@@ -19,7 +19,7 @@ export type TaskList = SharedList<Tarea[]>;
 export function createTaskList(): TaskList {
   return new SharedList(
     () => invoke<Tarea[]>('list_tasks'),
-    (shown, next) => keepUnchanged(shown ?? [], next, (t) => t.id)
+    (shown, next) => keepUnchanged(shown ?? [], next, (t) => t.id),
   );
 }
 

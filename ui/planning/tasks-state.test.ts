@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<typeof import('$base/invoke')>()),
-  ...(await import('./testing'))
+  ...(await import('./testing')),
 }));
 vi.mock('$app/navigation', () => navigation);
 
@@ -54,24 +54,27 @@ describe('the shared task list', () => {
 
   it.each([
     ['the earlier', [0, 1]],
-    ['the later', [1, 0]]
-  ])('lands the read asked for last when %s answers first, and settles an overtaken one only then', async (_what, order) => {
-    const list = createTaskList();
-    const gates: Array<(v: Tarea[]) => void> = [];
-    answers.set('list_tasks', () => new Promise<Tarea[]>((r) => gates.push(r)));
-    const first = list.load();
-    const second = list.load();
-    let settled = false;
-    void first.then(() => (settled = true));
-    const lists = [[tarea(1)], [tarea(9)]];
-    gates[order[0]](lists[order[0]]);
-    await vi.advanceTimersByTimeAsync(0);
-    expect(settled).toBe(false);
-    gates[order[1]](lists[order[1]]);
-    expect((await first).map((t) => t.id)).toEqual([9]);
-    expect((await second).map((t) => t.id)).toEqual([9]);
-    expect(list.value?.map((t) => t.id)).toEqual([9]);
-  });
+    ['the later', [1, 0]],
+  ])(
+    'lands the read asked for last when %s answers first, and settles an overtaken one only then',
+    async (_what, order) => {
+      const list = createTaskList();
+      const gates: Array<(v: Tarea[]) => void> = [];
+      answers.set('list_tasks', () => new Promise<Tarea[]>((r) => gates.push(r)));
+      const first = list.load();
+      const second = list.load();
+      let settled = false;
+      void first.then(() => (settled = true));
+      const lists = [[tarea(1)], [tarea(9)]];
+      gates[order[0]](lists[order[0]]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(settled).toBe(false);
+      gates[order[1]](lists[order[1]]);
+      expect((await first).map((t) => t.id)).toEqual([9]);
+      expect((await second).map((t) => t.id)).toEqual([9]);
+      expect(list.value?.map((t) => t.id)).toEqual([9]);
+    },
+  );
 
   it('keeps the task objects a new read did not change, so only changed rows are redrawn', async () => {
     const list = createTaskList();
@@ -98,7 +101,7 @@ describe('the shared task list', () => {
 describe('Tareas actions', () => {
   it.each([
     ['an ordinary task', tarea(3, { esfuerzo: 'alta' }), ['task', 'alta']],
-    ['the mission', tarea(3, { es_vuro: true }), ['mision', undefined]]
+    ['the mission', tarea(3, { es_vuro: true }), ['mision', undefined]],
   ])('finishing %s marks it done, awards it and reads the list again', async (_what, t, award) => {
     const s = screen();
     expect(await s.finish(t)).toBe(true);
@@ -180,8 +183,12 @@ describe('Tareas actions', () => {
 
   describe('the star', () => {
     it.each([
-      ['wakes a postponed task and makes it the mission', tarea(2, { pospuesta: true }), ['undefer_task', 'set_vuro', 'list_tasks']],
-      ['clears the mission', tarea(2, { es_vuro: true }), ['clear_vuro', 'list_tasks']]
+      [
+        'wakes a postponed task and makes it the mission',
+        tarea(2, { pospuesta: true }),
+        ['undefer_task', 'set_vuro', 'list_tasks'],
+      ],
+      ['clears the mission', tarea(2, { es_vuro: true }), ['clear_vuro', 'list_tasks']],
     ])('%s, then goes to Inicio', async (_what, t, sent) => {
       const before = refreshTicks.notifTick;
       await screen().star(t);

@@ -51,7 +51,7 @@ export function tarea(id: number, fields: Partial<Tarea> = {}): Tarea {
     ambito: null,
     created: '2026-01-06 10:00:00',
     done_at: null,
-    ...fields
+    ...fields,
   };
 }
 
@@ -71,6 +71,6 @@ export function rutina(fields: Partial<Rutina> = {}): Rutina {
     cada_dias: 0,
     solo_habiles: false,
     ambito: null,
-    ...fields
+    ...fields,
   };
 }

@@ -25,7 +25,7 @@ describe('leftText', () => {
     [105, '~2 h'],
     [110, '~2 h'],
     [-3, 'a few minutes'],
-    [Number.NaN, 'a few minutes']
+    [Number.NaN, 'a few minutes'],
   ])('%d minutes read "%s"', (minutes, text) => {
     expect(leftText(minutes)).toBe(text);
   });

@@ -16,7 +16,7 @@ import {
   protectionIndex,
   reminderFrom,
   reminderValue,
-  type AjustesTab
+  type AjustesTab,
 } from './ajustes';
 import { DatosState } from './datos-state.svelte';
 import { HorariosEditor } from './horarios-editor.svelte';
@@ -54,7 +54,7 @@ export class AjustesState {
       storedPassword: () => datos.storedPassword,
       folder: () => datos.folder,
       openCreate: (then) => datos.openCreate(then),
-      reloadLastSync: () => datos.loadLastSync()
+      reloadLastSync: () => datos.loadLastSync(),
     });
   }
 
@@ -71,8 +71,14 @@ export class AjustesState {
     getSetting('daily_notif').then((v) => (this.daily = reminderFrom(v, '09:00')), this.fail);
     getSetting('resumen_notif').then((v) => (this.recap = reminderFrom(v, '22:00')), this.fail);
     getSetting('insist_horas').then((v) => (this.nudgeHours = nudgeHoursFrom(v)), this.fail);
-    getSetting('vuro_backoff').then((v) => (this.backoff = onUnlessOff(v)), () => {});
-    getSetting('vuro_persistente').then((v) => (this.persistente = onUnlessOff(v)), () => {});
+    getSetting('vuro_backoff').then(
+      (v) => (this.backoff = onUnlessOff(v)),
+      () => {},
+    );
+    getSetting('vuro_persistente').then(
+      (v) => (this.persistente = onUnlessOff(v)),
+      () => {},
+    );
     if (this.desktop) {
       getSetting('escritorio_bandeja_activo')
         .then((v) => {
@@ -81,12 +87,12 @@ export class AjustesState {
         })
         .then(
           (gnome) => (this.gnome = gnome === true),
-          () => (this.tray = false)
+          () => (this.tray = false),
         );
     }
     getSetting('auto_postpone_mins').then(
       (v) => (this.autoPostpone = v ?? 'off'),
-      () => (this.autoPostpone = 'off')
+      () => (this.autoPostpone = 'off'),
     );
     // The Datos tab's loaders: the backup password, the last sync summary,
     // the local backups, and together the shared folder, WebDAV and the

@@ -9,14 +9,14 @@ import {
   nudgeHoursFrom,
   onUnlessOff,
   protectionIndex,
-  reminderFrom
+  reminderFrom,
 } from './ajustes';
 
 describe('stored values as controls show them', () => {
   it.each([
     [null, { on: false, time: '09:00' }],
     ['off', { on: false, time: '09:00' }],
-    ['07:45', { on: true, time: '07:45' }]
+    ['07:45', { on: true, time: '07:45' }],
   ])('reminder %s', (stored, want) => {
     expect(reminderFrom(stored, '09:00')).toEqual(want);
   });
@@ -25,7 +25,7 @@ describe('stored values as controls show them', () => {
     [null, ['13:00', '17:00']],
     ['', []],
     ['17:00, 9:00,08:30,abc', ['08:30', '17:00']],
-    ['13:00,13:00, 13:00,08:30', ['08:30', '13:00']]
+    ['13:00,13:00, 13:00,08:30', ['08:30', '13:00']],
   ])('nudge hours %j', (stored, want) => {
     expect(nudgeHoursFrom(stored)).toEqual(want);
   });
@@ -35,7 +35,7 @@ describe('stored values as controls show them', () => {
     ['off', 0],
     ['always', 5],
     ['12', 4],
-    ['24', 2]
+    ['24', 2],
   ])('history protection %s is option %d', (stored, want) => {
     expect(protectionIndex(stored)).toBe(want);
   });
@@ -47,7 +47,7 @@ describe('stored values as controls show them', () => {
       ['3 months', 'Only log entries older than 3 months can be deleted.'],
       ['6 months', 'Only log entries older than 6 months can be deleted.'],
       ['1 year', 'Only log entries older than 1 year can be deleted.'],
-      ['All', 'Always protected: no log entry can be deleted.']
+      ['All', 'Always protected: no log entry can be deleted.'],
     ]);
   });
 
@@ -83,7 +83,7 @@ describe('accent pickers', () => {
     [null, colores, false, '#003300'], // the other scheme's default
     [null, colores, true, '#003300'],
     [null, { acento: '#b00000' }, true, '#b00000'],
-    [null, null, false, '#b5790a']
+    [null, null, false, '#b5790a'],
   ])('user %s, story %j, dark %s: %s', (user, c, dark, want) => {
     expect(accentPickerColor(user, c, dark)).toBe(want);
   });

@@ -47,7 +47,7 @@ export const PROTECTION_OPTIONS: ReadonlyArray<{ value: string; short: TextKey; 
   protection('3', 'prot_3m_short', 'prot_3m_desc'),
   protection('6', 'prot_6m_short', 'prot_6m_desc'),
   protection('12', 'prot_1a_short', 'prot_1a_desc'),
-  protection('always', 'prot_todo_short', 'prot_todo_desc')
+  protection('always', 'prot_todo_short', 'prot_todo_desc'),
 ];
 
 // The option of a stored value: "3" when absent, three months when unknown.
@@ -60,7 +60,10 @@ export const AUTO_POSTPONE_OPTIONS = ['off', '0', '5', '10', '15', '30'] as cons
 
 // The languages the select offers besides "System language": the active
 // story's, or, while no story is compiled, every language the interface ships.
-export function languageChoices(storyLanguages: readonly string[] | null | undefined, shipped: readonly string[]): string[] {
+export function languageChoices(
+  storyLanguages: readonly string[] | null | undefined,
+  shipped: readonly string[],
+): string[] {
   return [...(storyLanguages ?? shipped)];
 }
 
@@ -83,7 +86,11 @@ interface AccentColours {
 
 // What an accent picker shows: the user's accent for its scheme, else the
 // story's default for that scheme, then for the other, then its accent.
-export function accentPickerColor(user: string | null, colores: AccentColours | null | undefined, dark: boolean): string {
+export function accentPickerColor(
+  user: string | null,
+  colores: AccentColours | null | undefined,
+  dark: boolean,
+): string {
   if (user) return user;
   const own = dark ? colores?.acentoDefaultOscuro : colores?.acentoDefaultClaro;
   const other = dark ? colores?.acentoDefaultClaro : colores?.acentoDefaultOscuro;

@@ -7,7 +7,7 @@ import {
   scheduleAutoSync,
   type AutoSyncDeps,
   type IntervalClock,
-  type VisibilitySource
+  type VisibilitySource,
 } from './auto-sync';
 import type { Horario } from '$planning/records';
 import type { Invoke } from './sync-result';
@@ -41,7 +41,12 @@ const folderOn = () => {
   answers.set('leer_password_backup', () => 'clave');
 };
 const webdavOn = () =>
-  answers.set('leer_config_webdav', () => ({ activo: true, url: 'https://dav.example/nuvel/', usuario: 'u', tiene_password: true }));
+  answers.set('leer_config_webdav', () => ({
+    activo: true,
+    url: 'https://dav.example/nuvel/',
+    usuario: 'u',
+    tiene_password: true,
+  }));
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -58,7 +63,12 @@ afterEach(() => vi.useRealTimers());
 describe('one run', () => {
   it('with nothing set up only reads, and writes nothing', async () => {
     await autoSyncRunner(deps)();
-    expect(calls.map((c) => c.name).sort()).toEqual(['get_setting', 'get_setting', 'leer_config_webdav', 'leer_password_backup']);
+    expect(calls.map((c) => c.name).sort()).toEqual([
+      'get_setting',
+      'get_setting',
+      'leer_config_webdav',
+      'leer_password_backup',
+    ]);
   });
 
   it.each([
@@ -67,7 +77,7 @@ describe('one run', () => {
     ['switch absent', { sync_carpeta: '/c' }, () => 'clave'],
     ['no backup password', { sync_carpeta: '/c', sync_auto_activo: '1' }, () => null],
     ['empty backup password', { sync_carpeta: '/c', sync_auto_activo: '1' }, () => ''],
-    ['unreadable backup password', { sync_carpeta: '/c', sync_auto_activo: '1' }, fail('Secret Service: locked')]
+    ['unreadable backup password', { sync_carpeta: '/c', sync_auto_activo: '1' }, fail('Secret Service: locked')],
   ])('skips the folder with %s', async (_, values, password) => {
     settings(values);
     answers.set('leer_password_backup', password);
@@ -80,7 +90,7 @@ describe('one run', () => {
   it.each([
     ['switched off', { activo: false, url: 'https://d/', tiene_password: true }],
     ['without an address', { activo: true, url: '', tiene_password: true }],
-    ['without a password', { activo: true, url: 'https://d/', tiene_password: false }]
+    ['without a password', { activo: true, url: 'https://d/', tiene_password: false }],
   ])('skips WebDAV %s', async (_, config) => {
     answers.set('leer_config_webdav', () => config);
     await autoSyncRunner(deps)();
@@ -103,7 +113,7 @@ describe('one run', () => {
     await autoSyncRunner(deps)();
 
     expect(named('sincronizar_carpeta').map((c) => c.args)).toEqual([
-      { carpeta: '/compartida', password: 'clave', automatico: true }
+      { carpeta: '/compartida', password: 'clave', automatico: true },
     ]);
     expect(named('sincronizar_webdav').map((c) => c.args)).toEqual([{ automatico: true }]);
     const stored = named('set_setting').map((c) => c.args);
@@ -157,14 +167,14 @@ describe('one run', () => {
       answers.set('sincronizar_webdav', fail(error));
       await autoSyncRunner(deps)();
       expect(writes()).toEqual([]);
-    }
+    },
   );
 });
 
 describe('schedule', () => {
   const clock: IntervalClock = {
     setInterval: (fn, ms) => setInterval(fn, ms),
-    clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>)
+    clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>),
   };
 
   function fakeDocument() {
@@ -175,7 +185,7 @@ describe('schedule', () => {
       onChange: (l) => {
         listeners.add(l);
         return () => listeners.delete(l);
-      }
+      },
     };
     const show = (v: boolean) => {
       visible = v;

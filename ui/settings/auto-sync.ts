@@ -29,7 +29,7 @@ export async function autoSyncCarpeta(deps: AutoSyncDeps): Promise<void> {
     const [carpeta, activo, password] = await Promise.all([
       invoke<string | null>('get_setting', { key: SYNC_FOLDER_SETTING }),
       invoke<string | null>('get_setting', { key: SYNC_AUTO_SETTING }),
-      invoke<string | null>('leer_password_backup').catch(() => null)
+      invoke<string | null>('leer_password_backup').catch(() => null),
     ]);
     if (!nonEmpty(carpeta) || activo !== '1' || !nonEmpty(password)) return;
     const resumen = await invoke<ResumenFusion>('sincronizar_carpeta', { carpeta, password, automatico: true });
@@ -83,7 +83,11 @@ export interface VisibilitySource {
 
 // Runs now, every 15 minutes, and at each return to visibility, never
 // waiting for the run; answers the function that stops all three.
-export function scheduleAutoSync(run: () => Promise<void>, clock: IntervalClock, visibility: VisibilitySource): () => void {
+export function scheduleAutoSync(
+  run: () => Promise<void>,
+  clock: IntervalClock,
+  visibility: VisibilitySource,
+): () => void {
   const start = () => void run().catch(() => {});
   start();
   const timer = clock.setInterval(start, AUTO_SYNC_PERIOD_MS);
@@ -101,7 +105,7 @@ export const documentVisibility = (doc: Document): VisibilitySource => ({
   onChange: (listener) => {
     doc.addEventListener('visibilitychange', listener);
     return () => doc.removeEventListener('visibilitychange', listener);
-  }
+  },
 });
 
 // The root layout's seam: the real command call, clock and document.
@@ -109,7 +113,7 @@ export function startAutoSync(): () => void {
   const run = autoSyncRunner(shellDeps);
   const clock: IntervalClock = {
     setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
-    clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>)
+    clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),
   };
   return scheduleAutoSync(run, clock, documentVisibility(document));
 }

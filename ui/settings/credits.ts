@@ -3,5 +3,5 @@
 export const CREDITS: { desarrollador: string; dedicatoria: string; testers: readonly string[] } = {
   desarrollador: 'kestu',
   dedicatoria: '',
-  testers: []
+  testers: [],
 };

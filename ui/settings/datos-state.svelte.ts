@@ -21,7 +21,7 @@ import {
   syncRecord,
   type RespaldoLocal,
   type ResumenFusion,
-  type SyncRecord
+  type SyncRecord,
 } from './datos';
 import { recordSyncResult } from './sync-result';
 
@@ -89,7 +89,7 @@ export class DatosState {
       (e) => {
         this.storedPassword = null;
         this.noKeyring = isNoKeyring(e);
-      }
+      },
     );
     this.loadLastSync();
     const folderLoaded = Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
@@ -100,7 +100,7 @@ export class DatosState {
       () => {
         this.folder = null;
         this.autoFolder = false;
-      }
+      },
     );
     this.loadBackups();
     return folderLoaded;
@@ -109,14 +109,14 @@ export class DatosState {
   loadLastSync(): Promise<void> {
     return getSetting(SYNC_RECORD_SETTING).then(
       (v) => void (this.lastSync = parseSyncRecord(v)),
-      () => {}
+      () => {},
     );
   }
 
   loadBackups(): void {
     invoke<RespaldoLocal[]>('listar_respaldos_locales').then(
       (list) => (this.backups = Array.isArray(list) ? list : []),
-      () => (this.backups = [])
+      () => (this.backups = []),
     );
   }
 
@@ -192,9 +192,7 @@ export class DatosState {
         saved = (await readTextFile(path).catch(() => '')).length > 0;
       }
       if (!saved) {
-        this.fail(
-          temaText('export_fallo_verificacion')
-        );
+        this.fail(temaText('export_fallo_verificacion'));
         return;
       }
       this.backupMessage = temaText('respaldo_guardado');
@@ -233,7 +231,7 @@ export class DatosState {
       const answer = await invoke<ResumenFusion>('import_data', {
         json: this.importFile,
         password: this.storedPassword,
-        modo: mode
+        modo: mode,
       });
       await this.afterImport(answer);
     } catch (e) {
@@ -261,7 +259,7 @@ export class DatosState {
       const answer = await invoke<ResumenFusion>('import_data', {
         json: this.importFile,
         password,
-        modo: this.importMode
+        modo: this.importMode,
       });
       await invoke('guardar_password_backup', { password }).catch(() => {});
       this.storedPassword = password;
@@ -379,7 +377,7 @@ export class DatosState {
       const answer = await invoke<ResumenFusion>('sincronizar_carpeta', {
         carpeta: this.folder,
         password: this.storedPassword,
-        automatico: false
+        automatico: false,
       });
       await recordSyncResult(answer);
       await this.loadLastSync();
@@ -405,10 +403,7 @@ export class DatosState {
     try {
       if (which === 'progreso') await invoke('reset_progreso');
       else await invoke('reset_historia', { temaId });
-      this.backupMessage =
-        which === 'progreso'
-          ? temaText('reset_hecho')
-          : temaText('reset_historia_hecho');
+      this.backupMessage = which === 'progreso' ? temaText('reset_hecho') : temaText('reset_historia_hecho');
       this.reloadSoon();
     } catch (e) {
       this.fail(e);

@@ -20,7 +20,7 @@ vi.mock('$base/invoke', async (original) => {
     saveDialog: (options: unknown) => invoke('plugin:dialog|save', { options }),
     openDialog: (options: unknown) => invoke('plugin:dialog|open', { options }),
     writeTextFile: (path: string, contents: string) => invoke('plugin:fs|write_text_file', { path, contents }),
-    readTextFile: async (path: string) => String(await invoke('plugin:fs|read_text_file', { path }))
+    readTextFile: async (path: string) => String(await invoke('plugin:fs|read_text_file', { path })),
   };
 });
 
@@ -36,7 +36,7 @@ function state() {
   const d = new DatosState({
     onError: (e) => errors.push(String(e)),
     reloadHorarios: async () => {},
-    reloadPage: () => {}
+    reloadPage: () => {},
   });
   return { d, errors };
 }
@@ -56,7 +56,7 @@ describe('import', () => {
     d.storedPassword = 'vieja';
     d.importFile = '{"sealed":true}';
     answers.set('import_data', ({ password }) =>
-      password === 'buena' ? merged : Promise.reject('CONTRASEÑA_INCORRECTA')
+      password === 'buena' ? merged : Promise.reject('CONTRASEÑA_INCORRECTA'),
     );
     await d.importWith('fusionar');
     expect([d.dialog, d.dialogError, d.importFile]).toEqual(['pedir', 'Wrong password. Try again.', '{"sealed":true}']);
@@ -78,7 +78,7 @@ describe('import', () => {
 
   it.each([
     ['RESPALDO_SIN_IDENTIDAD', /older version/],
-    ['JSON inválido', /^JSON inválido$/]
+    ['JSON inválido', /^JSON inválido$/],
   ])('shows %s in the error line and drops the file', async (code, shown) => {
     const { d, errors } = state();
     d.importFile = '{}';
@@ -148,14 +148,14 @@ describe('restore', () => {
     const { d, errors } = state();
     d.storedPassword = 'vieja';
     answers.set('restaurar_respaldo_local', ({ password }) =>
-      password === 'buena' ? { modo: 'reemplazar', total: 3 } : Promise.reject('CONTRASEÑA_INCORRECTA')
+      password === 'buena' ? { modo: 'reemplazar', total: 3 } : Promise.reject('CONTRASEÑA_INCORRECTA'),
     );
     d.askRestore('nuvel-respaldo-a.nuvel_bk');
     await d.restoreConfirmed();
     expect([d.confirmBackup, d.passwordBackup, d.restoreError]).toEqual([
       null,
       'nuvel-respaldo-a.nuvel_bk',
-      'Wrong password. Try again.'
+      'Wrong password. Try again.',
     ]);
     d.restorePassword = 'buena';
     await d.restoreWithTyped();
@@ -179,7 +179,11 @@ describe('folder sync', () => {
     finish('CONTRASEÑA_INCORRECTA');
     await first;
     expect(named('sincronizar_carpeta')).toHaveLength(1);
-    expect(named('sincronizar_carpeta')[0].args).toEqual({ carpeta: '/compartida', password: 'clave', automatico: false });
+    expect(named('sincronizar_carpeta')[0].args).toEqual({
+      carpeta: '/compartida',
+      password: 'clave',
+      automatico: false,
+    });
     expect(d.autoFolder).toBe(false);
     expect(named('set_setting').map((c) => c.args)).toEqual([{ key: 'sync_auto_activo', value: '0' }]);
     expect(d.folderMessage).toMatch(/^Turned off automatic sync/);
@@ -197,7 +201,11 @@ describe('folder sync', () => {
     await d.confirmCreate();
     await vi.waitFor(() => expect(d.folderMessage).toBe('Merged from your other device: 1 task.'));
     expect(d.autoFolder).toBe(true);
-    expect(named('set_setting').map((c) => c.args.key)).toEqual(['sync_carpeta', 'sync_auto_activo', 'sync_ultimo_resumen']);
+    expect(named('set_setting').map((c) => c.args.key)).toEqual([
+      'sync_carpeta',
+      'sync_auto_activo',
+      'sync_ultimo_resumen',
+    ]);
   });
 
   it('a cancelled folder choice leaves the switch off', async () => {
@@ -227,11 +235,17 @@ describe('the backup password without a keyring service', () => {
   it('a keyring that answers again clears the word; another failure shows as it came', async () => {
     const { d } = state();
     d.noKeyring = true;
-    answers.set('guardar_password_backup', fail('Object does not exist at path “/org/freedesktop/secrets/collection/login”'));
+    answers.set(
+      'guardar_password_backup',
+      fail('Object does not exist at path “/org/freedesktop/secrets/collection/login”'),
+    );
     d.openCreate(() => {});
     d.typed = d.repeated = 'clave segura';
     await d.confirmCreate();
-    expect([d.noKeyring, d.dialogError]).toEqual([false, 'Object does not exist at path “/org/freedesktop/secrets/collection/login”']);
+    expect([d.noKeyring, d.dialogError]).toEqual([
+      false,
+      'Object does not exist at path “/org/freedesktop/secrets/collection/login”',
+    ]);
     answers.set('guardar_password_backup', () => null);
     await d.confirmCreate();
     expect([d.noKeyring, d.storedPassword, d.dialog]).toEqual([false, 'clave segura', 'none']);

@@ -7,7 +7,7 @@ import {
   exportDialogOptions,
   mergedText,
   newPasswordError,
-  parseSyncRecord
+  parseSyncRecord,
 } from './datos';
 
 beforeEach(() => {
@@ -19,11 +19,11 @@ describe('exportDialogOptions', () => {
     const day = new Date(2026, 0, 5, 23, 59);
     expect(exportDialogOptions(true, day)).toEqual({
       defaultPath: 'nuvel-backup-20260105.nuvel_bk',
-      filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }]
+      filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }],
     });
     expect(exportDialogOptions(false, day)).toEqual({
       defaultPath: 'nuvel-backup-20260105.json',
-      filters: [{ name: 'JSON', extensions: ['json'] }]
+      filters: [{ name: 'JSON', extensions: ['json'] }],
     });
   });
 });
@@ -36,7 +36,7 @@ describe('newPasswordError', () => {
     ['abc', 'xyz', 'Use at least 4 characters.'],
     // Two emoji are four UTF-16 units, as the page counts them.
     ['😀😀', '😀😀', ''],
-    ['clave ', 'clave', "Passwords don't match."]
+    ['clave ', 'clave', "Passwords don't match."],
   ])('%j repeated as %j gives %j', (typed, repeated, error) => {
     expect(newPasswordError(typed, repeated)).toBe(error);
   });
@@ -61,7 +61,7 @@ describe('local backups', () => {
   it.each([
     ['diario', 'Daily'],
     ['pre-fusion', 'Before an automatic sync'],
-    ['manual-1', 'manual-1']
+    ['manual-1', 'manual-1'],
   ])('label %s reads %s', (label, text) => {
     expect(backupLabelText(label)).toBe(text);
   });
@@ -71,7 +71,7 @@ describe('mergedText', () => {
   it('adds the clock warning only when the other clock looked off', () => {
     expect(mergedText({ modo: 'fusionar', tareas: 2 })).toBe('Merged from your other device: 2 tasks.');
     expect(mergedText({ modo: 'fusionar', reloj_sospechoso: true })).toMatch(
-      /^Merged from your other device: no changes\. Heads up: the other device's clock/
+      /^Merged from your other device: no changes\. Heads up: the other device's clock/,
     );
   });
 });

@@ -38,7 +38,10 @@ const pad = (n: number) => String(n).padStart(2, '0');
 export function exportDialogOptions(sealed: boolean, now: Date): { defaultPath: string; filters: DialogFilter[] } {
   const date = `${now.getFullYear()}${pad(now.getMonth() + 1)}${pad(now.getDate())}`;
   return sealed
-    ? { defaultPath: `nuvel-backup-${date}.nuvel_bk`, filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }] }
+    ? {
+        defaultPath: `nuvel-backup-${date}.nuvel_bk`,
+        filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }],
+      }
     : { defaultPath: `nuvel-backup-${date}.json`, filters: [{ name: 'JSON', extensions: ['json'] }] };
 }
 
@@ -76,7 +79,7 @@ export function dateTimeText(date: Date, locale?: string): string {
 export function lastSyncText(record: SyncRecord, locale?: string): string {
   return temaTextFmt('sync_ultimo_fmt', {
     fecha: dateTimeText(new Date(record.fecha), locale),
-    cambios: cambiosText(record.resumen)
+    cambios: cambiosText(record.resumen),
   });
 }
 
@@ -96,11 +99,7 @@ export function backupLabelText(etiqueta: string): string {
 export function mergedText(resumen: ResumenFusion): string {
   const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
   if (!resumen.reloj_sospechoso) return merged;
-  return (
-    merged +
-    ' ' +
-    temaText('sync_reloj_sospechoso')
-  );
+  return merged + ' ' + temaText('sync_reloj_sospechoso');
 }
 
 export function restoredText(resumen: ResumenFusion): string {

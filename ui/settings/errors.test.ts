@@ -9,7 +9,7 @@ import {
   isWrongPassword,
   isWrongPasswordSync,
   needsPassword,
-  type ErrorContext
+  type ErrorContext,
 } from './errors';
 
 beforeEach(() => {
@@ -19,18 +19,24 @@ beforeEach(() => {
 describe('WebDAV failures', () => {
   it.each([
     ['URL_VACIA', "Enter your server's WebDAV address."],
-    ['URL_NO_HTTPS', 'The address must start with https:// — Nuvel will not send your password over an unencrypted connection.'],
+    [
+      'URL_NO_HTTPS',
+      'The address must start with https:// — Nuvel will not send your password over an unencrypted connection.',
+    ],
     ['URL_CON_PARAMETROS', 'The address can\'t contain "?" or "#" — use just the folder address.'],
     ['WEBDAV_CREDENCIALES', 'The server rejected that username or password.'],
     ['WEBDAV_RESPUESTA_ENORME', 'The server sent back far more data than a backup should be — nothing was applied.'],
-    ['SE_REQUIERE_CONTRASEÑA', 'Set a backup password first — everything is encrypted on this device before it leaves it.'],
+    [
+      'SE_REQUIERE_CONTRASEÑA',
+      'Set a backup password first — everything is encrypted on this device before it leaves it.',
+    ],
     ['WEBDAV_HTTP_507', 'The server answered with an error (507).'],
     ['WEBDAV_HTTP_', 'The server answered with an error ().'],
     ['WEBDAV_HUELLA_INVALIDA', 'WEBDAV_HUELLA_INVALIDA'],
     ['webdav_red', 'webdav_red'],
     [' WEBDAV_RED', ' WEBDAV_RED'],
     ['error sending request for url (https://x/)', 'error sending request for url (https://x/)'],
-    ['toString', 'toString']
+    ['toString', 'toString'],
   ])('%s shows "%s"', (code, shown) => {
     expect(errorText(code, 'webdav')).toBe(shown);
   });
@@ -61,7 +67,7 @@ describe('failures by where they happened', () => {
     ['restore', 'CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],
     ['restore', 'RESPALDO_SIN_IDENTIDAD', 'RESPALDO_SIN_IDENTIDAD'],
     ['pareo_codigo', 'URL_NO_HTTPS', "That code doesn't look right — copy it again from the other device."],
-    ['pareo_descubierto', 'WEBDAV_CREDENCIALES', "That password doesn't match this server"]
+    ['pareo_descubierto', 'WEBDAV_CREDENCIALES', "That password doesn't match this server"],
   ] as const)('%s: %s shows "%s…"', (context, code, shown) => {
     expect(errorText(code, context).startsWith(shown)).toBe(true);
   });
@@ -85,7 +91,7 @@ describe('no keyring service', () => {
     'import_password',
     'restore',
     'pareo_codigo',
-    'pareo_descubierto'
+    'pareo_descubierto',
   ];
 
   it('reads the same wherever a password was needed, in the user language, with what to do', () => {
@@ -105,7 +111,7 @@ describe('no keyring service', () => {
     expect(isNoKeyring(new Error('SIN_LLAVERO'))).toBe(true);
     expect(isNoKeyring('Could not connect: No such file or directory')).toBe(false);
     expect(errorText('Could not connect: No such file or directory', 'password')).toBe(
-      'Could not connect: No such file or directory'
+      'Could not connect: No such file or directory',
     );
   });
 });
@@ -123,7 +129,7 @@ describe('codes shared with the native side', () => {
     'WEBDAV_NOMBRE_INVALIDO',
     'SERVIDOR_INACTIVO',
     'SIN_IP_LOCAL',
-    'CODIGO_INVALIDO'
+    'CODIGO_INVALIDO',
   ];
 
   // Whether a place words codes one by one; a new place must say.
@@ -136,7 +142,7 @@ describe('codes shared with the native side', () => {
     import_password: true,
     restore: true,
     pareo_codigo: false,
-    pareo_descubierto: false
+    pareo_descubierto: false,
   };
   const places = (Object.keys(WORDS_CODES) as ErrorContext[]).filter((place) => WORDS_CODES[place]);
 
@@ -150,16 +156,18 @@ describe('codes shared with the native side', () => {
   });
 
   it('words every native code, or shows it as it came on purpose', () => {
-    expect(nativeCodes.filter((code) => !RECOGNISED_CODES.includes(code) && !SHOWN_AS_THEY_COME.includes(code))).toEqual(
-      []
-    );
+    expect(
+      nativeCodes.filter((code) => !RECOGNISED_CODES.includes(code) && !SHOWN_AS_THEY_COME.includes(code)),
+    ).toEqual([]);
     expect(SHOWN_AS_THEY_COME.filter((code) => RECOGNISED_CODES.includes(code))).toEqual([]);
   });
 
   it.each(nativeCodes)('%s is handled as the list of recognised codes says', (code) => {
     const failure = code.endsWith('_') ? code + '500' : code;
     const handled =
-      places.some((place) => errorText(failure, place) !== failure) || needsPassword(failure) || isWrongPassword(failure);
+      places.some((place) => errorText(failure, place) !== failure) ||
+      needsPassword(failure) ||
+      isWrongPassword(failure);
     expect(handled).toBe(RECOGNISED_CODES.includes(code));
   });
 });

@@ -22,7 +22,7 @@ const WEBDAV_CODES: Readonly<Record<string, TextKey>> = {
   WEBDAV_SIN_ESPACIO: 'webdav_err_sin_espacio',
   WEBDAV_RESPUESTA_ENORME: 'webdav_err_respuesta_enorme',
   WEBDAV_RESPUESTA_INVALIDA: 'webdav_err_respuesta_invalida',
-  SE_REQUIERE_CONTRASEÑA: 'webdav_err_sin_password_backup'
+  SE_REQUIERE_CONTRASEÑA: 'webdav_err_sin_password_backup',
 };
 
 const WEBDAV_HTTP = 'WEBDAV_HTTP_';
@@ -36,7 +36,14 @@ const NO_KEYRING = 'SIN_LLAVERO';
 // included. A test holds it against the native side's list of codes, so a
 // code compared here must be listed here.
 export const RECOGNISED_CODES: readonly string[] = [
-  ...new Set([...Object.keys(WEBDAV_CODES), WEBDAV_HTTP, PASSWORD_REQUIRED, WRONG_PASSWORD, BACKUP_WITHOUT_IDENTITY, NO_KEYRING])
+  ...new Set([
+    ...Object.keys(WEBDAV_CODES),
+    WEBDAV_HTTP,
+    PASSWORD_REQUIRED,
+    WRONG_PASSWORD,
+    BACKUP_WITHOUT_IDENTITY,
+    NO_KEYRING,
+  ]),
 ];
 
 // Where a failure happened decides how it is worded (a missing keyring

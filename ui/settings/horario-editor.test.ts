@@ -10,7 +10,7 @@ import {
   matchHours,
   newDraft,
   paletteColors,
-  type DayRow
+  type DayRow,
 } from './horario-editor';
 
 const label = (w: number) => ['D', 'L', 'M', 'X', 'J', 'V', 'S'][w];
@@ -20,10 +20,13 @@ const week = (on: number[], start = '09:00', end = '17:00'): DayRow[] =>
 
 describe('summary', () => {
   it.each([
-    ['{"1":{"i":"09:00","f":"17:00"},"2":{"i":"09:00","f":"17:00"},"5":{"i":"09:00","f":"17:00"}}', 'L M V · 09:00–17:00'],
+    [
+      '{"1":{"i":"09:00","f":"17:00"},"2":{"i":"09:00","f":"17:00"},"5":{"i":"09:00","f":"17:00"}}',
+      'L M V · 09:00–17:00',
+    ],
     ['{"0":{"i":"10:00","f":"11:00"},"3":{"i":"08:00","f":"12:00"}}', 'X D · 08:00–12:00'],
     ['{}', 'etiqueta'],
-    ['', 'etiqueta']
+    ['', 'etiqueta'],
   ])('%s reads %s', (dias, want) => {
     expect(horarioSummary(dias, label, 'etiqueta')).toBe(want);
   });
@@ -49,7 +52,7 @@ describe('working copy', () => {
     expect(confirmArgs(d)).toEqual({
       nombre: 'Casa',
       dias: '{"0":{"i":"22:00","f":"06:00"},"6":{"i":"22:00","f":"06:00"}}',
-      color: '#3b82f6'
+      color: '#3b82f6',
     });
     expect(buildDias({ ...d, days: week([]) })).toBe('{}');
     expect(buildDias({ ...d, mode: 'etiqueta' })).toBe('{}');

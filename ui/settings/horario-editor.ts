@@ -18,7 +18,7 @@ export const WEEK: ReadonlyArray<{ weekday: number; key: TextKey }> = [
   { weekday: 4, key: 'dia_jue' },
   { weekday: 5, key: 'dia_vie' },
   { weekday: 6, key: 'dia_sab' },
-  { weekday: 0, key: 'dia_dom' }
+  { weekday: 0, key: 'dia_dom' },
 ];
 
 export type EditorMode = 'horario' | 'etiqueta';
@@ -57,7 +57,7 @@ export function newDraft(color: string): EditorDraft {
     mode: 'horario',
     nombre: '',
     color,
-    days: [0, 1, 2, 3, 4, 5, 6].map((w) => dayRow(w >= 1 && w <= 5))
+    days: [0, 1, 2, 3, 4, 5, 6].map((w) => dayRow(w >= 1 && w <= 5)),
   };
 }
 
@@ -71,7 +71,7 @@ export function draftFor(h: Horario, color: string): EditorDraft {
     days: [0, 1, 2, 3, 4, 5, 6].map((w) => {
       const t = dias[String(w)];
       return t ? dayRow(true, t.i, t.f) : dayRow(false);
-    })
+    }),
   };
 }
 

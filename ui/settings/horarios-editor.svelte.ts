@@ -6,7 +6,15 @@ import type { Horario } from '$planning/records';
 import { bumpNotifTick } from '$base/ui-state.svelte';
 import { invoke } from '$base/invoke';
 import { temaState } from '$story';
-import { confirmArgs, defaultColor, draftFor, matchHours, newDraft, paletteColors, type EditorDraft } from './horario-editor';
+import {
+  confirmArgs,
+  defaultColor,
+  draftFor,
+  matchHours,
+  newDraft,
+  paletteColors,
+  type EditorDraft,
+} from './horario-editor';
 
 export class HorariosEditor {
   // Null while the editor is closed.

@@ -27,6 +27,6 @@ export async function recordSyncResult(resumen: ResumenFusion, deps: SyncResultD
   bumpNotifTick();
   await invoke<Horario[]>('list_horarios').then(
     (list) => (horariosState.horarios = list),
-    () => {}
+    () => {},
   );
 }

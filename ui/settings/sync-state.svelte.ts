@@ -18,7 +18,7 @@ import {
   type ServidorDescubierto,
   type SyncMethod,
   type VistaConfigWebdav,
-  type WebdavView
+  type WebdavView,
 } from './sync-views';
 
 export interface SyncHost {
@@ -141,7 +141,7 @@ export class SyncState {
       await invoke('guardar_config_webdav', {
         url: this.url,
         usuario: this.user,
-        password: this.passwordField === '' ? null : this.passwordField
+        password: this.passwordField === '' ? null : this.passwordField,
       });
       this.passwordField = '';
       await invoke('probar_webdav');
@@ -228,7 +228,7 @@ export class SyncState {
       if (this.found.length === 0) {
         this.pairingError = temaText(
           'mdns_sin_resultados',
-          "No servers found on your network. Make sure the other computer's local server is turned on and both devices are on the same WiFi."
+          "No servers found on your network. Make sure the other computer's local server is turned on and both devices are on the same WiFi.",
         );
       }
     } catch (e) {
@@ -259,7 +259,7 @@ export class SyncState {
         ip: picked.ip,
         puerto: picked.puerto,
         huella: picked.huella,
-        password: this.typedPassword
+        password: this.typedPassword,
       });
       this.picked = null;
       this.found = [];
@@ -312,7 +312,7 @@ export class SyncState {
     // without saying it was copied.
     this.copied = await copy(code).then(
       () => true,
-      () => false
+      () => false,
     );
   }
 }

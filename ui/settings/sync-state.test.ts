@@ -22,8 +22,20 @@ const fail = (text: string) => () => Promise.reject(text);
 const named = (name: string) => calls.filter((c) => c.name === name);
 const names = () => calls.map((c) => c.name);
 
-const plainConfig = { url: 'https://dav.example.com/n/', usuario: 'ana', activo: false, tiene_password: true, huella: null };
-const pairedConfig = { url: 'https://10.9.8.7:8443/', usuario: 'nuvel', activo: true, tiene_password: true, huella: 'AB:CD' };
+const plainConfig = {
+  url: 'https://dav.example.com/n/',
+  usuario: 'ana',
+  activo: false,
+  tiene_password: true,
+  huella: null,
+};
+const pairedConfig = {
+  url: 'https://10.9.8.7:8443/',
+  usuario: 'nuvel',
+  activo: true,
+  tiene_password: true,
+  huella: 'AB:CD',
+};
 const status = { puerto: 8443, huella: 'AB:CD', ip: '10.9.8.7', anunciado: false, password: 'f00d' };
 const merged = { modo: 'fusionar', tareas: 1, total: 1 };
 
@@ -42,7 +54,7 @@ function state({
     openCreate: (then) => void pending.push(then),
     reloadLastSync: async () => void reloads++,
     copy: async (text) => void copied.push(text),
-    ...over
+    ...over,
   });
   return { s, pending, copied, reloads: () => reloads };
 }
@@ -71,7 +83,14 @@ describe('opening the screen', () => {
     answers.set('estado_servidor_local', () => status);
     const { s } = state({ folder: '/srv/sync' });
     await s.load(Promise.resolve());
-    expect([s.method, s.view, s.url, s.user, s.active, s.pin]).toEqual(['webdav', 'conectado', pairedConfig.url, 'nuvel', true, 'AB:CD']);
+    expect([s.method, s.view, s.url, s.user, s.active, s.pin]).toEqual([
+      'webdav',
+      'conectado',
+      pairedConfig.url,
+      'nuvel',
+      true,
+      'AB:CD',
+    ]);
     expect(s.server).toEqual(status);
   });
 
@@ -96,24 +115,33 @@ describe('save and test', () => {
     await s.saveAndTest();
     expect(named('guardar_config_webdav')[0].args).toEqual({ url: plainConfig.url, usuario: 'ana', password: null });
     expect(names()).toEqual(['guardar_config_webdav', 'probar_webdav', 'leer_config_webdav']);
-    expect([s.message, s.error, s.editing, s.view, s.busy]).toEqual(['Connected. The folder is ready.', '', false, 'conectado', false]);
+    expect([s.message, s.error, s.editing, s.view, s.busy]).toEqual([
+      'Connected. The folder is ready.',
+      '',
+      false,
+      'conectado',
+      false,
+    ]);
   });
 
   it.each([
     ['guardar_config_webdav', 'URL_NO_HTTPS', /^The address must start with https:\/\//, 'secreto'],
     ['guardar_config_webdav', 'WEBDAV_CLIENTE', /^WEBDAV_CLIENTE$/, 'secreto'],
     ['probar_webdav', 'WEBDAV_HTTP_500', /^The server answered with an error \(500\)\.$/, ''],
-    ['probar_webdav', 'WEBDAV_CREDENCIALES', /^The server rejected that username or password\.$/, '']
-  ])('a failure of %s with %s shows its text; the field keeps the password only if the save failed', async (cmd, code, shown, field) => {
-    answers.set(cmd, fail(code));
-    const { s } = state();
-    s.url = 'http://x/';
-    s.passwordField = 'secreto';
-    await s.saveAndTest();
-    expect(s.error).toMatch(shown);
-    expect([s.passwordField, s.message, s.busy]).toEqual([field, '', false]);
-    expect(named('leer_config_webdav')).toHaveLength(0);
-  });
+    ['probar_webdav', 'WEBDAV_CREDENCIALES', /^The server rejected that username or password\.$/, ''],
+  ])(
+    'a failure of %s with %s shows its text; the field keeps the password only if the save failed',
+    async (cmd, code, shown, field) => {
+      answers.set(cmd, fail(code));
+      const { s } = state();
+      s.url = 'http://x/';
+      s.passwordField = 'secreto';
+      await s.saveAndTest();
+      expect(s.error).toMatch(shown);
+      expect([s.passwordField, s.message, s.busy]).toEqual([field, '', false]);
+      expect(named('leer_config_webdav')).toHaveLength(0);
+    },
+  );
 
   it('keeps the form while an address is typed with a password already stored', async () => {
     answers.set('leer_config_webdav', () => ({ ...plainConfig, url: '' }));
@@ -139,7 +167,10 @@ describe('sync now and the switch', () => {
     await s.syncNow();
     expect(named('sincronizar_webdav')[0].args).toEqual({ automatico: false });
     const record = JSON.parse(String(named('set_setting')[0].args.value));
-    expect([named('set_setting')[0].args.key, record.resumen]).toEqual(['sync_ultimo_resumen', { ...merged, omitidos_reloj: 1 }]);
+    expect([named('set_setting')[0].args.key, record.resumen]).toEqual([
+      'sync_ultimo_resumen',
+      { ...merged, omitidos_reloj: 1 },
+    ]);
     expect(reloads()).toBe(1);
     expect(s.message).toMatch(/^Merged from your other device: 1 task\. 1 device\(s\) skipped/);
   });
@@ -181,7 +212,7 @@ describe('sync now and the switch', () => {
       storedPassword: () => password,
       folder: () => null,
       openCreate: (then) => void pending.push(then),
-      reloadLastSync: async () => {}
+      reloadLastSync: async () => {},
     });
     await s.toggleActive();
     expect([pending.length, s.active, calls]).toEqual([1, false, []]);
@@ -209,7 +240,10 @@ describe('disconnect', () => {
   it('forgets the connection of a paired device and returns to the form', async () => {
     let stored: unknown = pairedConfig;
     answers.set('leer_config_webdav', () => stored);
-    answers.set('borrar_config_webdav', () => void (stored = { url: '', usuario: '', activo: false, tiene_password: false, huella: null }));
+    answers.set(
+      'borrar_config_webdav',
+      () => void (stored = { url: '', usuario: '', activo: false, tiene_password: false, huella: null }),
+    );
     const { s } = state();
     await s.loadWebdav();
     s.confirming = true;
@@ -238,14 +272,21 @@ describe('pairing', () => {
     expect([s.mode, s.code, s.view, s.active, s.pin]).toEqual(['ninguno', '', 'conectado', true, 'AB:CD']);
   });
 
-  it.each(['CODIGO_INVALIDO', 'URL_NO_HTTPS', 'Secret Service: locked'])('shows one text for a code answered %s', async (code) => {
-    answers.set('aplicar_codigo_pareo_local', fail(code));
-    const { s } = state();
-    s.openCode();
-    s.code = 'abc';
-    await s.applyCode();
-    expect([s.mode, s.code, s.pairingError]).toEqual(['codigo', 'abc', "That code doesn't look right — copy it again from the other device."]);
-  });
+  it.each(['CODIGO_INVALIDO', 'URL_NO_HTTPS', 'Secret Service: locked'])(
+    'shows one text for a code answered %s',
+    async (code) => {
+      answers.set('aplicar_codigo_pareo_local', fail(code));
+      const { s } = state();
+      s.openCode();
+      s.code = 'abc';
+      await s.applyCode();
+      expect([s.mode, s.code, s.pairingError]).toEqual([
+        'codigo',
+        'abc',
+        "That code doesn't look right — copy it again from the other device.",
+      ]);
+    },
+  );
 
   it('does not apply a blank code', async () => {
     const { s } = state();
@@ -274,18 +315,28 @@ describe('pairing', () => {
   it('pairs with a picked server by its typed password, untrimmed', async () => {
     const found = { nombre: 'estudio', huella: 'AB:CD', ip: '10.9.8.7', puerto: 8443 };
     answers.set('buscar_servidores_locales', () => [found]);
-    answers.set('aplicar_pareo_descubierto', ({ password }) => (password === ' f00d' ? null : Promise.reject('CREDENCIALES')));
+    answers.set('aplicar_pareo_descubierto', ({ password }) =>
+      password === ' f00d' ? null : Promise.reject('CREDENCIALES'),
+    );
     answers.set('leer_config_webdav', () => pairedConfig);
     const { s } = state();
     await s.openSearch();
     s.pick(s.found[0]);
     s.typedPassword = 'wrong';
     await s.pair();
-    expect([s.picked, s.pairingError]).toEqual([found, "That password doesn't match this server — check it on the other device's screen."]);
+    expect([s.picked, s.pairingError]).toEqual([
+      found,
+      "That password doesn't match this server — check it on the other device's screen.",
+    ]);
 
     s.typedPassword = ' f00d';
     await s.pair();
-    expect(named('aplicar_pareo_descubierto').at(-1)?.args).toEqual({ ip: '10.9.8.7', puerto: 8443, huella: 'AB:CD', password: ' f00d' });
+    expect(named('aplicar_pareo_descubierto').at(-1)?.args).toEqual({
+      ip: '10.9.8.7',
+      puerto: 8443,
+      huella: 'AB:CD',
+      password: ' f00d',
+    });
     expect([s.picked, s.found, s.typedPassword, s.mode, s.view]).toEqual([null, [], '', 'ninguno', 'conectado']);
   });
 });

@@ -9,7 +9,7 @@ import {
   syncNowText,
   uniqueServers,
   webdavView,
-  type EstadoServidorLocal
+  type EstadoServidorLocal,
 } from './sync-views';
 
 beforeEach(() => {
@@ -22,7 +22,7 @@ describe('method and view choice', () => {
     ['/srv/sync', '', false, 'carpeta'],
     ['/srv/sync', 'https://dav.example/n/', false, 'carpeta'],
     ['/srv/sync', 'https://dav.example/n/', true, 'webdav'],
-    ['', 'https://dav.example/n/', true, 'webdav']
+    ['', 'https://dav.example/n/', true, 'webdav'],
   ] as const)('folder %j, url %j, password %j opens %s', (folder, url, hasPassword, method) => {
     expect(initialMethod(folder, url, hasPassword)).toBe(method);
   });
@@ -33,7 +33,7 @@ describe('method and view choice', () => {
     [{ url: 'https://h/', hasPassword: true, editing: true, mode: 'buscar' }, 'buscar'],
     [{ url: 'https://h/', hasPassword: false, editing: false, mode: 'ninguno' }, 'formulario'],
     [{ url: '', hasPassword: true, editing: false, mode: 'codigo' }, 'codigo'],
-    [{ url: '', hasPassword: false, editing: false, mode: 'buscar' }, 'buscar']
+    [{ url: '', hasPassword: false, editing: false, mode: 'buscar' }, 'buscar'],
   ] as const)('%j shows %s', (state, view) => {
     expect(webdavView(state)).toBe(view);
   });
@@ -44,7 +44,7 @@ describe('texts', () => {
     ['https://dav.example.com/remote.php/dav/', 'dav.example.com'],
     ['https://dav.example.com:443/x/', 'dav.example.com'],
     ['https://10.0.0.5:8443/', '10.0.0.5:8443'],
-    ['not an address', 'not an address']
+    ['not an address', 'not an address'],
   ])('host of %s is %s', (url, host) => {
     expect(hostOf(url)).toBe(host);
   });
@@ -61,7 +61,13 @@ describe('texts', () => {
   });
 
   it('gives the server address, or the missing-address hint', () => {
-    const status: EstadoServidorLocal = { puerto: 8443, huella: 'AA', ip: '192.168.1.4', anunciado: true, password: 'p' };
+    const status: EstadoServidorLocal = {
+      puerto: 8443,
+      huella: 'AA',
+      ip: '192.168.1.4',
+      anunciado: true,
+      password: 'p',
+    };
     expect(serverAddressText(status)).toBe('Address: 192.168.1.4:8443');
     expect(serverAddressText({ ...status, ip: null })).toMatch(/^Couldn't detect this computer's network address/);
   });
@@ -72,7 +78,7 @@ describe('fingerprint pieces', () => {
     ['AB:CD:0F', ['AB:', 'CD:', '0F']],
     ['0123456789abcdef01', ['0123', '4567', '89ab', 'cdef', '01']],
     ['AB::CD:', ['AB:', ':', 'CD:']],
-    ['', []]
+    ['', []],
   ])('%s wraps only between %o', (huella, pieces) => {
     expect(fingerprintPieces(huella)).toEqual(pieces);
     expect(fingerprintPieces(huella).join('')).toBe(huella);
@@ -88,19 +94,27 @@ describe('found servers', () => {
       { ...a, nombre: 'estudio (2)' },
       { ...a, ip: '10.0.0.4' },
       { ...a, puerto: 9443 },
-      { ...a, huella: 'BB:02' }
+      { ...a, huella: 'BB:02' },
     ]);
     expect(list.map((s) => [s.nombre, s.huella, s.ip, s.puerto])).toEqual([
       ['estudio', 'AA:01', '192.168.1.4', 8443],
       ['estudio', 'AA:01', '10.0.0.4', 8443],
       ['estudio', 'AA:01', '192.168.1.4', 9443],
-      ['estudio', 'BB:02', '192.168.1.4', 8443]
+      ['estudio', 'BB:02', '192.168.1.4', 8443],
     ]);
   });
 
   it('leaves out entries that could not be paired with, and names a nameless one by its address', () => {
     expect(
-      uniqueServers([null, 'x', { ...a, huella: '' }, { ...a, ip: 7 }, { ...a, puerto: 0 }, { ...a, puerto: 70000 }, { ...a, nombre: '' }])
+      uniqueServers([
+        null,
+        'x',
+        { ...a, huella: '' },
+        { ...a, ip: 7 },
+        { ...a, puerto: 0 },
+        { ...a, puerto: 70000 },
+        { ...a, nombre: '' },
+      ]),
     ).toEqual([{ ...a, nombre: '192.168.1.4' }]);
     expect(uniqueServers(null)).toEqual([]);
     expect(uniqueServers({ huella: 'AA' })).toEqual([]);

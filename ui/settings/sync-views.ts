@@ -75,11 +75,7 @@ export function syncNowText(resumen: ResumenFusion): string {
   const text = mergedText(resumen);
   const skipped = Number(resumen.omitidos_reloj ?? 0);
   if (!(skipped > 0)) return text;
-  return (
-    text +
-    ' ' +
-    temaTextFmt('auto_sync_omitidos_fmt', { n: skipped })
-  );
+  return text + ' ' + temaTextFmt('auto_sync_omitidos_fmt', { n: skipped });
 }
 
 export function serverAddressText(status: EstadoServidorLocal): string {

@@ -18,7 +18,7 @@ vi.mock('$story', () => {
       await turn();
       throw new Error('El archivo no es un JSON válido.');
     },
-    removeTemaExterno: async () => {}
+    removeTemaExterno: async () => {},
   };
 });
 

@@ -17,7 +17,7 @@ const UNITS = [
   ['eventos', 'sync_u_evento', 'sync_u_eventos'],
   ['horarios', 'sync_u_horario', 'sync_u_horarios'],
   ['notas', 'sync_u_nota', 'sync_u_notas'],
-  ['borradas', 'sync_u_borrada', 'sync_u_borradas']
+  ['borradas', 'sync_u_borrada', 'sync_u_borradas'],
 ] as const;
 
 // A merge result in words: "1 task, 3 deletions", or "no changes". A record

@@ -51,8 +51,7 @@ function compiled(source: TemaSource): TemaCompilado {
   return { ...result.pack, ...source.flags };
 }
 
-const packId = (pack: unknown) =>
-  pack && typeof pack === 'object' ? (pack as { id?: unknown }).id : undefined;
+const packId = (pack: unknown) => (pack && typeof pack === 'object' ? (pack as { id?: unknown }).id : undefined);
 
 // The stored pack texts; an unreadable or missing value holds none. A failed
 // read fails: writing after it would lose every other imported story.
@@ -81,7 +80,7 @@ async function readOr(key: string, onFailure: string | null): Promise<string | n
 // progress. The page has one (below); a test makes a fresh one.
 export function createStoryEngine(
   state: TemaStateRecord = new TemaStateRecord(),
-  progress: StoryProgress = createStoryProgress(state)
+  progress: StoryProgress = createStoryProgress(state),
 ) {
   const temaSources = new Map<string, TemaSource>();
   // The compiled packs by id, for the current language. A replaced id keeps its place.
@@ -94,7 +93,7 @@ export function createStoryEngine(
     const source: TemaSource = {
       pack,
       flags: { externo: !!flags.externo, local: !!flags.local, assets: flags.assets },
-      whole: flags.whole
+      whole: flags.whole,
     };
     const tema = compiled(source);
     temaSources.set(tema.id, source);
@@ -366,14 +365,19 @@ export function createStoryEngine(
   // The item of one kind that shows by chance today in a story, or null.
   // Evaluations of one kind and story wait for each other, so two first
   // evaluations of a day never both draw: the second reads the first's pick.
-  function dailyPick(kind: string, storyId: string, items: readonly AzarItem[], ctx: CondicionContexto): Promise<string | null> {
+  function dailyPick(
+    kind: string,
+    storyId: string,
+    items: readonly AzarItem[],
+    ctx: CondicionContexto,
+  ): Promise<string | null> {
     return queueForKey(azarDateKey(kind, storyId), () =>
       dailyAzarPick(kind, storyId, items, ctx, {
         read: getSetting,
         write: setSetting,
         today: localDate(new Date()),
-        random: Math.random
-      })
+        random: Math.random,
+      }),
     );
   }
 
@@ -434,7 +438,7 @@ export function createStoryEngine(
     loadInstalledTemas,
     loadInstalledTema,
     dailyPick,
-    initTemas
+    initTemas,
   };
 }
 
@@ -464,5 +468,5 @@ export const {
   loadInstalledTemas,
   loadInstalledTema,
   dailyPick,
-  initTemas
+  initTemas,
 } = storyEngine;

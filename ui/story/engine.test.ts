@@ -7,20 +7,23 @@ const page = vi.hoisted(() => ({
   dark: false,
   systemDark: false,
   props: new Map<string, string>(),
-  keyframes: ''
+  keyframes: '',
 }));
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({
+  current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
+}));
 
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
-  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
+  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 vi.mock('./page-style', () => ({
   systemPrefersDark: () => page.systemDark,
   setDarkClass: (dark: boolean) => (page.dark = dark),
-  setRootStyle: (name: string, value: string | null) => (value === null ? page.props.delete(name) : page.props.set(name, value)),
+  setRootStyle: (name: string, value: string | null) =>
+    value === null ? page.props.delete(name) : page.props.set(name, value),
   setKeyframes: (text: string) => (page.keyframes = text),
-  onSchemeTriggers: () => {}
+  onSchemeTriggers: () => {},
 }));
 
 let host: RecordingHost;
@@ -60,7 +63,7 @@ describe('activating and switching', () => {
     await settle();
     expect(temaWrites()).toEqual([
       ['tema_ultimo_valido', 'bruma'],
-      ['tema', 'bruma']
+      ['tema', 'bruma'],
     ]);
     expect(e.temaState.id).toBe('bruma');
     expect(e.temaState.actual?.nombre).toBe('BRUMA');
@@ -116,13 +119,15 @@ describe('applying a story', () => {
   it('follows the system under "auto" and sets only the accent pair without a dark map', async () => {
     const e = freshEngine();
     page.systemDark = true;
-    e.registerTemaPack(pack('alba', { colores: { acento: '#112233', acentoText: '#ffffff' }, css: { suave: '#eeeeee' } }));
+    e.registerTemaPack(
+      pack('alba', { colores: { acento: '#112233', acentoText: '#ffffff' }, css: { suave: '#eeeeee' } }),
+    );
     e.activateTema('alba');
     expect(page.dark).toBe(true);
     expect(e.temaState.oscuro).toBe(true);
     expect([...page.props]).toEqual([
       ['--tema-acento', '#112233'],
-      ['--tema-acento-text', '#ffffff']
+      ['--tema-acento-text', '#ffffff'],
     ]);
     expect(e.temaState.suave).toBe('');
   });
@@ -150,11 +155,11 @@ describe('applying a story', () => {
           fondo2: 'url(/x.png)',
           llama: 'url(otra.png)',
           franja: 'url(https://example.com/t.png)',
-          limpio: 'expression(alert(1))'
+          limpio: 'expression(alert(1))',
         },
-        animaciones: '@keyframes brillo { from { opacity: 0 } }'
+        animaciones: '@keyframes brillo { from { opacity: 0 } }',
       }),
-      { local: true, assets: { 'cielo.png': 'data:image/png;base64,QUJD' } }
+      { local: true, assets: { 'cielo.png': 'data:image/png;base64,QUJD' } },
     );
     e.activateTema('alba');
     expect(page.props.get('--tema-fondo')).toBe('url("data:image/png;base64,QUJD")');
@@ -172,7 +177,7 @@ describe('start-up', () => {
   it.each<[string | null, string]>([
     ['fr', 'fr'],
     ['', 'auto'],
-    [null, 'auto']
+    [null, 'auto'],
   ])('a stored language %j becomes %s before the packs compile', async (stored, pref) => {
     const e = freshEngine();
     if (stored !== null) host.settings.set('tema_idioma', stored);
@@ -231,18 +236,23 @@ describe('start-up', () => {
     const e = freshEngine();
     host.settings.set(
       'temas_externos',
-      JSON.stringify([JSON.stringify(pack('alba')), '{not json', JSON.stringify(pack('X')), JSON.stringify(pack('bruma'))])
+      JSON.stringify([
+        JSON.stringify(pack('alba')),
+        '{not json',
+        JSON.stringify(pack('X')),
+        JSON.stringify(pack('bruma')),
+      ]),
     );
     host.answers.set('list_theme_packages', () => [
       { json: JSON.stringify(pack('alba', { textos: { en: { nombre: 'Alba instalada' } } })), assets: {} },
-      { json: '[]', assets: {} }
+      { json: '[]', assets: {} },
     ]);
     host.settings.set('tema', 'alba');
     host.settings.set('tema_idioma', 'en');
     await e.initTemas();
     expect(e.listTemas().map((t) => [t.id, t.nombre, t.externo, t.local])).toEqual([
       ['alba', 'Alba instalada', false, true],
-      ['bruma', 'BRUMA', true, false]
+      ['bruma', 'BRUMA', true, false],
     ]);
     expect(e.temaState.actual?.nombre).toBe('Alba instalada');
   });
@@ -283,8 +293,8 @@ describe('the language select', () => {
           waiting.set(code, () => {
             (source.textos as Record<string, unknown>)[code] = { nombre: `${code}-alba` };
             resolve();
-          })
-        )
+          }),
+        ),
     );
     e.registerTemaPack(source);
     e.activateTema('alba');
@@ -300,7 +310,7 @@ describe('the language select', () => {
     expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
     expect(host.writes('tema_idioma')).toEqual([
       ['tema_idioma', 'de'],
-      ['tema_idioma', 'fr']
+      ['tema_idioma', 'fr'],
     ]);
     expect(e.temaIdiomas('alba')).toEqual(['en', 'de', 'fr']);
   });
@@ -312,17 +322,25 @@ describe('the language select', () => {
     expect(e.idiomaPref.pref).toBe('ko');
   });
 
-  it.each([[''], [null], [undefined]])('stores "auto" for %j and keeps the choice when the store fails', async (code) => {
-    const e = freshEngine();
-    host.failingKeys.set('tema_idioma', { write: true });
-    await expect(e.setTemaIdioma(code)).resolves.toBeUndefined();
-    expect(e.idiomaPref.pref).toBe('auto');
-  });
+  it.each([[''], [null], [undefined]])(
+    'stores "auto" for %j and keeps the choice when the store fails',
+    async (code) => {
+      const e = freshEngine();
+      host.failingKeys.set('tema_idioma', { write: true });
+      await expect(e.setTemaIdioma(code)).resolves.toBeUndefined();
+      expect(e.idiomaPref.pref).toBe('auto');
+    },
+  );
 });
 
 describe('a story registered by its stand-in', () => {
   const standIn = pack('alba', { colores: { acento: '#aa0000' } });
-  const whole = (lang: string) => pack('alba', { colores: { acento: '#aa0000' }, css: { borde: '#101010' }, textos: { en: { nombre: `whole-${lang}` } } });
+  const whole = (lang: string) =>
+    pack('alba', {
+      colores: { acento: '#aa0000' },
+      css: { borde: '#101010' },
+      textos: { en: { nombre: `whole-${lang}` } },
+    });
 
   it('is listed as it is, and comes whole in its place when first chosen, for the language in force', async () => {
     const e = freshEngine();
@@ -362,7 +380,7 @@ describe('stories from a file', () => {
     await expect(e.importTemaPack('{nope')).rejects.toThrow('El archivo no es un JSON válido.');
     await expect(e.importTemaPack('[]')).rejects.toThrow('Formato de tema no soportado (se esperaba formato: 1).');
     await expect(e.importTemaPack(JSON.stringify(pack('alba', { colores: {} })))).rejects.toThrow(
-      'El tema no define colores.acento (#rrggbb).'
+      'El tema no define colores.acento (#rrggbb).',
     );
     expect(host.calls).toEqual([]);
     expect(e.listTemas()).toEqual([]);
@@ -370,7 +388,10 @@ describe('stories from a file', () => {
 
   it('keeps one text per id, drops unreadable ones, and registers the story as imported', async () => {
     const e = freshEngine();
-    host.settings.set('temas_externos', JSON.stringify(['{broken', JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]));
+    host.settings.set(
+      'temas_externos',
+      JSON.stringify(['{broken', JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]),
+    );
     const text = JSON.stringify(pack('alba', { textos: { en: { nombre: 'Alba 2' } } }));
     const tema = await e.importTemaPack(text);
     expect(tema).toMatchObject({ id: 'alba', nombre: 'Alba 2', externo: true, local: false });
@@ -387,8 +408,14 @@ describe('stories from a file', () => {
 
   it('keeps two quick imports both', async () => {
     const e = freshEngine();
-    await Promise.all([e.importTemaPack(JSON.stringify(pack('alba'))), e.importTemaPack(JSON.stringify(pack('bruma')))]);
-    expect(JSON.parse(host.settings.get('temas_externos')!).map((t: string) => JSON.parse(t).id)).toEqual(['alba', 'bruma']);
+    await Promise.all([
+      e.importTemaPack(JSON.stringify(pack('alba'))),
+      e.importTemaPack(JSON.stringify(pack('bruma'))),
+    ]);
+    expect(JSON.parse(host.settings.get('temas_externos')!).map((t: string) => JSON.parse(t).id)).toEqual([
+      'alba',
+      'bruma',
+    ]);
   });
 
   it('removes an imported story; the default one takes over when it was active', async () => {
@@ -426,9 +453,13 @@ describe('an installed package just installed', () => {
     const e = freshEngine();
     host.answers.set('list_theme_packages', () => [
       { json: 'nope', assets: {} },
-      { json: JSON.stringify(pack('alba')), assets: { 'a.png': 'data:image/png;base64,AA' } }
+      { json: JSON.stringify(pack('alba')), assets: { 'a.png': 'data:image/png;base64,AA' } },
     ]);
-    expect(await e.loadInstalledTema('alba')).toMatchObject({ id: 'alba', local: true, assets: { 'a.png': 'data:image/png;base64,AA' } });
+    expect(await e.loadInstalledTema('alba')).toMatchObject({
+      id: 'alba',
+      local: true,
+      assets: { 'a.png': 'data:image/png;base64,AA' },
+    });
     await expect(e.loadInstalledTema('bruma')).rejects.toThrow('La historia no aparece instalada tras la descarga.');
   });
 });
@@ -438,18 +469,29 @@ describe("the day's chance items", () => {
     const e = freshEngine();
     const clima = [
       { id: 'lluvia', aparece: { por: 'azar', prob: 0.4 } },
-      { id: 'niebla', aparece: { por: 'azar', prob: 0.4 } }
+      { id: 'niebla', aparece: { por: 'azar', prob: 0.4 } },
     ];
-    const ctx = { nivel: 1, anclasHechas: 1, objetosGanados: new Set<string>(), logros: [], variables: {}, oscuro: false, elecciones: {} };
+    const ctx = {
+      nivel: 1,
+      anclasHechas: 1,
+      objetosGanados: new Set<string>(),
+      logros: [],
+      variables: {},
+      oscuro: false,
+      elecciones: {},
+    };
     const draws = [0.1, 0.9, 0.9];
     const random = vi.spyOn(Math, 'random').mockImplementation(() => draws.shift() ?? 0.9);
     try {
-      const picks = await Promise.all([e.dailyPick('clima', 'alba', clima, ctx), e.dailyPick('clima', 'alba', clima, ctx)]);
+      const picks = await Promise.all([
+        e.dailyPick('clima', 'alba', clima, ctx),
+        e.dailyPick('clima', 'alba', clima, ctx),
+      ]);
       expect(picks).toEqual(['lluvia', 'lluvia']);
       expect(random).toHaveBeenCalledTimes(1);
       expect(host.writes('aparece_azar_')).toEqual([
         ['aparece_azar_id_clima_alba', 'lluvia'],
-        ['aparece_azar_fecha_clima_alba', expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/)]
+        ['aparece_azar_fecha_clima_alba', expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/)],
       ]);
     } finally {
       random.mockRestore();

@@ -33,7 +33,7 @@ const VISITED = 'temas_visitados';
 const VISIT_THRESHOLDS: ReadonlyArray<readonly [number, string]> = [
   [1, 'tema_nuevo_1'],
   [3, 'tema_nuevo_3'],
-  [5, 'tema_nuevo_5']
+  [5, 'tema_nuevo_5'],
 ];
 
 // The store over one active-story record and its progress: the page has one
@@ -123,7 +123,7 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
       detail,
       state: gamificationState.state,
       storyCounter: progress.storyCounter,
-      today: localToday()
+      today: localToday(),
     };
     let chronicle: ItemActividad[] | null = null;
     for (const [id, def] of [...LOGROS()]) {
@@ -166,7 +166,7 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
     awardAndCheckLogros,
     unlockLogro,
     checkLogroReglas,
-    markTemaVisitado
+    markTemaVisitado,
   };
 }
 
@@ -182,7 +182,7 @@ export const {
   awardAndCheckLogros,
   unlockLogro,
   checkLogroReglas,
-  markTemaVisitado
+  markTemaVisitado,
 } = gamification;
 
 // Day planning awards through its own seam; this store answers it.

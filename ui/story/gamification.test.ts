@@ -1,10 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost, compiledPack } from './testing';
 
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({
+  current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
+}));
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
-  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
+  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 
 import { awardAndCheckLogros as plannedAward } from './rewards';
@@ -29,11 +31,12 @@ const result = (delta: number, fields: Record<string, unknown> = {}) => ({
   new_logros: [],
   streak: 1,
   best_streak: 1,
-  ...fields
+  ...fields,
 });
 
 const unlocked = () => host.calls.filter((c) => c.name === 'unlock_logro').map((c) => c.args.id);
-const names = () => host.calls.map((c) => (c.name === 'get_setting' || c.name === 'set_setting' ? `${c.name}:${c.args.key}` : c.name));
+const names = () =>
+  host.calls.map((c) => (c.name === 'get_setting' || c.name === 'set_setting' ? `${c.name}:${c.args.key}` : c.name));
 
 beforeEach(() => {
   host = new RecordingHost();
@@ -61,7 +64,11 @@ describe('awardAndCheckLogros', () => {
     host.settings.set('viaje_pasos_sendero', '5');
     await g.awardAndCheckLogros('task', 'alta');
     expect(host.calls[0]).toEqual({ name: 'award', args: { kind: 'task', detail: 'alta' } });
-    expect(names().slice(1, 4)).toEqual(['get_setting:viaje_pasos_sendero', 'set_setting:viaje_pasos_sendero', 'get_gamification']);
+    expect(names().slice(1, 4)).toEqual([
+      'get_setting:viaje_pasos_sendero',
+      'set_setting:viaje_pasos_sendero',
+      'get_gamification',
+    ]);
     expect(host.settings.get('viaje_pasos_sendero')).toBe('8');
     expect(g.gamificationState.flash?.delta).toBe(3);
     expect(g.gamificationState.flashSeq).toBe(1);
@@ -83,7 +90,10 @@ describe('awardAndCheckLogros', () => {
 
   it('shows nothing and walks nowhere for an award without experience, yet checks the rules', async () => {
     host.answers.set('award', () => result(0));
-    state.actual = compiledPack({ id: 'sendero', logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } } });
+    state.actual = compiledPack({
+      id: 'sendero',
+      logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } },
+    });
     await g.awardAndCheckLogros('note');
     expect(g.gamificationState.flashSeq).toBe(0);
     expect(host.writes()).toEqual([]);
@@ -91,7 +101,15 @@ describe('awardAndCheckLogros', () => {
   });
 
   it('unlocks a story\u2019s first mission counted from the story\u2019s start, not from the global count', async () => {
-    progress.viajeState.contadoresBase = { c_task: 0, c_session: 0, c_mision: 40, c_event: 0, c_note: 0, c_animo: 0, best_streak: 0 };
+    progress.viajeState.contadoresBase = {
+      c_task: 0,
+      c_session: 0,
+      c_mision: 40,
+      c_event: 0,
+      c_note: 0,
+      c_animo: 0,
+      best_streak: 0,
+    };
     await g.awardAndCheckLogros('mision');
     expect(unlocked()).toEqual([]);
     counters.c_mision = 41;
@@ -108,16 +126,21 @@ describe('awardAndCheckLogros', () => {
 
   it.each([
     ['animo', 'note', 'notas_hoy', { notas: 1 }],
-    ['mision', 'task', 'tareas_hoy', { tareas: 1 }]
+    ['mision', 'task', 'tareas_hoy', { tareas: 1 }],
   ])('checks a %s award with the %s rules', async (kind, _as, tipo, fields) => {
-    host.answers.set('list_activity', () => [{ kind: _as, ts: new Date().toLocaleString('sv').slice(0, 10) + ' 10:00:00' }]);
+    host.answers.set('list_activity', () => [
+      { kind: _as, ts: new Date().toLocaleString('sv').slice(0, 10) + ' 10:00:00' },
+    ]);
     state.actual = compiledPack({ id: 'sendero', logros: { hoy: { label: 'x', regla: { tipo, ...fields } } } });
     await g.awardAndCheckLogros(kind);
     expect(unlocked()).toEqual(['hoy']);
   });
 
   it('never unlocks a session-length achievement: its check passes no minutes', async () => {
-    state.actual = compiledPack({ id: 'sendero', logros: { largo: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } } });
+    state.actual = compiledPack({
+      id: 'sendero',
+      logros: { largo: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } },
+    });
     await g.awardAndCheckLogros('session', '50');
     expect(unlocked()).toEqual([]);
     await g.checkLogroReglas('session', { minutes: 50 });
@@ -142,8 +165,8 @@ describe('checkLogroReglas', () => {
     logros: {
       a: { label: 'a', regla: { tipo: 'tareas_hoy', tareas: 1 } },
       b: { label: 'b', regla: { tipo: 'ambitos_diferentes_hoy', ambitos: 1 } },
-      c: { label: 'c', regla: { tipo: 'contador_dia', cuenta: 'tareas', n: 1 } }
-    }
+      c: { label: 'c', regla: { tipo: 'contador_dia', cuenta: 'tareas', n: 1 } },
+    },
   });
 
   it('reads the chronicle once per check', async () => {
@@ -169,7 +192,10 @@ describe('checkLogroReglas', () => {
   });
 
   it('unlocks a bird achievement for either bird', async () => {
-    state.actual = compiledPack({ id: 'sendero', logros: { ave: { label: 'x', regla: { tipo: 'click_evento', eventId: 'pajaro' } } } });
+    state.actual = compiledPack({
+      id: 'sendero',
+      logros: { ave: { label: 'x', regla: { tipo: 'click_evento', eventId: 'pajaro' } } },
+    });
     await g.checkLogroReglas('click_evento', { eventId: 'pajaro2' });
     expect(unlocked()).toEqual(['ave']);
   });
@@ -180,9 +206,7 @@ describe('unlockLogro', () => {
     await g.unlockLogro('atajo_nota');
     await g.unlockLogro('atajo_nota');
     expect(g.gamificationState.flashSeq).toBe(1);
-    expect(host.writes()).toEqual([
-      ['viaje_pasos_sendero', '1']
-    ]);
+    expect(host.writes()).toEqual([['viaje_pasos_sendero', '1']]);
   });
 });
 
@@ -214,7 +238,7 @@ describe('labels', () => {
     ['racha_3', '3-day streak'],
     ['montana__primera_mision', 'First mission'],
     ['cima', 'La cima'],
-    ['sin_etiqueta', 'sin_etiqueta']
+    ['sin_etiqueta', 'sin_etiqueta'],
   ])('%s shows %s', (id, label) => {
     state.actual = compiledPack({ id: 'sendero', logros: { cima: { label: 'La cima' } } });
     expect(g.logroLabel(id)).toBe(label);

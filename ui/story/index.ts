@@ -76,7 +76,7 @@ export {
   loadInstalledTema,
   initTemas,
   type StoryEngine,
-  type TemaFlags
+  type TemaFlags,
 } from './engine.svelte';
 export { compileTemaPack, isKeyframesOnly, packLanguages, ID_RULE } from './pack';
 export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
@@ -98,7 +98,7 @@ export {
   setTemaVar,
   getTemaVar,
   temaVarValues,
-  type StoryProgress
+  type StoryProgress,
 } from './progress.svelte';
 export {
   gamificationState,
@@ -109,7 +109,7 @@ export {
   awardAndCheckLogros,
   unlockLogro,
   checkLogroReglas,
-  markTemaVisitado
+  markTemaVisitado,
 } from './gamification.svelte';
 export type { AwardResult, GamificationState, ItemActividad, ThemePackage } from './records';
 export {
@@ -119,6 +119,6 @@ export {
   earnedObjects,
   climaContext,
   pickClimaAzar,
-  climaPickFor
+  climaPickFor,
 } from './journey-state.svelte';
 export { climaLayers, climaLayerStyle, type ClimaCapa } from './weather';

@@ -2,7 +2,17 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { idiomaPref } from '$base/texts/language.svelte';
 import { walkViaje, type ViajeInputs } from './journey';
 import { fixtureStory } from './journey/fixture';
-import { SEEN_KEY, countsColumn, journeyCard, missingList, nextLine, noteWalked, pendingLine, readSeen, type SeenStore } from './journey-card';
+import {
+  SEEN_KEY,
+  countsColumn,
+  journeyCard,
+  missingList,
+  nextLine,
+  noteWalked,
+  pendingLine,
+  readSeen,
+  type SeenStore,
+} from './journey-card';
 import { temaState } from './tema-state.svelte';
 import { compiledPack } from './testing';
 
@@ -19,7 +29,7 @@ const inputs = (fields: Partial<ViajeInputs> = {}): ViajeInputs => ({
   oscuro: false,
   caminos: {},
   pasos: 0,
-  ...fields
+  ...fields,
 });
 const cardAt = (fields: Partial<ViajeInputs>) => journeyCard(walkViaje(story, inputs(fields), 3))!;
 
@@ -39,7 +49,12 @@ describe('the card', () => {
     // Walked on past it on fillers, the anchor stays pending.
     [{ pasos: 300 }, 'The Meadow of the pines', 'next: ??? · 17/18 steps', '🔒 First Sip awaits · missing 🧭 Compass'],
     // With the compass it was walked; the boots now hold "Muddy Crossing".
-    [{ pasos: 300, level: 2 }, 'The Ledge of moss', 'next: ??? · 16/18 steps', '🔒 Muddy Crossing awaits · missing 🥾 Hiking Boots']
+    [
+      { pasos: 300, level: 2 },
+      'The Ledge of moss',
+      'next: ??? · 16/18 steps',
+      '🔒 Muddy Crossing awaits · missing 🥾 Hiking Boots',
+    ],
   ] as const)('with %o stands on %s', (fields, actual, next, pending) => {
     const card = cardAt(fields);
     expect(card.actual?.nombre).toBe(actual);
@@ -52,7 +67,7 @@ describe('the card', () => {
     expect(card.sig).toMatchObject({ nombre: 'The Rushing Creek', bifurcaEn: 9 });
     expect(card.sig?.opciones.map((o) => [o.id, o.icono, o.nombre])).toEqual([
       ['creek', '🌊', 'Wade the Creek'],
-      ['rocks', '🪨', 'Hop the Stones']
+      ['rocks', '🪨', 'Hop the Stones'],
     ]);
     expect(nextLine(card)).toBeNull();
   });
@@ -65,14 +80,22 @@ describe('the card', () => {
 
   it('lists missing objects by icon and name, a dot for one without an icon', () => {
     expect(missingList([{ icono: '🧭', nombre: 'Compass' }, { nombre: 'Rope' }, { icono: '', nombre: 'Lamp' }])).toBe(
-      '🧭 Compass · • Rope · • Lamp'
+      '🧭 Compass · • Rope · • Lamp',
     );
   });
 
   it.each([
     [null, { tareas: 0, misiones: 0 }, { logros: null, racha: null, hoy: null }],
-    [{ logros: ['a', 'b'], streak: 1 }, { tareas: 0, misiones: 1 }, { logros: 2, racha: null, hoy: { tareas: 0, misiones: 1 } }],
-    [{ logros: [], streak: 4 }, { tareas: 3, misiones: 0 }, { logros: null, racha: 4, hoy: { tareas: 3, misiones: 0 } }]
+    [
+      { logros: ['a', 'b'], streak: 1 },
+      { tareas: 0, misiones: 1 },
+      { logros: 2, racha: null, hoy: { tareas: 0, misiones: 1 } },
+    ],
+    [
+      { logros: [], streak: 4 },
+      { tareas: 3, misiones: 0 },
+      { logros: null, racha: 4, hoy: { tareas: 3, misiones: 0 } },
+    ],
   ])('counts %o and %o as %o', (state, hoy, want) => {
     expect(countsColumn(state, hoy)).toEqual(want);
   });
@@ -90,7 +113,7 @@ function store(initial: string | null, fail: { read?: boolean; write?: boolean }
     setItem: vi.fn((_key: string, v: string) => {
       if (fail.write) throw new Error('QuotaExceededError');
       value = v;
-    })
+    }),
   };
   return { s, stored: () => value };
 }
@@ -104,7 +127,7 @@ describe('the glow for nodes walked meanwhile', () => {
     ['7', 7, false, '7'],
     // Fewer (a story's progress reset): no glow, the new count is kept.
     ['9', 4, false, '4'],
-    ['siete', 7, false, '7']
+    ['siete', 7, false, '7'],
   ])('stored %j, walked %i: glow %s, keeps %j', (stored, walked, glow, kept) => {
     const { s, stored: after } = store(stored);
     expect(noteWalked(s, walked)).toBe(glow);

@@ -62,14 +62,14 @@ export interface CountsColumn {
 
 export function countsColumn(
   state: { logros: readonly unknown[]; streak: number } | null,
-  hoy: { tareas: number; misiones: number }
+  hoy: { tareas: number; misiones: number },
 ): CountsColumn {
   const logros = state?.logros.length ?? 0;
   const racha = state?.streak ?? 0;
   return {
     logros: logros > 0 ? logros : null,
     racha: racha > 1 ? racha : null,
-    hoy: hoy.tareas > 0 || hoy.misiones > 0 ? hoy : null
+    hoy: hoy.tareas > 0 || hoy.misiones > 0 ? hoy : null,
   };
 }
 

@@ -14,7 +14,7 @@ import {
   type CondicionContexto,
   type EarnInputs,
   type ViajeInputs,
-  type ViajeResultado
+  type ViajeResultado,
 } from './journey';
 import type { ObjetoCompilado, TemaCompilado } from './pack';
 import { storyLevel, temaVarValues, viajeSeed, viajeState } from './progress.svelte';
@@ -31,7 +31,7 @@ export function earnInputs(): EarnInputs | null {
     nivelBase: viajeState.nivelBase,
     variables: temaVarValues(story),
     oscuro: temaState.oscuro,
-    caminos: viajeState.caminos
+    caminos: viajeState.caminos,
   };
 }
 
@@ -87,7 +87,7 @@ export function climaContext(walk: ViajeResultado | null): CondicionContexto {
     oscuro: temaState.oscuro,
     elecciones: viajeState.caminos,
     isAncla: last ? last.esAncla : true,
-    caminoActual: last?.caminoId ?? null
+    caminoActual: last?.caminoId ?? null,
   };
 }
 

@@ -1,15 +1,24 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost } from './testing';
 
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({
+  current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
+}));
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
-  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
+  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 
 import { gamificationState } from './gamification.svelte';
 import { fixtureStory } from './journey/fixture';
-import { climaContext, climaPickFor, defaultWalk, earnedObjects, pickClimaAzar, walkedCount } from './journey-state.svelte';
+import {
+  climaContext,
+  climaPickFor,
+  defaultWalk,
+  earnedObjects,
+  pickClimaAzar,
+  walkedCount,
+} from './journey-state.svelte';
 import { viajeSeed, viajeState } from './progress.svelte';
 import type { GamificationState } from './records';
 import { temaState } from './tema-state.svelte';
@@ -17,7 +26,8 @@ import { temaState } from './tema-state.svelte';
 const story = fixtureStory();
 let host: RecordingHost;
 
-const state = (level: number, logros: string[] = []) => ({ xp: 0, level, logros, streak: 1 }) as unknown as GamificationState;
+const state = (level: number, logros: string[] = []) =>
+  ({ xp: 0, level, logros, streak: 1 }) as unknown as GamificationState;
 
 beforeEach(() => {
   host = new RecordingHost();
@@ -34,7 +44,7 @@ describe('the journey on the page', () => {
   it.each([
     ['the state', () => (gamificationState.state = null)],
     ['the story', () => (temaState.actual = null)],
-    ['the seed', () => (viajeSeed.seed = 0)]
+    ['the seed', () => (viajeSeed.seed = 0)],
   ])('has no walk without %s', (_what, missing) => {
     missing();
     expect(defaultWalk()).toBeNull();
@@ -64,7 +74,7 @@ describe('the weather context', () => {
       objetosGanados: new Set(),
       logros: [],
       isAncla: true,
-      caminoActual: null
+      caminoActual: null,
     });
   });
 
@@ -74,7 +84,11 @@ describe('the weather context', () => {
     [{ pasos: 0 }, { anclasHechas: 1, isAncla: true, caminoActual: null }, LEVEL_4],
     [{ pasos: 20 }, { anclasHechas: 1, isAncla: false, caminoActual: null }, LEVEL_4],
     // Through the fork onto the creek path, whose stone the choice earns.
-    [{ pasos: 560, caminos: { 9: 'creek' } }, { anclasHechas: 10, isAncla: false, caminoActual: 'creek' }, [...LEVEL_4, 'river_stone']]
+    [
+      { pasos: 560, caminos: { 9: 'creek' } },
+      { anclasHechas: 10, isAncla: false, caminoActual: 'creek' },
+      [...LEVEL_4, 'river_stone'],
+    ],
   ])('%o', (progress, want, earned) => {
     gamificationState.state = state(4);
     Object.assign(viajeState, progress);

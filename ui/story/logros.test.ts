@@ -14,7 +14,7 @@ const item = (kind: string, ts: string, fields: Partial<ItemActividad> = {}): It
   esfuerzo: '',
   ambito: null,
   minutes: null,
-  ...fields
+  ...fields,
 });
 
 // Two tasks of two scopes and one without today, one of yesterday; two notes
@@ -28,7 +28,7 @@ const CHRONICLE: ItemActividad[] = [
   item('note', `${TODAY} 10:00:00`),
   item('note', `${TODAY} 11:00:00`),
   item('event', `${TODAY} 07:00:00`),
-  item('session', `${TODAY} 07:30:00`, { minutes: 25 })
+  item('session', `${TODAY} 07:30:00`, { minutes: 25 }),
 ];
 
 const state = (fields: Partial<GamificationState> = {}): GamificationState => ({
@@ -45,7 +45,7 @@ const state = (fields: Partial<GamificationState> = {}): GamificationState => ({
   c_event: 0,
   c_note: 0,
   c_animo: 0,
-  ...fields
+  ...fields,
 });
 
 const ctx = (kind: string, fields: Partial<RuleContext> = {}): RuleContext => ({
@@ -53,7 +53,7 @@ const ctx = (kind: string, fields: Partial<RuleContext> = {}): RuleContext => ({
   state: state(),
   storyCounter: (value) => value,
   today: TODAY,
-  ...fields
+  ...fields,
 });
 
 // Whether the rule is tested for the kind, and holds on the fixture chronicle.
@@ -69,25 +69,50 @@ describe('achievement rules', () => {
     ['tasks are not checked on a note', { tipo: 'tareas_hoy', tareas: 1 }, ctx('note'), false],
     ['two notes today', { tipo: 'notas_hoy', notas: 2 }, ctx('note'), true],
     ['events counted on an event', { tipo: 'contador_dia', cuenta: 'eventos', n: 1 }, ctx('event'), true],
-    ['tasks counted by distinct effort', { tipo: 'contador_dia', cuenta: 'tareas', n: 2, distintoPor: 'esfuerzo' }, ctx('task'), false],
-    ['tasks counted by distinct scope', { tipo: 'contador_dia', cuenta: 'tareas', n: 2, distintoPor: 'ambito' }, ctx('task'), true],
+    [
+      'tasks counted by distinct effort',
+      { tipo: 'contador_dia', cuenta: 'tareas', n: 2, distintoPor: 'esfuerzo' },
+      ctx('task'),
+      false,
+    ],
+    [
+      'tasks counted by distinct scope',
+      { tipo: 'contador_dia', cuenta: 'tareas', n: 2, distintoPor: 'ambito' },
+      ctx('task'),
+      true,
+    ],
     ['another count means sessions', { tipo: 'contador_dia', cuenta: 'otra', n: 1 }, ctx('session'), true],
     ['the session count is not tested on a task', { tipo: 'contador_dia', cuenta: 'otra', n: 1 }, ctx('task'), false],
     ['a long enough run', { tipo: 'minutos_sesion', minutos: 50 }, ctx('session', { detail: { minutes: 50 } }), true],
     ['a session without minutes', { tipo: 'minutos_sesion', minutos: 1 }, ctx('session'), false],
-    ['a story counter reached', { tipo: 'contador_historia', contador: 'c_task', n: 3 }, ctx('note', { state: state({ c_task: 3 }) }), true],
+    [
+      'a story counter reached',
+      { tipo: 'contador_historia', contador: 'c_task', n: 3 },
+      ctx('note', { state: state({ c_task: 3 }) }),
+      true,
+    ],
     [
       'a story counter counted from its baseline',
       { tipo: 'contador_historia', contador: 'best_streak', n: 3 },
       ctx('task', { state: state({ best_streak: 7 }), storyCounter: (v) => v - 5 }),
-      false
+      false,
     ],
     ['no state yet', { tipo: 'contador_historia', contador: 'c_task', n: 0 }, ctx('task', { state: null }), false],
     ['an unknown counter', { tipo: 'contador_historia', contador: 'xp', n: 0 }, ctx('task'), false],
-    ['a bird matches its family', { tipo: 'click_evento', eventId: 'pajaro' }, ctx('click_evento', { detail: { eventId: 'pajaro1' } }), true],
-    ['one bird is not another', { tipo: 'click_evento', eventId: 'pajaro1' }, ctx('click_evento', { detail: { eventId: 'pajaro2' } }), false],
+    [
+      'a bird matches its family',
+      { tipo: 'click_evento', eventId: 'pajaro' },
+      ctx('click_evento', { detail: { eventId: 'pajaro1' } }),
+      true,
+    ],
+    [
+      'one bird is not another',
+      { tipo: 'click_evento', eventId: 'pajaro1' },
+      ctx('click_evento', { detail: { eventId: 'pajaro2' } }),
+      false,
+    ],
     ['an unknown rule', { tipo: 'magia', n: 0 }, ctx('task'), false],
-    ['a threshold that is no number', { tipo: 'tareas_hoy', tareas: '1' }, ctx('task'), false]
+    ['a threshold that is no number', { tipo: 'tareas_hoy', tareas: '1' }, ctx('task'), false],
   ])('%s', (_name, regla, c, expected) => {
     expect(verdict(regla, c)).toBe(expected);
   });
@@ -105,8 +130,8 @@ describe('the catalogue', () => {
       cima: { icon: '⛰️', label: 'Summit', grupo: 'nivel', regla: { tipo: 'tareas_hoy', tareas: 3 } },
       faro: { icon: '🗼', label: 'Lighthouse', grupo: 'rare' },
       bruma: { icon: '🌫️', label: 'Mist' },
-      racha_3: { icon: '🔥', label: 'Own streak', grupo: 'racha' }
-    }
+      racha_3: { icon: '🔥', label: 'Own streak', grupo: 'racha' },
+    },
   });
 
   it('lists the built-in entries, then the story\u2019s firsts and its own, a later id replacing an earlier one', () => {
@@ -118,12 +143,16 @@ describe('the catalogue', () => {
       'sendero__primera_concentracion',
       'sendero__primera_tarea',
       'sendero__primer_evento',
-      'sendero__primera_nota'
+      'sendero__primera_nota',
     ]);
     expect(ids.slice(40)).toEqual(['cima', 'faro', 'bruma']);
     expect(logros.size).toBe(43);
     expect(logros.get('racha_3')).toEqual({ icon: '🔥', label: 'Own streak', regla: undefined });
-    expect(logros.get('sendero__primera_tarea')?.regla).toEqual({ tipo: 'contador_historia', contador: 'c_task', n: 1 });
+    expect(logros.get('sendero__primera_tarea')?.regla).toEqual({
+      tipo: 'contador_historia',
+      contador: 'c_task',
+      n: 1,
+    });
   });
 
   it('puts the firsts in front of their groups and the story\u2019s own where they belong', () => {

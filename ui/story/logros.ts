@@ -52,7 +52,7 @@ const BUILT_IN: ReadonlyArray<readonly [string, string, string, number]> = [
   ['atajo_evento', '📅', 'Atajo Evento (@)', 14],
   ['tema_nuevo_1', '🗺️', 'Nueva historia', 15],
   ['tema_nuevo_3', '🧭', '3 historias distintas', 15],
-  ['tema_nuevo_5', '🌍', '5 historias distintas', 15]
+  ['tema_nuevo_5', '🌍', '5 historias distintas', 15],
 ];
 
 const BASE_GROUP_COUNT = 16; // group 7 (moods) stays empty
@@ -64,7 +64,7 @@ const FIRSTS: ReadonlyArray<readonly [string, string, string, CounterName, numbe
   ['primera_concentracion', '🧠', 'Primera concentración', 'c_session', 1],
   ['primera_tarea', '🌱', 'Primera tarea', 'c_task', 2],
   ['primer_evento', '🔔', 'Primer evento', 'c_event', 3],
-  ['primera_nota', '🖋️', 'Primera nota', 'c_note', 4]
+  ['primera_nota', '🖋️', 'Primera nota', 'c_note', 4],
 ];
 
 const GROUP_BY_NAME: Readonly<Record<string, number>> = {
@@ -75,7 +75,7 @@ const GROUP_BY_NAME: Readonly<Record<string, number>> = {
   notas: 4,
   racha: 5,
   nivel: 6,
-  animo: 7
+  animo: 7,
 };
 
 export const firstId = (tema: string, suffix: string) => `${tema}__${suffix}`;
@@ -120,7 +120,15 @@ export interface RuleContext {
   today: string; // local YYYY-MM-DD
 }
 
-const STATE_COUNTERS = new Set<string>(['c_task', 'c_session', 'c_mision', 'c_event', 'c_note', 'c_animo', 'best_streak']);
+const STATE_COUNTERS = new Set<string>([
+  'c_task',
+  'c_session',
+  'c_mision',
+  'c_event',
+  'c_note',
+  'c_animo',
+  'best_streak',
+]);
 
 const todays = (items: readonly ItemActividad[], kind: string, today: string) =>
   items.filter((i) => i.kind === kind && typeof i.ts === 'string' && i.ts.startsWith(today));
@@ -140,7 +148,11 @@ const DAY_KIND: Readonly<Record<string, string>> = { tareas: 'task', notas: 'not
 
 // Which rule a kind of call tests, and whether it needs today's chronicle.
 // A rule of any other `tipo` is never tested.
-export function ruleApplies(regla: unknown, kind: string, stateLoaded: boolean): { applies: boolean; needsChronicle: boolean } {
+export function ruleApplies(
+  regla: unknown,
+  kind: string,
+  stateLoaded: boolean,
+): { applies: boolean; needsChronicle: boolean } {
   const r = (regla ?? {}) as Record<string, unknown>;
   switch (r.tipo) {
     case 'contador_historia':

@@ -153,7 +153,7 @@ const OTORGA: Record<string, Rule> = {
   fecha: (c) => isText(c.desde) && isText(c.hasta),
   azar: (c) => isNumber(c.prob),
   variable: (c) => isText(c.id) && isText(c.valor),
-  camino: (c) => isNonEmptyText(c.id)
+  camino: (c) => isNonEmptyText(c.id),
 };
 
 const APARECE: Record<string, Rule> = {
@@ -168,7 +168,7 @@ const APARECE: Record<string, Rule> = {
   pasos: (c) => isNumber(c.n),
   avance: (c) => isNumber(c.desde) && isNumber(c.hasta),
   tipo_nodo: (c) => c.valor === 'ancla' || c.valor === 'procedural',
-  camino: OTORGA.camino
+  camino: OTORGA.camino,
 };
 
 // A single condition counts as a list of one; all must be valid, and there
@@ -238,7 +238,7 @@ function checkObjetos(objetos: unknown[]): Set<string> {
     if (!isId(id)) refuse(`Objeto #${i + 1}: id inválido.`);
     if (!conditionsValid((o as Record<string, unknown>).otorga, OTORGA)) {
       refuse(
-        `Objeto "${id}": otorga inválido (por nivel {n}, logro {id}, fecha {desde,hasta} o azar {prob} — "objeto"/"nodo" no aplican aquí).`
+        `Objeto "${id}": otorga inválido (por nivel {n}, logro {id}, fecha {desde,hasta} o azar {prob} — "objeto"/"nodo" no aplican aquí).`,
       );
     }
     ids.add(id as string);
@@ -257,7 +257,12 @@ function checkAnclas(anclas: unknown[], objetos: Set<string>) {
     const n = i + 1;
     if (!isRecord(a)) refuse(`Ancla #${n}: debe ser un objeto.`);
     const ancla = a as Record<string, unknown>;
-    checkRequiere(ancla.requiere, objetos, `Ancla #${n}`, (o) => `Ancla #${n}: requiere el objeto "${o}", que no existe.`);
+    checkRequiere(
+      ancla.requiere,
+      objetos,
+      `Ancla #${n}`,
+      (o) => `Ancla #${n}: requiere el objeto "${o}", que no existe.`,
+    );
     listOrNone(ancla.bifurca, `Ancla #${n}: bifurca debe ser una lista.`).forEach((c, k) => {
       const camino = isRecord(c) ? c : {};
       if (!isId(camino.id)) refuse(`Ancla #${n}, camino #${k + 1}: id inválido.`);
@@ -285,7 +290,10 @@ function checkGen(texts: Record<string, unknown>) {
 function checkEscena(escena: unknown) {
   if (!given(escena)) return;
   if (!isRecord(escena)) refuse('escena debe ser un objeto.');
-  for (const item of listOrNone((escena as Record<string, unknown>).composerColor, 'composerColor debe ser una lista.')) {
+  for (const item of listOrNone(
+    (escena as Record<string, unknown>).composerColor,
+    'composerColor debe ser una lista.',
+  )) {
     const cc = isRecord(item) ? item : {};
     if (!isNonEmptyText(cc.color)) refuse('composerColor: falta color.');
     if (!conditionsValid(cc.aparece, APARECE)) refuse(`composerColor "${cc.color}": aparece inválido.`);
@@ -343,7 +351,11 @@ function compilePaleta(value: unknown): PaletaEntry[] | undefined {
   for (const item of value) {
     if (isColor(item)) out.push(item);
     else if (isRecord(item) && isColor(item.color)) {
-      out.push({ color: item.color, css: item.css as Record<string, string>, cssDark: item.cssDark as Record<string, string> });
+      out.push({
+        color: item.color,
+        css: item.css as Record<string, string>,
+        cssDark: item.cssDark as Record<string, string>,
+      });
     }
   }
   return out;
@@ -370,10 +382,10 @@ function compileCamino(source: Record<string, unknown>, texts: unknown, k: numbe
         arte: optionalText(field(pa, 'arte')),
         nombre: textOr(field(t, 'nombre'), chapter(j + 1)),
         relato: textOr(field(t, 'relato'), ''),
-        desbloquea: field(t, 'desbloquea')
+        desbloquea: field(t, 'desbloquea'),
       };
     }),
-    desbloquea: field(own, 'desbloquea')
+    desbloquea: field(own, 'desbloquea'),
   };
 }
 
@@ -389,7 +401,7 @@ function compileViaje(anclas: unknown[], chosen: ChosenTexts): AnclaCompilada[] 
       arte: optionalText(field(a, 'arte')),
       nombre: isText(nombre) ? nombre : textOr(field(at(english, i), 'nombre'), chapter(i + 1)),
       relato: textOr(field(t, 'relato'), ''),
-      desbloquea: field(t, 'desbloquea')
+      desbloquea: field(t, 'desbloquea'),
     };
     const bifurca = field(a, 'bifurca');
     if (Array.isArray(bifurca)) {
@@ -401,7 +413,13 @@ function compileViaje(anclas: unknown[], chosen: ChosenTexts): AnclaCompilada[] 
   });
 }
 
-function compile(p: Record<string, unknown>, chosen: ChosenTexts, objetos: unknown[], anclas: unknown[], variables: unknown[]): TemaCompilado {
+function compile(
+  p: Record<string, unknown>,
+  chosen: ChosenTexts,
+  objetos: unknown[],
+  anclas: unknown[],
+  variables: unknown[],
+): TemaCompilado {
   const texts = chosen.texts as Record<string, unknown>;
   const names = field(texts, 'objetos');
   const unlocks = field(texts, 'desbloqueos');
@@ -440,7 +458,7 @@ function compile(p: Record<string, unknown>, chosen: ChosenTexts, objetos: unkno
         arteIso: optionalText(o.arteIso),
         nombre: textOr(field(names, id), id),
         otorga: o.otorga as Condiciones,
-        desbloquea: field(unlocks, id)
+        desbloquea: field(unlocks, id),
       };
     }),
     viaje: compileViaje(anclas, chosen),
@@ -458,10 +476,10 @@ function compile(p: Record<string, unknown>, chosen: ChosenTexts, objetos: unkno
         opciones: (v.opciones as Record<string, unknown>[]).map((o) => ({
           id: o.id as string,
           nombre: textOr(field(optionNames, o.id as string), o.id as string),
-          arte: optionalText(o.arte)
-        }))
+          arte: optionalText(o.arte),
+        })),
       };
-    })
+    }),
   };
 }
 
@@ -471,7 +489,8 @@ export function compileTemaPack(pack: unknown, lang: string): CompileResult {
   try {
     const p = checkHeader(pack);
     const chosen = chooseTexts(p.textos, lang);
-    if (!chosen.texts || !isNonEmptyText(chosen.texts.nombre)) refuse('El tema no trae textos (al menos un idioma con nombre).');
+    if (!chosen.texts || !isNonEmptyText(chosen.texts.nombre))
+      refuse('El tema no trae textos (al menos un idioma con nombre).');
     const objetos = listOrNone(p.objetos, 'objetos debe ser una lista.');
     const objetoIds = checkObjetos(objetos);
     const anclas = listOrNone(p.anclas, 'anclas debe ser una lista.');

@@ -41,7 +41,7 @@ const key = {
   caminos: (tema: string) => 'viaje_caminos_' + tema,
   nivelBase: (tema: string) => 'nivel_base_' + tema,
   logrosBase: (tema: string) => 'logros_base_' + tema,
-  contadoresBase: (tema: string) => 'contadores_base_' + tema
+  contadoresBase: (tema: string) => 'contadores_base_' + tema,
 };
 const MIGRATED = 'viaje_pasos_migrado';
 const SEED = 'viaje_seed';
@@ -206,11 +206,14 @@ export function createStoryProgress(state: TemaStateRecord) {
   function startProgressLoaders(tema: string): void {
     const activation = ++activations;
     viajeState.loaded = false;
-    void Promise.all([loadViajePasos(tema), loadViajeCaminos(tema), loadStoryBases(tema), loadContadoresBase(tema)]).then(
-      () => {
-        if (activation === activations) whileActive(tema, () => (viajeState.loaded = true));
-      }
-    );
+    void Promise.all([
+      loadViajePasos(tema),
+      loadViajeCaminos(tema),
+      loadStoryBases(tema),
+      loadContadoresBase(tema),
+    ]).then(() => {
+      if (activation === activations) whileActive(tema, () => (viajeState.loaded = true));
+    });
   }
 
   // The level inside the active story, from 1 at the level the story started with.
@@ -295,7 +298,7 @@ export function createStoryProgress(state: TemaStateRecord) {
     loadTemaVars,
     setTemaVar,
     getTemaVar,
-    temaVarValues
+    temaVarValues,
   };
 }
 
@@ -320,5 +323,5 @@ export const {
   loadTemaVars,
   setTemaVar,
   getTemaVar,
-  temaVarValues
+  temaVarValues,
 } = storyProgress;

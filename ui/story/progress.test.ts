@@ -1,10 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost, compiledPack, settle } from './testing';
 
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({
+  current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
+}));
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
-  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
+  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 
 import { createStoryProgress, type StoryProgress } from './progress.svelte';
@@ -32,7 +34,7 @@ describe('journey steps', () => {
     expect(p.viajeState.pasos).toBe(37);
     expect(host.writes()).toEqual([
       ['viaje_pasos_alba', '37'],
-      ['viaje_pasos_migrado', '1']
+      ['viaje_pasos_migrado', '1'],
     ]);
     state.id = 'bruma';
     await p.loadViajePasos('bruma');
@@ -42,7 +44,7 @@ describe('journey steps', () => {
 
   it.each([
     ['the steps', 'viaje_pasos_alba'],
-    ['the mark', 'viaje_pasos_migrado']
+    ['the mark', 'viaje_pasos_migrado'],
   ])('writes nothing when %s cannot be read', async (_what, key) => {
     host.failingKeys.set(key, { read: true });
     p.viajeState.pasos = 9;
@@ -127,7 +129,7 @@ describe('baselines', () => {
     await p.loadStoryBases('alba');
     expect(host.writes()).toEqual([
       ['nivel_base_alba', '7'],
-      ['logros_base_alba', '["racha_3"]']
+      ['logros_base_alba', '["racha_3"]'],
     ]);
     expect(p.viajeState.nivelBase).toBe(7);
     expect(p.viajeState.logrosBase).toEqual(['racha_3']);
@@ -155,7 +157,7 @@ describe('baselines', () => {
       c_event: 0,
       c_note: 0,
       c_animo: 0,
-      best_streak: 5
+      best_streak: 5,
     });
     expect(p.storyCounter(41, 'c_mision')).toBe(1);
   });
@@ -181,7 +183,7 @@ describe('journey seed', () => {
   it.each([
     ['abc', 1],
     ['0', 1],
-    ['42', 42]
+    ['42', 42],
   ])('a stored %s reads as %i', async (stored, seed) => {
     host.settings.set('viaje_seed', stored);
     await p.loadViajeSeed();
@@ -201,9 +203,16 @@ describe('story variables', () => {
   const pack = compiledPack({
     id: 'alba',
     variables: [
-      { id: 'ropa', nombre: 'Ropa', opciones: [{ id: 'roja', nombre: 'Roja' }, { id: 'azul', nombre: 'Azul' }] },
-      { id: 'gorro', nombre: 'Gorro', opciones: [{ id: 'lana', nombre: 'Lana' }] }
-    ]
+      {
+        id: 'ropa',
+        nombre: 'Ropa',
+        opciones: [
+          { id: 'roja', nombre: 'Roja' },
+          { id: 'azul', nombre: 'Azul' },
+        ],
+      },
+      { id: 'gorro', nombre: 'Gorro', opciones: [{ id: 'lana', nombre: 'Lana' }] },
+    ],
   });
 
   it('loads a stored choice once and falls back to the first option', async () => {

@@ -14,7 +14,7 @@ const flash = (fields: Partial<AwardResult> = {}): AwardResult => ({
   new_logros: [],
   streak: 1,
   best_streak: 1,
-  ...fields
+  ...fields,
 });
 
 // The fixture story started at level 1.
@@ -23,7 +23,14 @@ const earned = (f: AwardResult) => newlyEarnedObjects(story, f.level, f.leveled_
 describe('the reward toast', () => {
   it('passes a 3-point award quietly and shows a 5-point one as its points only', () => {
     expect(rewardToast(flash({ delta: 3 }), [], null)).toBeNull();
-    expect(rewardToast(flash({ delta: 5 }), [], null)).toEqual({ xp: 5, nivel: null, logros: [], objetos: [], viaje: null, ms: TOAST_MS });
+    expect(rewardToast(flash({ delta: 5 }), [], null)).toEqual({
+      xp: 5,
+      nivel: null,
+      logros: [],
+      objetos: [],
+      viaje: null,
+      ms: TOAST_MS,
+    });
   });
 
   it.each([
@@ -34,7 +41,7 @@ describe('the reward toast', () => {
     [4, 6, 'ancla'],
     [9, 9, null],
     [null, 11, null],
-    [11, null, null]
+    [11, null, null],
   ] as const)('walked %s then %s: %s', (before, after, news) => {
     expect(journeyNews(before, after)).toBe(news);
   });
@@ -52,14 +59,18 @@ describe('the reward toast', () => {
 
   it('shows the level reached and the object of that story level', () => {
     const up = flash({ delta: 3, level: 4, leveled_up: true });
-    expect(rewardToast(up, earned(up), null)).toMatchObject({ nivel: 4, objetos: [{ id: 'boots' }], ms: TOAST_OBJECTS_MS });
+    expect(rewardToast(up, earned(up), null)).toMatchObject({
+      nivel: 4,
+      objetos: [{ id: 'boots' }],
+      ms: TOAST_OBJECTS_MS,
+    });
   });
 });
 
 describe('following the flash counter', () => {
   const reading = (count: number | null, story = 'montana') => ({
     objetos: () => [],
-    walked: () => (count === null ? null : { story, count })
+    walked: () => (count === null ? null : { story, count }),
   });
 
   it('reports journey progress from the second flash after a start, comparing with the flash before', () => {

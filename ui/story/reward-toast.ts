@@ -30,7 +30,11 @@ export interface RewardToast {
 }
 
 // The toast for one flash, or null when it brings too little to show.
-export function rewardToast(flash: AwardResult, objetos: readonly ObjetoCompilado[], viaje: JourneyNews): RewardToast | null {
+export function rewardToast(
+  flash: AwardResult,
+  objetos: readonly ObjetoCompilado[],
+  viaje: JourneyNews,
+): RewardToast | null {
   const logros = Array.isArray(flash.new_logros) ? flash.new_logros : [];
   const worth = flash.leveled_up || logros.length > 0 || objetos.length > 0 || flash.delta >= 5 || viaje !== null;
   if (!worth) return null;
@@ -40,7 +44,7 @@ export function rewardToast(flash: AwardResult, objetos: readonly ObjetoCompilad
     logros,
     objetos,
     viaje,
-    ms: objetos.length > 0 ? TOAST_OBJECTS_MS : TOAST_MS
+    ms: objetos.length > 0 ? TOAST_OBJECTS_MS : TOAST_MS,
   };
 }
 
@@ -73,7 +77,10 @@ export class ToastFollower {
     const objetos = read.objetos(flash);
     const walked = read.walked();
     const before = this.walkedAtLastFlash;
-    const viaje = journeyNews(before && walked && before.story === walked.story ? before.count : null, walked?.count ?? null);
+    const viaje = journeyNews(
+      before && walked && before.story === walked.story ? before.count : null,
+      walked?.count ?? null,
+    );
     this.walkedAtLastFlash = walked;
     return rewardToast(flash, objetos, viaje);
   }

@@ -4,7 +4,7 @@ import { piecedTexts, timed } from './testing';
 
 const installed = {
   local: true,
-  assets: { 'cielo.png': 'data:image/png;base64,QUJD', 'a b.svg': 'data:image/svg+xml,%3Csvg%3E' }
+  assets: { 'cielo.png': 'data:image/png;base64,QUJD', 'a b.svg': 'data:image/svg+xml,%3Csvg%3E' },
 };
 // A built-in story: no files of its own, its art among the interface's.
 const builtIn = {};
@@ -18,7 +18,7 @@ describe('rewriteCssUrls', () => {
     ['url(/cielo.png)', 'url(/cielo.png)'],
     ['url(otra.png)', 'url(otra.png)'],
     ['url(constructor)', 'url(constructor)'],
-    ['#eef7ec', '#eef7ec']
+    ['#eef7ec', '#eef7ec'],
   ])('%s becomes %s', (value, expected) => {
     expect(rewriteCssUrls(value, installed)).toBe(expected);
   });
@@ -32,9 +32,28 @@ describe('rewriteCssUrls', () => {
     const assets: Record<string, string> = installed.assets;
     const byPattern = (value: string) =>
       value.replace(URL_TOKEN, (whole, quote: string, ref: string) =>
-        /^(data:|http:|https:|\/)/i.test(ref) || !Object.hasOwn(assets, ref) ? whole : `url(${quote}${assets[ref]}${quote})`
+        /^(data:|http:|https:|\/)/i.test(ref) || !Object.hasOwn(assets, ref)
+          ? whole
+          : `url(${quote}${assets[ref]}${quote})`,
       );
-    const pieces = ['url(', 'url(', 'URL( ', 'cielo.png', 'cielo.png', '"cielo.png"', "'a b.svg'", '/x', ' ', '\t', '"', "'", ')', ')', ' )', '('];
+    const pieces = [
+      'url(',
+      'url(',
+      'URL( ',
+      'cielo.png',
+      'cielo.png',
+      '"cielo.png"',
+      "'a b.svg'",
+      '/x',
+      ' ',
+      '\t',
+      '"',
+      "'",
+      ')',
+      ')',
+      ' )',
+      '(',
+    ];
     let rewritten = 0;
     for (const value of piecedTexts(pieces, 5_000, 8)) {
       const expected = byPattern(value);
@@ -49,7 +68,11 @@ describe('storyStyleValue', () => {
   it.each<[string, unknown, string | null]>([
     ['a colour', '#74c0fc', '#74c0fc'],
     ['a number', 0.35, '0.35'],
-    ['a gradient', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)', 'linear-gradient(180deg, transparent 0%, #74c0fc 30%)'],
+    [
+      'a gradient',
+      'linear-gradient(180deg, transparent 0%, #74c0fc 30%)',
+      'linear-gradient(180deg, transparent 0%, #74c0fc 30%)',
+    ],
     ['an own file', 'url("cielo.png")', 'url("data:image/png;base64,QUJD")'],
     ['a data address', "url('data:image/svg+xml,<svg/>')", "url('data:image/svg+xml,<svg/>')"],
     ['a web address', 'url(https://example.com/x.png)', null],
@@ -64,7 +87,7 @@ describe('storyStyleValue', () => {
     ['closing the style element', '</style><script>alert(1)</script>', null],
     ['breaking out of the declaration', 'red; background: url(x)', null],
     ['an unclosed url', 'url("cielo.png', null],
-    ['an object', { a: 1 }, null]
+    ['an object', { a: 1 }, null],
   ])('%s', (_name, value, expected) => {
     expect(storyStyleValue(value, installed)).toBe(expected);
   });
@@ -76,7 +99,7 @@ describe('hostile values', () => {
     ['an open url() followed by blanks', () => storyStyleValue('url(' + blanks, installed)],
     ['a quoted url() left open after blanks', () => storyStyleValue('url("' + blanks + 'a"' + blanks, installed)],
     ['many url( without an end', () => storyStyleValue('url('.repeat(20_000), installed)],
-    ['a reference with a long inner run of blanks', () => artAddress('a' + ' '.repeat(50_000) + 'a', installed)]
+    ['a reference with a long inner run of blanks', () => artAddress('a' + ' '.repeat(50_000) + 'a', installed)],
   ])('%s is read at once', (_name, run) => {
     expect(timed(run)).toBeLessThan(250);
   });
@@ -91,7 +114,7 @@ describe('artAddress', () => {
     ['//example.com/x.png', null],
     ['/\t/example.com/x.png', null],
     ['', null],
-    [undefined, null]
+    [undefined, null],
   ])('%j gives %j', (ref, expected) => {
     expect(artAddress(ref, installed)).toBe(expected);
   });
@@ -107,7 +130,7 @@ describe('the interface\u2019s own files', () => {
   it.each<[string, object, string | null, string | null]>([
     ['built in', builtIn, 'url(/_app/immutable/assets/jizo.svg)', '/iconos/jizo.svg'],
     ['installed', installed, null, null],
-    ['imported', imported, null, null]
+    ['imported', imported, null, null],
   ])('a %s story', (_name, pack, css, art) => {
     expect(storyStyleValue('url(/_app/immutable/assets/jizo.svg)', pack)).toBe(css);
     expect(artAddress('/iconos/jizo.svg', pack)).toBe(art);

@@ -22,7 +22,7 @@ export function compiledPack(fields: Partial<TemaCompilado> = {}): TemaCompilado
     viaje: [],
     logros: {},
     variables: [],
-    ...fields
+    ...fields,
   };
 }
 
@@ -88,7 +88,7 @@ export function piecedTexts(pieces: readonly string[], count: number, maxPieces:
     return state % n;
   };
   return Array.from({ length: count }, () =>
-    Array.from({ length: next(maxPieces + 1) }, () => pieces[next(pieces.length)]).join('')
+    Array.from({ length: next(maxPieces + 1) }, () => pieces[next(pieces.length)]).join(''),
   );
 }
 

@@ -27,7 +27,7 @@ describe('interface language', () => {
     ['EN-us', 'en'],
     ['zh-CN', 'zh'],
     ['', 'es'],
-    [undefined, 'es']
+    [undefined, 'es'],
   ])('web view language %s gives %s', (tag, code) => {
     vi.stubGlobal('navigator', tag === undefined ? {} : { language: tag });
     expect(idiomaSistema()).toBe(code);
@@ -103,7 +103,7 @@ describe('temaTextList', () => {
     ['cap_ph_nota', 2],
     ['cap_ph_sesion', 1],
     ['disponible', 5],
-    ['elige', 3]
+    ['elige', 3],
   ])('gives all %s elements of %s', (key, length) => {
     expect(temaTextList(key, 'x')).toHaveLength(length);
   });
@@ -136,7 +136,7 @@ describe('temaTextFmt', () => {
     ['no placeholder', { n: 1 }, 'no placeholder'],
     ['{a}{b}', { a: '{b}', b: 'x' }, 'xx'],
     ['cost {n}', { n: '$&$1' }, 'cost $&$1'],
-    ['{n}', { n: -1.5 }, '-1.5']
+    ['{n}', { n: -1.5 }, '-1.5'],
   ])('"%s" with %o gives "%s"', (text, values, expected) => {
     expect(fillPlaceholders(text, values)).toBe(expected);
   });

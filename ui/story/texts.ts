@@ -56,7 +56,7 @@ function sources(key: string): Sources {
     own,
     ownWins: present(own) && story !== null && idiomaTextos !== null && idiomaTextos !== lang,
     story: story ? ownEntry(story.vocabulario ?? {}, key) : undefined,
-    english: tableEntry('en', key)
+    english: tableEntry('en', key),
   };
 }
 

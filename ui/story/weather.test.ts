@@ -14,7 +14,7 @@ const ctx = (fields: Partial<CondicionContexto> = {}): CondicionContexto => ({
   variables: {},
   oscuro: false,
   elecciones: {},
-  ...fields
+  ...fields,
 });
 
 const shown = (c: CondicionContexto, pick: string | null) => climaLayers(story, c, pick).map(([i, l]) => [i, l.id]);
@@ -26,9 +26,16 @@ describe('which weather layers show', () => {
     [ctx(), null, []],
     // Of the two chance layers, only the day's pick.
     [ctx(), 'lluvia', [[1, 'lluvia']]],
-    [ctx({ oscuro: true }), 'niebla', [[0, 'estrellas_noche'], [2, 'niebla']]],
+    [
+      ctx({ oscuro: true }),
+      'niebla',
+      [
+        [0, 'estrellas_noche'],
+        [2, 'niebla'],
+      ],
+    ],
     // Fog picked, but its second anchor no longer reached.
-    [ctx({ anclasHechas: 1 }), 'niebla', []]
+    [ctx({ anclasHechas: 1 }), 'niebla', []],
   ] as const)('%#: %o with pick %s', (c, pick, want) => {
     expect(shown(c, pick)).toEqual(want);
   });
@@ -45,9 +52,10 @@ describe('how a weather layer is drawn', () => {
     dark: false,
     pack,
     resolve: (ref) => artAddress(ref, pack),
-    ...fields
+    ...fields,
   });
-  const style = (layer: Record<string, unknown>, d = drawing()) => climaLayerStyle(3, { id: 'capa', tile: IMG, ...layer }, d);
+  const style = (layer: Record<string, unknown>, d = drawing()) =>
+    climaLayerStyle(3, { id: 'capa', tile: IMG, ...layer }, d);
 
   it('falls, half transparent, over 8 s with 220 px tiles by default', () => {
     expect(style({})).toEqual({
@@ -59,15 +67,15 @@ describe('how a weather layer is drawn', () => {
         '--capa-imagen': `url("${IMG}")`,
         '--capa-opacidad': '0.5',
         '--capa-duracion': '8s',
-        '--capa-tamano': '220px auto'
-      }
+        '--capa-tamano': '220px auto',
+      },
     });
   });
 
   it.each([
     [{ tileDark: 'copo.png' }, false, IMG],
     [{ tileDark: 'copo.png' }, true, 'data:image/png;base64,AAAA'],
-    [{ tileDark: '' }, true, IMG]
+    [{ tileDark: '' }, true, IMG],
   ])('with %o in the dark %s draws %s', (layer, dark, image) => {
     expect(style(layer, drawing({ dark })).vars['--capa-imagen']).toBe(`url("${image}")`);
   });
@@ -76,7 +84,7 @@ describe('how a weather layer is drawn', () => {
     // A web address, another host, a file the story does not have: an invisible layer.
     [{ tile: 'https://example.com/snow.png' }],
     [{ tile: '//example.com/snow.png' }],
-    [{ tile: 'falta.png' }]
+    [{ tile: 'falta.png' }],
   ])('draws no image for %o', (layer) => {
     expect(style(layer).vars['--capa-imagen']).toBeUndefined();
   });
@@ -89,16 +97,32 @@ describe('how a weather layer is drawn', () => {
 
   it.each([
     [{ capa: 'frente', modo: 'brillo' }, { frente: true, modo: 'brillo' }, { '--capa-tamano': 'auto' }],
-    [{ modo: 'quieto', opacity: 0.9, duracion: 1.8 }, { modo: null }, { '--capa-opacidad': '0.9', '--capa-duracion': '1.8s' }],
-    [{ opacity: '1', duracion: -2, w: 'x' }, {}, { '--capa-opacidad': '0.5', '--capa-duracion': '8s', '--capa-tamano': '220px auto' }],
+    [
+      { modo: 'quieto', opacity: 0.9, duracion: 1.8 },
+      { modo: null },
+      { '--capa-opacidad': '0.9', '--capa-duracion': '1.8s' },
+    ],
+    [
+      { opacity: '1', duracion: -2, w: 'x' },
+      {},
+      { '--capa-opacidad': '0.5', '--capa-duracion': '8s', '--capa-tamano': '220px auto' },
+    ],
     [{ w: 120 }, {}, { '--capa-tamano': '120px auto' }],
     [{ modo: 'brillo', h: 40 }, {}, { '--capa-tamano': 'auto 40px' }],
     [{ posicion: 'abajo' }, {}, { '--capa-posicion': 'left bottom', '--capa-repeat': 'repeat-x' }],
-    [{ posicion: 'bottom', repeat: 'no-repeat' }, {}, { '--capa-posicion': 'left bottom', '--capa-repeat': 'no-repeat' }],
-    [{ posicion: 'center top', repeat: 'repeat-y' }, {}, { '--capa-posicion': 'center top', '--capa-repeat': 'repeat-y' }],
+    [
+      { posicion: 'bottom', repeat: 'no-repeat' },
+      {},
+      { '--capa-posicion': 'left bottom', '--capa-repeat': 'no-repeat' },
+    ],
+    [
+      { posicion: 'center top', repeat: 'repeat-y' },
+      {},
+      { '--capa-posicion': 'center top', '--capa-repeat': 'repeat-y' },
+    ],
     [{ tinta: 'horario' }, { tinta: true }, {}],
     [{ tinta: true }, { tinta: true }, {}],
-    [{ tinta: 'si' }, { tinta: false }, {}]
+    [{ tinta: 'si' }, { tinta: false }, {}],
   ])('%o', (layer, fields, vars) => {
     const drawn = style(layer);
     expect(drawn).toMatchObject(fields);
@@ -109,7 +133,7 @@ describe('how a weather layer is drawn', () => {
     [{ posicion: 'url(https://example.com/t.png)' }],
     [{ posicion: '0 0; background: red' }],
     [{ repeat: 'image-set("x.png" 1x)' }],
-    [{ repeat: 'repeat\\3b' }]
+    [{ repeat: 'repeat\\3b' }],
   ])('refuses %o as a style value', (layer) => {
     const vars = style(layer).vars;
     expect(vars['--capa-posicion']).toBeUndefined();

@@ -30,7 +30,11 @@ const text = (v: unknown): string | null => (typeof v === 'string' && v !== '' ?
 
 // The story's layers whose conditions hold, with the day's chance pick of
 // kind "clima", each with its place in the story's list.
-export function climaLayers(story: TemaCompilado | null, ctx: CondicionContexto, pick: string | null): Array<[number, Entry]> {
+export function climaLayers(
+  story: TemaCompilado | null,
+  ctx: CondicionContexto,
+  pick: string | null,
+): Array<[number, Entry]> {
   const clima = Array.isArray(story?.clima) ? story.clima : [];
   const shown: Array<[number, Entry]> = [];
   clima.forEach((c, i) => {
@@ -56,7 +60,8 @@ export interface ClimaDrawing {
 const BOTTOM = new Set(['abajo', 'bottom']);
 
 export function climaLayerStyle(index: number, layer: Entry, d: ClimaDrawing): ClimaCapa {
-  const modo: ClimaModo | null = layer.modo === undefined || layer.modo === 'cae' ? 'cae' : layer.modo === 'brillo' ? 'brillo' : null;
+  const modo: ClimaModo | null =
+    layer.modo === undefined || layer.modo === 'cae' ? 'cae' : layer.modo === 'brillo' ? 'brillo' : null;
   const vars: Record<string, string> = {};
   const set = (name: string, value: string | null) => {
     if (value !== null) vars[name] = value;
@@ -66,12 +71,16 @@ export function climaLayerStyle(index: number, layer: Entry, d: ClimaDrawing): C
   const ref = (d.dark ? text(layer.tileDark) : null) ?? layer.tile;
   const address = d.resolve(ref);
   set('--capa-imagen', address === null ? null : storyStyleValue(cssUrl(address), d.pack));
-  set('--capa-opacidad', String(typeof layer.opacity === 'number' && Number.isFinite(layer.opacity) ? layer.opacity : 0.5));
+  set(
+    '--capa-opacidad',
+    String(typeof layer.opacity === 'number' && Number.isFinite(layer.opacity) ? layer.opacity : 0.5),
+  );
   set('--capa-duracion', `${positive(layer.duracion) ?? 8}s`);
 
   const w = positive(layer.w);
   const h = positive(layer.h);
-  if (w !== null || h !== null) set('--capa-tamano', `${w === null ? 'auto' : w + 'px'} ${h === null ? 'auto' : h + 'px'}`);
+  if (w !== null || h !== null)
+    set('--capa-tamano', `${w === null ? 'auto' : w + 'px'} ${h === null ? 'auto' : h + 'px'}`);
   else set('--capa-tamano', modo === 'brillo' ? 'auto' : '220px auto');
 
   if (typeof layer.posicion === 'string' && BOTTOM.has(layer.posicion)) {
@@ -87,6 +96,6 @@ export function climaLayerStyle(index: number, layer: Entry, d: ClimaDrawing): C
     frente: layer.capa === 'frente',
     modo,
     tinta: layer.tinta === 'horario' || layer.tinta === true,
-    vars
+    vars,
   };
 }

@@ -11,7 +11,7 @@ export function createWriteQueue(): WriteQueue {
     const run = previous.then(update);
     const tail = run.then(
       () => undefined,
-      () => undefined
+      () => undefined,
     );
     tails.set(key, tail);
     void tail.then(() => {

@@ -13,7 +13,7 @@ function items(props: { current: string; tasksClean?: boolean; routinesClean?: b
     title: /title="([^"]*)"/.exec(attrs)?.[1],
     label: /aria-label="([^"]*)"/.exec(attrs)?.[1],
     badge: inner.includes('class="badge'),
-    img: /<img[^>]*src="([^"]*)"/.exec(inner)?.[1] ?? null
+    img: /<img[^>]*src="([^"]*)"/.exec(inner)?.[1] ?? null,
   }));
 }
 
@@ -45,13 +45,19 @@ describe('NavIcons', () => {
     expect(row.map((i) => i.label)).toEqual(['Home', 'Tasks', 'Events', 'Log', 'Settings']);
     expect(row.map((i) => i.title)).toEqual(['Home', 'Tasks all done', 'Events', 'Log', 'Settings']);
     idiomaPref.pref = 'de';
-    expect(items({ current: 'vuro' }).map((i) => i.title)).toEqual(['Start', 'Aufgaben', 'Termine', 'Chronik', 'Einstellungen']);
+    expect(items({ current: 'vuro' }).map((i) => i.title)).toEqual([
+      'Start',
+      'Aufgaben',
+      'Termine',
+      'Chronik',
+      'Einstellungen',
+    ]);
   });
 
   it("uses the story's own icon where it names one and the built-in icon elsewhere", () => {
     temaState.actual = compiledPack({
       iconos: { cronica: 'libro.png', tareas: 'falta.png' },
-      assets: { 'libro.png': 'data:image/png;base64,AAAA' }
+      assets: { 'libro.png': 'data:image/png;base64,AAAA' },
     });
     const row = items({ current: 'vuro' });
     expect(row.map((i) => i.img)).toEqual([null, null, null, 'data:image/png;base64,AAAA', null]);

@@ -18,6 +18,6 @@ export function debounced(fn: () => void, ms: number, timers: Timers = globalThi
     cancel() {
       if (handle !== null) timers.clearTimeout(handle);
       handle = null;
-    }
+    },
   };
 }

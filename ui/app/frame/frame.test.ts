@@ -14,7 +14,7 @@ describe('placeholder', () => {
     ['/rutinas', false, false, 'cap_ph_evento'],
     ['/registro', false, false, 'cap_ph_nota'],
     ['/', false, false, 'cap_ph_inicio'],
-    ['/nada', false, false, 'cap_ph_inicio']
+    ['/nada', false, false, 'cap_ph_inicio'],
   ] as const)('on %s (form %s, session %s): %s', (route, form, session, want) => {
     expect(placeholderKey(route, form, session)).toBe(want);
   });
@@ -36,7 +36,7 @@ describe('preferences read at mount', () => {
     [null, null, null, { claro: null, oscuro: null }],
     ['#111111', null, '#333333', { claro: '#111111', oscuro: '#333333' }],
     ['', '#222222', '#333333', { claro: '#333333', oscuro: '#222222' }],
-    ['', '', '', { claro: null, oscuro: null }]
+    ['', '', '', { claro: null, oscuro: null }],
   ])('accents %s / %s / legacy %s', (claro, oscuro, legacy, want) => {
     expect(acentoDefaults(claro, oscuro, legacy)).toEqual(want);
   });
@@ -93,14 +93,14 @@ describe('progress properties', () => {
     objetos: [],
     story: null,
     walk: null,
-    ...fields
+    ...fields,
   });
   const journey = (p: Record<string, string>) => [
     p['--objetos-obtenidos'],
     p['--objetos-lista'],
     p['--viaje-paso-actual'],
     p['--viaje-paso-siguiente'],
-    p['--viaje-porcentaje']
+    p['--viaje-porcentaje'],
   ];
 
   it('publishes the counts, and zeros for the journey while it is missing', () => {
@@ -116,7 +116,7 @@ describe('progress properties', () => {
     [[], { pasosEnNodo: 5, siguiente: { costo: 0 } }, ['0', '""', '5', '0', '0']],
     [[], { pasosEnNodo: 5, siguiente: null }, ['0', '""', '5', '0', '0']],
     // Only ids of the pack rule reach the root's value.
-    [['ok_id', 'a"b', 'x\\y'], { pasosEnNodo: 0, siguiente: null }, ['3', '"ok_id"', '0', '0', '0']]
+    [['ok_id', 'a"b', 'x\\y'], { pasosEnNodo: 0, siguiente: null }, ['3', '"ok_id"', '0', '0', '0']],
   ])('objects %j and walk %o', (objetos, walk, want) => {
     expect(journey(progressProperties(inputs({ objetos, walk })))).toEqual(want);
   });

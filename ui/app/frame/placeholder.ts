@@ -2,12 +2,7 @@
 // shown as the key's first text, with now and then one of its other texts.
 
 export type PlaceholderKey =
-  | 'cap_ph_nombre_evento'
-  | 'cap_ph_sesion'
-  | 'cap_ph_bandeja'
-  | 'cap_ph_evento'
-  | 'cap_ph_nota'
-  | 'cap_ph_inicio';
+  'cap_ph_nombre_evento' | 'cap_ph_sesion' | 'cap_ph_bandeja' | 'cap_ph_evento' | 'cap_ph_nota' | 'cap_ph_inicio';
 
 export const PLACEHOLDER_ROTATION_MS = 180_000;
 export const PLACEHOLDER_OVERRIDE_MS = 30_000;

@@ -34,6 +34,6 @@ export function progressProperties(p: ProgressInputs): Record<string, string> {
     '--objetos-lista': objectList(p.objetos, p.story),
     '--viaje-paso-actual': String(pasos),
     '--viaje-paso-siguiente': String(costo),
-    '--viaje-porcentaje': String(costo > 0 ? Math.min(100, Math.round((pasos / costo) * 100)) : 0)
+    '--viaje-porcentaje': String(costo > 0 ? Math.min(100, Math.round((pasos / costo) * 100)) : 0),
   };
 }

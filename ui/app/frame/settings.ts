@@ -10,7 +10,7 @@ export function fondoAnimadoFrom(stored: string | null): boolean {
 export function acentoDefaults(
   claro: string | null,
   oscuro: string | null,
-  legacy: string | null
+  legacy: string | null,
 ): { claro: string | null; oscuro: string | null } {
   const given = (v: string | null) => (v ? v : null);
   return { claro: given(claro) ?? given(legacy), oscuro: given(oscuro) ?? given(legacy) };

@@ -6,18 +6,21 @@ import { RecordingHost, settle, sourcePack } from '$story/testing';
 import { registerBuiltinStories } from './stories';
 
 const page = vi.hoisted(() => ({ props: new Map<string, string>() }));
-const hosts = vi.hoisted(() => ({ current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> } }));
+const hosts = vi.hoisted(() => ({
+  current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
+}));
 
 vi.mock('$base/invoke', async (original) => ({
   ...(await original<object>()),
-  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args)
+  invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 vi.mock('$story/page-style', () => ({
   systemPrefersDark: () => false,
   setDarkClass: () => {},
-  setRootStyle: (name: string, value: string | null) => (value === null ? page.props.delete(name) : page.props.set(name, value)),
+  setRootStyle: (name: string, value: string | null) =>
+    value === null ? page.props.delete(name) : page.props.set(name, value),
   setKeyframes: () => {},
-  onSchemeTriggers: () => {}
+  onSchemeTriggers: () => {},
 }));
 
 let host: RecordingHost;
@@ -36,14 +39,18 @@ beforeEach(() => {
 // "story:lang" (its texts in that language).
 function countedStories() {
   const loads: string[] = [];
-  const counted = <T>(name: string, load: () => Promise<T>) => () => {
-    loads.push(name);
-    return load();
-  };
+  const counted =
+    <T>(name: string, load: () => Promise<T>) =>
+    () => {
+      loads.push(name);
+      return load();
+    };
   const stories = BUILTIN_STORIES.map((s) => ({
     ...s,
     estructura: counted(s.identidad.id, s.estructura),
-    textos: Object.fromEntries(Object.entries(s.textos).map(([lang, load]) => [lang, counted(`${s.identidad.id}:${lang}`, load)]))
+    textos: Object.fromEntries(
+      Object.entries(s.textos).map(([lang, load]) => [lang, counted(`${s.identidad.id}:${lang}`, load)]),
+    ),
   }));
   return { stories, loads };
 }
@@ -58,7 +65,7 @@ async function start() {
     id: engine.temaState.id,
     nombre: engine.temaState.actual?.nombre,
     acento: page.props.get('--tema-acento'),
-    loads: [...loads].sort()
+    loads: [...loads].sort(),
   };
   await engine.initTemas();
   await settle();
@@ -68,11 +75,16 @@ async function start() {
 describe('the built-in stories at start', () => {
   it('are registered in order, only the mountain trail whole, showing on the first screen of a fresh start and staying', async () => {
     const { engine, loads, atFirstScreen } = await start();
-    expect(atFirstScreen).toEqual({ id: 'montana', nombre: 'Mountain Trail', acento: '#2f9e44', loads: ['montana', 'montana:en'] });
+    expect(atFirstScreen).toEqual({
+      id: 'montana',
+      nombre: 'Mountain Trail',
+      acento: '#2f9e44',
+      loads: ['montana', 'montana:en'],
+    });
     expect(engine.listTemas().map((t) => [t.id, t.nombre, t.colores.acento])).toEqual([
       ['jardin_zen', 'Zen Garden', '#5b8266'],
       ['montana', 'Mountain Trail', '#2f9e44'],
-      ['quotes', 'Quotes', '#6c63ac']
+      ['quotes', 'Quotes', '#6c63ac'],
     ]);
     expect([engine.temaState.id, engine.temaState.actual?.objetos.length]).toEqual(['montana', 16]);
     expect(host.writes('tema')).toEqual([['tema_ultimo_valido', 'montana']]);
@@ -98,10 +110,11 @@ describe('the built-in stories at start', () => {
     expect(engine.listTemas().map((t) => [t.nombre, t.idiomaTextos])).toEqual([
       ['Jardín Zen', 'es'],
       ['Sendero de Montaña', 'es'],
-      ['Frases', 'es']
+      ['Frases', 'es'],
     ]);
     expect(loads.sort()).toEqual(['montana', 'montana:es']);
-    for (const id of ['jardin_zen', 'montana']) expect(engine.temaIdiomas(id)).toEqual(['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko']);
+    for (const id of ['jardin_zen', 'montana'])
+      expect(engine.temaIdiomas(id)).toEqual(['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko']);
   });
 
   it('speak English in a language they do not have', async () => {
@@ -115,11 +128,11 @@ describe('the built-in stories at start', () => {
   it('load a story whole when it is chosen, and then a new language for every story shown so far', async () => {
     const { engine, loads } = await start();
     await engine.switchTema('jardin_zen');
-    expect([engine.temaState.id, engine.temaState.actual?.objetos.length, engine.temaState.actual?.idiomaTextos]).toEqual([
-      'jardin_zen',
-      27,
-      'en'
-    ]);
+    expect([
+      engine.temaState.id,
+      engine.temaState.actual?.objetos.length,
+      engine.temaState.actual?.idiomaTextos,
+    ]).toEqual(['jardin_zen', 27, 'en']);
     expect(engine.listTemas().map((t) => t.id)).toEqual(['jardin_zen', 'montana', 'quotes']);
     loads.length = 0;
     await engine.setTemaIdioma('ja');
@@ -131,24 +144,31 @@ describe('the built-in stories at start', () => {
 
   it.each([
     ['an installed package', 'local'],
-    ['a story from a file', 'externo']
-  ] as const)('are replaced in place by %s of the same id, which shows without loading the built-in one', async (_, flag) => {
-    const own = (id: string) =>
-      JSON.stringify(sourcePack({ id, colores: { acento: '#123456' }, textos: { en: { nombre: 'My ' + id } } }));
-    if (flag === 'local') host.answers.set('list_theme_packages', () => [{ json: own('montana'), assets: {} }, { json: own('quotes'), assets: {} }]);
-    else host.settings.set('temas_externos', JSON.stringify([own('montana'), own('quotes')]));
-    host.settings.set('tema', 'quotes');
-    const { engine, loads, atFirstScreen } = await start();
-    expect(atFirstScreen.nombre).toBe('Mountain Trail');
-    expect(engine.listTemas().map((t) => [t.id, t.nombre, t[flag]])).toEqual([
-      ['jardin_zen', 'Zen Garden', false],
-      ['montana', 'My montana', true],
-      ['quotes', 'My quotes', true]
-    ]);
-    expect(engine.temaState.actual?.nombre).toBe('My quotes');
-    expect(page.props.get('--tema-acento')).toBe('#123456');
-    await engine.switchTema('montana');
-    expect(engine.temaState.actual?.nombre).toBe('My montana');
-    expect(loads.filter((l) => l.startsWith('quotes'))).toEqual([]);
-  });
+    ['a story from a file', 'externo'],
+  ] as const)(
+    'are replaced in place by %s of the same id, which shows without loading the built-in one',
+    async (_, flag) => {
+      const own = (id: string) =>
+        JSON.stringify(sourcePack({ id, colores: { acento: '#123456' }, textos: { en: { nombre: 'My ' + id } } }));
+      if (flag === 'local')
+        host.answers.set('list_theme_packages', () => [
+          { json: own('montana'), assets: {} },
+          { json: own('quotes'), assets: {} },
+        ]);
+      else host.settings.set('temas_externos', JSON.stringify([own('montana'), own('quotes')]));
+      host.settings.set('tema', 'quotes');
+      const { engine, loads, atFirstScreen } = await start();
+      expect(atFirstScreen.nombre).toBe('Mountain Trail');
+      expect(engine.listTemas().map((t) => [t.id, t.nombre, t[flag]])).toEqual([
+        ['jardin_zen', 'Zen Garden', false],
+        ['montana', 'My montana', true],
+        ['quotes', 'My quotes', true],
+      ]);
+      expect(engine.temaState.actual?.nombre).toBe('My quotes');
+      expect(page.props.get('--tema-acento')).toBe('#123456');
+      await engine.switchTema('montana');
+      expect(engine.temaState.actual?.nombre).toBe('My montana');
+      expect(loads.filter((l) => l.startsWith('quotes'))).toEqual([]);
+    },
+  );
 });

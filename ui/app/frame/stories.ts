@@ -7,7 +7,10 @@
 import { storyEngine, type StoryEngine } from '$story';
 import { createBuiltinPacks } from '$story/builtin';
 
-export async function registerBuiltinStories(engine: StoryEngine = storyEngine, builtin = createBuiltinPacks()): Promise<void> {
+export async function registerBuiltinStories(
+  engine: StoryEngine = storyEngine,
+  builtin = createBuiltinPacks(),
+): Promise<void> {
   engine.addLanguageLoader(builtin.loadTexts);
   await engine.startLanguage();
   for (const { pack, flags } of await builtin.registrations()) engine.registerTemaPack(pack, flags);

@@ -43,7 +43,7 @@ export function slideDirection(fromPath: string | null | undefined, toPath: stri
 export function slideKeyframes(direction: 1 | -1): Keyframe[] {
   return [
     { transform: `translateX(${direction * 48}px)`, opacity: 0.15 },
-    { transform: 'translateX(0)', opacity: 1 }
+    { transform: 'translateX(0)', opacity: 1 },
   ];
 }
 

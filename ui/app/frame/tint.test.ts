@@ -12,7 +12,7 @@ import {
   tintProperties,
   titlebarColor,
   type TintInputs,
-  type TintStory
+  type TintStory,
 } from './tint';
 
 const at = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3));
@@ -20,7 +20,7 @@ const horario = (id: number, dias: Record<string, { i: string; f: string }>, col
   id,
   nombre: 'h' + id,
   dias: JSON.stringify(dias),
-  color
+  color,
 });
 const MON = 1;
 const everyDay = (i: string, f: string) => Object.fromEntries([0, 1, 2, 3, 4, 5, 6].map((d) => [String(d), { i, f }]));
@@ -34,7 +34,7 @@ describe('tintHue', () => {
     ['#ffffff', '#ff0000', '#ffffff'],
     ['#2f9e44', '#3b82f6', '#2f599e'],
     ['rgb(1, 2, 3)', '#3b82f6', 'rgb(1, 2, 3)'], // not "#rrggbb": left alone
-    ['#f7f6f3', 'blue', '#f7f6f3']
+    ['#f7f6f3', 'blue', '#f7f6f3'],
   ])('%s towards %s is %s', (base, source, want) => {
     expect(tintHue(base, source)).toBe(want);
   });
@@ -52,7 +52,7 @@ describe('bandColor', () => {
     ['16:30', 'rgba(255, 0, 0, 1)'],
     ['16:45', 'rgba(255, 0, 0, 0.5)'],
     ['16:50', 'rgba(255, 0, 0, 0.333)'],
-    ['17:00', 'transparent'] // the slot is over
+    ['17:00', 'transparent'], // the slot is over
   ])('a slot ending at 17:00 with nothing after it, at %s: %s', (hhmm, want) => {
     expect(band([work], hhmm)).toBe(want);
   });
@@ -90,7 +90,7 @@ describe('nextSlot', () => {
       horario(2, { '1': { i: '14:00', f: '15:00' } }, '#000002'),
       horario(3, { '1': { i: '11:00', f: '12:00' } }, '#000003'),
       horario(4, { '1': { i: '11:00', f: '13:00' } }, '#000004'),
-      { id: 5, nombre: 'roto', dias: 'no es json', color: '#000005' }
+      { id: 5, nombre: 'roto', dias: 'no es json', color: '#000005' },
     ];
     expect(nextSlot(list, at('10:00'), MON)).toEqual({ start: 660, color: '#000003' });
     expect(nextSlot(list, at('11:00'), MON)).toEqual({ start: 840, color: '#000002' });
@@ -106,9 +106,9 @@ describe('tint of the page and the story', () => {
       fondo: 'linear-gradient(#2f9e44, #ffffff)',
       'toggle-on': '#16a34a',
       'composer-color': '#2f9e44',
-      cielo: 'url(cielo.png)'
+      cielo: 'url(cielo.png)',
     },
-    paletaHorarios: ['#3b82f6', { color: '#dc2626', css: { borde: '#123456', acento: '#654321', nuevo: '#000000' } }]
+    paletaHorarios: ['#3b82f6', { color: '#dc2626', css: { borde: '#123456', acento: '#654321', nuevo: '#000000' } }],
   };
   const inputs = (over: Partial<TintInputs>): TintInputs => ({
     slotColor: null,
@@ -118,7 +118,7 @@ describe('tint of the page and the story', () => {
     story,
     dark: false,
     resolve: (v) => v.replace('cielo.png', 'data:cielo'),
-    ...over
+    ...over,
   });
   const props = (over: Partial<TintInputs>) => Object.fromEntries(tintProperties(inputs(over)).tema);
 
@@ -132,7 +132,7 @@ describe('tint of the page and the story', () => {
       '--tema-fondo': 'linear-gradient(#2f9e44, #ffffff)',
       '--tema-toggle-on': '#3b82f6',
       '--tema-composer-color': '#2f9e44',
-      '--tema-cielo': 'url(data:cielo)'
+      '--tema-cielo': 'url(data:cielo)',
     });
   });
 
@@ -157,7 +157,7 @@ describe('tint of the page and the story', () => {
     expect(tintProperties(inputs({ story: null, slotColor: '#3b82f6' }))).toEqual({
       appBg: '#f3f5f7',
       appSuave: '#f0f6ff',
-      tema: []
+      tema: [],
     });
   });
 
@@ -186,13 +186,16 @@ describe('tint of the page and the story', () => {
     const writes = (r: { appBg: string; appSuave: string; tema: Array<[string, string | null]> }) => [
       r.appBg,
       r.appSuave,
-      ...r.tema.map(([, v]) => v ?? '')
+      ...r.tema.map(([, v]) => v ?? ''),
     ];
 
     it.each<[string, Partial<TintInputs>]>([
       ['a slot colour', { slotColor: LOADS }],
       ['a default accent', { defaultAccent: LOADS }],
-      ['a slot colour in a palette entry', { slotColor: LOADS, story: { ...story, paletaHorarios: [{ color: LOADS, css: { acento: '#000000' } }] } }]
+      [
+        'a slot colour in a palette entry',
+        { slotColor: LOADS, story: { ...story, paletaHorarios: [{ color: LOADS, css: { acento: '#000000' } }] } },
+      ],
     ])('%s tints nothing and reaches no property', (_name, over) => {
       const r = tintProperties(inputs(over));
       expect(writes(r).filter((v) => v.includes('url(https'))).toEqual([]);

@@ -96,7 +96,7 @@ export function storyMap(story: TintStory | null, dark: boolean): Record<string,
 export function defaultAccent(
   dark: boolean,
   user: { claro: string | null; oscuro: string | null },
-  story: TintStory | null
+  story: TintStory | null,
 ): string | null {
   const own = hexColorOr(dark ? user.oscuro : user.claro, null);
   if (own) return own;
@@ -142,8 +142,15 @@ export function tintProperties(x: TintInputs): TintResult {
     const entry = story.paletaHorarios?.find((e) => typeof e === 'object' && e !== null && e.color === S);
     const override = typeof entry === 'object' ? (x.dark ? entry.cssDark : entry.css) : undefined;
     const has = (k: string) => override !== undefined && Object.hasOwn(override, k);
-    tema.push(['--tema-acento', has('acento') ? x.resolve(override!.acento) : colores ? tintHue(colores.acento, S) : null]);
-    const acentoText = has('acentoText') ? override!.acentoText : has('acento-text') ? override!['acento-text'] : colores?.acentoText;
+    tema.push([
+      '--tema-acento',
+      has('acento') ? x.resolve(override!.acento) : colores ? tintHue(colores.acento, S) : null,
+    ]);
+    const acentoText = has('acentoText')
+      ? override!.acentoText
+      : has('acento-text')
+        ? override!['acento-text']
+        : colores?.acentoText;
     tema.push(['--tema-acento-text', storyText(acentoText)]);
     for (const [k, v] of Object.entries(map)) {
       let value: string | null;
@@ -205,11 +212,7 @@ const rgba = ([r, g, b]: Rgb, a: number) => `rgba(${r}, ${g}, ${b}, ${alphaText(
 // The band's colour at `now`: solid through a slot, then over its last half
 // hour blending into a slot that follows within five minutes or fading out;
 // fading in over the half hour before the next slot; else transparent.
-export function bandColor(
-  current: { color: string; end: number } | null,
-  next: NextSlot | null,
-  now: number
-): string {
+export function bandColor(current: { color: string; end: number } | null, next: NextSlot | null, now: number): string {
   const c = current ? parseHex(current.color) : null;
   if (current && c) {
     const left = current.end - now;

@@ -70,7 +70,7 @@ export function createTextTables(chunks: TableChunks = CHUNKS) {
         () => {
           loading.delete(lang);
           return false;
-        }
+        },
       );
       loading.set(lang, pending);
     }

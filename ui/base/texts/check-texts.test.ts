@@ -5,7 +5,10 @@ import { checkTables } from './consistency.mjs';
 type Tables = Record<string, Record<string, unknown>>;
 
 // The shipped tables with one language changed by `edit`.
-function problemsAfter(lang: string, edit: (table: Record<string, unknown>) => Record<string, unknown> | void): string[] {
+function problemsAfter(
+  lang: string,
+  edit: (table: Record<string, unknown>) => Record<string, unknown> | void,
+): string[] {
   const tables: Tables = structuredClone(uiTexts) as unknown as Tables;
   tables[lang] = edit(tables[lang]) ?? tables[lang];
   return checkTables(tables);
@@ -23,7 +26,7 @@ describe('text table rules', () => {
       'keys out of order',
       'ja',
       ({ acento_default_desc, ...rest }) => ({ ...rest, acento_default_desc }),
-      'ja.json: key acento_default_titulo out of order'
+      'ja.json: key acento_default_titulo out of order',
     ],
     ['an empty text', 'es', (t) => void (t.vuro = ' '), 'es.vuro: empty text'],
     ['a number', 'ko', (t) => void (t.vuro = 3), 'ko.vuro: must be a text'],
@@ -35,24 +38,44 @@ describe('text table rules', () => {
       'a placeholder English lacks',
       'es',
       (t) => void (t.vuro_empezar = 'Empezar {m} min'),
-      'es.vuro_empezar: placeholder {m} is not in the English text'
+      'es.vuro_empezar: placeholder {m} is not in the English text',
     ],
     [
       'a placeholder the translation lost',
       'fr',
       (t) => void (t.vuro_empezar = 'Démarrer min'),
-      'fr.vuro_empezar: placeholder {n} of the English text is missing'
+      'fr.vuro_empezar: placeholder {n} of the English text is missing',
     ],
-    ['a brace outside a placeholder', 'ko', (t) => void (t.vuro_empezar = '{n}분 시작}'), 'ko.vuro_empezar: a brace outside'],
+    [
+      'a brace outside a placeholder',
+      'ko',
+      (t) => void (t.vuro_empezar = '{n}분 시작}'),
+      'ko.vuro_empezar: a brace outside',
+    ],
     [
       'a placeholder listed as left out but kept',
       'pt',
       (t) => void (t.session_bloqueo = 'Fique na sua {fm}.'),
-      'pt.session_bloqueo: does not leave out {fm}'
+      'pt.session_bloqueo: does not leave out {fm}',
     ],
-    ['an English text left untranslated', 'ja', (t) => void (t.tareas_titulo = 'Tasks'), 'ja.tareas_titulo: left as the English text'],
-    ['a same-as-English entry that no longer is', 'de', (t) => void (t.vuro = 'Auftrag'), 'de.vuro: differs from English'],
-    ['an unknown English placeholder', 'en', (t) => void (t.vuro = '{mision}'), 'en.vuro: unknown placeholder {mision}'],
+    [
+      'an English text left untranslated',
+      'ja',
+      (t) => void (t.tareas_titulo = 'Tasks'),
+      'ja.tareas_titulo: left as the English text',
+    ],
+    [
+      'a same-as-English entry that no longer is',
+      'de',
+      (t) => void (t.vuro = 'Auftrag'),
+      'de.vuro: differs from English',
+    ],
+    [
+      'an unknown English placeholder',
+      'en',
+      (t) => void (t.vuro = '{mision}'),
+      'en.vuro: unknown placeholder {mision}',
+    ],
     ['a key that is not snake_case', 'en', (t) => void (t.Vuro_X = 'x'), 'en.Vuro_X: a key is lower-case snake_case'],
     ['a lone count form', 'en', (t) => void delete t.resultado_plural, 'en.resultado_singular: has no _plural partner'],
     ['a lost product name', 'fr', (t) => void (t.bandeja_titulo = 'Garder'), 'fr.bandeja_titulo: must name Nuvel'],
@@ -60,17 +83,20 @@ describe('text table rules', () => {
       'a broken example address',
       'de',
       (t) => void (t.webdav_url_ph = 'http://x/Nuvel'),
-      'de.webdav_url_ph: must be an https:// address ending in /Nuvel'
+      'de.webdav_url_ph: must be an https:// address ending in /Nuvel',
     ],
     [
       'a key that must fall back',
       'ko',
       (t) => void (t.mdns_sin_resultados = 'x'),
-      'ko.mdns_sin_resultados: must stay out of the tables'
-    ]
+      'ko.mdns_sin_resultados: must stay out of the tables',
+    ],
   ])('find %s', (_name, lang, edit, problem) => {
     const problems = problemsAfter(lang, edit);
-    expect(problems.some((line) => line.startsWith(problem)), problems.join('\n')).toBe(true);
+    expect(
+      problems.some((line) => line.startsWith(problem)),
+      problems.join('\n'),
+    ).toBe(true);
   });
 
   it('allow a listed translation to leave out a placeholder, and notation to stay as in English', () => {

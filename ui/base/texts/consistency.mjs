@@ -17,21 +17,50 @@ export const LIST_LENGTHS = {
   cap_ph_nota: 2,
   cap_ph_sesion: 1,
   disponible: 5,
-  elige: 3
+  elige: 3,
 };
 
 // The names that callers fill in.
 const PLACEHOLDERS = new Set([
-  'fm', 'arrancar', 'sesion', 'viaje', 'n', 'm', 'total', 'h', 'nombre', 'hora', 't', 'fecha',
-  'cambios', 'summary', 'lista', 'carpeta', 'host', 'ip', 'puerto', 'codigo', 'short', 'paso',
-  'nivel', 'misiones', 'tareas'
+  'fm',
+  'arrancar',
+  'sesion',
+  'viaje',
+  'n',
+  'm',
+  'total',
+  'h',
+  'nombre',
+  'hora',
+  't',
+  'fecha',
+  'cambios',
+  'summary',
+  'lista',
+  'carpeta',
+  'host',
+  'ip',
+  'puerto',
+  'codigo',
+  'short',
+  'paso',
+  'nivel',
+  'misiones',
+  'tareas',
 ]);
 
 // Values that name the product in every language.
 const NAMES_PRODUCT = [
-  'webdav_desc', 'webdav_app_password_nota', 'webdav_borrar_confirm', 'webdav_err_no_https',
-  'webdav_err_redireccion', 'webdav_err_respuesta_invalida', 'bandeja_desc', 'bandeja_titulo',
-  'mdns_buscar_desc', 'webdav_url_ph'
+  'webdav_desc',
+  'webdav_app_password_nota',
+  'webdav_borrar_confirm',
+  'webdav_err_no_https',
+  'webdav_err_redireccion',
+  'webdav_err_respuesta_invalida',
+  'bandeja_desc',
+  'bandeja_titulo',
+  'mdns_buscar_desc',
+  'webdav_url_ph',
 ];
 
 // Looked up by the screens but deliberately in no table, so that their English
@@ -48,31 +77,46 @@ const NOTATION = ['left_h', 'left_h_media', 'left_min', 'min_fmt', 'min_label', 
 export const SAME_AS_ENGLISH = {
   es: {
     'the Spanish word is spelt the same': ['ajustes_tab_general', 'color_aria', 'no_btn'],
-    'Saturday is S in Spanish too': ['dia_sab']
+    'Saturday is S in Spanish too': ['dia_sab'],
   },
   pt: {
     'Brazilian Portuguese says "backup"': ['backup_titulo'],
-    'Tuesday is T and Saturday S in Portuguese too': ['dia_mar', 'dia_sab']
+    'Tuesday is T and Saturday S in Portuguese too': ['dia_mar', 'dia_sab'],
   },
   fr: {
     'the French word is spelt the same': [
-      'vuro', 'vuro_min', 'cap_nota', 'sync_u_nota', 'sync_u_notas', 'diario', 'fecha_label', 'session_pausa',
-      'auto_posponer_opt_n'
+      'vuro',
+      'vuro_min',
+      'cap_nota',
+      'sync_u_nota',
+      'sync_u_notas',
+      'diario',
+      'fecha_label',
+      'session_pausa',
+      'auto_posponer_opt_n',
     ],
     'a count of missions or notes reads the same in French': [
-      'logro_misiones_10', 'logro_misiones_25', 'logro_misiones_100',
-      'logro_notas_10', 'logro_notas_50', 'logro_notas_100', 'logro_notas_500'
+      'logro_misiones_10',
+      'logro_misiones_25',
+      'logro_misiones_100',
+      'logro_notas_10',
+      'logro_notas_50',
+      'logro_notas_100',
+      'logro_notas_500',
     ],
-    'Saturday is S in French too': ['dia_sab']
+    'Saturday is S in French too': ['dia_sab'],
   },
   de: {
     'the German word is spelt the same': ['vuro', 'nombre_ph'],
     'Monday, Friday, Saturday and Sunday start with the same letters in German': [
-      'dia_lun', 'dia_vie', 'dia_sab', 'dia_dom'
-    ]
+      'dia_lun',
+      'dia_vie',
+      'dia_sab',
+      'dia_dom',
+    ],
   },
   ja: { 'the example address keeps the English path in Japanese': ['webdav_url_ph'] },
-  ko: { 'the example address keeps the English path in Korean': ['webdav_url_ph'] }
+  ko: { 'the example address keeps the English path in Korean': ['webdav_url_ph'] },
 };
 
 // Placeholders that a translation leaves out on purpose: the sentence reads
@@ -82,7 +126,7 @@ export const SAME_AS_ENGLISH = {
 export const LEFT_OUT_PLACEHOLDERS = {
   pt: { dejar_recordar_desc: ['fm'], session_bloqueo: ['fm'] },
   fr: { session_bloqueo: ['fm'] },
-  de: { notif_tiempo_cumplido_cuerpo: ['sesion'] }
+  de: { notif_tiempo_cumplido_cuerpo: ['sesion'] },
 };
 
 const KEY_FORM = /^[a-z0-9]+(_[a-z0-9]+)*$/;
@@ -125,11 +169,14 @@ function checkPlaceholders(lang, key, value, english, problems) {
   }
   const leftOut = LEFT_OUT_PLACEHOLDERS[lang]?.[key] ?? [];
   for (const name of allowed) {
-    if (!own.has(name) && !leftOut.includes(name)) problems.push(`${lang}.${key}: placeholder {${name}} of the English text is missing`);
+    if (!own.has(name) && !leftOut.includes(name))
+      problems.push(`${lang}.${key}: placeholder {${name}} of the English text is missing`);
   }
   for (const name of leftOut) {
     if (own.has(name) || !allowed.has(name)) {
-      problems.push(`${lang}.${key}: does not leave out {${name}} of the English text, so it must leave LEFT_OUT_PLACEHOLDERS`);
+      problems.push(
+        `${lang}.${key}: does not leave out {${name}} of the English text, so it must leave LEFT_OUT_PLACEHOLDERS`,
+      );
     }
   }
 }
@@ -145,7 +192,9 @@ function checkTranslated(lang, table, en, problems) {
   for (const key of Object.keys(table)) {
     if (!Object.hasOwn(en, key) || !sameValue(table[key], en[key])) continue;
     if (!listed.has(key) && !NOTATION.includes(key)) {
-      problems.push(`${lang}.${key}: left as the English text; translate it, or list it in SAME_AS_ENGLISH with the reason`);
+      problems.push(
+        `${lang}.${key}: left as the English text; translate it, or list it in SAME_AS_ENGLISH with the reason`,
+      );
     }
   }
   for (const key of listed) {
@@ -163,7 +212,9 @@ function checkTranslated(lang, table, en, problems) {
  */
 function checkValue(lang, key, value, problems) {
   const where = `${lang}.${key}`;
-  const expected = Object.hasOwn(LIST_LENGTHS, key) ? LIST_LENGTHS[/** @type {keyof typeof LIST_LENGTHS} */ (key)] : undefined;
+  const expected = Object.hasOwn(LIST_LENGTHS, key)
+    ? LIST_LENGTHS[/** @type {keyof typeof LIST_LENGTHS} */ (key)]
+    : undefined;
   if (expected !== undefined) {
     if (!Array.isArray(value)) {
       problems.push(`${where}: must be a list of ${expected} texts`);

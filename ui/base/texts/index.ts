@@ -26,7 +26,7 @@ export {
   type OutsideKey,
   type TextKey,
   type TextTable,
-  type TextValue
+  type TextValue,
 } from './catalogue';
 export { idiomaPref, idiomaSistema, idiomaDe, idiomaActual } from './language.svelte';
 export { wordInSentence } from './case';

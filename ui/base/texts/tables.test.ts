@@ -17,13 +17,16 @@ describe('the tables in memory', () => {
     expect(t.tableFor('en')).toBeUndefined();
   });
 
-  it.each(['it', '__proto__', 'constructor', ''])('bring English for %j, a code the interface does not ship', async (code) => {
-    const t = createTextTables(chunksOf('en'));
-    await t.loadTable(code);
-    expect(t.tableFor(code)).toBeUndefined();
-    expect(t.tableEntry(code, 'toString')).toBeUndefined();
-    expect(t.tableEntry('en', 'ajustes_label')).toBe(uiTexts.en.ajustes_label);
-  });
+  it.each(['it', '__proto__', 'constructor', ''])(
+    'bring English for %j, a code the interface does not ship',
+    async (code) => {
+      const t = createTextTables(chunksOf('en'));
+      await t.loadTable(code);
+      expect(t.tableFor(code)).toBeUndefined();
+      expect(t.tableEntry(code, 'toString')).toBeUndefined();
+      expect(t.tableEntry('en', 'ajustes_label')).toBe(uiTexts.en.ajustes_label);
+    },
+  );
 
   it('bring English when a table fails to load, and try that table again on the next call', async () => {
     const fr = vi.fn().mockRejectedValueOnce(new Error('gone')).mockResolvedValueOnce(uiTexts.fr);

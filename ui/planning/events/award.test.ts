@@ -11,7 +11,7 @@ describe('eventAwardDetail', () => {
     [0, 3, '2025-03-01', 'semana'],
     [0, 0, '2025-03-01', 'puntual'],
     [0, 0, '', 'semana'],
-    [0, 0, null, 'semana']
+    [0, 0, null, 'semana'],
   ] as const)('cada_meses %d, cada_dias %d, fecha %j → %s', (cada_meses, cada_dias, fecha, detail) => {
     expect(eventAwardDetail({ cada_meses, cada_dias, fecha })).toBe(detail);
   });

@@ -20,7 +20,7 @@ describe('parseIcsDate', () => {
     ['20250230', null],
     ['20251314T100000Z', null],
     ['20250314T250000', null],
-    ['', null]
+    ['', null],
   ])('%j', (value, start) => expect(parseIcsDate(value)).toEqual(start));
 });
 
@@ -50,7 +50,7 @@ const GOOGLE = [
   'DTSTART;VALUE=DATE:20250401',
   'SUMMARY:Cumpleaños',
   'END:VEVENT',
-  'END:VCALENDAR'
+  'END:VCALENDAR',
 ].join('\r\n');
 
 describe('parseIcs', () => {
@@ -60,9 +60,9 @@ describe('parseIcs', () => {
       {
         nombre: 'Llamada con un nombre muy largo que el programa dobló en dos líneas',
         ...local(Date.UTC(2025, 2, 20, 8, 30)),
-        allDay: false
+        allDay: false,
       },
-      { nombre: 'Cumpleaños', fecha: '2025-04-01', hora: null, allDay: true }
+      { nombre: 'Cumpleaños', fecha: '2025-04-01', hora: null, allDay: true },
     ]);
   });
 
@@ -75,10 +75,18 @@ describe('parseIcs', () => {
     ['an escaped backslash before n', 'BEGIN:VEVENT\nSUMMARY:C:\\\\new\nDTSTART:20250501\nEND:VEVENT', ['C:\\new']],
     ['no start', 'BEGIN:VEVENT\nSUMMARY:Sin hora\nEND:VEVENT', []],
     ['unreadable start', 'BEGIN:VEVENT\nSUMMARY:x\nDTSTART:mañana\nEND:VEVENT', []],
-    ['start of an earlier block not carried over', 'BEGIN:VEVENT\nDTSTART:20250501\nBEGIN:VEVENT\nSUMMARY:b\nEND:VEVENT', []],
-    ['lines outside a block', 'SUMMARY:fuera\nDTSTART:20250501\nBEGIN:VEVENT\nSUMMARY:dentro\nDTSTART:20250502\nEND:VEVENT', ['dentro']],
+    [
+      'start of an earlier block not carried over',
+      'BEGIN:VEVENT\nDTSTART:20250501\nBEGIN:VEVENT\nSUMMARY:b\nEND:VEVENT',
+      [],
+    ],
+    [
+      'lines outside a block',
+      'SUMMARY:fuera\nDTSTART:20250501\nBEGIN:VEVENT\nSUMMARY:dentro\nDTSTART:20250502\nEND:VEVENT',
+      ['dentro'],
+    ],
     ['lower-case markers', 'begin:vevent\nSUMMARY:x\nDTSTART:20250501\nend:vevent', []],
     ['a line without a colon', 'BEGIN:VEVENT\nbasura\nSUMMARY:ok\nDTSTART:20250501\nEND:VEVENT', ['ok']],
-    ['a block never closed', 'BEGIN:VEVENT\nSUMMARY:x\nDTSTART:20250501', []]
+    ['a block never closed', 'BEGIN:VEVENT\nSUMMARY:x\nDTSTART:20250501', []],
   ])('%s', (_, text, names) => expect(parseIcs(text).map((e) => e.nombre)).toEqual(names));
 });

@@ -67,7 +67,8 @@ export function parseIcs(text: string): IcsEvent[] {
     if (line === 'END:VEVENT') {
       inEvent = false;
       const read = parseIcsDate(start);
-      if (read) events.push({ nombre: nombre.trim() || '?', fecha: read.fecha, hora: read.hora, allDay: read.hora === null });
+      if (read)
+        events.push({ nombre: nombre.trim() || '?', fecha: read.fecha, hora: read.hora, allDay: read.hora === null });
       continue;
     }
     const colon = line.indexOf(':');

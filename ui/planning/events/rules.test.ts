@@ -14,7 +14,7 @@ import {
   isMissed,
   recurrenceFields,
   routineArgs,
-  routinesClean
+  routinesClean,
 } from './rules';
 
 // Wednesday 2026-01-07.
@@ -34,7 +34,7 @@ describe('days and cards', () => {
     ['0010000', '0010000'],
     ['001000', '1111111'],
     ['lunes', '1111111'],
-    ['', '1111111']
+    ['', '1111111'],
   ])('diasToMask(%j) is %s', (dias, mask) => expect(diasToMask(dias)).toBe(mask));
 
   it.each([
@@ -48,7 +48,7 @@ describe('days and cards', () => {
     ['dated six days ahead', { fecha: '2026-01-13' }, 'semana'],
     ['dated eight days ahead', { fecha: '2026-01-15' }, 'otros'],
     ['dated yesterday, never attended', { fecha: '2026-01-06' }, 'vencidos'],
-    ['dated yesterday, attended', { fecha: '2026-01-06', last_done: '2026-01-06' }, null]
+    ['dated yesterday, attended', { fecha: '2026-01-06', last_done: '2026-01-06' }, null],
   ])('%s', (_, fields, card) => expect(eventCard(rutina(fields as Partial<Rutina>), NOW)).toBe(card));
 
   it('marks a routine missed only after five minutes past its time', () => {
@@ -77,14 +77,17 @@ describe('meta line', () => {
     ['monthly', { fecha: '2026-01-08', cada_meses: 1 }, 'tomorrow · 09:00 · every month'],
     ['yearly', { fecha: '2026-01-08', cada_meses: 12 }, 'tomorrow · 09:00 · every year'],
     ['every 3 months', { fecha: '2026-01-08', cada_meses: 3 }, 'tomorrow · 09:00 · every 3 months'],
-    ['every 3 business days', { fecha: '2026-01-08', cada_dias: 3, solo_habiles: true }, 'tomorrow · 09:00 · every 3 business days'],
+    [
+      'every 3 business days',
+      { fecha: '2026-01-08', cada_dias: 3, solo_habiles: true },
+      'tomorrow · 09:00 · every 3 business days',
+    ],
     ['every day of the week', { dias: 'diario' }, '09:00 · every day'],
     ['Monday to Friday', { dias: '0111110' }, '09:00 · Mon to Fri'],
     ['weekends', { dias: '1000001' }, '09:00 · weekends'],
     ['Monday first, Sunday last', { dias: '1100010' }, '09:00 · M F S'],
-    ['no days', { dias: '0000000' }, '09:00 · no days']
+    ['no days', { dias: '0000000' }, '09:00 · no days'],
   ])('%s', (_, fields, line) => expect(eventMetaLine(rutina(fields), NOW.today, 'en', en)).toBe(line));
-
 });
 
 describe('the forms', () => {
@@ -95,9 +98,9 @@ describe('the forms', () => {
     ['12', 5, false, { fecha: '2026-02-01', cadaMeses: 12, cadaDias: 0, soloHabiles: false }],
     ['dias', 3, true, { fecha: '2026-02-01', cadaMeses: 0, cadaDias: 3, soloHabiles: true }],
     ['dias', null, false, { fecha: '2026-02-01', cadaMeses: 0, cadaDias: 1, soloHabiles: false }],
-    ['meses', 0, true, { fecha: '2026-02-01', cadaMeses: 1, cadaDias: 0, soloHabiles: false }]
+    ['meses', 0, true, { fecha: '2026-02-01', cadaMeses: 1, cadaDias: 0, soloHabiles: false }],
   ] as const)('frequency %s with N %j', (cada, n, habiles, sent) =>
-    expect(recurrenceFields(cada, n, habiles, '2026-02-01')).toEqual(sent)
+    expect(recurrenceFields(cada, n, habiles, '2026-02-01')).toEqual(sent),
   );
 
   it.each([
@@ -105,19 +108,28 @@ describe('the forms', () => {
     ['una', '2026-02-30', true],
     ['dias', 'mañana', true],
     ['una', '2026-02-28', false],
-    ['semana', '', false]
+    ['semana', '', false],
   ] as const)('frequency %s with date %j is refused: %s', (cada, fecha, refused) =>
-    expect(fechaRefused(cada, fecha)).toBe(refused)
+    expect(fechaRefused(cada, fecha)).toBe(refused),
   );
 
   it.each([
-    [{ cada_dias: 3, solo_habiles: true, fecha: '2026-02-01' }, { cada: 'dias', cadaN: 3, soloHabiles: true }],
-    [{ cada_meses: 12, fecha: '2026-02-01' }, { cada: '12', cadaN: 2, soloHabiles: false }],
-    [{ cada_meses: 4, solo_habiles: true, fecha: '2026-02-01' }, { cada: 'meses', cadaN: 4, soloHabiles: false }],
+    [
+      { cada_dias: 3, solo_habiles: true, fecha: '2026-02-01' },
+      { cada: 'dias', cadaN: 3, soloHabiles: true },
+    ],
+    [
+      { cada_meses: 12, fecha: '2026-02-01' },
+      { cada: '12', cadaN: 2, soloHabiles: false },
+    ],
+    [
+      { cada_meses: 4, solo_habiles: true, fecha: '2026-02-01' },
+      { cada: 'meses', cadaN: 4, soloHabiles: false },
+    ],
     [{ fecha: '2026-02-01' }, { cada: 'una', fecha: '2026-02-01' }],
-    [{ dias: 'L-V' }, { cada: 'semana', mask: '0111110', fecha: '2026-01-07' }]
+    [{ dias: 'L-V' }, { cada: 'semana', mask: '0111110', fecha: '2026-01-07' }],
   ])('the edit form read from %j', (fields, form) =>
-    expect(fieldsFromRutina(rutina(fields), NOW.today)).toMatchObject(form)
+    expect(fieldsFromRutina(rutina(fields), NOW.today)).toMatchObject(form),
   );
 
   it('saves a row read into the form back as it was', () => {
@@ -130,7 +142,7 @@ describe('the forms', () => {
       fecha: '2026-02-01',
       cadaMeses: 6,
       cadaDias: 0,
-      soloHabiles: false
+      soloHabiles: false,
     });
   });
 });

@@ -88,7 +88,7 @@ export const DAY_LABELS: Record<number, TextKey> = {
   4: 'dia_jue',
   5: 'dia_vie',
   6: 'dia_sab',
-  0: 'dia_dom'
+  0: 'dia_dom',
 };
 
 export type Frecuencia = 'una' | 'semana' | '1' | '12' | 'dias' | 'meses';
@@ -99,7 +99,7 @@ export const FRECUENCIAS: ReadonlyArray<[Frecuencia, TextKey]> = [
   ['1', 'frec_mes1'],
   ['12', 'frec_anio'],
   ['dias', 'frec_dias'],
-  ['meses', 'frec_meses']
+  ['meses', 'frec_meses'],
 ];
 
 export function takesCount(cada: Frecuencia): boolean {
@@ -174,7 +174,7 @@ export function fieldsFromRutina(r: Rutina, today: string): EventFields {
     cada,
     cadaN,
     soloHabiles: r.cada_dias > 0 && r.solo_habiles,
-    fecha: r.fecha || today
+    fecha: r.fecha || today,
   };
 }
 
@@ -185,7 +185,7 @@ export function routineArgs(f: EventFields): Record<string, unknown> {
     hora: f.hora,
     dias: f.mask,
     avisoMinAntes: f.aviso,
-    ...recurrenceFields(f.cada, f.cadaN, f.soloHabiles, f.fecha)
+    ...recurrenceFields(f.cada, f.cadaN, f.soloHabiles, f.fecha),
   };
 }
 
@@ -232,7 +232,16 @@ export function eventMetaLine(r: Rutina, today: string, lang: string, t: TextLoo
 
 // Defaults of the composer's event form: tomorrow at nine, every day of the week.
 export function newEventFields(today: string): EventFields {
-  return { nombre: '', hora: '09:00', mask: ALL_DAYS, aviso: 10, cada: 'una', cadaN: 2, soloHabiles: false, fecha: addDays(today, 1) };
+  return {
+    nombre: '',
+    hora: '09:00',
+    mask: ALL_DAYS,
+    aviso: 10,
+    cada: 'una',
+    cadaN: 2,
+    soloHabiles: false,
+    fecha: addDays(today, 1),
+  };
 }
 
 // The scope of a new event: a converted task's own, else the slot active now,
@@ -241,7 +250,7 @@ export function newEventAmbito(
   nombre: string,
   converted: string | null,
   actual: string | null,
-  horarios: readonly Horario[]
+  horarios: readonly Horario[],
 ): string | null {
   return converted || actual || findAmbitoInText(nombre, horarios) || null;
 }

@@ -12,7 +12,7 @@ import {
   routineDueSoon,
   routineKey,
   type InsistLevel,
-  type Today
+  type Today,
 } from './rules';
 
 export interface ReminderOutput {
@@ -31,7 +31,7 @@ export class ReminderDesk {
   constructor(
     private readonly shown: Set<string>,
     private readonly out: ReminderOutput,
-    private readonly texts: ReminderTexts
+    private readonly texts: ReminderTexts,
   ) {}
 
   routine(permitted: boolean, routines: readonly Rutina[] | null, dismissed: ReadonlySet<number>, day: Today): void {
@@ -55,7 +55,7 @@ export class ReminderDesk {
     mission: MisionDia | null | undefined,
     level: InsistLevel | null,
     hours: readonly number[] | null,
-    day: Today
+    day: Today,
   ): void {
     if (!permitted || !mission || level === null || hours === null) return;
     for (const key of missionNudgeKeys(mission, level, hours, day)) {

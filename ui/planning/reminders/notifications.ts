@@ -2,7 +2,12 @@
 // `Notification` object, which the desktop shell turns into a system
 // notification, and the window's request for attention.
 
-import { isNotificationPermissionGranted, notify, requestNotificationPermission, requestUserAttention } from '$base/invoke';
+import {
+  isNotificationPermissionGranted,
+  notify,
+  requestNotificationPermission,
+  requestUserAttention,
+} from '$base/invoke';
 
 interface PageNotification {
   permission?: string;

@@ -10,14 +10,14 @@ import {
   missionNudgeKeys,
   routineAppliesToday,
   routineDueSoon,
-  type Today
+  type Today,
 } from './rules';
 
 // A fake clock: Tuesday 2026-03-10 at the given time.
 const at = (hhmm: string, today = '2026-03-10', weekday = 2): Today => ({
   minuteOfDay: Number(hhmm.slice(0, -3)) * 60 + Number(hhmm.slice(-2)),
   today,
-  weekday
+  weekday,
 });
 
 const rutina = (over: Partial<Rutina>): Rutina => baseRutina({ hora: '07:30', ...over });
@@ -34,7 +34,7 @@ const tarea = (over: Partial<Tarea>): Tarea => ({
   ambito: null,
   created: '2026-03-10 08:00:00',
   done_at: null,
-  ...over
+  ...over,
 });
 
 const mision: MisionDia = { id: 7, text: 'Escribir', sessions: 0, primer_paso: null, intencion: null };
@@ -49,8 +49,8 @@ function desk() {
       routineTitle: () => 'Soon',
       dailyTitle: () => 'Today',
       pendingBody: (n) => (n === 1 ? 'one waiting' : `${n} waiting`),
-      insistTitle: () => 'Still waiting'
-    }
+      insistTitle: () => 'Still waiting',
+    },
   );
   return { d, shown, attention };
 }
@@ -60,7 +60,7 @@ describe('routine due soon', () => {
     ['07:19', null],
     ['07:20', 1],
     ['07:35', 1],
-    ['07:36', null]
+    ['07:36', null],
   ])('a routine at 07:30 warned 10 minutes ahead, at %s', (hhmm, want) => {
     expect(routineDueSoon([rutina({})], new Set(), at(hhmm))?.id ?? null).toBe(want);
   });
@@ -73,7 +73,7 @@ describe('routine due soon', () => {
       rutina({ fecha: '2026-03-11' }),
       rutina({ dias: 'S-D' }),
       rutina({ dias: '1101111' }), // Tuesday off
-      rutina({ hora: '0730' })
+      rutina({ hora: '0730' }),
     ]) {
       expect(routineDueSoon([r], new Set(), day)).toBeNull();
     }
@@ -87,7 +87,7 @@ describe('routine due soon', () => {
     ['S-D', 0, true],
     ['0100000', 1, true],
     ['0100000', 2, false],
-    ['otra cosa', 3, true]
+    ['otra cosa', 3, true],
   ])('days %s on weekday %d: %s', (dias, weekday, want) => {
     expect(routineAppliesToday(rutina({ dias }), { ...at('08:00'), weekday })).toBe(want);
   });
@@ -136,7 +136,7 @@ describe('daily reminder', () => {
     ['off', '23:59'],
     ['09:00', '08:59'],
     ['24:00', '23:59'],
-    ['9', '23:59']
+    ['9', '23:59'],
   ])('stays quiet with %s at %s', (daily, hhmm) => {
     const { d, shown } = desk();
     d.daily(true, daily, 2, at(hhmm));
@@ -149,7 +149,7 @@ describe('mission insistence', () => {
   it.each([
     ['firme', ['insist-7-780-2026-03-10', 'insist-7-1020-2026-03-10']],
     ['media', ['insist-7-780-2026-03-10']],
-    ['suave', []]
+    ['suave', []],
   ] as const)('at 18:00 with level %s', (level, want) => {
     expect(missionNudgeKeys(mision, level, hours, at('18:00'))).toEqual(want);
   });
@@ -176,7 +176,7 @@ describe('mission insistence', () => {
   it.each([
     [null, [780, 1020]],
     ['', []],
-    ['17:00, 9:00,abc,7:5,13:30', [540, 810, 1020]]
+    ['17:00, 9:00,abc,7:5,13:30', [540, 810, 1020]],
   ])('hours from %j', (stored, want) => {
     expect(insistMinutes(stored)).toEqual(want);
   });
@@ -185,7 +185,7 @@ describe('mission insistence', () => {
     ['firme', '2026-03-10', 'firme'],
     ['firme', '2026-03-09', 'media'],
     ['fuerte', '2026-03-10', 'media'],
-    [null, null, 'media']
+    [null, null, 'media'],
   ])('level %s chosen on %s reads as %s', (stored, dia, want) => {
     expect(insistLevelFor(stored, dia, '2026-03-10')).toBe(want);
   });
@@ -194,7 +194,7 @@ describe('mission insistence', () => {
 describe('counts', () => {
   const horarios: Horario[] = [
     { id: 1, nombre: 'Trabajo', dias: '{"1":{"i":"09:00","f":"17:00"}}', color: '#3b82f6' },
-    { id: 2, nombre: 'Casa', dias: '{}', color: '#16a34a' }
+    { id: 2, nombre: 'Casa', dias: '{}', color: '#16a34a' },
   ];
   it('counts the small tasks waiting today', () => {
     const tasks = [
@@ -205,7 +205,7 @@ describe('counts', () => {
       tarea({ ambito: 'Trabajo' }), // Monday only: not today
       tarea({ ambito: 'Trabajo', prioridad: true }),
       tarea({ ambito: 'Casa' }),
-      tarea({ ambito: 'Nadie' })
+      tarea({ ambito: 'Nadie' }),
     ];
     const waiting = (weekday: number) => tasks.filter((t) => isSmallTaskWaiting(t, horarios, weekday)).length;
     expect(waiting(2)).toBe(4);
@@ -217,7 +217,7 @@ describe('counts', () => {
       tarea({ done: true, done_at: '2026-03-10 09:00:00' }),
       tarea({ done: true, done_at: '2026-03-10 10:00:00', es_vuro: true }),
       tarea({ done: true, done_at: '2026-03-09 23:59:59' }),
-      tarea({ done: false, done_at: '2026-03-10 09:00:00' })
+      tarea({ done: false, done_at: '2026-03-10 09:00:00' }),
     ];
     expect(doneTodayCounts(tasks, '2026-03-10')).toEqual({ tareas: 1, misiones: 1 });
   });

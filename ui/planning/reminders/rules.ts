@@ -95,7 +95,12 @@ export function insistMinutes(stored: string | null): number[] {
 
 // The keys of the insistence nudges due now: none once the mission has a
 // focus session today; the first hour only at "media", every hour at "firme".
-export function missionNudgeKeys(mission: MisionDia | null, level: InsistLevel, hours: readonly number[], day: Today): string[] {
+export function missionNudgeKeys(
+  mission: MisionDia | null,
+  level: InsistLevel,
+  hours: readonly number[],
+  day: Today,
+): string[] {
   if (!mission || level === 'suave' || (mission.sessions ?? 0) > 0) return [];
   const considered = level === 'firme' ? hours : hours.slice(0, 1);
   return considered.filter((v) => v <= day.minuteOfDay).map((v) => `insist-${mission.id}-${v}-${day.today}`);

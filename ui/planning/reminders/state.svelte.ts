@@ -45,7 +45,7 @@ export const doneToday: { readonly tareas: number; readonly misiones: number } =
   },
   get misiones() {
     return misiones;
-  }
+  },
 };
 
 // The tick's read of the task list, shared with the screens that show it; an

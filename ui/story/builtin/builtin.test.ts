@@ -29,9 +29,10 @@ const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, strin
 vi.mock('../page-style', () => ({
   systemPrefersDark: () => page.systemDark,
   setDarkClass: () => {},
-  setRootStyle: (name: string, value: string | null) => (value === null ? page.props.delete(name) : page.props.set(name, value)),
+  setRootStyle: (name: string, value: string | null) =>
+    value === null ? page.props.delete(name) : page.props.set(name, value),
   setKeyframes: (text: string) => (page.keyframes = text),
-  onSchemeTriggers: () => {}
+  onSchemeTriggers: () => {},
 }));
 
 type Source = Record<string, unknown>;
@@ -61,27 +62,61 @@ interface BuiltinCase {
   inline: Record<string, string>;
 }
 
-const mountainSizes = (nombre: Record<string, number>) => ({ nombre, relato: { apertura: 14, cierre: 10, momento: 10 } });
+const mountainSizes = (nombre: Record<string, number>) => ({
+  nombre,
+  relato: { apertura: 14, cierre: 10, momento: 10 },
+});
 const MONTANA_NOMBRE = { lugar: 10, adj: 10, cosa: 8 };
 const MONTANA_RELATO = ['{apertura}. {cierre}.', '{momento}.'];
-const spanishLike = (el: string, la: string) => [`${el} {lugarM} {adjM}`, `${la} {lugarF} {adjF}`, `${el} {lugarM} de {cosa}`, `${la} {lugarF} de {cosa}`];
+const spanishLike = (el: string, la: string) => [
+  `${el} {lugarM} {adjM}`,
+  `${la} {lugarF} {adjF}`,
+  `${el} {lugarM} de {cosa}`,
+  `${la} {lugarF} de {cosa}`,
+];
 
 const square = (n: number) => `0 0 ${n} ${n}`;
 const MONTANA_ARTE: Record<string, string> = {
   ...Object.fromEntries(
     [
-      'hiker-1', 'hiker-2', 'hiker-3', 'hiker-idle', 'hiker-sit',
-      'hiker-1-bosque', 'hiker-2-bosque', 'hiker-3-bosque', 'hiker-4-bosque', 'hiker-idle-bosque', 'hiker-sit-bosque',
-      'hiker-1-cielo', 'hiker-2-cielo', 'hiker-3-cielo', 'hiker-4-cielo', 'hiker-idle-cielo', 'hiker-sit-cielo'
-    ].map((n) => [`montana/art/${n}.svg`, square(703)])
+      'hiker-1',
+      'hiker-2',
+      'hiker-3',
+      'hiker-idle',
+      'hiker-sit',
+      'hiker-1-bosque',
+      'hiker-2-bosque',
+      'hiker-3-bosque',
+      'hiker-4-bosque',
+      'hiker-idle-bosque',
+      'hiker-sit-bosque',
+      'hiker-1-cielo',
+      'hiker-2-cielo',
+      'hiker-3-cielo',
+      'hiker-4-cielo',
+      'hiker-idle-cielo',
+      'hiker-sit-cielo',
+    ].map((n) => [`montana/art/${n}.svg`, square(703)]),
   ),
   'montana/art/spring.svg': square(160),
   'montana/art/estrellas.svg': square(400),
   ...Object.fromEntries(
     [
-      'band-0', 'band-1', 'band-2', 'band-3', 'band-0-noche', 'band-1-noche', 'band-2-noche', 'band-3-noche',
-      'rocky-slope', 'rocky-trail', 'rocky-trail-noche', 'fork-trail', 'fork-pines', 'pines-tall'
-    ].map((n) => [`montana/art/${n}.svg`, '0 0 1000 400'])
+      'band-0',
+      'band-1',
+      'band-2',
+      'band-3',
+      'band-0-noche',
+      'band-1-noche',
+      'band-2-noche',
+      'band-3-noche',
+      'rocky-slope',
+      'rocky-trail',
+      'rocky-trail-noche',
+      'fork-trail',
+      'fork-pines',
+      'pines-tall',
+    ].map((n) => [`montana/art/${n}.svg`, '0 0 1000 400']),
   ),
   'montana/art/pines-giant.svg': '0 0 160 280',
   'montana/art/path-creek.svg': '0 0 800 400',
@@ -89,18 +124,54 @@ const MONTANA_ARTE: Record<string, string> = {
   ...Object.fromEntries(
     (
       [
-        ['bridge', 180], ['cabin', 180], ['grove', 180], ['creek', 200], ['rope', 180], ['tent', 160], ['lookout', 180],
-        ['meadow', 180], ['tunnel', 200], ['boulders', 180], ['firstaid', 150], ['waterfall', 200], ['eagle', 180], ['summit', 220]
+        ['bridge', 180],
+        ['cabin', 180],
+        ['grove', 180],
+        ['creek', 200],
+        ['rope', 180],
+        ['tent', 160],
+        ['lookout', 180],
+        ['meadow', 180],
+        ['tunnel', 200],
+        ['boulders', 180],
+        ['firstaid', 150],
+        ['waterfall', 200],
+        ['eagle', 180],
+        ['summit', 220],
       ] as const
-    ).map(([n, size]) => [`montana/art/prop-${n}.svg`, square(size)])
+    ).map(([n, size]) => [`montana/art/prop-${n}.svg`, square(size)]),
   ),
   ...Object.fromEntries(
     [
-      'nav-inicio', 'nav-tareas', 'nav-eventos', 'nav-cronica', 'nav-ajustes', 'energia-alta', 'energia-media', 'energia-baja',
-      'obj-whistle', 'obj-walkingstick', 'obj-sleepingbag', 'ancla-signpost', 'ancla-signpost-dark', 'ancla-pine', 'ancla-boulder',
-      'ancla-bridge', 'ancla-cabin', 'ancla-tent', 'gen-cairn', 'gen-meadow', 'sol', 'luna', 'fogata', 'bird', 'butterfly',
-      'eagle', 'bat', 'owl'
-    ].map((n) => [`montana/inline/${n}.svg`, square(64)])
+      'nav-inicio',
+      'nav-tareas',
+      'nav-eventos',
+      'nav-cronica',
+      'nav-ajustes',
+      'energia-alta',
+      'energia-media',
+      'energia-baja',
+      'obj-whistle',
+      'obj-walkingstick',
+      'obj-sleepingbag',
+      'ancla-signpost',
+      'ancla-signpost-dark',
+      'ancla-pine',
+      'ancla-boulder',
+      'ancla-bridge',
+      'ancla-cabin',
+      'ancla-tent',
+      'gen-cairn',
+      'gen-meadow',
+      'sol',
+      'luna',
+      'fogata',
+      'bird',
+      'butterfly',
+      'eagle',
+      'bat',
+      'owl',
+    ].map((n) => [`montana/inline/${n}.svg`, square(64)]),
   ),
   'montana/inline/fogata-halo.svg': square(200),
   'montana/inline/moth.svg': square(48),
@@ -108,7 +179,7 @@ const MONTANA_ARTE: Record<string, string> = {
   'montana/inline/fork-sign.svg': square(100),
   'montana/inline/mud-puddle.svg': '0 0 160 60',
   'montana/inline/mud-splash.svg': '0 0 160 60',
-  'montana/inline/franja-mask.svg': '0 0 600 400'
+  'montana/inline/franja-mask.svg': '0 0 600 400',
 };
 
 const gardenSizes = (nombre: Record<string, number>) => ({ nombre, relato: { apertura: 20, cierre: 14, momento: 14 } });
@@ -136,24 +207,44 @@ const JARDIN_ARTE: Record<string, string> = {
   'jardin_zen/inline/farol-dark.svg': '0 0 30 65',
   'jardin_zen/inline/arce.svg': '0 0 69 107',
   'jardin_zen/inline/loto-pieza.svg': square(100),
-  ...Object.fromEntries(['nav-inicio', 'nav-tareas', 'nav-eventos', 'nav-cronica'].map((n) => [`jardin_zen/inline/${n}.svg`, square(24)])),
-  ...Object.fromEntries(['energia-baja', 'energia-media', 'energia-alta'].map((n) => [`jardin_zen/inline/${n}.svg`, square(16)])),
   ...Object.fromEntries(
-    ['niebla', 'obj-piedra', 'obj-bambu', 'obj-farol', 'obj-hoja', 'obj-bonsai', 'obj-puente', 'obj-estanque', 'obj-puerta'].map((n) => [
-      `jardin_zen/inline/${n}.svg`,
-      square(48)
-    ])
+    ['nav-inicio', 'nav-tareas', 'nav-eventos', 'nav-cronica'].map((n) => [`jardin_zen/inline/${n}.svg`, square(24)]),
   ),
   ...Object.fromEntries(
-    ['pajaro1', 'pajaro2', 'mariposa', 'mariposa-dark', 'hoja-arce', 'hoja-arce-dark', 'sakura', 'sakura-dark', 'grulla', 'grulla-dark'].map(
-      (n) => [`jardin_zen/inline/${n}.svg`, square(100)]
-    )
+    ['energia-baja', 'energia-media', 'energia-alta'].map((n) => [`jardin_zen/inline/${n}.svg`, square(16)]),
+  ),
+  ...Object.fromEntries(
+    [
+      'niebla',
+      'obj-piedra',
+      'obj-bambu',
+      'obj-farol',
+      'obj-hoja',
+      'obj-bonsai',
+      'obj-puente',
+      'obj-estanque',
+      'obj-puerta',
+    ].map((n) => [`jardin_zen/inline/${n}.svg`, square(48)]),
+  ),
+  ...Object.fromEntries(
+    [
+      'pajaro1',
+      'pajaro2',
+      'mariposa',
+      'mariposa-dark',
+      'hoja-arce',
+      'hoja-arce-dark',
+      'sakura',
+      'sakura-dark',
+      'grulla',
+      'grulla-dark',
+    ].map((n) => [`jardin_zen/inline/${n}.svg`, square(100)]),
   ),
   'jardin_zen/inline/hojas-tile.svg': square(220),
   'jardin_zen/inline/hojas-tile-dark.svg': square(220),
   'jardin_zen/inline/ondas.svg': '0 0 120 18',
   'jardin_zen/inline/ondas-dark.svg': '0 0 120 18',
-  'jardin_zen/inline/farol-mask.svg': '0 0 100 150'
+  'jardin_zen/inline/farol-mask.svg': '0 0 100 150',
 };
 
 const BUILTIN: Record<string, BuiltinCase> = {
@@ -163,24 +254,44 @@ const BUILTIN: Record<string, BuiltinCase> = {
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
     vocabulario: { otros: 277 },
     gen: {
-      en: { patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 17, adj: 11, cosa: 13 }) },
-      es: { patronesNombre: spanishLike('El', 'La'), patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugarM: 13, lugarF: 13, adjM: 11, adjF: 11, cosa: 13 }) },
+      en: {
+        patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugar: 17, adj: 11, cosa: 13 }),
+      },
+      es: {
+        patronesNombre: spanishLike('El', 'La'),
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugarM: 13, lugarF: 13, adjM: 11, adjF: 11, cosa: 13 }),
+      },
       pt: {
         patronesNombre: spanishLike('O', 'A').slice(0, 3),
         patronesRelato: GARDEN_RELATO,
-        ...gardenSizes({ lugarM: 12, lugarF: 11, adjM: 10, adjF: 10, cosa: 11 })
+        ...gardenSizes({ lugarM: 12, lugarF: 11, adjM: 10, adjF: 10, cosa: 11 }),
       },
       fr: {
         patronesNombre: spanishLike('Le', 'La').slice(0, 3),
         patronesRelato: GARDEN_RELATO,
-        ...gardenSizes({ lugarM: 11, lugarF: 10, adjM: 10, adjF: 10, cosa: 10 })
+        ...gardenSizes({ lugarM: 11, lugarF: 10, adjM: 10, adjF: 10, cosa: 10 }),
       },
-      de: { patronesNombre: ['Der {adj} {lugar}', 'Der {lugar} von {cosa}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 12, adj: 9, cosa: 10 }) },
-      ja: { patronesNombre: ['{adj} {lugar}', '{cosa}の{lugar}'], patronesRelato: ['{apertura}。{cierre}。', '{momento}。'], ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }) },
-      ko: { patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'], patronesRelato: GARDEN_RELATO, ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }) }
+      de: {
+        patronesNombre: ['Der {adj} {lugar}', 'Der {lugar} von {cosa}'],
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugar: 12, adj: 9, cosa: 10 }),
+      },
+      ja: {
+        patronesNombre: ['{adj} {lugar}', '{cosa}の{lugar}'],
+        patronesRelato: ['{apertura}。{cierre}。', '{momento}。'],
+        ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }),
+      },
+      ko: {
+        patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'],
+        patronesRelato: GARDEN_RELATO,
+        ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }),
+      },
     },
     arte: JARDIN_ARTE,
-    inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+    inline: import.meta.glob('./jardin_zen/inline/*.svg', { query: '?raw', import: 'default', eager: true }),
   },
   montana: {
     story: montana,
@@ -189,16 +300,44 @@ const BUILTIN: Record<string, BuiltinCase> = {
     vocabulario: { en: 26, otros: 19 },
     vocabularioSinInterfaz: ['terminar', 'completar'],
     gen: {
-      en: { patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) },
-      es: { patronesNombre: spanishLike('El', 'La'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }) },
-      pt: { patronesNombre: spanishLike('O', 'A'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }) },
-      fr: { patronesNombre: spanishLike('Le', 'La'), patronesRelato: MONTANA_RELATO, ...mountainSizes({ lugarM: 5, lugarF: 5, adjM: 5, adjF: 5, cosa: 8 }) },
-      de: { patronesNombre: ['{adj} {lugar}', '{lugar} der {cosa}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) },
-      ja: { patronesNombre: ['{adj}{lugar}', '{cosa}の{lugar}'], patronesRelato: ['{apertura}。{cierre}。', '{momento}。'], ...mountainSizes(MONTANA_NOMBRE) },
-      ko: { patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'], patronesRelato: MONTANA_RELATO, ...mountainSizes(MONTANA_NOMBRE) }
+      en: {
+        patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes(MONTANA_NOMBRE),
+      },
+      es: {
+        patronesNombre: spanishLike('El', 'La'),
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }),
+      },
+      pt: {
+        patronesNombre: spanishLike('O', 'A'),
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes({ lugarM: 7, lugarF: 6, adjM: 10, adjF: 10, cosa: 8 }),
+      },
+      fr: {
+        patronesNombre: spanishLike('Le', 'La'),
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes({ lugarM: 5, lugarF: 5, adjM: 5, adjF: 5, cosa: 8 }),
+      },
+      de: {
+        patronesNombre: ['{adj} {lugar}', '{lugar} der {cosa}'],
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes(MONTANA_NOMBRE),
+      },
+      ja: {
+        patronesNombre: ['{adj}{lugar}', '{cosa}の{lugar}'],
+        patronesRelato: ['{apertura}。{cierre}。', '{momento}。'],
+        ...mountainSizes(MONTANA_NOMBRE),
+      },
+      ko: {
+        patronesNombre: ['{adj} {lugar}', '{cosa}의 {lugar}'],
+        patronesRelato: MONTANA_RELATO,
+        ...mountainSizes(MONTANA_NOMBRE),
+      },
     },
     arte: MONTANA_ARTE,
-    inline: import.meta.glob('./montana/inline/*.svg', { query: '?raw', import: 'default', eager: true })
+    inline: import.meta.glob('./montana/inline/*.svg', { query: '?raw', import: 'default', eager: true }),
   },
   quotes: {
     story: quotes,
@@ -206,15 +345,18 @@ const BUILTIN: Record<string, BuiltinCase> = {
     nombre: { en: 'Quotes', es: 'Frases' },
     vocabulario: { otros: 6 },
     gen: Object.fromEntries(
-      LANGUAGES.map((lang) => [lang, { patronesNombre: ['{frase}'], patronesRelato: ['{frase}'], nombre: { frase: 50 }, relato: { frase: 50 } }])
+      LANGUAGES.map((lang) => [
+        lang,
+        { patronesNombre: ['{frase}'], patronesRelato: ['{frase}'], nombre: { frase: 50 }, relato: { frase: 50 } },
+      ]),
     ),
     arte: {
       'quotes/inline/paper-grain.svg': square(48),
       'quotes/inline/paper-grain-dark.svg': square(48),
-      'quotes/inline/quote-mask.svg': '0 0 200 110'
+      'quotes/inline/quote-mask.svg': '0 0 200 110',
     },
-    inline: import.meta.glob('./quotes/inline/*.svg', { query: '?raw', import: 'default', eager: true })
-  }
+    inline: import.meta.glob('./quotes/inline/*.svg', { query: '?raw', import: 'default', eager: true }),
+  },
 };
 
 // --- Helpers ---
@@ -293,7 +435,9 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       expect(Object.keys(record(t.variables)).sort(), where).toEqual(variables.map((v) => v.id).sort());
       for (const v of variables) {
         const opciones = list(v.opciones).map((o) => record(o).id);
-        expect(Object.keys(record(record(record(t.variables)[v.id as string]).opciones)).sort(), where).toEqual(opciones.sort());
+        expect(Object.keys(record(record(record(t.variables)[v.id as string]).opciones)).sort(), where).toEqual(
+          opciones.sort(),
+        );
       }
       const textAnclas = list(t.anclas).map(record);
       expect(textAnclas.length, where).toBe(anclas.length);
@@ -301,7 +445,9 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         const paths = list(a.bifurca).map(record);
         const textPaths = list(textAnclas[i].bifurca).map(record);
         expect(textPaths.length, `${where} anchor ${i}`).toBe(paths.length);
-        paths.forEach((p, k) => expect(list(textPaths[k].anclas).length, `${where} anchor ${i} path ${p.id}`).toBe(list(p.anclas).length));
+        paths.forEach((p, k) =>
+          expect(list(textPaths[k].anclas).length, `${where} anchor ${i} path ${p.id}`).toBe(list(p.anclas).length),
+        );
       });
       // Nothing falls back to an id or a numbered chapter.
       const pack = byLang[lang];
@@ -311,7 +457,8 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         expect(a.nombre && a.relato, `${where} anchor ${a.nodo}`).toBeTruthy();
         for (const p of a.bifurca ?? []) {
           expect(p.nombre !== p.id && p.descripcion, `${where} path ${p.id}`).toBeTruthy();
-          for (const pa of p.anclas) expect(pa.nombre && pa.relato && !pa.nombre.startsWith('Capítulo'), `${where} path ${p.id}`).toBeTruthy();
+          for (const pa of p.anclas)
+            expect(pa.nombre && pa.relato && !pa.nombre.startsWith('Capítulo'), `${where} path ${p.id}`).toBeTruthy();
         }
       }
       for (const v of pack.variables) {
@@ -329,7 +476,10 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     for (const lang of languages) {
       const vocabulario = record(texts(c, lang).vocabulario);
       expect(keys(lang).length, lang).toBe(c.vocabulario[lang] ?? c.vocabulario.otros);
-      expect(keys(lang).filter((k) => !Object.hasOwn(uiTexts.en, k) && !outside.includes(k)), lang).toEqual([]);
+      expect(
+        keys(lang).filter((k) => !Object.hasOwn(uiTexts.en, k) && !outside.includes(k)),
+        lang,
+      ).toEqual([]);
       for (const [key, value] of Object.entries(vocabulario)) {
         const own = uiTexts[lang][key];
         if (own === undefined) continue;
@@ -338,12 +488,18 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         const allowed = new Set((Array.isArray(own) ? own : [own]).flatMap((t) => placeholders(t as string)));
         for (const v of Array.isArray(value) ? value : [value]) {
           expect(typeof v === 'string' && v !== '', where).toBe(true);
-          expect(placeholders(v as string).filter((p) => !allowed.has(p)), where).toEqual([]);
+          expect(
+            placeholders(v as string).filter((p) => !allowed.has(p)),
+            where,
+          ).toEqual([]);
           if (!Array.isArray(own)) expect(placeholders(v as string), where).toEqual(placeholders(own as string));
         }
       }
       // Every other language renames the words English does, bar English's own extras.
-      expect(keys(lang).filter((k) => !keys('en').includes(k)), lang).toEqual([]);
+      expect(
+        keys(lang).filter((k) => !keys('en').includes(k)),
+        lang,
+      ).toEqual([]);
     }
   });
 
@@ -353,16 +509,24 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       expect(want, lang).toBeDefined();
       const gen = record(texts(c, lang).gen);
       const part = (name: 'nombre' | 'relato') => record(gen[name]);
-      const sizes = (name: 'nombre' | 'relato') => Object.fromEntries(Object.entries(record(part(name).listas)).map(([k, v]) => [k, list(v).length]));
+      const sizes = (name: 'nombre' | 'relato') =>
+        Object.fromEntries(Object.entries(record(part(name).listas)).map(([k, v]) => [k, list(v).length]));
       expect(part('nombre').patrones, lang).toEqual(want.patronesNombre);
       expect(part('relato').patrones, lang).toEqual(want.patronesRelato);
       expect(sizes('nombre'), lang).toEqual(want.nombre);
       expect(sizes('relato'), lang).toEqual(want.relato);
       // Every placeholder has its list, and every entry is a word or more.
-      const names = [...list(part('nombre').patrones), ...list(part('relato').patrones)].flatMap((p) => placeholders(p as string));
-      for (const name of names) expect(Object.hasOwn(want.nombre, name) || Object.hasOwn(want.relato, name), `${lang} {${name}}`).toBe(true);
-      for (const entries of [...Object.values(record(part('nombre').listas)), ...Object.values(record(part('relato').listas))]) {
-        for (const e of list(entries)) expect(typeof e === 'string' && e.trim() === e && e !== '', `${lang} ${String(e)}`).toBe(true);
+      const names = [...list(part('nombre').patrones), ...list(part('relato').patrones)].flatMap((p) =>
+        placeholders(p as string),
+      );
+      for (const name of names)
+        expect(Object.hasOwn(want.nombre, name) || Object.hasOwn(want.relato, name), `${lang} {${name}}`).toBe(true);
+      for (const entries of [
+        ...Object.values(record(part('nombre').listas)),
+        ...Object.values(record(part('relato').listas)),
+      ]) {
+        for (const e of list(entries))
+          expect(typeof e === 'string' && e.trim() === e && e !== '', `${lang} ${String(e)}`).toBe(true);
       }
       expect(new Set(list(gen.arte)), lang).toEqual(new Set(list(record(texts(c, 'en').gen).arte)));
     }
@@ -375,7 +539,7 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       Object.entries(c.inline).flatMap(([path, svg]) => {
         const name = path.replace(/^\.\//, '');
         return [svgDataAddress(svg), svgDataAddress(svgAtViewBoxSize(svg))].map((address) => [address, name] as const);
-      })
+      }),
     );
     const fileOf = (ref: string) => (ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length) : undefined);
     const nameOf = (ref: string) => (ref.startsWith('data:') ? inlineByAddress.get(ref) : fileOf(ref));
@@ -392,14 +556,17 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       expect(Object.keys(c.arte).filter((name) => !named.has(name))).toEqual([]);
     });
 
-    it.each(Object.entries(c.arte))('%s reads as SVG with the view box %s and keeps the drawing rules', (name, viewBox) => {
-      const path = HERE + name;
-      expect(existsSync(path), name).toBe(true);
-      const source = readFileSync(path, 'utf8');
-      const root = parseSvg(source);
-      expect(root.attrs.viewBox).toBe(viewBox);
-      expect(svgRuleBreaks(root, source)).toEqual([]);
-    });
+    it.each(Object.entries(c.arte))(
+      '%s reads as SVG with the view box %s and keeps the drawing rules',
+      (name, viewBox) => {
+        const path = HERE + name;
+        expect(existsSync(path), name).toBe(true);
+        const source = readFileSync(path, 'utf8');
+        const root = parseSvg(source);
+        expect(root.attrs.viewBox).toBe(viewBox);
+        expect(svgRuleBreaks(root, source)).toEqual([]);
+      },
+    );
 
     it('never share an id between two inline drawings', () => {
       const seen = new Map<string, string>();
@@ -420,7 +587,7 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
 
     it.each([
       ['light', false, 'css'],
-      ['dark', true, 'cssDark']
+      ['dark', true, 'cssDark'],
     ] as const)('puts every %s value on the page unchanged', (_, dark, map) => {
       page.systemDark = dark;
       engine.applyTema(engine.registerTemaPack(c.pack));
@@ -446,22 +613,31 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     const piezas = list(escena.piezas).map(record);
     const personajes = list(escena.personajes).map(record);
     const eventos = list(escena.eventos).map(record);
-    const variables = new Map(list(c.pack.variables).map((v) => [record(v).id, list(record(v).opciones).map((o) => record(o).id)]));
+    const variables = new Map(
+      list(c.pack.variables).map((v) => [record(v).id, list(record(v).opciones).map((o) => record(o).id)]),
+    );
     const caminos = new Set(list(c.pack.anclas).flatMap((a) => list(record(a).bifurca).map((p) => record(p).id)));
-    const keyframes = new Set([...String(c.pack.animaciones ?? '').matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]));
+    const keyframes = new Set(
+      [...String(c.pack.animaciones ?? '').matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]),
+    );
     const unique = (ids: unknown[]) => expect(new Set(ids).size, ids.join(' ')).toBe(ids.length);
-    [list(c.pack.objetos), piezas, personajes, eventos, list(c.pack.clima)].forEach((items) => unique(items.map((i) => record(i).id)));
+    [list(c.pack.objetos), piezas, personajes, eventos, list(c.pack.clima)].forEach((items) =>
+      unique(items.map((i) => record(i).id)),
+    );
     for (const p of personajes) {
       const opciones = variables.get(p.variable);
       expect(opciones, String(p.id)).toBeDefined();
-      for (const frames of [p.arte, p.arteIdle, ...list(p.reaccionColision).map((r) => record(r).arte)].filter(Boolean)) {
+      for (const frames of [p.arte, p.arteIdle, ...list(p.reaccionColision).map((r) => record(r).arte)].filter(
+        Boolean,
+      )) {
         expect(Object.keys(record(frames)).sort(), String(p.id)).toEqual([...opciones!].sort());
       }
       for (const r of list(p.reaccionColision)) {
         expect(record(piezas.find((pz) => pz.id === record(r).piezaId)).obstaculoVivo, String(p.id)).toBeDefined();
       }
     }
-    for (const e of eventos) if (e.animacion !== undefined) expect(keyframes.has(e.animacion as string), String(e.id)).toBe(true);
+    for (const e of eventos)
+      if (e.animacion !== undefined) expect(keyframes.has(e.animacion as string), String(e.id)).toBe(true);
     const all = [...piezas, ...personajes, ...eventos, ...list(c.pack.clima).map(record)];
     for (const cond of all.flatMap((i) => conditions(i.aparece))) {
       if (cond.por === 'camino') expect(caminos.has(cond.id), String(cond.id)).toBe(true);
@@ -470,14 +646,25 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     // An object waits for an achievement the story can unlock: its own or a shared one.
     const catalogue = buildLogros(id, compiled(c, 'en'));
     for (const o of list(c.pack.objetos)) {
-      for (const cond of conditions(record(o).otorga)) if (cond.por === 'logro') expect(catalogue.has(cond.id as string), String(cond.id)).toBe(true);
+      for (const cond of conditions(record(o).otorga))
+        if (cond.por === 'logro') expect(catalogue.has(cond.id as string), String(cond.id)).toBe(true);
     }
     // A click rule names something that flies in the scene.
     const clicked = (regla: unknown, eventId: unknown) =>
-      ruleHolds(regla, { kind: 'click_evento', detail: { eventId: eventId as string }, state: null, storyCounter: () => 0, today: '' });
+      ruleHolds(regla, {
+        kind: 'click_evento',
+        detail: { eventId: eventId as string },
+        state: null,
+        storyCounter: () => 0,
+        today: '',
+      });
     for (const [logro, l] of Object.entries(record(c.pack.logros))) {
       const regla = record(l).regla;
-      if (record(regla).tipo === 'click_evento') expect(eventos.some((e) => clicked(regla, e.id)), logro).toBe(true);
+      if (record(regla).tipo === 'click_evento')
+        expect(
+          eventos.some((e) => clicked(regla, e.id)),
+          logro,
+        ).toBe(true);
     }
   });
 });
@@ -508,7 +695,7 @@ describe('montana', () => {
       ['firewood', [16]],
       ['sleepingbag', [18]],
       ['gloves', ['gloves_streak']],
-      ['snack', [20]]
+      ['snack', [20]],
     ]);
     // Three are drawn; the others show their emoji.
     expect(pack.objetos.filter((o) => o.arte).map((o) => o.id)).toEqual(['whistle', 'walkingstick', 'sleepingbag']);
@@ -517,16 +704,36 @@ describe('montana', () => {
 
   it('walks twenty anchors, with the fork at the rushing creek', () => {
     expect(pack.viaje.map((a) => a.requiere)).toEqual([
-      [], ['canteen'], [], ['compass'], [], ['boots'], [], ['whistle'], [], [],
-      ['rope'], [], ['map'], [], ['flashlight'], [], ['firstaid'], [], ['hat', 'binoculars'], ['badge', 'sleepingbag']
+      [],
+      ['canteen'],
+      [],
+      ['compass'],
+      [],
+      ['boots'],
+      [],
+      ['whistle'],
+      [],
+      [],
+      ['rope'],
+      [],
+      ['map'],
+      [],
+      ['flashlight'],
+      [],
+      ['firstaid'],
+      [],
+      ['hat', 'binoculars'],
+      ['badge', 'sleepingbag'],
     ]);
     expect(pack.viaje.findIndex((a) => a.bifurca)).toBe(FORK_ANCHOR);
     expect(pack.viaje.filter((a) => a.bifurca)).toHaveLength(1);
     const fork = pack.viaje[9];
     expect(fork.nombre).toBe('The Rushing Creek');
-    expect(fork.bifurca!.map((p) => [p.id, p.icono, p.nombre, p.anclas.map((a) => [a.nombre, a.requiere, a.arte])])).toEqual([
+    expect(
+      fork.bifurca!.map((p) => [p.id, p.icono, p.nombre, p.anclas.map((a) => [a.nombre, a.requiere, a.arte])]),
+    ).toEqual([
       ['creek', '🌊', 'Wade the Creek', [['Cold Feet, Warm Heart', [], undefined]]],
-      ['rocks', '🪨', 'Hop the Stones', [['The Stone Hopper', [], undefined]]]
+      ['rocks', '🪨', 'Hop the Stones', [['The Stone Hopper', [], undefined]]],
     ]);
     // Each path adds one sentence to the walk's texts: opening lines by the creek, closing ones on the stones.
     expect(fork.bifurca!.map((p) => Object.keys(record(p.desbloquea)))).toEqual([['apertura'], ['cierre']]);
@@ -537,7 +744,9 @@ describe('montana', () => {
   });
 
   it('awards its eighteen achievements by trail counters, focus minutes and spotted animals', () => {
-    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.grupo, Object.values(record(l.regla)).slice(1)])).toEqual([
+    expect(
+      Object.entries(pack.logros).map(([id, l]) => [id, l.grupo, Object.values(record(l.regla)).slice(1)]),
+    ).toEqual([
       ['map_streak', 'racha', ['best_streak', 3]],
       ['gloves_streak', 'racha', ['best_streak', 7]],
       ['longstreak', 'racha', ['best_streak', 14]],
@@ -555,32 +764,46 @@ describe('montana', () => {
       ['click_deer', 'eventos', ['deer']],
       ['first_mood', 'animo', ['c_animo', 1]],
       ['mood_10', 'animo', ['c_animo', 10]],
-      ['mood_25', 'animo', ['c_animo', 25]]
+      ['mood_25', 'animo', ['c_animo', 25]],
     ]);
     expect(Object.values(pack.logros).map((l) => record(l.regla).tipo)).toEqual([
-      ...Array(11).fill('contador_historia'), 'minutos_sesion', 'minutos_sesion', 'click_evento', 'click_evento', ...Array(3).fill('contador_historia')
+      ...Array(11).fill('contador_historia'),
+      'minutos_sesion',
+      'minutos_sesion',
+      'click_evento',
+      'click_evento',
+      ...Array(3).fill('contador_historia'),
     ]);
   });
 
   it('lets the deer run across the hills with its own keyframes, at any hour and in both schemes', () => {
     const deer = eventos.find((e) => e.id === 'deer')!;
-    expect(deer).toMatchObject({ entra: 'personalizada', animacion: 'deer_run_hills', duracion: 10000, z: -1.9, peso: 1 });
+    expect(deer).toMatchObject({
+      entra: 'personalizada',
+      animacion: 'deer_run_hills',
+      duracion: 10000,
+      z: -1.9,
+      peso: 1,
+    });
     expect(deer.aparece).toBeUndefined();
     const frames = Object.fromEntries(
-      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [m[1], m[2].trim()])
+      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [
+        m[1],
+        m[2].trim(),
+      ]),
     );
     expect(frames).toEqual({
       '0%': 'left: 108%; top: 58%; opacity: 0;',
       '8%': 'opacity: 0.95;',
       '92%': 'opacity: 0.95;',
-      '100%': 'left: -12%; top: 58%; opacity: 0;'
+      '100%': 'left: -12%; top: 58%; opacity: 0;',
     });
   });
 
   it('shows its two star layers in the dark scheme only', () => {
     expect(pack.clima!.map((c) => [c.id, c.duracion, c.opacity, c.modo, c.capa])).toEqual([
       ['estrellas_noche_lejanas', 3.4, 0.5, 'brillo', 'atras'],
-      ['estrellas_noche', 1.8, 0.95, 'brillo', 'atras']
+      ['estrellas_noche', 1.8, 0.95, 'brillo', 'atras'],
     ]);
     for (const layer of pack.clima!) {
       expect(conditions(layer.aparece)).toContainEqual({ por: 'modo', valor: 'oscuro' });
@@ -595,23 +818,25 @@ describe('montana', () => {
     expect(Object.fromEntries(Object.entries(walking).map(([k, v]) => [k, names(v)]))).toEqual({
       sendero: ['hiker-1.svg', 'hiker-2.svg', 'hiker-3.svg'],
       bosque: ['hiker-1-bosque.svg', 'hiker-2-bosque.svg', 'hiker-3-bosque.svg', 'hiker-4-bosque.svg'],
-      cielo: ['hiker-1-cielo.svg', 'hiker-2-cielo.svg', 'hiker-3-cielo.svg', 'hiker-4-cielo.svg']
+      cielo: ['hiker-1-cielo.svg', 'hiker-2-cielo.svg', 'hiker-3-cielo.svg', 'hiker-4-cielo.svg'],
     });
     for (const [id, field, frame] of [
       ['hiker_dia_idle', 'arte', 'idle'],
       ['hiker_dia_walking', 'arteIdle', 'idle'],
       ['hiker_idle_noche', 'arte', 'idle'],
       ['hiker_sentado_noche', 'arte', 'sit'],
-      ['hiker_sentado_noche', 'arteIdle', 'sit']
+      ['hiker_sentado_noche', 'arteIdle', 'sit'],
     ]) {
       const suffix = (option: string) => (option === 'sendero' ? '' : `-${option}`);
       expect(Object.entries(framesOf(id, field)).map(([o, v]) => [o, names(v)])).toEqual(
-        ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]])
+        ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]]),
       );
     }
     // The appearance option's picture is its first walking frame.
     const variable = pack.variables.find((v) => v.id === 'apariencia_personaje')!;
-    expect(variable.opciones.map((o) => [o.id, o.arte])).toEqual(Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]));
+    expect(variable.opciones.map((o) => [o.id, o.arte])).toEqual(
+      Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]),
+    );
     const splash = list(personajes.find((p) => p.id === 'hiker_dia_walking')!.reaccionColision).map(record);
     expect(splash).toEqual([{ piezaId: 'mud_puddle_walk', arte: walking }]);
   });
@@ -623,7 +848,7 @@ describe('montana', () => {
     const reached = [
       ...pack.viaje.slice(0, FORK_ANCHOR + 1).map((a) => a.nombre),
       'the chosen path’s anchor',
-      ...pack.viaje.slice(FORK_ANCHOR + 1).map((a) => a.nombre)
+      ...pack.viaje.slice(FORK_ANCHOR + 1).map((a) => a.nombre),
     ];
     const holds = (cond: Source, k: number, dark: boolean) =>
       cond.por === 'nodo'
@@ -660,7 +885,7 @@ describe('montana', () => {
       ['Twisted Ankle', ['prop_waterfall']],
       ['Waterfall Crossing', ['prop_eagle']],
       ["Eagle's Ridge", ['prop_summit']],
-      ['Summit Camp', []]
+      ['Summit Camp', []],
     ];
     expect(reached.map((name, i) => [name, propsAt(i + 1, false)])).toEqual(expected);
     // By night the spring and the sunlit slopes stay away; the rocky trail has its night twin.
@@ -673,14 +898,17 @@ describe('montana', () => {
     const arc = [
       { x: -40, y: 170 },
       { x: 500, y: 45 },
-      { x: 1040, y: 170 }
+      { x: 1040, y: 170 },
     ];
     expect(sky).toEqual([
       ['sol', { horaDesde: 6, horaHasta: 18 }, arc],
-      ['luna', { horaDesde: 18, horaHasta: 6 }, arc]
+      ['luna', { horaDesde: 18, horaHasta: 6 }, arc],
     ]);
     const night = (id: string) => conditions(piezas.find((p) => p.id === id)!.aparece);
-    expect(night('fogata')).toEqual([{ por: 'tipo_nodo', valor: 'procedural' }, { por: 'modo', valor: 'oscuro' }]);
+    expect(night('fogata')).toEqual([
+      { por: 'tipo_nodo', valor: 'procedural' },
+      { por: 'modo', valor: 'oscuro' },
+    ]);
     expect(night('fogata_halo')).toEqual(night('fogata'));
   });
 
@@ -698,9 +926,11 @@ describe('montana', () => {
       ['bg_layer_0_noche_idle', -5, 200, undefined],
       ['bg_layer_1_noche_idle', -3, 200, undefined],
       ['bg_layer_2_noche_idle', -2, 192, undefined],
-      ['bg_layer_3_noche_idle', -1, 200, undefined]
+      ['bg_layer_3_noche_idle', -1, 200, undefined],
     ]);
-    expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(true);
+    expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(
+      true,
+    );
   });
 
   // The trail as the journey generator walks it, with steps for thousands of
@@ -710,12 +940,14 @@ describe('montana', () => {
       walkViaje(
         compiled(BUILTIN.montana, lang),
         { seed: 11, level, nivelBase: 1, logros, variables: {}, oscuro: false, caminos, pasos },
-        Infinity
+        Infinity,
       );
     // An anchor by its place on the spine, or a fork path's one anchor by the path's id.
     const anchorName = (lang: Lang, at: number | string) => {
       const viaje = compiled(BUILTIN.montana, lang).viaje;
-      return typeof at === 'number' ? viaje[at].nombre : viaje[FORK_ANCHOR].bifurca!.find((p) => p.id === at)!.anclas[0].nombre;
+      return typeof at === 'number'
+        ? viaje[at].nombre
+        : viaje[FORK_ANCHOR].bifurca!.find((p) => p.id === at)!.anclas[0].nombre;
     };
     const walked = (r: ViajeResultado) => r.visibles.filter((n) => n.esAncla && n.ensamblado).map((n) => n.nombre);
     // Where the walk waits: the anchor, the objects it still needs, the paths it offers.
@@ -730,23 +962,40 @@ describe('montana', () => {
     it.each([
       ['on a fresh start, the canteen already earned', 1, [], {}, upTo(2), [3, ['compass'], []]],
       ['at story level 13, before a path is chosen', 13, held, {}, upTo(8), [9, [], ['creek', 'rocks']]],
-      ['at story level 13 through the creek', 13, held, { 9: 'creek' }, [...upTo(9), 'creek', 10, 11, 12, 13, 14, 15, 16, 17], [18, ['binoculars'], []]],
-      ['at story level 14 through the creek', 14, held, { 9: 'creek' }, [...upTo(9), 'creek', ...upTo(18).slice(10)], [19, ['badge', 'sleepingbag'], []]],
+      [
+        'at story level 13 through the creek',
+        13,
+        held,
+        { 9: 'creek' },
+        [...upTo(9), 'creek', 10, 11, 12, 13, 14, 15, 16, 17],
+        [18, ['binoculars'], []],
+      ],
+      [
+        'at story level 14 through the creek',
+        14,
+        held,
+        { 9: 'creek' },
+        [...upTo(9), 'creek', ...upTo(18).slice(10)],
+        [19, ['badge', 'sleepingbag'], []],
+      ],
       [
         'at story level 14 over the stones, with the trail badge',
         14,
         [...held, 'badge_missions'],
         { 9: 'rocks' },
         [...upTo(9), 'rocks', ...upTo(18).slice(10)],
-        [19, ['sleepingbag'], []]
-      ]
-    ] as const)('walks %s up to the anchor still missing exactly what is not earned', (_, level, logros, caminos, anchors, [at, faltan, opciones]) => {
-      for (const lang of LANGUAGES) {
-        const r = walk(lang, level, [...logros], caminos);
-        expect(walked(r), lang).toEqual(anchors.map((a) => anchorName(lang, a)));
-        expect(waitsAt(r), lang).toEqual([anchorName(lang, at), faltan, opciones]);
-      }
-    });
+        [19, ['sleepingbag'], []],
+      ],
+    ] as const)(
+      'walks %s up to the anchor still missing exactly what is not earned',
+      (_, level, logros, caminos, anchors, [at, faltan, opciones]) => {
+        for (const lang of LANGUAGES) {
+          const r = walk(lang, level, [...logros], caminos);
+          expect(walked(r), lang).toEqual(anchors.map((a) => anchorName(lang, a)));
+          expect(waitsAt(r), lang).toEqual([anchorName(lang, at), faltan, opciones]);
+        }
+      },
+    );
 
     // Standing at an anchor, with the steps that lead exactly to it: the prop
     // of the anchors reached so far shows, and the hiker stands.
@@ -754,7 +1003,7 @@ describe('montana', () => {
       [9, 'prop_creek'],
       ['creek', 'prop_rope'],
       [10, 'prop_tent1'],
-      [18, 'prop_summit']
+      [18, 'prop_summit'],
     ] as const)('stands at anchor %s before %s', (at, prop) => {
       const logros = [...held, 'badge_missions'];
       const caminos = { 9: 'creek' };
@@ -774,7 +1023,7 @@ describe('montana', () => {
         oscuro: false,
         elecciones: caminos,
         hora: 12,
-        spineAnchors: pack.viaje.length
+        spineAnchors: pack.viaje.length,
       });
       const shown = (items: Source[]) => items.filter((p) => apareceHolds(p.aparece, ctx, null, p.id)).map((p) => p.id);
       expect(shown(piezas).filter((id) => String(id).startsWith('prop_'))).toEqual([prop]);
@@ -822,13 +1071,20 @@ describe('jardin_zen', () => {
       ['estanque_reflejo', ['estanque_logro']],
       ['grulla_dorada', ['grulla_dorada_logro']],
       ['sakura', ['sakura_racha']],
-      ['buda', ['maestro_zen']]
+      ['buda', ['maestro_zen']],
     ]);
     expect(pack.objetos.every((o) => conditions(o.otorga).length === 1 && !!o.arte !== !!o.icono)).toBe(true);
     // Eight are drawn, the statue by its own file; the others show their emoji.
     const drawn = pack.objetos.filter((o) => o.arte);
     expect(drawn.map((o) => o.id)).toEqual([
-      'piedra_fundacional', 'bambu_brote', 'farolillo', 'hoja_arce', 'bonsai_pequeno', 'puente_rojo', 'estanque_reflejo', 'buda'
+      'piedra_fundacional',
+      'bambu_brote',
+      'farolillo',
+      'hoja_arce',
+      'bonsai_pequeno',
+      'puente_rojo',
+      'estanque_reflejo',
+      'buda',
     ]);
     expect(objeto('buda').arte).toMatch(/\/iso_buda\.svg$/);
   });
@@ -836,7 +1092,11 @@ describe('jardin_zen', () => {
   it('earns its green tea with the achievement of the same id', () => {
     expect(conditions(objeto('te_verde').otorga)).toEqual([{ por: 'logro', id: 'te_verde' }]);
     const catalogue = buildLogros('jardin_zen', pack);
-    expect(catalogue.get('te_verde')).toEqual({ icon: '🍵', label: 'Green Tea', regla: { tipo: 'minutos_sesion', minutos: 15 } });
+    expect(catalogue.get('te_verde')).toEqual({
+      icon: '🍵',
+      label: 'Green Tea',
+      regla: { tipo: 'minutos_sesion', minutos: 15 },
+    });
     // A story achievement is a plain id, with no story prefix.
     expect([...catalogue.keys()].filter((id) => id.startsWith('jardin_zen__'))).toHaveLength(5);
   });
@@ -854,7 +1114,7 @@ describe('jardin_zen', () => {
       ['The bonsai', ['bonsai_pequeno']],
       ['The stone lantern', ['farolillo']],
       ['The four seasons', []],
-      ['The finished garden', []]
+      ['The finished garden', []],
     ]);
     expect(pack.viaje.some((a) => a.bifurca)).toBe(false);
     // The first anchor after the start is blocked on a fresh garden: its
@@ -864,43 +1124,58 @@ describe('jardin_zen', () => {
     // Every anchor is drawn with one of the garden's line drawings.
     const d = (name: string) => svgDataAddress(BUILTIN.jardin_zen.inline[`./jardin_zen/inline/obj-${name}.svg`]);
     expect(pack.viaje.map((a) => a.arte)).toEqual(
-      ['puerta', 'piedra', 'piedra', 'estanque', 'puente', 'hoja', 'bambu', 'estanque', 'bonsai', 'farol', 'hoja', 'farol'].map(d)
+      [
+        'puerta',
+        'piedra',
+        'piedra',
+        'estanque',
+        'puente',
+        'hoja',
+        'bambu',
+        'estanque',
+        'bonsai',
+        'farol',
+        'hoja',
+        'farol',
+      ].map(d),
     );
     expect(record(pack.gen).arte).toEqual(['piedra', 'estanque', 'bambu', 'hoja', 'puente'].map(d));
   });
 
   it('unlocks its twenty-nine achievements by focus minutes, the day’s work, clicks and story counters', () => {
-    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.icon, l.grupo, Object.values(record(l.regla))])).toEqual([
-      ['te_verde', '🍵', 'concentraciones', ['minutos_sesion', 15]],
-      ['grulla_papel_logro', '🐉', 'concentraciones', ['minutos_sesion', 30]],
-      ['flor_de_loto', '🪷', 'concentraciones', ['minutos_sesion', 50]],
-      ['maestro_zen', '🥋', 'concentraciones', ['minutos_sesion', 90]],
-      ['brote_bambu', '🌱', 'tareas', ['tareas_hoy', 1]],
-      ['sendero_bambu', '🎋', 'tareas', ['tareas_hoy', 5]],
-      ['ondas_agua', '🌊', 'tareas', ['ambitos_diferentes_hoy', 2]],
-      ['piedras_equilibrio', '🪨', 'tareas', ['ambitos_diferentes_hoy', 3]],
-      ['linterna_piedra', '🏮', 'notas', ['notas_hoy', 1]],
-      ['rastrillar_arena', '🧹', 'notas', ['notas_hoy', 3]],
-      ['click_pajaro', '🐦', 'eventos', ['click_evento', 'pajaro']],
-      ['click_mariposa', '🦋', 'eventos', ['click_evento', 'mariposa']],
-      ['click_arce', '🍁', 'eventos', ['click_evento', 'hoja_arce_vuelo']],
-      ['click_sakura', '🌸', 'eventos', ['click_evento', 'sakura_vuelo']],
-      ['piedra_fundacional_logro', '🪨', 'misiones', ['contador_historia', 'c_mision', 1]],
-      ['musgo_logro', '🍃', 'misiones', ['contador_historia', 'c_mision', 10]],
-      ['campanilla_racha', '🎐', 'racha', ['contador_historia', 'best_streak', 3]],
-      ['koi_logro', '🐟', 'tareas', ['contador_historia', 'c_task', 10]],
-      ['bonsai_racha', '🌳', 'racha', ['contador_historia', 'best_streak', 7]],
-      ['luna_logro', '🌙', 'tareas', ['contador_historia', 'c_task', 50]],
-      ['vela_racha', '🕯️', 'racha', ['contador_historia', 'best_streak', 14]],
-      ['daruma_logro', '🎎', 'misiones', ['contador_historia', 'c_mision', 25]],
-      ['estanque_logro', '🏞️', 'tareas', ['contador_historia', 'c_task', 100]],
-      ['grulla_dorada_logro', '🦢', 'concentraciones', ['contador_historia', 'c_session', 250]],
-      ['sakura_racha', '🌸', 'racha', ['contador_historia', 'best_streak', 30]],
-      ['mariposa_logro', '🦋', 'eventos', ['contador_historia', 'c_event', 10]],
-      ['primera_brisa', '🌤️', 'animo', ['contador_historia', 'c_animo', 1]],
-      ['brisas_10', '🍃', 'animo', ['contador_historia', 'c_animo', 10]],
-      ['brisas_25', '🌸', 'animo', ['contador_historia', 'c_animo', 25]]
-    ]);
+    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.icon, l.grupo, Object.values(record(l.regla))])).toEqual(
+      [
+        ['te_verde', '🍵', 'concentraciones', ['minutos_sesion', 15]],
+        ['grulla_papel_logro', '🐉', 'concentraciones', ['minutos_sesion', 30]],
+        ['flor_de_loto', '🪷', 'concentraciones', ['minutos_sesion', 50]],
+        ['maestro_zen', '🥋', 'concentraciones', ['minutos_sesion', 90]],
+        ['brote_bambu', '🌱', 'tareas', ['tareas_hoy', 1]],
+        ['sendero_bambu', '🎋', 'tareas', ['tareas_hoy', 5]],
+        ['ondas_agua', '🌊', 'tareas', ['ambitos_diferentes_hoy', 2]],
+        ['piedras_equilibrio', '🪨', 'tareas', ['ambitos_diferentes_hoy', 3]],
+        ['linterna_piedra', '🏮', 'notas', ['notas_hoy', 1]],
+        ['rastrillar_arena', '🧹', 'notas', ['notas_hoy', 3]],
+        ['click_pajaro', '🐦', 'eventos', ['click_evento', 'pajaro']],
+        ['click_mariposa', '🦋', 'eventos', ['click_evento', 'mariposa']],
+        ['click_arce', '🍁', 'eventos', ['click_evento', 'hoja_arce_vuelo']],
+        ['click_sakura', '🌸', 'eventos', ['click_evento', 'sakura_vuelo']],
+        ['piedra_fundacional_logro', '🪨', 'misiones', ['contador_historia', 'c_mision', 1]],
+        ['musgo_logro', '🍃', 'misiones', ['contador_historia', 'c_mision', 10]],
+        ['campanilla_racha', '🎐', 'racha', ['contador_historia', 'best_streak', 3]],
+        ['koi_logro', '🐟', 'tareas', ['contador_historia', 'c_task', 10]],
+        ['bonsai_racha', '🌳', 'racha', ['contador_historia', 'best_streak', 7]],
+        ['luna_logro', '🌙', 'tareas', ['contador_historia', 'c_task', 50]],
+        ['vela_racha', '🕯️', 'racha', ['contador_historia', 'best_streak', 14]],
+        ['daruma_logro', '🎎', 'misiones', ['contador_historia', 'c_mision', 25]],
+        ['estanque_logro', '🏞️', 'tareas', ['contador_historia', 'c_task', 100]],
+        ['grulla_dorada_logro', '🦢', 'concentraciones', ['contador_historia', 'c_session', 250]],
+        ['sakura_racha', '🌸', 'racha', ['contador_historia', 'best_streak', 30]],
+        ['mariposa_logro', '🦋', 'eventos', ['contador_historia', 'c_event', 10]],
+        ['primera_brisa', '🌤️', 'animo', ['contador_historia', 'c_animo', 1]],
+        ['brisas_10', '🍃', 'animo', ['contador_historia', 'c_animo', 10]],
+        ['brisas_25', '🌸', 'animo', ['contador_historia', 'c_animo', 25]],
+      ],
+    );
     // Every group is one the achievements screen knows.
     const grupos = buildLogrosGrupos('jardin_zen', pack);
     expect(grupos).toHaveLength(16);
@@ -909,8 +1184,17 @@ describe('jardin_zen', () => {
 
   it('counts a click on either bird for the feathered friend, and a click on neither for the butterfly', () => {
     const clickOn = (logro: string, eventId: string) =>
-      ruleHolds(rule(logro), { kind: 'click_evento', detail: { eventId }, state: null, storyCounter: () => 0, today: '' });
-    expect(eventos.map((e) => e.id).filter((id) => clickOn('click_pajaro', id as string))).toEqual(['pajaro1', 'pajaro2']);
+      ruleHolds(rule(logro), {
+        kind: 'click_evento',
+        detail: { eventId },
+        state: null,
+        storyCounter: () => 0,
+        today: '',
+      });
+    expect(eventos.map((e) => e.id).filter((id) => clickOn('click_pajaro', id as string))).toEqual([
+      'pajaro1',
+      'pajaro2',
+    ]);
     expect(eventos.map((e) => e.id).filter((id) => clickOn('click_mariposa', id as string))).toEqual(['mariposa']);
   });
 
@@ -936,7 +1220,7 @@ describe('jardin_zen', () => {
       ['bonsai'],
       ['farol1', 'jizo'],
       ['estaciones'],
-      ['farol2']
+      ['farol2'],
     ]);
     expect(escena).toMatchObject({ ancho: 1920, alto: 1140 });
     expect(escena.enfoque).toBeUndefined();
@@ -957,7 +1241,7 @@ describe('jardin_zen', () => {
       ['farol2', 485, 711, 108, 234, 7],
       ['jizo', 1366, 458, 70, 70, 4],
       ['flor_loto_pieza', 1118, 485, 90, 90, 3],
-      ['buda_pieza', 1220, 386, 110, 110, 6]
+      ['buda_pieza', 1220, 386, 110, 110, 6],
     ]);
     // Every piece has a drawing for each scheme.
     for (const p of piezas) expect(Object.keys(record(p.arte)).sort(), String(p.id)).toEqual(['claro', 'oscuro']);
@@ -974,8 +1258,16 @@ describe('jardin_zen', () => {
 
   it('lets only the visitors with a night drawing fly in the dark scheme; the birds keep to the day', () => {
     // A visitor flies in a scheme only when its art has a drawing for it.
-    const candidates = (scheme: 'claro' | 'oscuro') => eventos.filter((e) => Object.hasOwn(record(e.arte), scheme)).map((e) => e.id);
-    expect(candidates('claro')).toEqual(['pajaro1', 'pajaro2', 'mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo']);
+    const candidates = (scheme: 'claro' | 'oscuro') =>
+      eventos.filter((e) => Object.hasOwn(record(e.arte), scheme)).map((e) => e.id);
+    expect(candidates('claro')).toEqual([
+      'pajaro1',
+      'pajaro2',
+      'mariposa',
+      'hoja_arce_vuelo',
+      'sakura_vuelo',
+      'grulla_papel_vuelo',
+    ]);
     expect(candidates('oscuro')).toEqual(['mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo']);
     expect(eventos.map((e) => [e.id, e.entra, e.efecto, e.peso, conditions(e.aparece).map((c) => c.id)])).toEqual([
       ['pajaro1', 'vuelo', undefined, 1, []],
@@ -983,7 +1275,7 @@ describe('jardin_zen', () => {
       ['mariposa', 'vuelo', 'multicolor', 1, ['mariposa']],
       ['hoja_arce_vuelo', 'vueloerr', undefined, 1, ['hoja_arce']],
       ['sakura_vuelo', 'vueloerr', undefined, 1, ['sakura']],
-      ['grulla_papel_vuelo', 'vueloerr', undefined, 1, ['grulla_papel']]
+      ['grulla_papel_vuelo', 'vueloerr', undefined, 1, ['grulla_papel']],
     ]);
     // No size of their own: they take the scene's defaults.
     expect(eventos.some((e) => e.w !== undefined || e.h !== undefined || e.duracion !== undefined)).toBe(false);
@@ -999,9 +1291,9 @@ describe('jardin_zen', () => {
         opacity: 0.35,
         aparece: [
           { por: 'fecha', desde: '09-01', hasta: '11-30' },
-          { por: 'azar', prob: 0.35 }
-        ]
-      }
+          { por: 'azar', prob: 0.35 },
+        ],
+      },
     ]);
   });
 
@@ -1013,19 +1305,33 @@ describe('jardin_zen', () => {
       expect(record(source[map])['franja-mask'], map).toMatch(/^url\("\/.*\/bamboo_bg\.svg"\)$/);
     }
     const frames = Object.fromEntries(
-      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [m[1], m[2].trim()])
+      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [
+        m[1],
+        m[2].trim(),
+      ]),
     );
     expect(frames).toEqual({
       '0%, 100%': 'opacity: var(--tema-llama-opacity, 0.5); scale: 1;',
-      '50%': 'opacity: calc(var(--tema-llama-opacity, 0.5) * 1.55); scale: 1.03;'
+      '50%': 'opacity: calc(var(--tema-llama-opacity, 0.5) * 1.55); scale: 1.03;',
     });
     expect(record(source.css)['llama-anim']).toBe('farol_brillo');
   });
 
   it('offers nine schedule colours, the first with blues of its own in each scheme', () => {
     expect(pack.paletaHorarios).toEqual([
-      { color: '#3b5bdb', css: { primario: '#3b5bdb', inter: '#4a6fa5' }, cssDark: { primario: '#5c7cfa', inter: '#7096d1' } },
-      '#a6337a', '#b23a48', '#4a6fa5', '#7d5ba6', '#0f766e', '#d97742', '#c9a227', '#b33f62'
+      {
+        color: '#3b5bdb',
+        css: { primario: '#3b5bdb', inter: '#4a6fa5' },
+        cssDark: { primario: '#5c7cfa', inter: '#7096d1' },
+      },
+      '#a6337a',
+      '#b23a48',
+      '#4a6fa5',
+      '#7d5ba6',
+      '#0f766e',
+      '#d97742',
+      '#c9a227',
+      '#b33f62',
     ]);
     expect(pack.colores).toEqual({ acento: '#5b8266', acentoText: '#ffffff' });
     expect(Object.keys(pack.iconos ?? {})).toEqual(['inicio', 'tareas', 'eventos', 'cronica']);
@@ -1039,13 +1345,19 @@ describe('jardin_zen', () => {
       walkViaje(
         compiled(BUILTIN.jardin_zen, lang),
         { seed: 5, level: 1, nivelBase: 1, logros, variables: {}, oscuro: false, caminos: {}, pasos },
-        Infinity
+        Infinity,
       );
 
     it.each([
       ['a fresh garden at its founding stone', [], 0, 1, ['piedra_fundacional']],
       ['the first objective done at the quiet moss', ['piedra_fundacional_logro'], 4, 5, ['musgo']],
-      ['ten objectives done at the whispering bamboo', ['piedra_fundacional_logro', 'musgo_logro'], 5, 6, ['bambu_brote']]
+      [
+        'ten objectives done at the whispering bamboo',
+        ['piedra_fundacional_logro', 'musgo_logro'],
+        5,
+        6,
+        ['bambu_brote'],
+      ],
     ] as const)('waits on %s, however many steps there are', (_, logros, last, at, faltan) => {
       for (const lang of LANGUAGES) {
         const viaje = compiled(BUILTIN.jardin_zen, lang).viaje;
@@ -1062,30 +1374,59 @@ describe('jardin_zen', () => {
     // word, nor the other way round.
     const fills = (pattern: string, listas: Record<string, string[]>): string[] => {
       const m = /\{(\w+)\}/.exec(pattern);
-      return m ? listas[m[1]].flatMap((word) => fills(pattern.replace(m[0], () => word), listas)) : [pattern];
+      return m
+        ? listas[m[1]].flatMap((word) =>
+            fills(
+              pattern.replace(m[0], () => word),
+              listas,
+            ),
+          )
+        : [pattern];
     };
     it.each(
-      (['jardin_zen', 'montana'] as const).flatMap((story) => (['es', 'pt', 'fr'] as const).map((lang) => [story, lang] as const))
+      (['jardin_zen', 'montana'] as const).flatMap((story) =>
+        (['es', 'pt', 'fr'] as const).map((lang) => [story, lang] as const),
+      ),
     )('pairs %s’s %s places with adjectives of their gender', (story, lang) => {
       const pack = compiled(BUILTIN[story], lang);
       const nombre = record(record(pack.gen).nombre);
       const listas = nombre.listas as Record<string, string[]>;
       const patterns = (nombre.patrones as string[]).map((p) => new Set(fills(p, listas)));
-      const r = walkViaje(pack, { seed: 3, level: 1, nivelBase: 1, logros: [], variables: {}, oscuro: false, caminos: {}, pasos: 1e9 }, Infinity);
+      const r = walkViaje(
+        pack,
+        { seed: 3, level: 1, nivelBase: 1, logros: [], variables: {}, oscuro: false, caminos: {}, pasos: 1e9 },
+        Infinity,
+      );
       const names = r.visibles.filter((n) => !n.esAncla).map((n) => n.nombre);
       expect(names.length).toBeGreaterThan(1000);
-      for (const name of names) expect(patterns.some((set) => set.has(name)), name).toBe(true);
+      for (const name of names)
+        expect(
+          patterns.some((set) => set.has(name)),
+          name,
+        ).toBe(true);
       for (const set of patterns) expect(names.some((name) => set.has(name))).toBe(true);
     });
 
     it('never sends a bird into the dark scheme, whatever the draw, once every visitor may come', () => {
       const ctx = {
-        nivel: 30, anclasHechas: 12, objetosGanados: new Set(pack.objetos.map((o) => o.id)), logros: [], variables: {}, oscuro: false, elecciones: {}
+        nivel: 30,
+        anclasHechas: 12,
+        objetosGanados: new Set(pack.objetos.map((o) => o.id)),
+        logros: [],
+        variables: {},
+        oscuro: false,
+        elecciones: {},
       };
       let seed = 1;
       const random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
       const drawn = (oscuro: boolean) => {
-        const candidates = eventCandidates(escena, false, oscuro, (a, pick, id) => apareceHolds(a, { ...ctx, oscuro }, pick, id), null);
+        const candidates = eventCandidates(
+          escena,
+          false,
+          oscuro,
+          (a, pick, id) => apareceHolds(a, { ...ctx, oscuro }, pick, id),
+          null,
+        );
         return new Set(Array.from({ length: 400 }, () => chooseEvent(candidates, random)?.item.id));
       };
       expect([...drawn(true)].sort()).toEqual(['grulla_papel_vuelo', 'hoja_arce_vuelo', 'mariposa', 'sakura_vuelo']);
@@ -1098,16 +1439,25 @@ describe('jardin_zen', () => {
       ['10-15', 0.35, null],
       ['11-30', 0, 'hojas_cayendo'],
       ['12-01', 0, null],
-      ['04-02', 0, null]
+      ['04-02', 0, null],
     ] as const)('on %s with a draw of %s lets the leaves layer be %s', async (fecha, draw, expected) => {
       const store = new Map<string, string>();
       const io = {
         read: async (key: string) => store.get(key) ?? null,
         write: async (key: string, value: string) => store.set(key, value),
         today: `2026-${fecha}`,
-        random: () => draw
+        random: () => draw,
       };
-      const ctx = { nivel: 1, anclasHechas: 0, objetosGanados: new Set<string>(), logros: [], variables: {}, oscuro: false, elecciones: {}, fecha };
+      const ctx = {
+        nivel: 1,
+        anclasHechas: 0,
+        objetosGanados: new Set<string>(),
+        logros: [],
+        variables: {},
+        oscuro: false,
+        elecciones: {},
+        fecha,
+      };
       const pick = await dailyAzarPick('clima', 'jardin_zen', pack.clima!, ctx, io);
       expect(pick).toBe(expected);
       expect(apareceHolds(pack.clima![0].aparece, ctx, pick, 'hojas_cayendo')).toBe(expected !== null);
@@ -1123,9 +1473,16 @@ describe('jardin_zen', () => {
 
     it('words its lists of variants at their sizes', () => {
       const sizes = Object.fromEntries(
-        ['elige', 'disponible', 'cap_ph_bandeja', 'cap_ph_evento', 'cap_ph_nota', 'cap_ph_inicio', 'cap_ph_nombre_evento', 'cap_ph_sesion'].map(
-          (k) => [k, list(vocabulario[k]).length]
-        )
+        [
+          'elige',
+          'disponible',
+          'cap_ph_bandeja',
+          'cap_ph_evento',
+          'cap_ph_nota',
+          'cap_ph_inicio',
+          'cap_ph_nombre_evento',
+          'cap_ph_sesion',
+        ].map((k) => [k, list(vocabulario[k]).length]),
       );
       expect(sizes).toEqual({
         elige: 3,
@@ -1135,7 +1492,7 @@ describe('jardin_zen', () => {
         cap_ph_nota: 2,
         cap_ph_inicio: 6,
         cap_ph_nombre_evento: 1,
-        cap_ph_sesion: 1
+        cap_ph_sesion: 1,
       });
       // Every other word is one text.
       expect(Object.entries(vocabulario).filter(([k, v]) => Array.isArray(v) && !Object.hasOwn(sizes, k))).toEqual([]);
@@ -1145,14 +1502,19 @@ describe('jardin_zen', () => {
       const desbloqueos = record(t.desbloqueos);
       expect(Object.keys(desbloqueos)).toEqual(['musgo', 'campanilla_viento', 'bambu_brote', 'sakura']);
       for (const [id, lines] of Object.entries(desbloqueos)) {
-        expect(Object.entries(record(lines)).map(([k, v]) => [k, list(v).length]), id).toEqual([
+        expect(
+          Object.entries(record(lines)).map(([k, v]) => [k, list(v).length]),
+          id,
+        ).toEqual([
           ['apertura', 1],
-          ['cierre', 1]
+          ['cierre', 1],
         ]);
       }
       const anclas = list(t.anclas).map(record);
       expect(anclas.map((a) => a.desbloquea !== undefined)).toEqual([...Array(11).fill(false), true]);
-      expect(Object.entries(record(anclas[11].desbloquea)).map(([k, v]) => [k, list(v).length])).toEqual([['cierre', 1]]);
+      expect(Object.entries(record(anclas[11].desbloquea)).map(([k, v]) => [k, list(v).length])).toEqual([
+        ['cierre', 1],
+      ]);
     });
 
     // The pattern puts the full stop after an opening or a closing line, so
@@ -1162,7 +1524,7 @@ describe('jardin_zen', () => {
       const lines = [
         ...['apertura', 'cierre', 'momento'].flatMap((k) => list(record(listas)[k])),
         ...Object.values(record(t.desbloqueos)).flatMap((l) => Object.values(record(l)).flatMap(list)),
-        ...list(t.anclas).flatMap((a) => Object.values(record(record(a).desbloquea)).flatMap(list))
+        ...list(t.anclas).flatMap((a) => Object.values(record(record(a).desbloquea)).flatMap(list)),
       ] as string[];
       expect(lines.length).toBe(20 + 14 + 14 + 8 + 1);
       expect(lines.filter((l) => /[.。!?！？]$/.test(l))).toEqual([]);
@@ -1172,21 +1534,38 @@ describe('jardin_zen', () => {
   it('speaks of its objective, its stillness and its notebook in English', () => {
     const v = record(texts(BUILTIN.jardin_zen, 'en').vocabulario);
     expect([v.vuro, v.vuro_min, v.sesion, v.cronica, v.viaje, v.logros, v.toast_ancla, v.toast_avance]).toEqual([
-      'Objective', 'objective', 'Stillness', "Gardener's Notebook", 'Garden', 'My things', '🌱 New corner of the garden', '🌿 The garden grew'
+      'Objective',
+      'objective',
+      'Stillness',
+      "Gardener's Notebook",
+      'Garden',
+      'My things',
+      '🌱 New corner of the garden',
+      '🌿 The garden grew',
     ]);
     const gen = record(texts(BUILTIN.jardin_zen, 'en').gen);
-    const listas = { ...record(record(gen.nombre).listas), ...record(record(gen.relato).listas) } as Record<string, string[]>;
-    expect(Object.fromEntries(Object.entries(listas).map(([k, v]) => [k, k === 'lugar' || k === 'adj' || k === 'cosa' ? v.slice(0, 3) : v[0]]))).toEqual({
+    const listas = { ...record(record(gen.nombre).listas), ...record(record(gen.relato).listas) } as Record<
+      string,
+      string[]
+    >;
+    expect(
+      Object.fromEntries(
+        Object.entries(listas).map(([k, v]) => [
+          k,
+          k === 'lugar' || k === 'adj' || k === 'cosa' ? v.slice(0, 3) : v[0],
+        ]),
+      ),
+    ).toEqual({
       lugar: ['Path', 'Stone', 'Pond'],
       adj: ['Quiet', 'Still', 'Dewy'],
       cosa: ['the dew', 'fallen leaves', 'the moon'],
       apertura: 'A dragonfly rests on the stone for a moment',
       cierre: 'The garden is in no hurry, and neither are you',
-      momento: 'For a moment, the whole garden holds its breath'
+      momento: 'For a moment, the whole garden holds its breath',
     });
     expect(record(record(texts(BUILTIN.jardin_zen, 'en').desbloqueos).sakura)).toEqual({
       apertura: ['A cherry petal lands right on the founding stone'],
-      cierre: ['Petals now cover a whole corner of the garden']
+      cierre: ['Petals now cover a whole corner of the garden'],
     });
   });
 });
@@ -1194,7 +1573,11 @@ describe('jardin_zen', () => {
 // --- quotes ---
 
 describe('quotes', () => {
-  const genOf = (lang: string) => compiled(BUILTIN.quotes, lang).gen as { nombre: { listas: { frase: string[] } }; relato: { listas: { frase: string[] } } };
+  const genOf = (lang: string) =>
+    compiled(BUILTIN.quotes, lang).gen as {
+      nombre: { listas: { frase: string[] } };
+      relato: { listas: { frase: string[] } };
+    };
   const themes = (lang: string) => genOf(lang).nombre.listas.frase;
   const quotations = (lang: string) => genOf(lang).relato.listas.frase;
   // "<quotation> — <attribution>", the dash appearing once.
@@ -1209,7 +1592,14 @@ describe('quotes', () => {
       const pack = compiled(BUILTIN.quotes, lang);
       expect(pack, lang).toMatchObject({ objetos: [], viaje: [], logros: {}, variables: [] });
       expect([pack.escena, pack.clima], lang).toEqual([undefined, undefined]);
-      expect(Object.keys(pack.vocabulario).sort(), lang).toEqual(['buscar_diario_title', 'cronica', 'diario', 'logros', 'viaje', 'vm_tus_logros']);
+      expect(Object.keys(pack.vocabulario).sort(), lang).toEqual([
+        'buscar_diario_title',
+        'cronica',
+        'diario',
+        'logros',
+        'viaje',
+        'vm_tus_logros',
+      ]);
     }
   });
 
@@ -1239,7 +1629,16 @@ describe('quotes', () => {
 
   it('names each node of the walk by the theme of the quotation it tells', () => {
     const pack = compiled(BUILTIN.quotes, 'en');
-    const inputs = { seed: 7, level: 1, logros: [], nivelBase: 1, variables: {}, oscuro: false, caminos: {}, pasos: 400 };
+    const inputs = {
+      seed: 7,
+      level: 1,
+      logros: [],
+      nivelBase: 1,
+      variables: {},
+      oscuro: false,
+      caminos: {},
+      pasos: 400,
+    };
     const nodes = walkViaje(pack, inputs, Infinity).visibles;
     expect(nodes.length).toBeGreaterThan(10);
     for (const node of nodes) {
@@ -1255,7 +1654,7 @@ describe('quotes', () => {
     ['light paper grain', 'css', 'fondo', 'paper-grain', '#000', 0.05, 0.09],
     ['dark paper grain', 'cssDark', 'fondo', 'paper-grain-dark', '#fff', 0.06, 0.12],
     ['light band mask', 'css', 'franja-mask', 'quote-mask', '#000', 1, 1],
-    ['dark band mask', 'cssDark', 'franja-mask', 'quote-mask', '#000', 1, 1]
+    ['dark band mask', 'cssDark', 'franja-mask', 'quote-mask', '#000', 1, 1],
   ] as const)('draws the %s', (_, scheme, key, file, colour, least, most) => {
     const svg = BUILTIN.quotes.inline[`./quotes/inline/${file}.svg`];
     const tile = key === 'fondo' ? svgAtViewBoxSize(svg) : svg;

@@ -27,7 +27,7 @@ export const standIn = ({ identidad, textos }: BuiltinStory): PackObject => ({
   formato: 1,
   id: identidad.id,
   colores: identidad.colores,
-  textos: Object.fromEntries(Object.keys(textos).map((lang) => [lang, { nombre: identidad.nombres[lang] }]))
+  textos: Object.fromEntries(Object.keys(textos).map((lang) => [lang, { nombre: identidad.nombres[lang] }])),
 });
 
 // What the root layout registers: for each story, in order, its pack and the
@@ -37,7 +37,10 @@ export const standIn = ({ identidad, textos }: BuiltinStory): PackObject => ({
 // story, in order, so the language select lists them all; an entry stays
 // empty until `loadTexts` brings that language into memory, which the page
 // awaits before it puts the language in force.
-export function createBuiltinPacks(stories: readonly BuiltinStory[] = BUILTIN_STORIES, shownAtStart: string = DEFAULT_TEMA) {
+export function createBuiltinPacks(
+  stories: readonly BuiltinStory[] = BUILTIN_STORIES,
+  shownAtStart: string = DEFAULT_TEMA,
+) {
   const whole = new Map<number, Promise<PackObject>>();
   const loading = new Map<string, Promise<void>>();
 
@@ -47,7 +50,7 @@ export function createBuiltinPacks(stories: readonly BuiltinStory[] = BUILTIN_ST
       const story = stories[i];
       pending = story.estructura().then((estructura) => ({
         ...estructura,
-        textos: Object.fromEntries(Object.keys(story.textos).map((lang) => [lang, undefined]))
+        textos: Object.fromEntries(Object.keys(story.textos).map((lang) => [lang, undefined])),
       }));
       // A failed load is tried again when next asked for.
       pending.catch(() => whole.delete(i));
@@ -86,11 +89,15 @@ export function createBuiltinPacks(stories: readonly BuiltinStory[] = BUILTIN_ST
   });
 
   // Once `loadTexts` has run: the pack of each story, whole or its stand-in.
-  async function registrations(): Promise<{ pack: PackObject; flags: { whole?: (lang: string) => Promise<PackObject> } }[]> {
+  async function registrations(): Promise<
+    { pack: PackObject; flags: { whole?: (lang: string) => Promise<PackObject> } }[]
+  > {
     return Promise.all(
       stories.map(async (s, i) =>
-        whole.has(i) ? { pack: await wholePack(i), flags: {} } : { pack: standIn(s), flags: { whole: (lang: string) => wholeWith(i, lang) } }
-      )
+        whole.has(i)
+          ? { pack: await wholePack(i), flags: {} }
+          : { pack: standIn(s), flags: { whole: (lang: string) => wholeWith(i, lang) } },
+      ),
     );
   }
 

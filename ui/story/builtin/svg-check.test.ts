@@ -1,11 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { parseSvg, svgRuleBreaks } from './svg-check';
 
-const svg = (body: string, attrs = '') => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"${attrs}>${body}</svg>`;
+const svg = (body: string, attrs = '') =>
+  `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"${attrs}>${body}</svg>`;
 
 describe('reading a drawing', () => {
   it('reads the subset the drawings use', () => {
-    const root = parseSvg(`<?xml version="1.0"?>\n<!-- one line -->\n${svg('<g id="a-g"><path d=\'M0 0h8\' fill="#000"/></g><circle r="1">&amp;</circle>')}\n`);
+    const root = parseSvg(
+      `<?xml version="1.0"?>\n<!-- one line -->\n${svg('<g id="a-g"><path d=\'M0 0h8\' fill="#000"/></g><circle r="1">&amp;</circle>')}\n`,
+    );
     expect(root.attrs.viewBox).toBe('0 0 8 8');
     expect(root.children.map((c) => c.name)).toEqual(['g', 'circle']);
     expect(root.children[0].children[0].attrs.d).toBe('M0 0h8');
@@ -20,7 +23,7 @@ describe('reading a drawing', () => {
     ['a stray ampersand', svg('<g>fish & chips</g>')],
     ['a second root', svg('') + '<svg/>'],
     ['a doctype', '<!DOCTYPE svg>' + svg('')],
-    ['text outside the root', 'x' + svg('')]
+    ['text outside the root', 'x' + svg('')],
   ])('refuses %s', (_, text) => {
     expect(() => parseSvg(text)).toThrow();
   });
@@ -33,7 +36,7 @@ describe('the drawing rules', () => {
     ['an onload handler', svg('<g onload="x"/>')],
     ['a link to https://example.org/x.svg', svg('<use href="https://example.org/x.svg"/>')],
     ['url(https://example.org/x.png)', svg('<rect fill="url(https://example.org/x.png)"/>')],
-    ['a <text>', svg('<text>hi</text>')]
+    ['a <text>', svg('<text>hi</text>')],
   ])('finds %s', (rule, text) => {
     expect(svgRuleBreaks(parseSvg(text), text)).toContain(rule);
   });

@@ -18,7 +18,7 @@ describe('inline drawings as data addresses', () => {
     expect(address.startsWith('data:image/svg+xml,')).toBe(true);
     expect(body).not.toMatch(/["'()\s#\\<>]|%(?![0-9A-F]{2})/);
     expect(decodeURIComponent(body)).toBe(
-      `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><style>.a { fill: url(#g) }</style><path d='M1 1 L9 9' fill="#ff922b" opacity="50%"/></svg>`
+      `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><style>.a { fill: url(#g) }</style><path d='M1 1 L9 9' fill="#ff922b" opacity="50%"/></svg>`,
     );
   });
 
@@ -39,7 +39,7 @@ describe('inline drawings as data addresses', () => {
   it('gives a tile the size of its view box, on the root alone', () => {
     const tile = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 18"><svg viewBox="0 0 4 4"/></svg>';
     expect(svgAtViewBoxSize(tile)).toBe(
-      '<svg width="120" height="18" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 18"><svg viewBox="0 0 4 4"/></svg>'
+      '<svg width="120" height="18" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 18"><svg viewBox="0 0 4 4"/></svg>',
     );
     expect(svgAtViewBoxSize(AWKWARD)).toContain('<svg width="10" height="10" xmlns=');
     const offset = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="2 2 8 8"/>';

@@ -23,7 +23,7 @@ export {
   type MapLayout,
   type MapNode,
   type MapNodeKind,
-  type StepDots
+  type StepDots,
 } from './journey-map';
 export { itemsGrid, logrosGrid, logroIcon, type ItemCell, type LogroCell, type LogroIcon } from './logros-tab';
 export { diaryObjectMarks, runObjects, type EntryMarks, type MarkableObject, type Milestone } from './object-marks';

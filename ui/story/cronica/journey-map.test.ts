@@ -18,7 +18,7 @@ function known(draws: Record<string, number[]>, hasImage: MapDeps['hasImage'] = 
       let n = 0;
       return () => list[n++];
     },
-    hasImage
+    hasImage,
   };
 }
 
@@ -29,19 +29,22 @@ describe('how many walked nodes the map shows', () => {
     [905, 5],
     [500, 3],
     [2400, 7],
-    [NaN, 3]
+    [NaN, 3],
   ])('a window %s px high shows %s', (height, n) => {
     expect(visibleCount(height)).toBe(n);
   });
 
   const fork = nextNode(45, { esAncla: true, costo: 0, opciones: [{ id: 'creek', nombre: 'Creek' }], bifurcaEn: 9 });
-  const pending: WalkResult = { ...walkOf([node(14)], nextNode(16)), anclaPendiente: { nombre: 'Muddy Crossing', faltan: [objeto('boots')] } };
+  const pending: WalkResult = {
+    ...walkOf([node(14)], nextNode(16)),
+    anclaPendiente: { nombre: 'Muddy Crossing', faltan: [objeto('boots')] },
+  };
   it.each([
     ['a pending anchor', pending, 5, false, 4],
     ['paths to choose', walkOf([node(44)], fork), 5, false, 4],
     ['at least one', walkOf([node(44)], fork), 1, false, 1],
     ['nothing to add', walkOf([node(12)], nextNode(13)), 5, false, null],
-    ['the whole story', pending, 5, true, null]
+    ['the whole story', pending, 5, true, null],
   ])('walks again one shorter for %s', (_, result, count, showAll, expected) => {
     expect(secondWalkCount(result, count, showAll)).toBe(expected);
   });
@@ -64,16 +67,21 @@ describe('the map layout', () => {
     '1:montana:geo:13': [0.78, 0.2, 0.5], // 0.78 is not below 0.78: stays, 260 - 96
     '1:montana:bulge:10': [0.5],
     '1:montana:bulge:11': [1],
-    '1:montana:bulge:12': [0]
+    '1:montana:bulge:12': [0],
   };
-  const layout = mapLayout(walk, 1, 'montana', known(draws, (n) => n.i === 12));
+  const layout = mapLayout(
+    walk,
+    1,
+    'montana',
+    known(draws, (n) => n.i === 12),
+  );
 
   it('places the nodes by their own draws, 92 apart when walked and 174 before the next', () => {
     expect(layout.nodes.map((n) => [n.node.i, n.x, n.y, n.lado])).toEqual([
       [10, 395, 48, 1],
       [11, 343, 140, 1],
       [12, 80, 232, -1],
-      [13, 164, 406, -1]
+      [13, 164, 406, -1],
     ]);
     expect([layout.width, layout.height]).toEqual([520, 471]);
   });
@@ -83,13 +91,13 @@ describe('the map layout', () => {
       ['ancla', 17, null],
       ['paso', 13, null],
       ['imagen', 0, 32],
-      ['siguiente', 13, null]
+      ['siguiente', 13, null],
     ]);
     expect(layout.nodes.map((n) => n.label)).toEqual([
       { x: 365, anchor: 'end', hidden: false },
       { x: 313, anchor: 'end', hidden: false },
       { x: 110, anchor: 'start', hidden: false },
-      { x: 194, anchor: 'start', hidden: true }
+      { x: 194, anchor: 'start', hidden: true },
     ]);
   });
 
@@ -100,18 +108,38 @@ describe('the map layout', () => {
       c1: { x: 35, y: expect.closeTo(310.3, 9) },
       c2: { x: 209, y: expect.closeTo(327.7, 9) },
       to: { x: 164, y: 406 },
-      walked: false
+      walked: false,
     });
     expect(layout.curves.map((c) => c.walked)).toEqual([true, true, false]);
     expect(layout.curves[0].c1).toEqual({ x: 395, y: 48 + 0.45 * 92 });
   });
 
   it('puts one dot per step on the last curve, four of nine filled, with the walker on the fourth', () => {
-    expect(layout.steps!.dots.map((d) => d.filled)).toEqual([true, true, true, true, false, false, false, false, false]);
+    expect(layout.steps!.dots.map((d) => d.filled)).toEqual([
+      true,
+      true,
+      true,
+      true,
+      false,
+      false,
+      false,
+      false,
+      false,
+    ]);
     // The curve at 0.4, worked out by hand.
-    expect(layout.steps!.dots[3]).toEqual({ x: expect.closeTo(103.088, 6), y: expect.closeTo(304.5232, 6), filled: true });
+    expect(layout.steps!.dots[3]).toEqual({
+      x: expect.closeTo(103.088, 6),
+      y: expect.closeTo(304.5232, 6),
+      filled: true,
+    });
     expect(layout.walker).toEqual({ x: layout.steps!.dots[3].x, y: layout.steps!.dots[3].y });
-    expect(layout.steps!.label).toEqual({ x: expect.closeTo(174.463136, 6), y: expect.closeTo(336.4364704, 6), pasos: 4, total: 9, waiting: false });
+    expect(layout.steps!.label).toEqual({
+      x: expect.closeTo(174.463136, 6),
+      y: expect.closeTo(336.4364704, 6),
+      pasos: 4,
+      total: 9,
+      waiting: false,
+    });
     expect(layout.stepsLeft).toBe(5);
   });
 
@@ -123,23 +151,41 @@ describe('the map layout', () => {
   it('for a blocked next anchor: steps of its filler, the missing object on the outer branch', () => {
     const boots = objeto('boots', { icono: '🥾' });
     const blocked = walkOf([node(14)], nextNode(15, { costo: 0, faltan: [boots], costoRelleno: 12 }), 3);
-    const l = mapLayout(blocked, 1, 'montana', known({ '1:montana:geo:14': [0.5, 0.5, 0.5], '1:montana:geo:15': [0.9, 0.5, 0.5], '1:montana:bulge:14': [0.5] }));
+    const l = mapLayout(
+      blocked,
+      1,
+      'montana',
+      known({ '1:montana:geo:14': [0.5, 0.5, 0.5], '1:montana:geo:15': [0.9, 0.5, 0.5], '1:montana:bulge:14': [0.5] }),
+    );
     expect(l.nodes.map((n) => [n.kind, n.radius])).toEqual([
       ['paso', 13],
-      ['bloqueado', 17]
+      ['bloqueado', 17],
     ]);
     expect(l.steps!.dots).toHaveLength(12);
     expect(l.steps!.label).toMatchObject({ pasos: 3, total: 12, waiting: true });
     expect(l.branches).toEqual([
       { side: 'dentro', mark: { x: 325, y: 266, kind: 'niebla' } },
-      { side: 'fuera', mark: { x: 465, y: 266, kind: 'objeto', objeto: boots } }
+      { side: 'fuera', mark: { x: 465, y: 266, kind: 'objeto', objeto: boots } },
     ]);
     expect([l.fogAbove, l.stepsLeft]).toEqual([null, null]);
   });
 
   it('for paths to choose: fog on both branches, no steps, the walker at the last walked node', () => {
-    const fork = nextNode(45, { esAncla: true, costo: 0, opciones: [{ id: 'a', nombre: 'A' }, { id: 'b', nombre: 'B' }], bifurcaEn: 9 });
-    const l = mapLayout(walkOf([node(44)], fork, 6), 1, 'montana', known({ '1:montana:geo:44': [0.5, 0.5, 0.5], '1:montana:geo:45': [0.5, 0.5, 0.5], '1:montana:bulge:44': [0.5] }));
+    const fork = nextNode(45, {
+      esAncla: true,
+      costo: 0,
+      opciones: [
+        { id: 'a', nombre: 'A' },
+        { id: 'b', nombre: 'B' },
+      ],
+      bifurcaEn: 9,
+    });
+    const l = mapLayout(
+      walkOf([node(44)], fork, 6),
+      1,
+      'montana',
+      known({ '1:montana:geo:44': [0.5, 0.5, 0.5], '1:montana:geo:45': [0.5, 0.5, 0.5], '1:montana:bulge:44': [0.5] }),
+    );
     expect(l.steps).toBeNull();
     expect(l.branches.map((b) => b.mark.kind)).toEqual(['niebla', 'niebla']);
     expect(l.walker).toEqual({ x: 395, y: 48 });

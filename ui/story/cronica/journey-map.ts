@@ -105,7 +105,7 @@ export function cubicAt(c: MapCurve, t: number): Point {
   const e = t * t * t;
   return {
     x: a * c.from.x + b * c.c1.x + d * c.c2.x + e * c.to.x,
-    y: a * c.from.y + b * c.c1.y + d * c.c2.y + e * c.to.y
+    y: a * c.from.y + b * c.c1.y + d * c.c2.y + e * c.to.y,
   };
 }
 
@@ -119,7 +119,12 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
   const key = (part: string, i: number) => deps.hash(`${seed}:${storyId}:${part}:${i}`);
   const returned = result.visibles;
   const next = result.siguiente;
-  const lastWalked = next !== null ? (returned.length >= 2 ? returned[returned.length - 2] : null) : (returned[returned.length - 1] ?? null);
+  const lastWalked =
+    next !== null
+      ? returned.length >= 2
+        ? returned[returned.length - 2]
+        : null
+      : (returned[returned.length - 1] ?? null);
 
   let side: -1 | 1 = -1;
   let y = FIRST_Y;
@@ -137,7 +142,7 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
       lado: side,
       ...nodeKind(node, image),
       ring: node === lastWalked ? (image ? 32 : 24) : null,
-      label: { x: x - side * 30, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado }
+      label: { x: x - side * 30, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
     };
   });
 
@@ -150,7 +155,7 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
       c1: { x: from.x + bulge, y: from.y + 0.45 * d },
       c2: { x: to.x - bulge, y: to.y - 0.45 * d },
       to: { x: to.x, y: to.y },
-      walked: to.node.ensamblado
+      walked: to.node.ensamblado,
     };
   });
 
@@ -161,9 +166,15 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
   const approach = next !== null && lastIndex >= 0 ? curves[lastIndex] : undefined;
   if (target !== null && next !== null && approach !== undefined) {
     const cost = Math.floor(target);
-    const dots = Array.from({ length: cost }, (_, k) => ({ ...cubicAt(approach, (k + 1) / (cost + 1)), filled: k < pasos }));
+    const dots = Array.from({ length: cost }, (_, k) => ({
+      ...cubicAt(approach, (k + 1) / (cost + 1)),
+      filled: k < pasos,
+    }));
     const at = cubicAt(approach, 0.62);
-    steps = { dots, label: { x: at.x + 30, y: at.y, pasos: result.pasosEnNodo, total: cost, waiting: isBlocked(next) } };
+    steps = {
+      dots,
+      label: { x: at.x + 30, y: at.y, pasos: result.pasosEnNodo, total: cost, waiting: isBlocked(next) },
+    };
   }
 
   const first = nodes[0];
@@ -174,13 +185,21 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     branches.push({ side: 'dentro', mark: { ...mark(-1), kind: 'niebla' } });
     if (isBlocked(last.node) || waitsForPath(last.node)) {
       const missing = last.node.faltan[0];
-      branches.push({ side: 'fuera', mark: { ...mark(1), ...(missing ? { kind: 'objeto', objeto: missing } : { kind: 'niebla' }) } });
+      branches.push({
+        side: 'fuera',
+        mark: { ...mark(1), ...(missing ? { kind: 'objeto', objeto: missing } : { kind: 'niebla' }) },
+      });
     }
   }
 
   const walkerNode = lastWalked === null ? null : nodes[lastIndex];
   const lit = steps?.dots.filter((d) => d.filled) ?? [];
-  const walker = lit.length > 0 ? { x: lit[lit.length - 1].x, y: lit[lit.length - 1].y } : walkerNode ? { x: walkerNode.x, y: walkerNode.y } : null;
+  const walker =
+    lit.length > 0
+      ? { x: lit[lit.length - 1].x, y: lit[lit.length - 1].y }
+      : walkerNode
+        ? { x: walkerNode.x, y: walkerNode.y }
+        : null;
 
   return {
     width: MAP_WIDTH,
@@ -188,9 +207,13 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     nodes,
     curves,
     steps,
-    fogAbove: result.ocultosPrevios > 0 && first !== undefined ? { x: first.x, y: first.y, toward: first.lado === 1 ? -1 : 1 } : null,
+    fogAbove:
+      result.ocultosPrevios > 0 && first !== undefined
+        ? { x: first.x, y: first.y, toward: first.lado === 1 ? -1 : 1 }
+        : null,
     branches,
     walker,
-    stepsLeft: next !== null && target !== null && !isBlocked(next) ? Math.max(0, next.costo - result.pasosEnNodo) : null
+    stepsLeft:
+      next !== null && target !== null && !isBlocked(next) ? Math.max(0, next.costo - result.pasosEnNodo) : null,
   };
 }

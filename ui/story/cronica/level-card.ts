@@ -20,6 +20,6 @@ export function levelCard(state: GamificationState): LevelCard {
     xp: state.xp,
     bestStreak: best > 0 ? { n: best, key: best === 1 ? 'mejor_racha_singular' : 'mejor_racha_plural' } : null,
     // Experience below the level's start (data from an older rule) shows an empty bar.
-    percent: Number.isFinite(percent) ? Math.min(100, Math.max(0, percent)) : 0
+    percent: Number.isFinite(percent) ? Math.min(100, Math.max(0, percent)) : 0,
   };
 }

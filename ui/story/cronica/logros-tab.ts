@@ -33,7 +33,7 @@ function foundByChance(id: string, def: { regla?: unknown } | undefined): boolea
 export function logrosGrid(
   grupos: readonly (readonly string[])[],
   catalogue: ReadonlyMap<string, { regla?: unknown }>,
-  held: readonly string[]
+  held: readonly string[],
 ): LogroCell[][] {
   const have = new Set(held);
   const shown = new Set<string>();
@@ -68,7 +68,7 @@ export function logroIcon(
   icon: unknown,
   oscuro: boolean,
   pickVariant: (value: unknown, key: string, fallback: unknown) => unknown,
-  resolveArt: (ref: unknown) => string | null
+  resolveArt: (ref: unknown) => string | null,
 ): LogroIcon {
   const url = resolveArt(pickVariant(icon, oscuro ? 'oscuro' : 'claro', ''));
   if (url) return { url, texto: null };

@@ -12,14 +12,16 @@ const entry = (kind: string, ts: string, fields: Partial<ItemActividad> = {}): I
   esfuerzo: 'media',
   ambito: null,
   minutes: null,
-  ...fields
+  ...fields,
 });
 const object = (id: string, otorga: unknown, ganado = true): MarkableObject => ({ id, otorga, ganado });
 const hito = (kind: string, ref: string, ts: string): Milestone => ({ kind, ref, ts });
 
 // Entry text → the ids of the objects marked on it.
 const marked = (items: ItemActividad[], milestones: Milestone[], objects: MarkableObject[], nivelBase: number | null) =>
-  Object.fromEntries(diaryObjectMarks(items, milestones, objects, nivelBase).map((m) => [m.item.text, m.objetos.map((o) => o.id)]));
+  Object.fromEntries(
+    diaryObjectMarks(items, milestones, objects, nivelBase).map((m) => [m.item.text, m.objetos.map((o) => o.id)]),
+  );
 
 describe('objects placed by their milestones', () => {
   const task = entry('task', '2026-03-02 10:00:30');
@@ -29,23 +31,34 @@ describe('objects placed by their milestones', () => {
   const lateTask = entry('task', '2026-03-04 11:57:00');
   const items = [lateTask, session, note, task, oldTask];
 
-  it('puts a story level\'s object on the entry before the global level it was reached at', () => {
+  it("puts a story level's object on the entry before the global level it was reached at", () => {
     // The story began at global level 7, so its level 2 is level 8; the
     // milestone of level 2 is from long before the story.
     const milestones = [hito('nivel', '2', '2025-01-01 09:00:00'), hito('nivel', '8', '2026-03-02 10:01:00')];
-    expect(marked(items, milestones, [object('compass', { por: 'nivel', n: 2 })], 7)).toEqual({ [task.text]: ['compass'] });
+    expect(marked(items, milestones, [object('compass', { por: 'nivel', n: 2 })], 7)).toEqual({
+      [task.text]: ['compass'],
+    });
     // Without a known start, level n is level n.
-    expect(marked(items, milestones, [object('compass', [{ por: 'nivel', n: 2 }])], null)).toEqual({ [oldTask.text]: ['compass'] });
+    expect(marked(items, milestones, [object('compass', [{ por: 'nivel', n: 2 }])], null)).toEqual({
+      [oldTask.text]: ['compass'],
+    });
   });
 
-  it('puts an achievement\'s object on the work entry just before its milestone, never on a note', () => {
-    const milestones = [hito('logro', 'map_streak', '2026-03-03 09:00:10'), hito('logro', 'other', '2026-03-02 10:01:00')];
-    expect(marked(items, milestones, [object('map', { por: 'logro', id: 'map_streak' })], null)).toEqual({ [session.text]: ['map'] });
+  it("puts an achievement's object on the work entry just before its milestone, never on a note", () => {
+    const milestones = [
+      hito('logro', 'map_streak', '2026-03-03 09:00:10'),
+      hito('logro', 'other', '2026-03-02 10:01:00'),
+    ];
+    expect(marked(items, milestones, [object('map', { por: 'logro', id: 'map_streak' })], null)).toEqual({
+      [session.text]: ['map'],
+    });
   });
 
   it('places no mark when the milestone came more than two minutes after the entry, and replays nothing for it', () => {
     const milestones = [hito('nivel', '10', '2026-03-04 11:59:00'), hito('logro', 'tareas_1', '2026-03-04 11:59:01')];
-    expect(marked(items, milestones, [object('boots', { por: 'nivel', n: 4 })], 7)).toEqual({ [lateTask.text]: ['boots'] });
+    expect(marked(items, milestones, [object('boots', { por: 'nivel', n: 4 })], 7)).toEqual({
+      [lateTask.text]: ['boots'],
+    });
     // The replay would have put it on the first task.
     expect(marked(items, milestones, [object('rope', { por: 'logro', id: 'tareas_1' })], 7)).toEqual({});
   });
@@ -64,7 +77,7 @@ describe('objects placed by replaying the diary', () => {
     entry('task', '2026-01-02 09:00:00', { es_vuro: true, text: 'second mission' }), // 14
     entry('animo', '2026-01-02 09:10:00', { text: 'a mood' }),
     entry('trabajo', '2026-01-02 09:20:00', { text: 'a stretch' }), // 15: level 3, three others
-    entry('task', '2026-01-02 10:00:00', { text: 'task 3' }) // 16
+    entry('task', '2026-01-02 10:00:00', { text: 'task 3' }), // 16
   ].reverse(); // as the chronicle answers: newest first
 
   const objects = [
@@ -78,8 +91,11 @@ describe('objects placed by replaying the diary', () => {
     object('map', { por: 'logro', id: 'map_streak' }), // nothing the replay counts
     object('lantern', { por: 'fecha', desde: '12-01', hasta: '01-31' }),
     object('clover', { por: 'azar', prob: 0.5 }),
-    object('bell', [{ por: 'nivel', n: 2 }, { por: 'camino', id: 'creek' }]),
-    object('hat', { por: 'nivel', n: 2 }, false) // not earned now
+    object('bell', [
+      { por: 'nivel', n: 2 },
+      { por: 'camino', id: 'creek' },
+    ]),
+    object('hat', { por: 'nivel', n: 2 }, false), // not earned now
   ];
 
   it('marks each object where its condition first holds; chance, dates and the rest are never placed', () => {
@@ -88,15 +104,22 @@ describe('objects placed by replaying the diary', () => {
       'event 1': ['cup'],
       'second mission': ['gem'],
       'a stretch': ['boots'],
-      'task 3': ['pick']
+      'task 3': ['pick'],
     });
   });
 
   it('replays only what no milestone placed', () => {
     const milestones = [hito('nivel', '3', '2026-01-01 12:01:00')];
-    expect(marked(items, milestones, [object('boots', { por: 'nivel', n: 3 }), object('compass', { por: 'nivel', n: 2 })], null)).toEqual({
+    expect(
+      marked(
+        items,
+        milestones,
+        [object('boots', { por: 'nivel', n: 3 }), object('compass', { por: 'nivel', n: 2 })],
+        null,
+      ),
+    ).toEqual({
       'first mission': ['compass'],
-      'task 2': ['boots']
+      'task 2': ['boots'],
     });
   });
 
@@ -106,7 +129,7 @@ describe('objects placed by replaying the diary', () => {
       'event 1',
       'second mission',
       'a stretch',
-      'task 3'
+      'task 3',
     ]);
   });
 });

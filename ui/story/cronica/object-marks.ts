@@ -55,7 +55,8 @@ function localMs(ts: string): number {
   return Date.UTC(y, mo - 1, d, h, mi, s);
 }
 
-const byTs = <T extends { ts: string }>(list: readonly T[]) => [...list].sort((a, b) => (a.ts < b.ts ? -1 : a.ts > b.ts ? 1 : 0));
+const byTs = <T extends { ts: string }>(list: readonly T[]) =>
+  [...list].sort((a, b) => (a.ts < b.ts ? -1 : a.ts > b.ts ? 1 : 0));
 
 // --- The replay ---
 
@@ -94,7 +95,7 @@ export function diaryObjectMarks<T extends MarkableObject>(
   items: readonly ItemActividad[],
   milestones: readonly Milestone[],
   objects: readonly T[],
-  nivelBase: number | null
+  nivelBase: number | null,
 ): EntryMarks<T>[] {
   const entries = byTs(items).filter(earnsWork);
   const ordered = byTs(milestones);

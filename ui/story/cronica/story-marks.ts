@@ -25,7 +25,7 @@ function genericIcon(): string {
 
 export function storyDiaryMarks(
   items: readonly ItemActividad[],
-  milestones: readonly Milestone[]
+  milestones: readonly Milestone[],
 ): Array<{ item: ItemActividad; marks: StoryMark[] }> {
   const story = temaState.actual;
   const earn = earnInputs();
@@ -35,6 +35,9 @@ export function storyDiaryMarks(
   const fallback = genericIcon();
   return diaryObjectMarks(items, milestones, objects, viajeState.nivelBase).map(({ item, objetos }) => ({
     item,
-    marks: objetos.map((o) => ({ icono: typeof o.icono === 'string' && o.icono !== '' ? o.icono : fallback, nombre: o.nombre }))
+    marks: objetos.map((o) => ({
+      icono: typeof o.icono === 'string' && o.icono !== '' ? o.icono : fallback,
+      nombre: o.nombre,
+    })),
   }));
 }

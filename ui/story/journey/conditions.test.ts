@@ -11,7 +11,7 @@ const ctx = (fields: Partial<CondicionContexto> = {}): CondicionContexto => ({
   elecciones: { '9': 'creek' },
   fecha: '06-15',
   hora: 14.5,
-  ...fields
+  ...fields,
 });
 
 describe('apareceHolds', () => {
@@ -51,14 +51,34 @@ describe('apareceHolds', () => {
     [{ por: 'tipo_nodo', valor: 'procedural' }, { isAncla: true }, false],
     [{ por: 'camino', id: 'creek' }, {}, true],
     [{ por: 'camino', id: 'rocks' }, { caminoActual: 'rocks' }, true],
-    [{ por: 'camino', id: 'rocks' }, {}, false]
+    [{ por: 'camino', id: 'rocks' }, {}, false],
   ])('%j with %j: %s', (condition, fields, holds) => {
     expect(apareceHolds(condition, ctx(fields), null, 'item')).toBe(holds);
   });
 
   it('needs every condition of a list, and holds for an absent or empty one', () => {
-    expect(apareceHolds([{ por: 'nivel', n: 1 }, { por: 'modo', valor: 'claro' }], ctx(), null, 'x')).toBe(true);
-    expect(apareceHolds([{ por: 'nivel', n: 1 }, { por: 'modo', valor: 'oscuro' }], ctx(), null, 'x')).toBe(false);
+    expect(
+      apareceHolds(
+        [
+          { por: 'nivel', n: 1 },
+          { por: 'modo', valor: 'claro' },
+        ],
+        ctx(),
+        null,
+        'x',
+      ),
+    ).toBe(true);
+    expect(
+      apareceHolds(
+        [
+          { por: 'nivel', n: 1 },
+          { por: 'modo', valor: 'oscuro' },
+        ],
+        ctx(),
+        null,
+        'x',
+      ),
+    ).toBe(false);
     expect(apareceHolds(undefined, ctx(), null, 'x')).toBe(true);
     expect(apareceHolds([], ctx(), null, 'x')).toBe(true);
   });
@@ -70,13 +90,16 @@ describe('apareceHolds', () => {
     ['an upper bound that is a text', { por: 'nodo', n: 1, hasta: '9' }],
     ['an empty path id', { por: 'camino', id: '' }],
     ['a text', 'nivel'],
-    ['a list holding a list', [[{ por: 'nivel', n: 1 }]]]
+    ['a list holding a list', [[{ por: 'nivel', n: 1 }]]],
   ])('never holds for %s', (_, condition) => {
     expect(apareceHolds(condition, ctx(), null, 'x')).toBe(false);
   });
 
   it("holds an azar condition only for the day's pick, and only with its other conditions", () => {
-    const lluvia = [{ por: 'azar', prob: 0.4 }, { por: 'nodo', n: 2 }];
+    const lluvia = [
+      { por: 'azar', prob: 0.4 },
+      { por: 'nodo', n: 2 },
+    ];
     expect(apareceHolds(lluvia, ctx(), 'lluvia', 'lluvia')).toBe(true);
     expect(apareceHolds(lluvia, ctx(), 'niebla', 'lluvia')).toBe(false);
     expect(apareceHolds(lluvia, ctx(), null, 'lluvia')).toBe(false);

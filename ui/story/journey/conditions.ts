@@ -85,10 +85,11 @@ const TESTS: Readonly<Record<string, Test>> = {
   modo: (c, ctx) => (c.valor === 'oscuro') === ctx.oscuro,
   hora: (c, ctx) => isNumber(c.desde) && isNumber(c.hasta) && inRange(hourNow(ctx), c.desde, c.hasta),
   pasos: (c, ctx) => isNumber(c.n) && (ctx.pasosEnNodo ?? 0) === c.n,
-  avance: (c, ctx) => isNumber(c.desde) && isNumber(c.hasta) && c.desde <= (ctx.avance ?? 0) && (ctx.avance ?? 0) <= c.hasta,
+  avance: (c, ctx) =>
+    isNumber(c.desde) && isNumber(c.hasta) && c.desde <= (ctx.avance ?? 0) && (ctx.avance ?? 0) <= c.hasta,
   tipo_nodo: (c, ctx) => (c.valor === 'ancla') === (ctx.isAncla === true),
   camino: (c, ctx) =>
-    isText(c.id) && c.id !== '' && (ctx.caminoActual === c.id || Object.values(ctx.elecciones).includes(c.id))
+    isText(c.id) && c.id !== '' && (ctx.caminoActual === c.id || Object.values(ctx.elecciones).includes(c.id)),
 };
 
 function holds(c: unknown, ctx: CondicionContexto): boolean {

@@ -16,7 +16,7 @@ const ctx = (fields: Partial<CondicionContexto> = {}): CondicionContexto => ({
   variables: {},
   oscuro: true,
   elecciones: {},
-  ...fields
+  ...fields,
 });
 
 // Settings in memory, with every write recorded.
@@ -31,7 +31,7 @@ function memory(fields: Partial<DailyPickIO> = {}) {
     }),
     today: '2026-05-04',
     random: vi.fn(() => 0),
-    ...fields
+    ...fields,
   };
   return { settings, writes, io };
 }
@@ -57,7 +57,7 @@ describe('dailyAzarPick', () => {
   it("answers the day's stored pick without drawing or writing", async () => {
     for (const [stored, answer] of [
       ['niebla', 'niebla'],
-      ['', null]
+      ['', null],
     ]) {
       const { settings, writes, io } = memory();
       settings.set(DATE, '2026-05-04');
@@ -68,7 +68,7 @@ describe('dailyAzarPick', () => {
     }
   });
 
-  it("draws anew on another day, only for items whose other conditions hold, and stores the pick before the date", async () => {
+  it('draws anew on another day, only for items whose other conditions hold, and stores the pick before the date', async () => {
     const { settings, writes, io } = memory({ random: vi.fn(() => 0.5) });
     settings.set(DATE, '2026-05-03');
     settings.set(ID, 'lluvia');
@@ -77,7 +77,7 @@ describe('dailyAzarPick', () => {
     expect(io.random).toHaveBeenCalledTimes(1);
     expect(writes).toEqual([
       [ID, ''],
-      [DATE, '2026-05-04']
+      [DATE, '2026-05-04'],
     ]);
   });
 

@@ -30,7 +30,7 @@ export async function dailyAzarPick(
   storyId: string,
   items: readonly AzarItem[],
   ctx: CondicionContexto,
-  io: DailyPickIO
+  io: DailyPickIO,
 ): Promise<string | null> {
   // Without a usable id an item could never be the pick.
   const candidates = items.filter((item) => typeof item.id === 'string' && item.id !== '' && hasAzar(item.aparece));

@@ -19,7 +19,7 @@ export {
   storyLevelFrom,
   type ComoGanar,
   type EarnInputs,
-  type StoryObject
+  type StoryObject,
 } from './objects';
 export {
   walkViaje,
@@ -29,6 +29,6 @@ export {
   type OpcionCamino,
   type ViajeInputs,
   type ViajeNodo,
-  type ViajeResultado
+  type ViajeResultado,
 } from './walk';
 export { dailyAzarPick, azarDateKey, azarIdKey, type AzarItem, type DailyPickIO } from './daily-pick';

@@ -22,7 +22,8 @@ export interface Generador {
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const texts = (v: unknown): string[] => (Array.isArray(v) ? v.map((e) => (typeof e === 'string' ? e : '')) : []);
-const member = (record: unknown, key: string): unknown => (isRecord(record) && Object.hasOwn(record, key) ? record[key] : undefined);
+const member = (record: unknown, key: string): unknown =>
+  isRecord(record) && Object.hasOwn(record, key) ? record[key] : undefined;
 
 // List name -> texts, from a story's `listas` or an unlock's additions.
 export function readListas(value: unknown): Listas {
@@ -43,7 +44,7 @@ export function readGenerador(gen: unknown): Generador | null {
     relato,
     nombreListas: readListas(member(member(gen, 'nombre'), 'listas')),
     relatoListas: readListas(member(member(gen, 'relato'), 'listas')),
-    arte: Array.isArray(arte) ? arte.map((a) => (typeof a === 'string' ? a : undefined)) : []
+    arte: Array.isArray(arte) ? arte.map((a) => (typeof a === 'string' ? a : undefined)) : [],
   };
 }
 

@@ -11,7 +11,7 @@ const inputs = (fields: Partial<EarnInputs> = {}): EarnInputs => ({
   variables: {},
   oscuro: false,
   caminos: {},
-  ...fields
+  ...fields,
 });
 
 describe('earned objects', () => {
@@ -22,10 +22,18 @@ describe('earned objects', () => {
     ['level 30 before the story start is known', { level: 30, nivelBase: null }, ['canteen']],
     ['the achievement of the map', { logros: ['map_streak'] }, ['canteen', 'map']],
     ['the creek chosen at the fork', { caminos: { '9': 'creek' } }, ['canteen', 'river_stone']],
-    ['everything but chance', { level: 99, logros: ['map_streak'], caminos: { '9': 'creek' } }, ['canteen', 'compass', 'boots', 'map', 'river_stone']]
+    [
+      'everything but chance',
+      { level: 99, logros: ['map_streak'], caminos: { '9': 'creek' } },
+      ['canteen', 'compass', 'boots', 'map', 'river_stone'],
+    ],
   ])('at %s', (_, fields, earned) => {
     expect([...earnedObjectIds(story, inputs(fields))]).toEqual(earned);
-    expect(storyObjects(story, inputs(fields)).filter((o) => o.ganado).map((o) => o.id)).toEqual(earned);
+    expect(
+      storyObjects(story, inputs(fields))
+        .filter((o) => o.ganado)
+        .map((o) => o.id),
+    ).toEqual(earned);
   });
 
   it('earns an object of a date range only inside it, wrapping at the year end', () => {
@@ -42,9 +50,19 @@ describe('how each object is earned', () => {
     [1, { canteen: ['nivel_fmt', { n: 1 }], compass: ['nivel_fmt', { n: 2 }], boots: ['nivel_fmt', { n: 4 }] }],
     // Shown as the global level at which the story level comes.
     [7, { canteen: ['nivel_fmt', { n: 7 }], compass: ['nivel_fmt', { n: 8 }], boots: ['nivel_fmt', { n: 10 }] }],
-    [null, { compass: ['nivel_fmt', { n: 2 }], map: ['obj_con_logro', {}], river_stone: ['obj_condicion_especial', {}], clover: ['obj_condicion_especial', {}] }]
+    [
+      null,
+      {
+        compass: ['nivel_fmt', { n: 2 }],
+        map: ['obj_con_logro', {}],
+        river_stone: ['obj_condicion_especial', {}],
+        clover: ['obj_condicion_especial', {}],
+      },
+    ],
   ])('with the story begun at level %s', (nivelBase, expected) => {
-    const como = Object.fromEntries(storyObjects(story, inputs({ nivelBase })).map((o) => [o.id, [o.comoGanar.key, o.comoGanar.values]]));
+    const como = Object.fromEntries(
+      storyObjects(story, inputs({ nivelBase })).map((o) => [o.id, [o.comoGanar.key, o.comoGanar.values]]),
+    );
     expect(como).toMatchObject(expected);
   });
 
@@ -52,10 +70,18 @@ describe('how each object is earned', () => {
     const lists = fixtureStory((s) => {
       (s.objetos as unknown[]).push(
         { id: 'hat', otorga: [{ por: 'nivel', n: 3 }] },
-        { id: 'rope', otorga: [{ por: 'nivel', n: 3 }, { por: 'logro', id: 'map_streak' }] }
+        {
+          id: 'rope',
+          otorga: [
+            { por: 'nivel', n: 3 },
+            { por: 'logro', id: 'map_streak' },
+          ],
+        },
       );
     });
-    const como = storyObjects(lists, inputs()).slice(-2).map((o) => o.comoGanar.key);
+    const como = storyObjects(lists, inputs())
+      .slice(-2)
+      .map((o) => o.comoGanar.key);
     expect(como).toEqual(['nivel_fmt', 'obj_condicion_especial']);
   });
 });
@@ -67,7 +93,7 @@ describe('newlyEarnedObjects', () => {
     ['a level-up to a level without an object', 3, true, [], 1, []],
     ['a level-up to story level 2 in a story begun at level 6', 7, true, [], 6, ['compass']],
     ['the achievement of the map', 1, false, ['map_streak'], 1, ['map']],
-    ['both at once', 2, true, ['map_streak'], 1, ['compass', 'map']]
+    ['both at once', 2, true, ['map_streak'], 1, ['compass', 'map']],
   ])('after %s', (_, level, leveledUp, newLogros, nivelBase, expected) => {
     expect(newlyEarnedObjects(story, level, leveledUp, newLogros, nivelBase).map((o) => o.id)).toEqual(expected);
   });

@@ -71,24 +71,29 @@ function earnContext(inputs: EarnInputs): CondicionContexto {
     variables: inputs.variables,
     oscuro: inputs.oscuro,
     elecciones: inputs.caminos,
-    fecha: inputs.fecha
+    fecha: inputs.fecha,
   };
 }
 
-export const objetosOf = (story: TemaCompilado): readonly ObjetoCompilado[] => (Array.isArray(story.objetos) ? story.objetos : []);
+export const objetosOf = (story: TemaCompilado): readonly ObjetoCompilado[] =>
+  Array.isArray(story.objetos) ? story.objetos : [];
 
 export function storyObjects(story: TemaCompilado, inputs: EarnInputs): StoryObject[] {
   const ctx = earnContext(inputs);
   return objetosOf(story).map((o) => ({
     ...o,
     ganado: apareceHolds(o.otorga, ctx, null, o.id),
-    comoGanar: comoGanar(o, inputs.nivelBase)
+    comoGanar: comoGanar(o, inputs.nivelBase),
   }));
 }
 
 export function earnedObjectIds(story: TemaCompilado, inputs: EarnInputs): Set<string> {
   const ctx = earnContext(inputs);
-  return new Set(objetosOf(story).filter((o) => apareceHolds(o.otorga, ctx, null, o.id)).map((o) => o.id));
+  return new Set(
+    objetosOf(story)
+      .filter((o) => apareceHolds(o.otorga, ctx, null, o.id))
+      .map((o) => o.id),
+  );
 }
 
 // The objects an award or an unlock has just earned: those of the level just
@@ -98,7 +103,7 @@ export function newlyEarnedObjects(
   level: number,
   leveledUp: boolean,
   newLogros: readonly string[],
-  nivelBase: number | null
+  nivelBase: number | null,
 ): ObjetoCompilado[] {
   const reached = storyLevelFrom(level, nivelBase);
   return objetosOf(story).filter((o) => {

@@ -16,7 +16,7 @@ const inputs = (fields: Partial<ViajeInputs> = {}): ViajeInputs => ({
   oscuro: false,
   caminos: {},
   pasos: 0,
-  ...fields
+  ...fields,
 });
 // Every object of a level earned, and steps to walk well past the last anchor.
 const FAR = { level: 20, pasos: 5000 };
@@ -41,14 +41,15 @@ describe('generated nodes', () => {
       requiere: [],
       costo: 10,
       arte: ARTE[3],
-      ensamblado: true
+      ensamblado: true,
     });
     expect(node.caminoId).toBeUndefined();
   });
 
   it('costs 7 to 10 steps at first and 15 to 18 from index 24 on', () => {
     const nodes = all({ ...FAR, caminos: { '9': 'creek' } }).visibles.filter((n) => !n.esAncla);
-    for (const n of nodes.filter((n) => n.i <= 2)) expect(n.costo).toBeGreaterThanOrEqual(7), expect(n.costo).toBeLessThanOrEqual(10);
+    for (const n of nodes.filter((n) => n.i <= 2))
+      (expect(n.costo).toBeGreaterThanOrEqual(7), expect(n.costo).toBeLessThanOrEqual(10));
     const late = nodes.filter((n) => n.i >= 24).map((n) => n.costo);
     expect(late.length).toBeGreaterThan(200);
     expect(new Set(late)).toEqual(new Set([15, 16, 17, 18]));
@@ -82,7 +83,7 @@ describe('the start', () => {
     [0, 1, 0, 1],
     [9, 1, 9, 1],
     [10, 2, 0, 2],
-    [27, 3, 8, 3]
+    [27, 3, 8, 3],
   ])('with %i steps walks %i nodes, %i steps toward node %i', (pasos, recorridos, pasosEnNodo, next) => {
     const r = walkViaje(story, inputs({ pasos }));
     expect(r).toMatchObject({ recorridos, pasosEnNodo, ocultosPrevios: 0 });
@@ -95,7 +96,7 @@ describe('the start', () => {
     [undefined, 3, 6],
     [3, 3, 6],
     [0, 0, 9],
-    [Infinity, 9, 0]
+    [Infinity, 9, 0],
   ])('returns the last %s walked nodes and the next one', (visible, length, hidden) => {
     const r = walkViaje(story, inputs({ level: 20, pasos: stepsBefore({ level: 20 }, 9) }), visible);
     expect(r.recorridos).toBe(9);
@@ -117,7 +118,10 @@ describe('anchors and their objects', () => {
     const r = all({ pasos: 200 });
     for (const i of [5, 10, 15]) expect(walkedAt(r.visibles, i)).toMatchObject({ esAncla: false });
     expect(r.siguiente?.esAncla).toBe(false);
-    expect(r.anclaPendiente).toEqual({ nombre: 'First Sip', faltan: [expect.objectContaining({ id: 'compass', nombre: 'Compass' })] });
+    expect(r.anclaPendiente).toEqual({
+      nombre: 'First Sip',
+      faltan: [expect.objectContaining({ id: 'compass', nombre: 'Compass' })],
+    });
   });
 
   it('stops at the blocked anchor when its filler is too dear, naming what it needs and what the filler costs', () => {
@@ -137,7 +141,7 @@ describe('anchors and their objects', () => {
     expect(anchors(after.visibles).slice(0, 3)).toEqual([
       [0, 'The Trailhead'],
       [5, 'First Sip'],
-      [10, 'Rocky Path']
+      [10, 'Rocky Path'],
     ]);
     expect(after.anclaPendiente).toBeNull();
     // Generated nodes depend on their index alone.
@@ -159,8 +163,20 @@ describe('forks', () => {
     expect(anchors(r.visibles).map(([i]) => i)).toEqual([0, 5, 10, 15, 20, 25, 30, 35, 40, 45]);
     expect(r.siguiente).toMatchObject({ i: 45, nombre: 'The Rushing Creek', bifurcaEn: 9, faltan: [] });
     expect(r.siguiente?.opciones).toEqual([
-      { id: 'creek', nombre: 'Wade the Creek', descripcion: 'Roll up your pants and splash across', icono: '🌊', arte: undefined },
-      { id: 'rocks', nombre: 'Hop the Stones', descripcion: 'Balance across the big rocks instead', icono: '🪨', arte: undefined }
+      {
+        id: 'creek',
+        nombre: 'Wade the Creek',
+        descripcion: 'Roll up your pants and splash across',
+        icono: '🌊',
+        arte: undefined,
+      },
+      {
+        id: 'rocks',
+        nombre: 'Hop the Stones',
+        descripcion: 'Balance across the big rocks instead',
+        icono: '🪨',
+        arte: undefined,
+      },
     ]);
   });
 
@@ -183,7 +199,7 @@ describe('forks', () => {
   it.each([
     ['a path the fork does not have', { '9': 'bridge' }],
     ['a choice that is not a text', { '9': 7 }],
-    ['the choice of another fork', { '8': 'creek' }]
+    ['the choice of another fork', { '8': 'creek' }],
   ])('offers the paths again after %s', (_, caminos) => {
     const r = all({ ...FAR, caminos });
     expect(r.siguiente).toMatchObject({ i: 45, bifurcaEn: 9 });
@@ -227,7 +243,10 @@ describe('forks', () => {
 
 describe('story data out of shape', () => {
   it('walks only the first anchor of a story without a generator', () => {
-    const r = walkViaje(fixtureStory((s) => delete (s.textos as { en: Record<string, unknown> }).en.gen), inputs({ pasos: 1e6 }));
+    const r = walkViaje(
+      fixtureStory((s) => delete (s.textos as { en: Record<string, unknown> }).en.gen),
+      inputs({ pasos: 1e6 }),
+    );
     expect(r.recorridos).toBe(1);
     expect(r.siguiente).toBeNull();
   });

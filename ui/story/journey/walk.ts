@@ -69,7 +69,8 @@ export const MAX_ITERATIONS = 5000;
 // of the path's next anchor.
 type Position = { camino: null } | { camino: CaminoCompilado; fork: number; next: number };
 
-const textIds = (v: unknown): string[] => (Array.isArray(v) ? v.filter((id): id is string => typeof id === 'string') : []);
+const textIds = (v: unknown): string[] =>
+  Array.isArray(v) ? v.filter((id): id is string => typeof id === 'string') : [];
 const once = (ids: string[]) => [...new Set(ids)];
 
 // The paths of a spine anchor; a fork without paths is no fork.
@@ -86,7 +87,7 @@ class Walk {
 
   constructor(
     readonly story: TemaCompilado,
-    readonly inputs: ViajeInputs
+    readonly inputs: ViajeInputs,
   ) {
     this.earned = earnedObjectIds(story, inputs);
     this.gen = readGenerador(story.gen);
@@ -180,9 +181,22 @@ function newNode(
   requiere: string[],
   costo: number,
   arte: string | undefined,
-  caminoId: string | undefined
+  caminoId: string | undefined,
 ): ViajeNodo {
-  return { i, nombre, relato, esAncla, requiere, costo, arte, caminoId, ensamblado: true, esSiguiente: false, faltan: [], opciones: [] };
+  return {
+    i,
+    nombre,
+    relato,
+    esAncla,
+    requiere,
+    costo,
+    arte,
+    caminoId,
+    ensamblado: true,
+    esSiguiente: false,
+    faltan: [],
+    opciones: [],
+  };
 }
 
 const opcion = (p: CaminoCompilado): OpcionCamino => ({
@@ -190,7 +204,7 @@ const opcion = (p: CaminoCompilado): OpcionCamino => ({
   nombre: p.nombre,
   descripcion: p.descripcion,
   icono: p.icono,
-  arte: p.arte
+  arte: p.arte,
 });
 
 // The visible count is how many walked nodes to return (all of them for Infinity).
@@ -237,7 +251,7 @@ export function walkViaje(story: TemaCompilado, inputs: ViajeInputs, visible = 3
     ocultosPrevios: walked.length - count,
     pasosEnNodo: steps,
     siguiente,
-    anclaPendiente: siguiente?.esAncla ? null : pending
+    anclaPendiente: siguiente?.esAncla ? null : pending,
   };
 }
 

@@ -14,7 +14,7 @@ describe('where the scene stands on the journey', () => {
       caminoActual: null,
       logros: [],
       hasTarget: false,
-      waitsForPath: false
+      waitsForPath: false,
     });
     expect(ctx.objetosGanados.size).toBe(0);
   });
@@ -23,14 +23,34 @@ describe('where the scene stands on the journey', () => {
   const fork = nextNode(45, { esAncla: true, costo: 0, opciones: [{ id: 'creek', nombre: 'Creek' }], bifurcaEn: 9 });
 
   it.each([
-    ['at an anchor, steps toward a generated node', trailWalk(6, 'ancla', nextNode(26, { costo: 9 }), 3), { isAncla: true, avance: 3 / 9, anclasHechas: 6, progreso: 0.3, hasTarget: true }],
-    ['on a generated node, with no steps yet', trailWalk(6, 'procedural', nextNode(28, { costo: 10 }), 0), { isAncla: false, avance: 0, hasTarget: true }],
+    [
+      'at an anchor, steps toward a generated node',
+      trailWalk(6, 'ancla', nextNode(26, { costo: 9 }), 3),
+      { isAncla: true, avance: 3 / 9, anclasHechas: 6, progreso: 0.3, hasTarget: true },
+    ],
+    [
+      'on a generated node, with no steps yet',
+      trailWalk(6, 'procedural', nextNode(28, { costo: 10 }), 0),
+      { isAncla: false, avance: 0, hasTarget: true },
+    ],
     ['more steps than the cost, clamped', trailWalk(6, 'procedural', nextNode(28, { costo: 10 }), 25), { avance: 1 }],
-    ['a blocked next anchor, by its filler', trailWalk(6, 'procedural', blocked, 3), { avance: 0.25, hasTarget: true, anclasHechas: 7 }],
-    ['a blocked anchor with no filler', trailWalk(6, 'procedural', { ...blocked, costoRelleno: undefined }, 3), { avance: 0, hasTarget: false }],
-    ['a fork waiting for a path', trailWalk(9, 'procedural', fork, 4), { avance: 0, hasTarget: false, waitsForPath: true, anclasHechas: 10, progreso: 0.5 }],
-    ['past the story\'s anchors', trailWalk(22, 'ancla', null), { progreso: 1, isAncla: true, hasTarget: false }],
-    ['a fork at the very start', walkOf([], fork), { isAncla: true, anclasHechas: 1 }]
+    [
+      'a blocked next anchor, by its filler',
+      trailWalk(6, 'procedural', blocked, 3),
+      { avance: 0.25, hasTarget: true, anclasHechas: 7 },
+    ],
+    [
+      'a blocked anchor with no filler',
+      trailWalk(6, 'procedural', { ...blocked, costoRelleno: undefined }, 3),
+      { avance: 0, hasTarget: false },
+    ],
+    [
+      'a fork waiting for a path',
+      trailWalk(9, 'procedural', fork, 4),
+      { avance: 0, hasTarget: false, waitsForPath: true, anclasHechas: 10, progreso: 0.5 },
+    ],
+    ["past the story's anchors", trailWalk(22, 'ancla', null), { progreso: 1, isAncla: true, hasTarget: false }],
+    ['a fork at the very start', walkOf([], fork), { isAncla: true, anclasHechas: 1 }],
   ])('%s', (_, walk, expected) => {
     expect(context(walk)).toMatchObject(expected);
   });

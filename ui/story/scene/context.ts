@@ -40,7 +40,7 @@ export function sceneContext(inputs: SceneInputs): SceneContext {
     variables: inputs.variables,
     oscuro: inputs.oscuro,
     elecciones: inputs.elecciones,
-    hora: inputs.hora
+    hora: inputs.hora,
   };
   const walk = inputs.walk;
   if (walk === null) {
@@ -55,7 +55,7 @@ export function sceneContext(inputs: SceneInputs): SceneContext {
       caminoActual: null,
       progreso: 0,
       hasTarget: false,
-      waitsForPath: false
+      waitsForPath: false,
     };
   }
   const nodes = walk.visibles;
@@ -77,7 +77,7 @@ export function sceneContext(inputs: SceneInputs): SceneContext {
     caminoActual: last?.caminoId ?? null,
     progreso: inputs.spineAnchors > 0 ? Math.min(1, anclasHechas / inputs.spineAnchors) : 0,
     hasTarget: target !== null,
-    waitsForPath: waitsForPath(next)
+    waitsForPath: waitsForPath(next),
   };
 }
 

@@ -24,7 +24,8 @@ describe('which events may come', () => {
 });
 
 describe('choosing an event by weight', () => {
-  const weighted = (...pesos: unknown[]) => pesos.map((peso, index) => ({ index, item: peso === undefined ? {} : { peso } }));
+  const weighted = (...pesos: unknown[]) =>
+    pesos.map((peso, index) => ({ index, item: peso === undefined ? {} : { peso } }));
 
   it('with weights 2, 1 and 1 takes the first half of the time', () => {
     const random = seeded(7);
@@ -41,7 +42,7 @@ describe('choosing an event by weight', () => {
     ['the second from half', [2, 1, 1], 0.5, 1],
     ['the third in the last quarter', [2, 1, 1], 0.75, 2],
     ['a missing weight counting 1', [undefined, 1], 0.4, 0],
-    ['skipping a weight of nothing', [0, 'heavy', -3, 1], 0, 3]
+    ['skipping a weight of nothing', [0, 'heavy', -3, 1], 0, 3],
   ])('%s', (_, pesos, r, expected) => {
     expect(chooseEvent(weighted(...pesos), () => r)?.index).toBe(expected);
   });
@@ -59,16 +60,23 @@ describe('an event as it comes', () => {
   it.each([
     ['appearing in place', { entra: 'aparece' }, 4000],
     ['flying', { entra: 'vuelo' }, 6000],
-    ['of the story\'s own', { entra: 'personalizada', animacion: 'deer_run_hills' }, 6000],
+    ["of the story's own", { entra: 'personalizada', animacion: 'deer_run_hills' }, 6000],
     ['with its own duration', { entra: 'aparece', duracion: 10000 }, 10000],
-    ['with a duration that is not one', { entra: 'cruza', duracion: -5 }, 6000]
+    ['with a duration that is not one', { entra: 'cruza', duracion: -5 }, 6000],
   ])('lasts as long as one %s', (_, item, ms) => {
     expect(launch(item, () => 0.5).durationMs).toBe(ms);
   });
 
   it('draws the direction, the hue, then the top and the left', () => {
     const butterfly = launch(TRAIL_SCENE.eventos[1], draws(0.2, 0.5, 0, 1));
-    expect(butterfly).toMatchObject({ id: 'butterfly', arte: 'butterfly.svg', leftToRight: true, hue: 180, top: 8, left: 63 });
+    expect(butterfly).toMatchObject({
+      id: 'butterfly',
+      arte: 'butterfly.svg',
+      leftToRight: true,
+      hue: 180,
+      top: 8,
+      left: 63,
+    });
     expect(butterfly.button).toEqual({ w: 48, h: 48 });
     const eagle = launch(TRAIL_SCENE.eventos[2], draws(0.5, 0.2));
     expect(eagle).toMatchObject({ leftToRight: false, hue: null, top: 35.5, left: 19 });
@@ -76,7 +84,10 @@ describe('an event as it comes', () => {
 
   it('sits in a 48 × 48 button with a 34 × 34 image unless the story sizes it', () => {
     expect(launch({ entra: 'vuelo' }, () => 0.5)).toMatchObject({ button: { w: 48, h: 48 }, image: { w: 34, h: 34 } });
-    expect(launch({ entra: 'vuelo', w: 72, h: 64 }, () => 0.5)).toMatchObject({ button: { w: 72, h: 64 }, image: { w: 72, h: 64 } });
+    expect(launch({ entra: 'vuelo', w: 72, h: 64 }, () => 0.5)).toMatchObject({
+      button: { w: 72, h: 64 },
+      image: { w: 72, h: 64 },
+    });
   });
 
   it.each([
@@ -85,12 +96,14 @@ describe('an event as it comes', () => {
     ['cruza', { entra: 'cruza' }, 'keyframes'],
     ['a story animation it has', { entra: 'personalizada', animacion: 'deer_run_hills' }, 'story'],
     ['a story animation it lacks', { entra: 'personalizada', animacion: 'unicorn' }, 'keyframes'],
-    ['a name that is no name', { entra: 'personalizada', animacion: 'x} body{color:red' }, 'keyframes']
+    ['a name that is no name', { entra: 'personalizada', animacion: 'x} body{color:red' }, 'keyframes'],
   ])('moves by %s', (_, item, kind) => {
     expect(launch(item, () => 0.5).motion.kind).toBe(kind);
   });
 
   it('takes the image for the scheme', () => {
-    expect(launch({ entra: 'vuelo', arte: { claro: 'day.svg', oscuro: 'night.svg' } }, () => 0.5, true).arte).toBe('night.svg');
+    expect(launch({ entra: 'vuelo', arte: { claro: 'day.svg', oscuro: 'night.svg' } }, () => 0.5, true).arte).toBe(
+      'night.svg',
+    );
   });
 });

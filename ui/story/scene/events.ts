@@ -22,9 +22,17 @@ function hasImageFor(arte: unknown, oscuro: boolean): boolean {
 
 // None in focus mode; otherwise those with an image for the scheme whose
 // conditions hold with the day's "evento" pick.
-export function eventCandidates(escena: unknown, focus: boolean, oscuro: boolean, holds: Holds, pick: string | null): EventCandidate[] {
+export function eventCandidates(
+  escena: unknown,
+  focus: boolean,
+  oscuro: boolean,
+  holds: Holds,
+  pick: string | null,
+): EventCandidate[] {
   if (focus) return [];
-  return sceneItems(escena, 'eventos').filter(({ item }) => hasImageFor(item.arte, oscuro) && holds(item.aparece, pick, item.id));
+  return sceneItems(escena, 'eventos').filter(
+    ({ item }) => hasImageFor(item.arte, oscuro) && holds(item.aparece, pick, item.id),
+  );
 }
 
 // From the scene's start, and after each event, the next is drawn 30 to 90 s later.
@@ -78,7 +86,8 @@ export interface SceneEvent {
 const BUTTON = 48;
 const IMAGE = 34;
 
-const positive = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : undefined);
+const positive = (v: unknown): number | undefined =>
+  typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : undefined;
 
 // The event drawn for this appearance. Draws, in this order: the direction
 // (flights only), the hue (many-coloured only), the top, the left, then the
@@ -88,7 +97,7 @@ export function launchEvent(
   oscuro: boolean,
   animaciones: unknown,
   random: () => number,
-  pickVariant: PickVariant
+  pickVariant: PickVariant,
 ): SceneEvent {
   const { item } = candidate;
   const entra = text(item.entra);
@@ -121,6 +130,6 @@ export function launchEvent(
     left,
     button: { w: w ?? BUTTON, h: h ?? BUTTON },
     image: { w: w ?? IMAGE, h: h ?? IMAGE },
-    motion
+    motion,
   };
 }

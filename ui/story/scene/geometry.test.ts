@@ -5,18 +5,18 @@ import {
   ephemeralWaitMs,
   obstacleFraction,
   pointAt,
-  readObstacle
+  readObstacle,
 } from './geometry';
 
 const ROUTE = [
   { x: 0, y: 0 },
   { x: 100, y: 50 },
-  { x: 300, y: 50 }
+  { x: 300, y: 50 },
 ];
 const SKY_ARC = [
   { x: -40, y: 170 },
   { x: 500, y: 45 },
-  { x: 1040, y: 170 }
+  { x: 1040, y: 170 },
 ];
 
 describe('a point along a route', () => {
@@ -30,7 +30,7 @@ describe('a point along a route', () => {
     ['the end', ROUTE, 1, { x: 300, y: 50 }],
     ['before the start, clamped', ROUTE, -2, { x: 0, y: 0 }],
     ['past the end, clamped', ROUTE, 3, { x: 300, y: 50 }],
-    ['not a number, the start', ROUTE, NaN, { x: 0, y: 0 }]
+    ['not a number, the start', ROUTE, NaN, { x: 0, y: 0 }],
   ])('%s', (_, ruta, t, expected) => {
     expect(pointAt(ruta, t)).toEqual(expected);
   });
@@ -53,7 +53,7 @@ describe('the sun and the moon across the sky', () => {
     ['moon at 03:00', moon, 3, 0.75],
     ['moon at 06:00', moon, 6, 1],
     ['moon at noon', moon, 12, null],
-    ['a malformed span', { horaDesde: '6', horaHasta: 18 }, 12, null]
+    ['a malformed span', { horaDesde: '6', horaHasta: 18 }, 12, null],
   ])('%s', (_, celestial, hora, expected) => {
     const f = celestialFraction(celestial, hora);
     if (expected === null) expect(f).toBeNull();
@@ -76,14 +76,22 @@ describe('obstacle phases on the frame clock', () => {
     ['vaiven', 1, 5, 0.25], // out again
     ['vaiven', 0.9, 2, 1], // exactly at the far end
     ['loop', 0, 3, 0],
-    ['vaiven', -2, 3, 0]
+    ['vaiven', -2, 3, 0],
   ] as const)('%s of %s s at frame %s', (modo, duracion, frame, expected) => {
     expect(obstacleFraction({ modo, duracion }, frame)).toBeCloseTo(expected, 9);
   });
 
   it('reads a malformed obstacle as a still loop with the default reach', () => {
     const o = readObstacle({ obstaculoVivo: { modo: 'salto', ruta: 'none', duracion: '3', arteColision: null } });
-    expect(o).toEqual({ ruta: [], duracion: 0, modo: 'loop', tolerancia: 24, arteColision: undefined, esperaMin: 8, esperaMax: 20 });
+    expect(o).toEqual({
+      ruta: [],
+      duracion: 0,
+      modo: 'loop',
+      tolerancia: 24,
+      arteColision: undefined,
+      esperaMin: 8,
+      esperaMax: 20,
+    });
     expect(readObstacle({ obstaculoVivo: [1, 2] })).toBeNull();
   });
 

@@ -64,7 +64,7 @@ export function readObstacle(piece: unknown): Obstacle | null {
     tolerancia: num(own(o, 'tolerancia'), DEFAULT_TOLERANCE),
     arteColision: arteColision === null ? undefined : arteColision,
     esperaMin,
-    esperaMax: Math.max(esperaMin, num(own(o, 'esperaMax'), 20))
+    esperaMax: Math.max(esperaMin, num(own(o, 'esperaMax'), 20)),
   };
 }
 
@@ -85,7 +85,11 @@ export function ephemeralWaitMs(obstacle: Pick<Obstacle, 'esperaMin' | 'esperaMa
 
 // A shown ephemeral obstacle's fraction of its route, by wall-clock time
 // since it showed; null once it has crossed, when it hides.
-export function ephemeralFraction(obstacle: Pick<Obstacle, 'duracion'>, shownAtMs: number, nowMs: number): number | null {
+export function ephemeralFraction(
+  obstacle: Pick<Obstacle, 'duracion'>,
+  shownAtMs: number,
+  nowMs: number,
+): number | null {
   const total = obstacle.duracion * 1000;
   const elapsed = Math.max(0, nowMs - shownAtMs);
   if (!(total > 0) || elapsed >= total) return null;

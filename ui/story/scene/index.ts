@@ -33,7 +33,7 @@ export {
   ephemeralWaitMs,
   ephemeralFraction,
   type Obstacle,
-  type ObstacleMode
+  type ObstacleMode,
 } from './geometry';
 export {
   NO_PICKS,
@@ -51,9 +51,17 @@ export {
   type SceneDeps,
   type SceneLayout,
   type SceneMoment,
-  type Scroll
+  type Scroll,
 } from './layout';
-export { eventCandidates, eventDelayMs, chooseEvent, launchEvent, type EventCandidate, type SceneEvent, type Size } from './events';
+export {
+  eventCandidates,
+  eventDelayMs,
+  chooseEvent,
+  launchEvent,
+  type EventCandidate,
+  type SceneEvent,
+  type Size,
+} from './events';
 export {
   flightMotion,
   crossingMotion,
@@ -72,7 +80,14 @@ export {
   type Keyframe,
   type KeyframesSheet,
   type Motion,
-  type ScrollMotion
+  type ScrollMotion,
 } from './motion';
 export { type Point } from './read';
-export { type ConditionContext, type Holds, type PickVariant, type WalkNode, type WalkOption, type WalkResult } from './walk';
+export {
+  type ConditionContext,
+  type Holds,
+  type PickVariant,
+  type WalkNode,
+  type WalkOption,
+  type WalkResult,
+} from './walk';

@@ -2,9 +2,23 @@ import { describe, expect, it } from 'vitest';
 import type { SceneContext } from './context';
 import { context, depsFor, HIKER_ROUTE, nextNode, TRAIL_SCENE, trailWalk, walkOf, node } from './testing';
 import { pointAt } from './geometry';
-import { composerColor, drawOrder, NO_PICKS, needsFrameClock, sceneLayout, type DailyPicks, type SceneLayout } from './layout';
+import {
+  composerColor,
+  drawOrder,
+  NO_PICKS,
+  needsFrameClock,
+  sceneLayout,
+  type DailyPicks,
+  type SceneLayout,
+} from './layout';
 
-function layoutOf(ctx: SceneContext, escena: unknown = TRAIL_SCENE, frame = 0, picks: DailyPicks = NO_PICKS, ephemeral = new Map<number, number>()) {
+function layoutOf(
+  ctx: SceneContext,
+  escena: unknown = TRAIL_SCENE,
+  frame = 0,
+  picks: DailyPicks = NO_PICKS,
+  ephemeral = new Map<number, number>(),
+) {
   return sceneLayout(escena, { ctx, frame, picks, ephemeral }, depsFor(ctx));
 }
 
@@ -22,7 +36,14 @@ describe('the trail scene', () => {
   it('at an anchor in the light scheme: the hiker stands still before the still bands', () => {
     const l = layoutOf(atAnchor());
     expect(ids(l)).toEqual({ pieces: ['band_idle', 'sol'], characters: ['hiker_dia_idle'] });
-    expect(character(l, 'hiker_dia_idle')).toMatchObject({ x: 420, y: 314, w: 106, h: 106, arte: 'hiker-idle.svg', idle: false });
+    expect(character(l, 'hiker_dia_idle')).toMatchObject({
+      x: 420,
+      y: 314,
+      w: 106,
+      h: 106,
+      arte: 'hiker-idle.svg',
+      idle: false,
+    });
     expect(piece(l, 'band_idle').scroll).toBeNull();
   });
 
@@ -37,7 +58,14 @@ describe('the trail scene', () => {
   });
 
   it('while the next node waits for a path, the walking hiker stands idle where the story has got to', () => {
-    const fork = nextNode(45, { esAncla: true, costo: 0, opciones: [{ id: 'creek', nombre: 'Creek' }, { id: 'rocks', nombre: 'Rocks' }] });
+    const fork = nextNode(45, {
+      esAncla: true,
+      costo: 0,
+      opciones: [
+        { id: 'creek', nombre: 'Creek' },
+        { id: 'rocks', nombre: 'Rocks' },
+      ],
+    });
     const ctx = context(trailWalk(9, 'procedural', fork, 4));
     const hiker = character(layoutOf(ctx, TRAIL_SCENE, 2), 'hiker_dia_walking');
     expect(hiker).toMatchObject({ arte: 'hiker-idle.svg', idle: true, ...pointAt(HIKER_ROUTE, 0.5) });
@@ -58,7 +86,7 @@ describe('the trail scene', () => {
     expect(piece(layoutOf(start(true)), 'cartel_inicio').arte).toBe('signpost-dark.svg');
   });
 
-  it('shows a path\'s band only on that path', () => {
+  it("shows a path's band only on that path", () => {
     const onPath = context(walkOf([node(0), node(46, { caminoId: 'creek' })], nextNode(47, { costo: 9 })));
     expect(ids(layoutOf(onPath)).pieces).toContain('path_creek');
     expect(ids(layoutOf(walking(2))).pieces).not.toContain('path_creek');
@@ -69,14 +97,18 @@ describe('the trail scene', () => {
     [4, 'mud.svg'], // (450, 334): 150 away
     [5, 'splash.svg'], // (550, 320): 54 away
     [6, 'splash.svg'], // (650, 306): 60 away
-    [8, 'mud.svg'] // (850, 310): 252 away
+    [8, 'mud.svg'], // (850, 310): 252 away
   ])('the puddle with %s of 10 steps gathered shows %s', (pasos, arte) => {
     expect(piece(layoutOf(walking(pasos, 6)), 'mud_puddle_walk').arte).toBe(arte);
   });
 });
 
-describe('a character\'s frame', () => {
-  const frameAt = (frame: number, fields: Record<string, unknown> = {}, variables: Record<string, string> = { apariencia_personaje: 'sendero' }) => {
+describe("a character's frame", () => {
+  const frameAt = (
+    frame: number,
+    fields: Record<string, unknown> = {},
+    variables: Record<string, string> = { apariencia_personaje: 'sendero' },
+  ) => {
     const escena = { personajes: [{ ...TRAIL_SCENE.personajes[1], aparece: undefined, ...fields }] };
     return layoutOf(walking(2, 3, { variables }), escena, frame).characters[0].arte;
   };
@@ -87,12 +119,12 @@ describe('a character\'s frame', () => {
     ['round again after the last', 3, {}, 'hiker-1.svg'],
     ['at half speed', 3, { velocidadAnim: 0.5 }, 'hiker-2.svg'],
     ['at double speed', 1, { velocidadAnim: 2 }, 'hiker-3.svg'],
-    ['a single image', 5, { arte: 'still.svg' }, 'still.svg']
+    ['a single image', 5, { arte: 'still.svg' }, 'still.svg'],
   ])('%s', (_, frame, fields, expected) => {
     expect(frameAt(frame, fields)).toBe(expected);
   });
 
-  it('follows the character\'s option, and the first option for one the story no longer has', () => {
+  it("follows the character's option, and the first option for one the story no longer has", () => {
     expect(frameAt(1, {}, { apariencia_personaje: 'bosque' })).toBe('hiker-2-bosque.svg');
     expect(frameAt(1, {}, { apariencia_personaje: 'gone' })).toBe('hiker-2.svg');
   });
@@ -104,9 +136,10 @@ describe('a character\'s frame', () => {
       arte: ['walk.svg'],
       arteIdle: ['idle.svg'],
       reacciones: [{ desde: 0.1, hasta: 0.2, arte: ['cheer.svg'] }],
-      reaccionColision: [{ piezaId: 'pozo', arte: ['splash.svg'] }]
+      reaccionColision: [{ piezaId: 'pozo', arte: ['splash.svg'] }],
     };
-    const at = (ctx: SceneContext, piezas: unknown[] = []) => layoutOf(ctx, { piezas, personajes: [hiker] }).characters[0].arte;
+    const at = (ctx: SceneContext, piezas: unknown[] = []) =>
+      layoutOf(ctx, { piezas, personajes: [hiker] }).characters[0].arte;
     const idle = context(walkOf([node(0), node(1)], nextNode(2, { opciones: [{ id: 'a', nombre: 'A' }] })));
     expect(at(idle, [puddle])).toBe('splash.svg');
     // Three anchors of twenty: a progress of 0.15.
@@ -121,41 +154,68 @@ describe('which pieces show and where', () => {
     const escena = {
       piezas: [
         { id: 'flor', arte: 'f.svg', aparece: { por: 'azar', prob: 0.2 } },
-        { id: 'nube', arte: 'n.svg', obstaculoVivo: { modo: 'efimero', ruta: [{ x: 0, y: 0 }, { x: 100, y: 0 }], duracion: 5 } },
-        { id: 'sol', arte: 's.svg', celestial: { horaDesde: 6, horaHasta: 18 } }
-      ]
+        {
+          id: 'nube',
+          arte: 'n.svg',
+          obstaculoVivo: {
+            modo: 'efimero',
+            ruta: [
+              { x: 0, y: 0 },
+              { x: 100, y: 0 },
+            ],
+            duracion: 5,
+          },
+        },
+        { id: 'sol', arte: 's.svg', celestial: { horaDesde: 6, horaHasta: 18 } },
+      ],
     };
     const ctx = walking(2, 3, { hora: 20 });
     expect(ids(layoutOf(ctx, escena)).pieces).toEqual([]);
     const shown = layoutOf(ctx, escena, 0, { ...NO_PICKS, pieza: 'flor' }, new Map([[1, 0.25]]));
     expect(shown.pieces.map((p) => [p.id, p.x, p.y])).toEqual([
       ['flor', 0, 0],
-      ['nube', 25, 0]
+      ['nube', 25, 0],
     ]);
   });
 
-  it('places a piece by the story\'s progress between its two marks', () => {
-    const ruta = [{ x: 0, y: 0 }, { x: 100, y: 0 }];
+  it("places a piece by the story's progress between its two marks", () => {
+    const ruta = [
+      { x: 0, y: 0 },
+      { x: 100, y: 0 },
+    ];
     const escena = {
       piezas: [
         { id: 'a', ruta, progresoDesde: 0.1, progresoHasta: 0.5 },
         { id: 'b', ruta, progresoDesde: 0.3, progresoHasta: 0.3 },
-        { id: 'c', x: 7, y: 8 }
-      ]
+        { id: 'c', x: 7, y: 8 },
+      ],
     };
     // Six anchors of twenty: 0.3, halfway from 0.1 to 0.5.
     const l = layoutOf(context(trailWalk(6, 'ancla', null)), escena);
     expect(l.pieces.map((p) => [p.id, Math.round(p.x * 1e9) / 1e9, p.y])).toEqual([
       ['a', 50, 0],
       ['b', 0, 0],
-      ['c', 7, 8]
+      ['c', 7, 8],
     ]);
   });
 
   it('splashes an obstacle for a character that reacts to it even while that character is not shown', () => {
     const escena = {
-      piezas: [{ id: 'pozo', arte: 'p.svg', obstaculoVivo: { ruta: [{ x: 10, y: 10 }], arteColision: { claro: ['s1.svg', 's2.svg'] } } }],
-      personajes: [{ ruta: [{ x: 20, y: 20 }], arte: 'h.svg', reaccionColision: [{ piezaId: 'pozo', arte: 'x.svg' }], aparece: { por: 'modo', valor: 'oscuro' } }]
+      piezas: [
+        {
+          id: 'pozo',
+          arte: 'p.svg',
+          obstaculoVivo: { ruta: [{ x: 10, y: 10 }], arteColision: { claro: ['s1.svg', 's2.svg'] } },
+        },
+      ],
+      personajes: [
+        {
+          ruta: [{ x: 20, y: 20 }],
+          arte: 'h.svg',
+          reaccionColision: [{ piezaId: 'pozo', arte: 'x.svg' }],
+          aparece: { por: 'modo', valor: 'oscuro' },
+        },
+      ],
     };
     const ctx = walking(2);
     expect(layoutOf(ctx, escena, 0).pieces[0].arte).toBe('s1.svg');
@@ -167,11 +227,15 @@ describe('which pieces show and where', () => {
     const escena = {
       piezas: [null, 'x', { id: 3, x: '5', w: -1, arte: 7, z: 'top', scroll: { dx: 'a', duracion: 5 } }],
       personajes: [{ ruta: 'route', arte: { sendero: null } }, 4],
-      eventos: 'none'
+      eventos: 'none',
     };
     const l = layoutOf(walking(2), escena);
-    expect(l.pieces).toEqual([{ kind: 'pieza', index: 2, id: undefined, x: 0, y: 0, w: 52, h: 52, z: 0, arte: 7, scroll: null }]);
-    expect(l.characters).toEqual([{ kind: 'personaje', index: 0, id: undefined, x: 0, y: 0, w: 44, h: 44, z: 0, arte: undefined, idle: false }]);
+    expect(l.pieces).toEqual([
+      { kind: 'pieza', index: 2, id: undefined, x: 0, y: 0, w: 52, h: 52, z: 0, arte: 7, scroll: null },
+    ]);
+    expect(l.characters).toEqual([
+      { kind: 'personaje', index: 0, id: undefined, x: 0, y: 0, w: 44, h: 44, z: 0, arte: undefined, idle: false },
+    ]);
     expect(layoutOf(walking(2), 'not a scene')).toEqual({ pieces: [], characters: [] });
   });
 });
@@ -180,7 +244,7 @@ describe('the frame clock', () => {
   it.each([
     ['the walking hiker', walking(2), true],
     ['only the standing hiker', atAnchor(), false],
-    ['the seated hiker at night', walking(2, 3, { oscuro: true }), false]
+    ['the seated hiker at night', walking(2, 3, { oscuro: true }), false],
   ])('runs for %s', (_, ctx, expected) => {
     expect(needsFrameClock(TRAIL_SCENE, ctx, NO_PICKS, depsFor(ctx))).toBe(expected);
   });
@@ -188,7 +252,7 @@ describe('the frame clock', () => {
   it.each([
     ['a looping obstacle', { modo: 'loop' }, true],
     ['an ephemeral obstacle with one collision image', { modo: 'efimero', arteColision: ['a.svg'] }, false],
-    ['an ephemeral obstacle with two collision images', { modo: 'efimero', arteColision: ['a.svg', 'b.svg'] }, true]
+    ['an ephemeral obstacle with two collision images', { modo: 'efimero', arteColision: ['a.svg', 'b.svg'] }, true],
   ])('runs for %s', (_, obstaculoVivo, expected) => {
     const ctx = walking(2);
     expect(needsFrameClock({ piezas: [{ obstaculoVivo }] }, ctx, NO_PICKS, depsFor(ctx))).toBe(expected);
@@ -207,7 +271,7 @@ describe('drawing order', () => {
   it('goes up by z, with pieces before characters before the event at equal z', () => {
     const escena = {
       piezas: [{ id: 'p-top', z: 8 }, { id: 'p-flat' }, { id: 'p-low', z: -1 }, { id: 'p-two', z: 2 }],
-      personajes: [{ id: 'c-two', z: 2 }, { id: 'c-flat' }]
+      personajes: [{ id: 'c-two', z: 2 }, { id: 'c-flat' }],
     };
     const order = drawOrder(layoutOf(walking(2), escena), { kind: 'evento', z: 2, id: 'e-two' });
     expect(order.map((d) => d.id)).toEqual(['p-low', 'p-flat', 'c-flat', 'p-two', 'c-two', 'e-two', 'p-top']);
@@ -222,8 +286,8 @@ describe('the composer colour', () => {
       composerColor: [
         { color: '#111111', fade: '40%', aparece: { por: 'modo', valor: 'claro' } },
         { color: '#222222', aparece: { por: 'tipo_nodo', valor: 'procedural' } },
-        { color: '#333333', aparece: { por: 'modo', valor: 'oscuro' } }
-      ]
+        { color: '#333333', aparece: { por: 'modo', valor: 'oscuro' } },
+      ],
     };
     expect(composerColor(escena, holds)).toEqual({ color: '#222222', fade: null });
     expect(composerColor({ composerColor: [escena.composerColor[2]] }, holds)).toBeNull();

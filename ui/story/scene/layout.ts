@@ -109,7 +109,7 @@ function readCharacter(index: number, item: Fields, ctx: SceneContext): Characte
     item,
     position: pointAt(route(item.ruta), t),
     option: optionOf(item, ctx),
-    idle: ctx.waitsForPath || (bySteps && !ctx.hasTarget)
+    idle: ctx.waitsForPath || (bySteps && !ctx.hasTarget),
   };
 }
 
@@ -120,10 +120,17 @@ const optionFrames = (value: unknown, c: Character, deps: SceneDeps) => frames(d
 
 // In order of preference: a collision with a shown obstacle, a reaction to
 // the story's progress, standing still, walking.
-function characterFrames(c: Character, obstacles: readonly ShownObstacle[], ctx: SceneContext, deps: SceneDeps): unknown[] {
+function characterFrames(
+  c: Character,
+  obstacles: readonly ShownObstacle[],
+  ctx: SceneContext,
+  deps: SceneDeps,
+): unknown[] {
   for (const entry of collisionEntries(c.item)) {
     const pieza = text(entry.piezaId);
-    const hit = pieza !== undefined && obstacles.some((o) => o.id === pieza && distance(o.position, c.position) <= o.obstacle.tolerancia);
+    const hit =
+      pieza !== undefined &&
+      obstacles.some((o) => o.id === pieza && distance(o.position, c.position) <= o.obstacle.tolerancia);
     const list = hit ? optionFrames(entry.arte, c, deps) : [];
     if (list.length > 0) return list;
   }
@@ -173,12 +180,19 @@ function piecePosition(piece: Fields, ctx: SceneContext, celestial: number | nul
 
 // The art of a shown obstacle: its collision frames while a character that
 // reacts to it stands within reach (shown or not), else its own.
-function obstacleArt(piece: Fields, o: ShownObstacle, all: readonly Character[], m: SceneMoment, deps: SceneDeps): unknown {
+function obstacleArt(
+  piece: Fields,
+  o: ShownObstacle,
+  all: readonly Character[],
+  m: SceneMoment,
+  deps: SceneDeps,
+): unknown {
   const plain = deps.pickVariant(piece.arte, schemeKey(m.ctx.oscuro), undefined);
   if (o.obstacle.arteColision === undefined || o.id === undefined) return plain;
   const near = all.some(
     (c) =>
-      collisionEntries(c.item).some((e) => e.piezaId === o.id) && distance(c.position, o.position) <= o.obstacle.tolerancia
+      collisionEntries(c.item).some((e) => e.piezaId === o.id) &&
+      distance(c.position, o.position) <= o.obstacle.tolerancia,
   );
   const list = near ? frames(deps.pickVariant(o.obstacle.arteColision, schemeKey(m.ctx.oscuro), [])) : [];
   return list.length > 0 ? frameAt(list, m.frame, 1) : plain;
@@ -226,7 +240,7 @@ export function sceneLayout(escena: unknown, m: SceneMoment, deps: SceneDeps): S
       h,
       z: num(piece.z, 0),
       arte: obstacle ? obstacleArt(piece, obstacle, all, m, deps) : deps.pickVariant(piece.arte, scheme, undefined),
-      scroll: readScroll(piece, w, h)
+      scroll: readScroll(piece, w, h),
     };
   });
 
@@ -241,7 +255,7 @@ export function sceneLayout(escena: unknown, m: SceneMoment, deps: SceneDeps): S
       h: size(c.item.h, CHARACTER_SIZE),
       z: num(c.item.z, 0),
       arte: list.length > 0 ? frameAt(list, m.frame, num(c.item.velocidadAnim, 1)) : undefined,
-      idle: c.idle
+      idle: c.idle,
     };
   });
 
@@ -256,14 +270,22 @@ export function needsFrameClock(escena: unknown, ctx: SceneContext, picks: Daily
   const characterNeeds = sceneItems(escena, 'personajes').some(({ index, item }) => {
     if (!deps.holds(item.aparece, picks.personaje, item.id)) return false;
     const c = readCharacter(index, item, ctx);
-    const lists = [item.arte, item.arteIdle, ...records(item.reacciones).map((e) => e.arte), ...collisionEntries(item).map((e) => e.arte)];
+    const lists = [
+      item.arte,
+      item.arteIdle,
+      ...records(item.reacciones).map((e) => e.arte),
+      ...collisionEntries(item).map((e) => e.arte),
+    ];
     return lists.some((value) => optionFrames(value, c, deps).length > 1);
   });
   if (characterNeeds) return true;
   return sceneItems(escena, 'piezas').some(({ item }) => {
     const obstacle = readObstacle(item);
     if (!obstacle || !deps.holds(item.aparece, picks.pieza, item.id)) return false;
-    return obstacle.modo !== 'efimero' || frames(deps.pickVariant(obstacle.arteColision, schemeKey(ctx.oscuro), [])).length > 1;
+    return (
+      obstacle.modo !== 'efimero' ||
+      frames(deps.pickVariant(obstacle.arteColision, schemeKey(ctx.oscuro), [])).length > 1
+    );
   });
 }
 
@@ -274,8 +296,15 @@ export interface DrawnEvent {
 
 // Lowest `z` first; at equal `z` pieces, then characters, then the event,
 // each list in its own order.
-export function drawOrder<E extends DrawnEvent>(layout: SceneLayout, event: E | null): Array<DrawnPiece | DrawnCharacter | E> {
-  const all: Array<DrawnPiece | DrawnCharacter | E> = [...layout.pieces, ...layout.characters, ...(event ? [event] : [])];
+export function drawOrder<E extends DrawnEvent>(
+  layout: SceneLayout,
+  event: E | null,
+): Array<DrawnPiece | DrawnCharacter | E> {
+  const all: Array<DrawnPiece | DrawnCharacter | E> = [
+    ...layout.pieces,
+    ...layout.characters,
+    ...(event ? [event] : []),
+  ];
   // Array.prototype.sort is stable, so equal z keep the order above.
   return all.sort((a, b) => a.z - b.z);
 }

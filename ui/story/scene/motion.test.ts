@@ -14,7 +14,7 @@ import {
   storyAnimation,
   type Keyframe,
   type KeyframesSheet,
-  type Motion
+  type Motion,
 } from './motion';
 
 const framesOf = (m: Motion): Keyframe[] => (m.kind === 'keyframes' ? m.frames : []);
@@ -30,8 +30,8 @@ describe('flights across the band', () => {
         { offset: 0, left: 108, top: 20, opacity: 0 },
         { offset: 0.12, opacity: 0.85 },
         { offset: 0.88, opacity: 0.85 },
-        { offset: 1, left: -12, top: 20, opacity: 0 }
-      ]
+        { offset: 1, left: -12, top: 20, opacity: 0 },
+      ],
     });
     const mirrored = flightMotion(20, true);
     expect(mirrored.kind === 'keyframes' && mirrored.mirror).toBe(true);
@@ -45,7 +45,7 @@ describe('flights across the band', () => {
       { offset: 0, left: 108, top: 82, opacity: 0 },
       0.8,
       0.8,
-      { offset: 1, left: -12, top: 4, opacity: 0 }
+      { offset: 1, left: -12, top: 4, opacity: 0 },
     ]);
   });
 
@@ -55,7 +55,7 @@ describe('flights across the band', () => {
       [0, 0.8, 0, 30, 40],
       [0.2, 1, 0.9, 30, 40],
       [0.8, 1, 0.9, 30, 40],
-      [1, 0.8, 0, 30, 40]
+      [1, 0.8, 0, 30, 40],
     ]);
   });
 });
@@ -70,7 +70,9 @@ describe('an erratic flight', () => {
       expect(f.y).toBeCloseTo(15 * Math.sin(2 * Math.PI * 3 * f.offset), 9);
       expect([f.x, f.rotate, f.top]).toEqual([0, 0, 25]);
     }
-    expect(frames.map((f) => f.opacity)).toEqual([0, 0.425, ...Array(17).fill(0.85), 0.425, 0].map((v) => expect.closeTo(v, 9)));
+    expect(frames.map((f) => f.opacity)).toEqual(
+      [0, 0.425, ...Array(17).fill(0.85), 0.425, 0].map((v) => expect.closeTo(v, 9)),
+    );
   });
 
   it('with a loop: five more keyframes, one full turn on a circle of 25 px, turned for the rest of the way', () => {
@@ -79,7 +81,9 @@ describe('an erratic flight', () => {
     const wobble = (t: number) => 15 * Math.sin(2 * Math.PI * 3 * t);
     expect(framesOf(m)).toHaveLength(26);
     const quarter = at(m, 0.4175);
-    expect([quarter.x, quarter.y! - wobble(0.4175), quarter.rotate]).toEqual([25, 25, 90].map((v) => expect.closeTo(v, 9)));
+    expect([quarter.x, quarter.y! - wobble(0.4175), quarter.rotate]).toEqual(
+      [25, 25, 90].map((v) => expect.closeTo(v, 9)),
+    );
     const half = at(m, 0.455);
     expect([half.x, half.y! - wobble(0.455), half.rotate]).toEqual([0, 50, 180].map((v) => expect.closeTo(v, 9)));
     expect(at(m, 0.35).rotate).toBe(0);
@@ -105,31 +109,37 @@ describe('an erratic flight', () => {
 });
 
 describe('scrolling and ephemeral crossings', () => {
-  it('slides both copies by one copy\'s offset per crossing', () => {
+  it("slides both copies by one copy's offset per crossing", () => {
     expect(scrollMotion({ duracion: 40, to: { x: -1000, y: 0 } })).toEqual({
       duracion: 40,
       frames: [
         { offset: 0, x: 0, y: 0 },
-        { offset: 1, x: -1000, y: 0 }
-      ]
+        { offset: 1, x: -1000, y: 0 },
+      ],
     });
   });
 
-  it('spreads a route\'s points evenly over the crossing', () => {
-    expect(routeMotion([{ x: 0, y: 0 }, { x: 10, y: 5 }, { x: 20, y: 0 }]).map((f) => [f.offset, f.x, f.y])).toEqual([
+  it("spreads a route's points evenly over the crossing", () => {
+    expect(
+      routeMotion([
+        { x: 0, y: 0 },
+        { x: 10, y: 5 },
+        { x: 20, y: 0 },
+      ]).map((f) => [f.offset, f.x, f.y]),
+    ).toEqual([
       [0, 0, 0],
       [0.5, 10, 5],
-      [1, 20, 0]
+      [1, 20, 0],
     ]);
     expect(routeMotion([])).toEqual([]);
     expect(routeMotion([{ x: 7, y: 3 }]).map((f) => [f.offset, f.x, f.y])).toEqual([
       [0, 7, 3],
-      [1, 7, 3]
+      [1, 7, 3],
     ]);
   });
 });
 
-describe('the story\'s own keyframes', () => {
+describe("the story's own keyframes", () => {
   const animaciones = '@keyframes deer_run_hills { 0% { left: 108%; } }\n@keyframes  glow-2 { 50% { opacity: 1; } }';
   it.each([
     ['deer_run_hills', 'deer_run_hills'],
@@ -137,7 +147,7 @@ describe('the story\'s own keyframes', () => {
     ['deer_run', null], // a prefix of a name is not the name
     ['unicorn', null],
     ['x;} body{color:red', null],
-    [42, null]
+    [42, null],
   ])('%s → %s', (name, expected) => {
     expect(storyAnimation(name, animaciones)).toBe(expected);
   });
@@ -173,7 +183,9 @@ describe('into the style sheet', () => {
     expect(sheet.cssRules[0].name).toBe('escena-vueloerr-3');
     expect(sheet.cssRules[0].text).toHaveLength(frames.length);
     for (const rule of sheet.cssRules[0].text) expect(rule).toMatch(NUMBERS_ONLY);
-    expect(sheet.cssRules[0].text[1]).toBe('5% { left: -6%; top: 33.333%; transform: translate(0px, 12.135px) rotate(0deg) scale(1); opacity: 0.425 }');
+    expect(sheet.cssRules[0].text[1]).toBe(
+      '5% { left: -6%; top: 33.333%; transform: translate(0px, 12.135px) rotate(0deg) scale(1); opacity: 0.425 }',
+    );
     removeKeyframes(sheet, 'escena-vueloerr-3');
     expect(sheet.cssRules).toHaveLength(0);
   });
@@ -184,7 +196,7 @@ describe('into the style sheet', () => {
 
   it('writes what is not a finite number as 0', () => {
     expect(keyframeDeclarations({ offset: 0, left: NaN, opacity: Infinity, x: -1e-9 })).toBe(
-      'left: 0%; transform: translate(0px, 0px) rotate(0deg) scale(1); opacity: 0'
+      'left: 0%; transform: translate(0px, 0px) rotate(0deg) scale(1); opacity: 0',
     );
   });
 });

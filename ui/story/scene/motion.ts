@@ -41,8 +41,8 @@ export function flightMotion(top: number, leftToRight: boolean): Motion {
       { offset: 0, left: across(0, leftToRight), top, opacity: 0 },
       { offset: 0.12, opacity: 0.85 },
       { offset: 0.88, opacity: 0.85 },
-      { offset: 1, left: across(1, leftToRight), top, opacity: 0 }
-    ]
+      { offset: 1, left: across(1, leftToRight), top, opacity: 0 },
+    ],
   };
 }
 
@@ -56,8 +56,8 @@ export function crossingMotion(): Motion {
       { offset: 0, left: RIGHT_EDGE, top: 82, opacity: 0 },
       { offset: 0.12, opacity: 0.8 },
       { offset: 0.88, opacity: 0.8 },
-      { offset: 1, left: LEFT_EDGE, top: 4, opacity: 0 }
-    ]
+      { offset: 1, left: LEFT_EDGE, top: 4, opacity: 0 },
+    ],
   };
 }
 
@@ -95,9 +95,9 @@ export function erraticMotion(top: number, leftToRight: boolean, random: () => n
         y: WOBBLE_PX * Math.sin(2 * Math.PI * WOBBLE_TURNS * t) + LOOP_RADIUS * (1 - Math.cos(angle)),
         // A mirrored flight turns the other way round.
         rotate: side * 360 * turn,
-        opacity
+        opacity,
       };
-    })
+    }),
   };
 }
 
@@ -111,8 +111,8 @@ export function appearMotion(top: number, left: number): Motion {
       { offset: 0, top, left, scale: 0.8, opacity: 0 },
       { offset: 0.2, top, left, scale: 1, opacity: 0.9 },
       { offset: 0.8, top, left, scale: 1, opacity: 0.9 },
-      { offset: 1, top, left, scale: 0.8, opacity: 0 }
-    ]
+      { offset: 1, top, left, scale: 0.8, opacity: 0 },
+    ],
   };
 }
 
@@ -127,8 +127,8 @@ export function scrollMotion(scroll: { duracion: number; to: { x: number; y: num
     duracion: scroll.duracion,
     frames: [
       { offset: 0, x: 0, y: 0 },
-      { offset: 1, x: scroll.to.x, y: scroll.to.y }
-    ]
+      { offset: 1, x: scroll.to.x, y: scroll.to.y },
+    ],
   };
 }
 
@@ -174,7 +174,7 @@ export function keyframeDeclarations(k: Keyframe): string {
   if (k.top !== undefined) parts.push(`top: ${cssNumber(k.top)}%`);
   if (k.x !== undefined || k.y !== undefined || k.rotate !== undefined || k.scale !== undefined) {
     parts.push(
-      `transform: translate(${cssNumber(k.x ?? 0)}px, ${cssNumber(k.y ?? 0)}px) rotate(${cssNumber(k.rotate ?? 0)}deg) scale(${cssNumber(k.scale ?? 1)})`
+      `transform: translate(${cssNumber(k.x ?? 0)}px, ${cssNumber(k.y ?? 0)}px) rotate(${cssNumber(k.rotate ?? 0)}deg) scale(${cssNumber(k.scale ?? 1)})`,
     );
   }
   if (k.opacity !== undefined) parts.push(`opacity: ${cssNumber(k.opacity)}`);

@@ -43,7 +43,10 @@ export function route(v: unknown): Point[] {
 // The items of one of the scene's lists, each with its place in the list
 // (ids come from the story and may repeat or be missing, so the place is
 // what tells two items apart).
-export function sceneItems(escena: unknown, list: 'piezas' | 'personajes' | 'eventos'): Array<{ index: number; item: Fields }> {
+export function sceneItems(
+  escena: unknown,
+  list: 'piezas' | 'personajes' | 'eventos',
+): Array<{ index: number; item: Fields }> {
   const value = own(escena, list);
   if (!Array.isArray(value)) return [];
   const out: Array<{ index: number; item: Fields }> = [];

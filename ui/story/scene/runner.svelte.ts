@@ -103,18 +103,21 @@ export class SceneRunner<E extends Pick<SceneEvent, 'durationMs'> = SceneEvent> 
   #waitObstacle(index: number, obstacle: Obstacle): void {
     this.#obstacleTimers.set(
       index,
-      setTimeout(() => {
-        this.ephemeral = new Map(this.ephemeral).set(index, this.#clock.now().getTime());
-        this.#obstacleTimers.set(
-          index,
-          setTimeout(() => {
-            const next = new Map(this.ephemeral);
-            next.delete(index);
-            this.ephemeral = next;
-            this.#waitObstacle(index, obstacle);
-          }, obstacle.duracion * 1000)
-        );
-      }, ephemeralWaitMs(obstacle, this.#clock.random))
+      setTimeout(
+        () => {
+          this.ephemeral = new Map(this.ephemeral).set(index, this.#clock.now().getTime());
+          this.#obstacleTimers.set(
+            index,
+            setTimeout(() => {
+              const next = new Map(this.ephemeral);
+              next.delete(index);
+              this.ephemeral = next;
+              this.#waitObstacle(index, obstacle);
+            }, obstacle.duracion * 1000),
+          );
+        },
+        ephemeralWaitMs(obstacle, this.#clock.random),
+      ),
     );
   }
 

@@ -78,11 +78,13 @@ describe('the scene runner', () => {
 
   it('shows an ephemeral obstacle after its wait, for its crossing, then waits again', () => {
     const r = new SceneRunner<TestEvent>(clockWith(0.5));
-    const obstacle = readObstacle({ obstaculoVivo: { modo: 'efimero', duracion: 3, esperaMin: 2, esperaMax: 4, ruta: [] } })!;
+    const obstacle = readObstacle({
+      obstaculoVivo: { modo: 'efimero', duracion: 3, esperaMin: 2, esperaMax: 4, ruta: [] },
+    })!;
     const still = readObstacle({ obstaculoVivo: { modo: 'efimero', duracion: 0 } })!;
     r.setEphemeral([
       { index: 4, obstacle },
-      { index: 5, obstacle: still }
+      { index: 5, obstacle: still },
     ]);
     vi.advanceTimersByTime(2999);
     expect(r.ephemeral.has(4)).toBe(false);

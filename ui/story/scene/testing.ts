@@ -20,7 +20,7 @@ export function node(i: number, fields: Partial<WalkNode> = {}): WalkNode {
     esSiguiente: false,
     faltan: [],
     opciones: [],
-    ...fields
+    ...fields,
   };
 }
 
@@ -34,7 +34,7 @@ export function walkOf(walked: WalkNode[], next: WalkNode | null, pasosEnNodo = 
     ocultosPrevios: hidden,
     pasosEnNodo,
     siguiente: next,
-    anclaPendiente: null
+    anclaPendiente: null,
   };
 }
 
@@ -42,7 +42,7 @@ export const objeto = (id: string, fields: Partial<ObjetoCompilado> = {}): Objet
   id,
   nombre: id,
   otorga: { por: 'nivel', n: 1 },
-  ...fields
+  ...fields,
 });
 
 // A walk along the trail: the anchors 0, 5, ... up to `anchors` walked, with
@@ -113,7 +113,7 @@ const desdeInicio = { por: 'nodo', n: 1 };
 const byOption = (name: (option: string) => string[]) => ({
   sendero: name(''),
   bosque: name('-bosque'),
-  cielo: name('-cielo')
+  cielo: name('-cielo'),
 });
 export const WALKING = byOption((s) => [`hiker-1${s}.svg`, `hiker-2${s}.svg`, `hiker-3${s}.svg`]);
 const STANDING = byOption((s) => [`hiker-idle${s}.svg`]);
@@ -122,7 +122,7 @@ const hiker = { variable: 'apariencia_personaje', w: 106, h: 106, z: 5 };
 const SKY_ARC = [
   { x: -40, y: 170 },
   { x: 500, y: 45 },
-  { x: 1040, y: 170 }
+  { x: 1040, y: 170 },
 ];
 export const HIKER_ROUTE = [
   { x: 40, y: 314 },
@@ -130,7 +130,7 @@ export const HIKER_ROUTE = [
   { x: 450, y: 334 },
   { x: 650, y: 306 },
   { x: 850, y: 310 },
-  { x: 960, y: 317 }
+  { x: 960, y: 317 },
 ];
 
 export const TRAIL_SCENE = {
@@ -148,7 +148,7 @@ export const TRAIL_SCENE = {
       h: 400,
       z: -1,
       scroll: { dx: 1, dy: 0, duracion: 20 },
-      aparece: [claro, caminando]
+      aparece: [claro, caminando],
     },
     { id: 'band_noche', arte: 'band-noche.svg', x: 500, y: 200, w: 1000, h: 400, z: -1, aparece: [oscuro] },
     { id: 'mud_puddle_idle', arte: 'mud.svg', x: 600, y: 340, w: 160, h: 60, z: -0.8, aparece: [soloNodo(6), enAncla] },
@@ -160,11 +160,39 @@ export const TRAIL_SCENE = {
       w: 160,
       h: 60,
       z: -0.8,
-      obstaculoVivo: { ruta: [{ x: 600, y: 340 }], duracion: 1, modo: 'loop', tolerancia: 80, arteColision: ['splash.svg'] },
-      aparece: [soloNodo(6), claro, caminando]
+      obstaculoVivo: {
+        ruta: [{ x: 600, y: 340 }],
+        duracion: 1,
+        modo: 'loop',
+        tolerancia: 80,
+        arteColision: ['splash.svg'],
+      },
+      aparece: [soloNodo(6), claro, caminando],
     },
-    { id: 'sol', arte: 'sol.svg', x: 500, y: 50, w: 64, h: 64, z: -6, celestial: { horaDesde: 6, horaHasta: 18 }, ruta: SKY_ARC, aparece: [desdeInicio] },
-    { id: 'luna', arte: 'luna.svg', x: 500, y: 50, w: 56, h: 56, z: -6, celestial: { horaDesde: 18, horaHasta: 6 }, ruta: SKY_ARC, aparece: [desdeInicio] },
+    {
+      id: 'sol',
+      arte: 'sol.svg',
+      x: 500,
+      y: 50,
+      w: 64,
+      h: 64,
+      z: -6,
+      celestial: { horaDesde: 6, horaHasta: 18 },
+      ruta: SKY_ARC,
+      aparece: [desdeInicio],
+    },
+    {
+      id: 'luna',
+      arte: 'luna.svg',
+      x: 500,
+      y: 50,
+      w: 56,
+      h: 56,
+      z: -6,
+      celestial: { horaDesde: 18, horaHasta: 6 },
+      ruta: SKY_ARC,
+      aparece: [desdeInicio],
+    },
     { id: 'fogata', arte: 'fogata.svg', x: 400, y: 360, w: 63, h: 63, z: 6, aparece: [caminando, oscuro] },
     {
       id: 'cartel_inicio',
@@ -174,9 +202,18 @@ export const TRAIL_SCENE = {
       w: 150,
       h: 150,
       z: 2,
-      aparece: [soloNodo(1), enAncla]
+      aparece: [soloNodo(1), enAncla],
     },
-    { id: 'path_creek', arte: 'creek.svg', x: 500, y: 250, w: 800, h: 400, z: -1.2, aparece: [{ por: 'camino', id: 'creek' }, caminando] }
+    {
+      id: 'path_creek',
+      arte: 'creek.svg',
+      x: 500,
+      y: 250,
+      w: 800,
+      h: 400,
+      z: -1.2,
+      aparece: [{ por: 'camino', id: 'creek' }, caminando],
+    },
   ],
   personajes: [
     { id: 'hiker_dia_idle', ...hiker, arte: STANDING, ruta: [{ x: 420, y: 314 }], aparece: [claro, enAncla] },
@@ -188,19 +225,55 @@ export const TRAIL_SCENE = {
       ruta: HIKER_ROUTE,
       progreso: 'pasos',
       reaccionColision: [{ piezaId: 'mud_puddle_walk', arte: WALKING }],
-      aparece: [claro, caminando]
+      aparece: [claro, caminando],
     },
     { id: 'hiker_idle_noche', ...hiker, arte: STANDING, ruta: [{ x: 420, y: 314 }], aparece: [oscuro, enAncla] },
-    { id: 'hiker_sentado_noche', ...hiker, arte: SITTING, arteIdle: SITTING, ruta: [{ x: 500, y: 326 }], aparece: [caminando, oscuro] }
+    {
+      id: 'hiker_sentado_noche',
+      ...hiker,
+      arte: SITTING,
+      arteIdle: SITTING,
+      ruta: [{ x: 500, y: 326 }],
+      aparece: [caminando, oscuro],
+    },
   ],
   eventos: [
     { id: 'bird', arte: 'bird.svg', peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, claro] },
-    { id: 'butterfly', arte: 'butterfly.svg', peso: 1, entra: 'vuelo', efecto: 'multicolor', w: 48, h: 48, z: 2, aparece: [desdeInicio, claro] },
+    {
+      id: 'butterfly',
+      arte: 'butterfly.svg',
+      peso: 1,
+      entra: 'vuelo',
+      efecto: 'multicolor',
+      w: 48,
+      h: 48,
+      z: 2,
+      aparece: [desdeInicio, claro],
+    },
     { id: 'eagle', arte: 'eagle.svg', peso: 1, entra: 'cruza', w: 112, h: 112, z: 2, aparece: [desdeInicio, claro] },
     { id: 'bat', arte: 'bat.svg', peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, oscuro] },
-    { id: 'moth', arte: { oscuro: 'moth.svg' }, peso: 1, entra: 'vueloerr', w: 48, h: 48, z: 2, aparece: [desdeInicio] },
-    { id: 'deer', arte: 'deer.svg', peso: 1, entra: 'personalizada', animacion: 'deer_run_hills', duracion: 10000, w: 96, h: 96, z: -1.9 }
-  ]
+    {
+      id: 'moth',
+      arte: { oscuro: 'moth.svg' },
+      peso: 1,
+      entra: 'vueloerr',
+      w: 48,
+      h: 48,
+      z: 2,
+      aparece: [desdeInicio],
+    },
+    {
+      id: 'deer',
+      arte: 'deer.svg',
+      peso: 1,
+      entra: 'personalizada',
+      animacion: 'deer_run_hills',
+      duracion: 10000,
+      w: 96,
+      h: 96,
+      z: -1.9,
+    },
+  ],
 };
 
 // A source that answers the given draws in turn, then repeats the last.

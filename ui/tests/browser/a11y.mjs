@@ -61,7 +61,7 @@ export async function accessibilityFindings(page) {
           const element = document.querySelector(selector);
           return element ? getComputedStyle(element).color : '';
         }),
-      contrast.map((node) => String(node.target[0]))
+      contrast.map((node) => String(node.target[0])),
     );
     const accentRgb = `rgb(${[1, 3, 5].map((at) => parseInt(accent.slice(at, at + 2), 16)).join(', ')})`;
     const accentText = new Set(contrast.filter((_, i) => ownColours[i] === accentRgb));

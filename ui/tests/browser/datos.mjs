@@ -53,12 +53,18 @@ async function openDatos(colorScheme = 'light') {
 // states again in dark.
 /** @param {Page} page @param {string} name @param {'light' | 'dark'} [scheme] */
 async function shoot(page, name, scheme = 'light') {
-  await page.screenshot({ path: join(shotsDir, `datos-${name}-${scheme}.png`), fullPage: true, animations: 'disabled' });
+  await page.screenshot({
+    path: join(shotsDir, `datos-${name}-${scheme}.png`),
+    fullPage: true,
+    animations: 'disabled',
+  });
 }
 
 /** @param {Page} page @param {string} name @param {string} text */
 async function chooseImport(page, name, text) {
-  await page.locator('[data-input="importar"]').setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+  await page
+    .locator('[data-input="importar"]')
+    .setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
   await page.locator('[data-dialog="modo"]').waitFor();
 }
 
@@ -112,7 +118,7 @@ describe('Datos tab', () => {
     const own = {
       backups: () => asked.filter((c) => c.name === 'listar_respaldos_locales').length,
       server: () => asked.filter((c) => c.name === 'estado_servidor_local').length,
-      lastSync: () => asked.filter((c) => c.name === 'get_setting' && c.args.key === 'sync_ultimo_resumen').length
+      lastSync: () => asked.filter((c) => c.name === 'get_setting' && c.args.key === 'sync_ultimo_resumen').length,
     };
     await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
     assert.equal(await page.locator('.datos-tab').count(), 0);
@@ -178,18 +184,22 @@ describe('Datos tab', () => {
     const page = await openDatos();
     await chooseImport(page, 'otro.json', json);
     // The choice below the import button comes into view with the focus on it.
-    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar', null, { timeout: 5000 });
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar', null, {
+      timeout: 5000,
+    });
     await page.waitForFunction(
       () => {
         const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
         return !!box && box.top >= 0 && box.bottom <= innerHeight;
       },
       null,
-      { timeout: 5000 }
+      { timeout: 5000 },
     );
     await shoot(page, 'modo');
     await page.locator('[data-modo="fusionar"]').click();
-    await message(page).filter({ hasText: /^Merged from your other device: 1 task/ }).waitFor();
+    await message(page)
+      .filter({ hasText: /^Merged from your other device: 1 task/ })
+      .waitFor();
     assert.ok((await taskTexts(here)).includes('Del otro equipo'));
     assert.equal(await page.locator('[data-dialog="modo"]').count(), 0);
     await page.locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task/ }).waitFor();
@@ -214,7 +224,9 @@ describe('Datos tab', () => {
 
     await dialog.locator('input').fill('clave buena');
     await dialog.locator('button[type="submit"]').click();
-    await message(page).filter({ hasText: /^Merged from your other device: 1 task/ }).waitFor();
+    await message(page)
+      .filter({ hasText: /^Merged from your other device: 1 task/ })
+      .waitFor();
     assert.ok((await taskTexts(here)).includes('Sellada'));
     // The password that opened it is now this device's.
     assert.equal(await here.call('leer_password_backup', {}), 'clave buena');
@@ -232,7 +244,10 @@ describe('Datos tab', () => {
     await panel.locator('[data-message="carpeta"]', { hasText: /^Merged from your other device: / }).waitFor();
     assert.equal(await here.call('get_setting', { key: 'sync_carpeta' }), folder);
     const files = readdirSync(folder);
-    assert.ok(files.some((f) => /^nuvel-sync-.+\.nuvel_bk$/.test(f)), files.join(', '));
+    assert.ok(
+      files.some((f) => /^nuvel-sync-.+\.nuvel_bk$/.test(f)),
+      files.join(', '),
+    );
     await shoot(page, 'carpeta');
     await page.close();
   });
@@ -251,7 +266,9 @@ describe('Datos tab', () => {
     await page.locator('[data-dialog="restaurar"]').waitFor();
     await shoot(page, 'restaurar');
     await page.locator('[data-dialog="restaurar"] .yes').click();
-    await message(page).filter({ hasText: /^Restored: .*Reloading…$/ }).waitFor();
+    await message(page)
+      .filter({ hasText: /^Restored: .*Reloading…$/ })
+      .waitFor();
     // The daily backup was taken at start-up, before any task was added.
     assert.deepEqual(await taskTexts(here), []);
     await page.close();

@@ -14,11 +14,15 @@ const here = dirname(fileURLToPath(import.meta.url));
 /** @returns {Promise<() => Record<string, unknown>>} */
 async function loadFixture() {
   const bundle = await esbuild.build({
-    stdin: { contents: "export { fixtureSource } from './fixture';", resolveDir: join(here, '../../story/journey'), loader: 'ts' },
+    stdin: {
+      contents: "export { fixtureSource } from './fixture';",
+      resolveDir: join(here, '../../story/journey'),
+      loader: 'ts',
+    },
     bundle: true,
     format: 'esm',
     platform: 'node',
-    write: false
+    write: false,
   });
   const dir = mkdtempSync(join(tmpdir(), 'nuvel-fixture-story-'));
   try {

@@ -43,9 +43,15 @@ export async function storyTexts(story, lang) {
   const raw = {
     name: 'raw',
     setup(build) {
-      build.onResolve({ filter: /\?raw$/ }, (a) => ({ path: join(a.resolveDir, a.path.slice(0, -4)), namespace: 'raw' }));
-      build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
-    }
+      build.onResolve({ filter: /\?raw$/ }, (a) => ({
+        path: join(a.resolveDir, a.path.slice(0, -4)),
+        namespace: 'raw',
+      }));
+      build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({
+        contents: readFileSync(a.path, 'utf8'),
+        loader: 'text',
+      }));
+    },
   };
   const out = await bundle({
     entryPoints: [join(here, '../../story/builtin', story, 'texts', `${lang}.ts`)],
@@ -53,7 +59,7 @@ export async function storyTexts(story, lang) {
     format: 'esm',
     platform: 'node',
     write: false,
-    plugins: [raw]
+    plugins: [raw],
   });
   const dir = mkdtempSync(join(tmpdir(), 'nuvel-story-texts-'));
   try {
@@ -96,7 +102,7 @@ const CHROMIUM_ARGS = [
   '--no-first-run',
   '--disable-background-networking',
   '--disable-component-update',
-  '--disable-sync'
+  '--disable-sync',
 ];
 
 /**
@@ -109,7 +115,7 @@ function startDevhost(devhostPath, dataDir, env) {
   return new Promise((resolvePromise, reject) => {
     const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], {
       stdio: ['ignore', 'pipe', 'inherit'],
-      env: { ...process.env, ...env }
+      env: { ...process.env, ...env },
     });
     const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
     let out = '';
@@ -168,7 +174,7 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
       args: CHROMIUM_ARGS,
       locale: 'en-US',
       viewport: { width: 600, height: 760 },
-      env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch }
+      env: { ...process.env, XDG_CONFIG_HOME: join(scratch, 'xdg'), HOME: scratch },
     });
     context = browser;
     // Every page shot is checked for accessibility as it stands; the findings
@@ -181,7 +187,7 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
         // still is shot unchecked.
         const ticking = await Promise.race([
           page.evaluate(() => new Promise((done) => setTimeout(() => done(true), 0))).catch(() => false),
-          new Promise((done) => setTimeout(() => done(false), 1000))
+          new Promise((done) => setTimeout(() => done(false), 1000)),
         ]);
         // A page a suite builds itself (set as content, not served) is not the
         // interface's markup.
@@ -196,7 +202,7 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
       /** @param {string} name @param {unknown} args */
       const plugin = (name, args) =>
         fetch('/__plugin/' + encodeURIComponent(name), { method: 'POST', body: JSON.stringify(args) }).then((r) =>
-          r.json()
+          r.json(),
         );
       class Notification {
         /** @param {string} title @param {{ body?: string }} [options] */

@@ -35,10 +35,13 @@ const call = (name, args = {}) => session.call(name, args);
 /** @template T @param {string} name @returns {Promise<T[]>} */
 const list = async (name) => /** @type {T[]} */ (await call(name));
 /** @returns {Promise<Item[]>} */
-const sessionsRecorded = async () => (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'session');
+const sessionsRecorded = async () =>
+  (await list('list_activity')).filter((/** @type {Item} */ i) => i.kind === 'session');
 /** @param {string} name @returns {Promise<PluginCall[]>} */
 const pluginCalls = async (name) =>
-  (await (await fetch(session.origin + '/__test/plugin-calls')).json()).filter((/** @type {PluginCall} */ c) => c.name === name);
+  (await (await fetch(session.origin + '/__test/plugin-calls')).json()).filter(
+    (/** @type {PluginCall} */ c) => c.name === name,
+  );
 
 /** @param {Date} [time] @param {'light' | 'dark'} [colorScheme] */
 async function openInicio(time, colorScheme = 'light') {
@@ -59,10 +62,10 @@ async function shots(page, name) {
     await page.waitForFunction(
       (dark) => {
         const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
-        return document.body.getAnimations().length === 0 && (r + g + b < 384) === dark;
+        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
       },
       scheme === 'dark',
-      { timeout: 10_000 }
+      { timeout: 10_000 },
     );
     await page.screenshot({ path: join(shotsDir, `inicio-${name}-${scheme}.png`) });
   }
@@ -103,7 +106,9 @@ describe('Inicio', () => {
     // The stars' endless twinkle rests with the ambient animations.
     await row.waitFor();
     const stars = () =>
-      page.evaluate(() => [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)));
+      page.evaluate(() =>
+        [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)),
+      );
     assert.deepEqual(await stars(), ['running', 'running']);
     await page.evaluate(() => document.documentElement.classList.add('pausa-ambiente'));
     assert.deepEqual(await stars(), ['paused', 'paused']);
@@ -144,12 +149,12 @@ describe('Inicio', () => {
         async () => {
           await card.locator('[data-action="remove"]').click();
           await card.locator('.btn.danger').click();
-        }
-      ]
+        },
+      ],
     ])) {
       const refusal = `${command}: database is locked`;
       await page.route(`**/__invoke/${command}`, (route) =>
-        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: refusal }) })
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: refusal }) }),
       );
       await act();
       await page.locator('main[data-screen="vuro"] .error[role="alert"]', { hasText: refusal }).waitFor();
@@ -165,7 +170,11 @@ describe('Inicio', () => {
     await clearAll();
     const now = new Date();
     now.setHours(9, 55, 0, 0);
-    await call('add_horario', { nombre: 'Trabajo', dias: JSON.stringify({ [now.getDay()]: { i: '09:00', f: '17:00' } }), color: '#3b82f6' });
+    await call('add_horario', {
+      nombre: 'Trabajo',
+      dias: JSON.stringify({ [now.getDay()]: { i: '09:00', f: '17:00' } }),
+      color: '#3b82f6',
+    });
     await call('add_routine', {
       nombre: 'Pastilla',
       hora: '10:00',
@@ -174,7 +183,7 @@ describe('Inicio', () => {
       fecha: '',
       cadaMeses: 0,
       cadaDias: 0,
-      soloHabiles: false
+      soloHabiles: false,
     });
     const page = await openInicio(now);
     try {
@@ -223,12 +232,19 @@ describe('focus session', () => {
     const rounds = await sessionsRecorded();
     assert.deepEqual(
       rounds.map((r) => [r.text, r.minutes]),
-      [['Preparar la charla', 15]]
+      [['Preparar la charla', 15]],
     );
     const notes = (await pluginCalls('plugin:notification|notify')).slice(before);
     assert.deepEqual(
       notes.map((c) => c.args),
-      [{ options: { title: en.notif_tiempo_cumplido_titulo, body: en.notif_tiempo_cumplido_cuerpo.replace('{sesion}', String(en.sesion).toLowerCase()) } }]
+      [
+        {
+          options: {
+            title: en.notif_tiempo_cumplido_titulo,
+            body: en.notif_tiempo_cumplido_cuerpo.replace('{sesion}', String(en.sesion).toLowerCase()),
+          },
+        },
+      ],
     );
     assert.equal(await call('get_setting', { key: 'sesion_vuro_activa' }), '');
     // Reloading now records nothing more.
@@ -253,13 +269,15 @@ describe('focus session', () => {
     // The line keeps the focus for the next capture; Escape lets go of it.
     await input.press('Escape');
     await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
-    const made = /** @type {Row} */ ((await list('list_tasks')).find((t) => /** @type {Row} */ (t).text === 'Preparar la demo'));
+    const made = /** @type {Row} */ (
+      (await list('list_tasks')).find((t) => /** @type {Row} */ (t).text === 'Preparar la demo')
+    );
     assert.equal(JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' }))).taskId, made.id);
     await page.locator('section.session .ses-btn.main').click();
     await page.locator('section.session[data-state="finished"]').waitFor();
     assert.deepEqual(
       (await sessionsRecorded()).map((r) => [r.text, r.minutes]),
-      [['Preparar la demo', 1]]
+      [['Preparar la demo', 1]],
     );
     await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
     await page.locator('section.vuro', { hasText: 'Preparar la demo' }).waitFor();
@@ -281,7 +299,7 @@ describe('focus session', () => {
     const rounds = (await sessionsRecorded()).filter((r) => r.text === 'Ordenar el correo');
     assert.deepEqual(
       rounds.map((r) => r.minutes),
-      [8]
+      [8],
     );
     await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
     await page.locator('section.vuro').waitFor();

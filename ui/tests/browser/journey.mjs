@@ -31,7 +31,9 @@ const STORY_ID = 'montana';
 
 const SVG = (/** @type {string} */ body, size = 40) =>
   'data:image/svg+xml,' +
-  encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="0 0 10 10">${body}</svg>`);
+  encodeURIComponent(
+    `<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="0 0 10 10">${body}</svg>`,
+  );
 const LOOK = {
   fondo: `url("${SVG('<circle cx="5" cy="5" r=".4" fill="#999"/>', 56)}")`,
   fondo2: `url("${SVG('<circle cx="2" cy="8" r=".3" fill="#bbb"/>', 90)}")`,
@@ -40,7 +42,7 @@ const LOOK = {
   'llama-height': '60px',
   'llama-opacity': '0.8',
   'llama-idle': '#f59f00',
-  'franja-mask': `url("${SVG('<path d="M0 0h10L0 10z"/>')}")`
+  'franja-mask': `url("${SVG('<path d="M0 0h10L0 10z"/>')}")`,
 };
 
 /** @type {import('./harness.mjs').Session} */
@@ -70,7 +72,10 @@ const rootProperty = (page, name) =>
 
 /** @param {Page} page @param {string} name @param {string} value */
 const propertyBecomes = (page, name, value) =>
-  page.waitForFunction(([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v, [name, value]);
+  page.waitForFunction(
+    ([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v,
+    [name, value],
+  );
 
 /** @param {() => Promise<boolean>} check */
 async function eventually(check, ms = 8000) {
@@ -114,7 +119,7 @@ async function shots(page, name) {
       page.evaluate((dark) => {
         const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
         return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      }, scheme === 'dark')
+      }, scheme === 'dark'),
     );
     await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
   }
@@ -290,14 +295,14 @@ describe('the story layers', () => {
         capas: [...document.querySelectorAll('.tema-capa')].map((el) => {
           const s = getComputedStyle(el, '::before');
           return `${s.animationName === 'none' ? 'none' : 'moving'} ${s.animationPlayState}`;
-        })
+        }),
       };
     });
 
   it('move while ambient animation is on, and stand still while fondo_animado is "off"', async () => {
     for (const [value, state] of /** @type {const} */ ([
       ['on', 'running'],
-      ['off', 'paused']
+      ['off', 'paused'],
     ])) {
       await call('set_setting', { key: 'fondo_animado', value });
       const page = await openPage('/', { scheme: 'dark' });
@@ -308,7 +313,7 @@ describe('the story layers', () => {
       assert.deepEqual(
         { fondo: seen.fondo, fondo2: seen.fondo2, llama: seen.llama },
         { fondo: `twinkle ${state}`, fondo2: `twinkle ${state}`, llama: `flicker ${state}` },
-        value
+        value,
       );
       assert.ok(seen.capas.length >= 1 && seen.capas.every((c) => c === `moving ${state}`), `${value}: ${seen.capas}`);
       await page.close();
@@ -335,9 +340,7 @@ describe('the story layers', () => {
   it('cut the schedule band to the story\u2019s mask', async () => {
     const page = await openPage('/');
     const band = page.locator('.franja-side');
-    await eventually(async () =>
-      (await band.evaluate((el) => getComputedStyle(el).maskImage)).startsWith('url(')
-    );
+    await eventually(async () => (await band.evaluate((el) => getComputedStyle(el).maskImage)).startsWith('url('));
     const mask = await band.evaluate((el) => {
       const s = getComputedStyle(el);
       return { size: s.maskSize, repeat: s.maskRepeat };

@@ -26,8 +26,20 @@ const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
 // Per route, what it must show from the table: [selector, attribute or null for the text, value].
 /** @type {[path: string, expected: (t: Table) => Shown[]][]} */
 const SCREENS = [
-  ['/bandeja', (t) => [['main h1', null, t.tareas_titulo], ['main p.sub', null, t.tareas_sub]]],
-  ['/rutinas', (t) => [['main h1', null, t.eventos_titulo], ['main p.sub', null, t.eventos_sub]]],
+  [
+    '/bandeja',
+    (t) => [
+      ['main h1', null, t.tareas_titulo],
+      ['main p.sub', null, t.tareas_sub],
+    ],
+  ],
+  [
+    '/rutinas',
+    (t) => [
+      ['main h1', null, t.eventos_titulo],
+      ['main p.sub', null, t.eventos_sub],
+    ],
+  ],
   [
     '/registro',
     (t) => [
@@ -35,17 +47,17 @@ const SCREENS = [
       ['button[data-tab="diario"]', null, '📖 ' + t.diario],
       ['button[data-tab="viaje"]', null, '🗺️ ' + t.viaje],
       ['button[data-tab="logros"]', null, '🏅 ' + t.logros],
-      ['button.rtab-chip', 'aria-label', t.buscar_diario_title]
-    ]
+      ['button.rtab-chip', 'aria-label', t.buscar_diario_title],
+    ],
   ],
   [
     '/ajustes',
     (t) => [
       ['main h1', null, t.ajustes_label],
       ['nav a[data-screen="registro"]', 'aria-label', t.cronica],
-      ['nav a[data-screen="ajustes"]', 'aria-label', t.ajustes_label]
-    ]
-  ]
+      ['nav a[data-screen="ajustes"]', 'aria-label', t.ajustes_label],
+    ],
+  ],
 ];
 
 /** @param {Record<string, string | string[]>} table @returns {string[]} */
@@ -54,7 +66,10 @@ const strings = (table) => Object.values(table).flat();
 // Every word the page may show in a language: the interface's table and the
 // default story's own, lists of variants included.
 /** @param {string} lang */
-const words = async (lang) => [...strings(texts(lang)), ...strings((await storyTexts('montana', lang)).vocabulario ?? {})];
+const words = async (lang) => [
+  ...strings(texts(lang)),
+  ...strings((await storyTexts('montana', lang)).vocabulario ?? {}),
+];
 
 /** @type {import('./harness.mjs').Session} */
 let session;
@@ -104,45 +119,64 @@ describe('interface languages', { timeout: 420_000 }, () => {
   }
 
   for (const lang of LANGUAGES) {
-    it(`${lang}: the screens show its texts, no raw key and no other language's text`, { timeout: 55_000 }, async () => {
-      const table = await storyShownTexts(lang);
-      const own = new Set(await words(lang));
-      const others = await Promise.all(LANGUAGES.filter((other) => other !== lang).map(words));
-      const foreign = new Set(others.flat().filter((text) => !own.has(text)));
-      await session.call('set_setting', { key: 'tema_idioma', value: lang });
-      const visits = SCREENS.map(([path, expected]) => async () => {
-        const page = await openIn(lang, path, 'light');
-        // The stored language arrives after the first paint; wait for its heading.
-        await page.locator('main h1', { hasText: expected(table)[0][2] }).waitFor({ timeout: 30_000 });
-        assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${lang} ${path}: html lang`);
-        for (const [selector, attribute, value] of expected(table)) {
-          const element = page.locator(selector).first();
-          const shown = attribute ? await element.getAttribute(attribute) : await element.textContent();
-          assert.equal(shown?.trim(), value, `${lang} ${path} ${selector}`);
-        }
-        const seen = await shownTexts(page);
-        assert.deepEqual(seen.filter((text) => keys.has(text)), [], `${lang} ${path}: raw keys`);
-        assert.deepEqual(seen.filter((text) => foreign.has(text)), [], `${lang} ${path}: another language's texts`);
-        await page.close();
-      });
-      // One screen with a heading and a sentence, in both schemes, for a person to look at.
-      // Inicio and Crónica, dressed by the default story, likewise.
-      const shots = /** @type {const} */ (['light', 'dark']).map((scheme) => async () => {
-        const page = await openIn(lang, '/rutinas', scheme);
-        await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 30_000 });
-        await page.screenshot({ path: join(shotsDir, `languages-${lang}-${scheme}.png`) });
-        await page.goto(session.origin + '/');
-        await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 30_000 });
-        await page.waitForLoadState('networkidle');
-        await page.screenshot({ path: join(shotsDir, `languages-inicio-${lang}-${scheme}.png`), animations: 'disabled' });
-        await page.goto(session.origin + '/registro');
-        await page.locator('main h1', { hasText: table.cronica }).waitFor({ timeout: 30_000 });
-        await page.waitForLoadState('networkidle');
-        await page.screenshot({ path: join(shotsDir, `languages-cronica-${lang}-${scheme}.png`), fullPage: true, animations: 'disabled' });
-        await page.close();
-      });
-      await Promise.all([...visits, ...shots].map((visit) => visit()));
-    });
+    it(
+      `${lang}: the screens show its texts, no raw key and no other language's text`,
+      { timeout: 55_000 },
+      async () => {
+        const table = await storyShownTexts(lang);
+        const own = new Set(await words(lang));
+        const others = await Promise.all(LANGUAGES.filter((other) => other !== lang).map(words));
+        const foreign = new Set(others.flat().filter((text) => !own.has(text)));
+        await session.call('set_setting', { key: 'tema_idioma', value: lang });
+        const visits = SCREENS.map(([path, expected]) => async () => {
+          const page = await openIn(lang, path, 'light');
+          // The stored language arrives after the first paint; wait for its heading.
+          await page.locator('main h1', { hasText: expected(table)[0][2] }).waitFor({ timeout: 30_000 });
+          assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${lang} ${path}: html lang`);
+          for (const [selector, attribute, value] of expected(table)) {
+            const element = page.locator(selector).first();
+            const shown = attribute ? await element.getAttribute(attribute) : await element.textContent();
+            assert.equal(shown?.trim(), value, `${lang} ${path} ${selector}`);
+          }
+          const seen = await shownTexts(page);
+          assert.deepEqual(
+            seen.filter((text) => keys.has(text)),
+            [],
+            `${lang} ${path}: raw keys`,
+          );
+          assert.deepEqual(
+            seen.filter((text) => foreign.has(text)),
+            [],
+            `${lang} ${path}: another language's texts`,
+          );
+          await page.close();
+        });
+        // One screen with a heading and a sentence, in both schemes, for a person to look at.
+        // Inicio and Crónica, dressed by the default story, likewise.
+        const shots = /** @type {const} */ (['light', 'dark']).map((scheme) => async () => {
+          const page = await openIn(lang, '/rutinas', scheme);
+          await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 30_000 });
+          await page.screenshot({ path: join(shotsDir, `languages-${lang}-${scheme}.png`) });
+          await page.goto(session.origin + '/');
+          await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 30_000 });
+          await page.waitForLoadState('networkidle');
+          await page.screenshot({
+            path: join(shotsDir, `languages-inicio-${lang}-${scheme}.png`),
+            animations: 'disabled',
+          });
+          await page.goto(session.origin + '/registro');
+          await page.locator('main h1', { hasText: table.cronica }).waitFor({ timeout: 30_000 });
+          await page.waitForLoadState('networkidle');
+          await page.screenshot({
+            path: join(shotsDir, `languages-cronica-${lang}-${scheme}.png`),
+            fullPage: true,
+            animations: 'disabled',
+          });
+          await page.close();
+        });
+        await Promise.all([...visits, ...shots].map((visit) => visit()));
+      },
+    );
   }
 
   it('threw no page error', () => {

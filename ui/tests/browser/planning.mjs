@@ -52,7 +52,7 @@ async function openPage(path, { colorScheme = 'light', answers = {} } = {}) {
 /** @param {Page} page @param {string} name @param {unknown} reply */
 const answer = (page, name, reply) =>
   page.route(`**/__invoke/${name}`, (route) =>
-    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(reply) })
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(reply) }),
   );
 
 /** @param {Page} page @param {string} line */
@@ -82,7 +82,11 @@ async function screenshots(name, path, prepare) {
   for (const colorScheme of /** @type {const} */ (['light', 'dark'])) {
     const page = await openPage(path, { colorScheme });
     await prepare(page);
-    await page.screenshot({ path: join(shotsDir, `${name}-${colorScheme}.png`), fullPage: true, animations: 'disabled' });
+    await page.screenshot({
+      path: join(shotsDir, `${name}-${colorScheme}.png`),
+      fullPage: true,
+      animations: 'disabled',
+    });
     await page.close();
   }
 }
@@ -133,7 +137,7 @@ describe('Tareas', () => {
     const byId = (/** @type {number} */ id) => /** @type {Row} */ (tasks.find((t) => t.id === id));
     assert.deepEqual(
       { text: byId(edited.id).text, duracion_est: byId(edited.id).duracion_est },
-      { text: 'llamar al banco por la tarjeta', duracion_est: 35 }
+      { text: 'llamar al banco por la tarjeta', duracion_est: 35 },
     );
     assert.equal(byId(later.id).pospuesta, true);
     assert.equal(byId(done.id).done, true);
@@ -162,14 +166,30 @@ describe('Tareas', () => {
       assert.equal(await whole(text), false);
       assert.ok((await height()) < 80, `the list gives it ${await height()} px`);
       await page.locator(`li.task[data-task="${task.id}"] .task-btn`).click();
-      assert.equal(await whole(text), true, `opened: ${await text.evaluate((el) => [el.scrollHeight, el.clientHeight])}`);
+      assert.equal(
+        await whole(text),
+        true,
+        `opened: ${await text.evaluate((el) => [el.scrollHeight, el.clientHeight])}`,
+      );
       assert.ok((await height()) > 80);
       await page.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
       const field = page.locator(`li.edit[data-edit="${task.id}"] .edit-text`);
       assert.equal(await field.inputValue(), long);
-      assert.equal(await whole(field), true, `the field: ${await field.evaluate((el) => [el.scrollHeight, el.clientHeight, el.style.height])}`);
-      await page.screenshot({ path: join(shotsDir, 'tareas-larga-editada-light.png'), fullPage: true, animations: 'disabled' });
-      await screenshots('tareas-larga', '/bandeja', async (p) => void (await p.locator(`li.task[data-task="${task.id}"]`).waitFor()));
+      assert.equal(
+        await whole(field),
+        true,
+        `the field: ${await field.evaluate((el) => [el.scrollHeight, el.clientHeight, el.style.height])}`,
+      );
+      await page.screenshot({
+        path: join(shotsDir, 'tareas-larga-editada-light.png'),
+        fullPage: true,
+        animations: 'disabled',
+      });
+      await screenshots(
+        'tareas-larga',
+        '/bandeja',
+        async (p) => void (await p.locator(`li.task[data-task="${task.id}"]`).waitFor()),
+      );
     } finally {
       await page.close();
       await call('delete_task', { id: task.id });
@@ -205,7 +225,11 @@ describe('Tareas', () => {
 
   it('keeps the tasks of a schedule named "otros" apart from the tasks of none', async () => {
     const hoy = new Date().getDay();
-    await call('add_horario', { nombre: 'otros', dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }), color: '#f59e0b' });
+    await call('add_horario', {
+      nombre: 'otros',
+      dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }),
+      color: '#f59e0b',
+    });
     const [horario] = (await rows('list_horarios')).filter((h) => h.nombre === 'otros');
     const scoped = await addTask('ordenar el trastero');
     await call('set_ambito', { kind: 'task', id: scoped.id, ambito: 'otros' });
@@ -224,7 +248,11 @@ describe('Tareas', () => {
   it('keeps a screenshot with schedules, groups, a postponed task and an open menu', async () => {
     const hoy = new Date().getDay();
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#10b981' });
-    await call('add_horario', { nombre: 'Oficina', dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }), color: '#f59e0b' });
+    await call('add_horario', {
+      nombre: 'Oficina',
+      dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }),
+      color: '#f59e0b',
+    });
     const t1 = await addTask('preparar la reunión del lunes');
     await call('set_ambito', { kind: 'task', id: t1.id, ambito: 'Oficina' });
     const t2 = await addTask('regar las plantas');
@@ -243,8 +271,15 @@ describe('Eventos', () => {
   it('attending a repeating event moves it to its next date', async () => {
     const today = dayFromToday(0);
     await call('add_routine', {
-      nombre: 'Pastilla', hora: '00:00', dias: '1111111', avisoMinAntes: 10, fecha: today,
-      cadaMeses: 0, cadaDias: 3, soloHabiles: false, ambito: null
+      nombre: 'Pastilla',
+      hora: '00:00',
+      dias: '1111111',
+      avisoMinAntes: 10,
+      fecha: today,
+      cadaMeses: 0,
+      cadaDias: 3,
+      soloHabiles: false,
+      ambito: null,
     });
     const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Pastilla'));
     const page = await openPage('/rutinas');
@@ -259,7 +294,17 @@ describe('Eventos', () => {
   it('keeps a screenshot of the four cards', async () => {
     /** @param {string} nombre @param {string} fecha @param {string} dias */
     const add = (nombre, fecha, dias = '1111111', cadaMeses = 0) =>
-      call('add_routine', { nombre, hora: '09:30', dias, avisoMinAntes: 10, fecha, cadaMeses, cadaDias: 0, soloHabiles: false, ambito: null });
+      call('add_routine', {
+        nombre,
+        hora: '09:30',
+        dias,
+        avisoMinAntes: 10,
+        fecha,
+        cadaMeses,
+        cadaDias: 0,
+        soloHabiles: false,
+        ambito: null,
+      });
     await add('Meditar', '', '1111111');
     await add('Clase de yoga', '', '0000001');
     await add('Dentista', dayFromToday(1));
@@ -286,7 +331,10 @@ describe('event form', () => {
     await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
     const routine = (await rows('list_routines')).find((r) => r.nombre === 'revisión del coche');
     assert.ok(routine, 'no routine stored');
-    assert.deepEqual({ hora: routine.hora, fecha: routine.fecha, dias: routine.dias }, { hora: '10:15', fecha: dayFromToday(1), dias: '1111111' });
+    assert.deepEqual(
+      { hora: routine.hora, fecha: routine.fecha, dias: routine.dias },
+      { hora: '10:15', fecha: dayFromToday(1), dias: '1111111' },
+    );
     await eventually(async () => !(await rows('list_tasks')).some((t) => t.id === task.id));
     await page.close();
   });
@@ -304,7 +352,10 @@ describe('event form', () => {
     await page.locator('.cap-input').press('Enter');
     await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
     const stored = (await rows('list_routines')).filter((r) => r.nombre === 'Cita médica');
-    assert.deepEqual(stored.map((r) => r.fecha), [dayFromToday(5)]);
+    assert.deepEqual(
+      stored.map((r) => r.fecha),
+      [dayFromToday(5)],
+    );
     await page.locator(`[data-card="semana"] li.row[data-routine="${stored[0].id}"]`).waitFor();
     await page.close();
   });
@@ -326,7 +377,7 @@ describe('calendar import', () => {
       'SUMMARY:Feria',
       'DTSTART;VALUE=DATE:20270401',
       'END:VEVENT',
-      'END:VCALENDAR'
+      'END:VCALENDAR',
     ].join('\r\n');
     const page = await openPage('/', { answers: { get_shared_text: { ok: ics } } });
     const dialog = page.locator('[data-dialog="ics"]');
@@ -343,7 +394,7 @@ describe('calendar import', () => {
       .map((r) => [r.nombre, r.fecha, r.hora]);
     assert.deepEqual(stored.sort(), [
       ['Concierto <b>en el parque</b>', '2027-03-14', '19:30'],
-      ['Feria', '2027-04-01', '09:00']
+      ['Feria', '2027-04-01', '09:00'],
     ]);
     await page.close();
   });
@@ -364,7 +415,10 @@ describe('Crónica diary', () => {
       await run.locator('[data-action="delete"]').click();
       await run.locator('[data-action="delete-yes"]').click();
       await run.waitFor({ state: 'detached' });
-      assert.equal((await rows('list_activity')).filter((e) => e.kind === 'session' && e.text === 'escribir el informe').length, 0);
+      assert.equal(
+        (await rows('list_activity')).filter((e) => e.kind === 'session' && e.text === 'escribir el informe').length,
+        0,
+      );
       await page.close();
     } finally {
       await call('set_setting', { key: 'history_protection', value: '3' });
@@ -387,7 +441,11 @@ describe('Crónica diary', () => {
     await dialog.waitFor({ state: 'detached' });
     const note = page.locator('li.entry[data-kind="note"]', { hasText: 'Guía práctica' });
     await note.waitFor();
-    assert.ok((await rows('list_activity')).some((e) => e.kind === 'note' && e.text === '[Guía práctica](https://example.com/guia)'));
+    assert.ok(
+      (await rows('list_activity')).some(
+        (e) => e.kind === 'note' && e.text === '[Guía práctica](https://example.com/guia)',
+      ),
+    );
     await page.close();
   });
 
@@ -435,7 +493,10 @@ describe('long lists', () => {
       await eventually(async () => (await drawn.count()) > first);
       await page.keyboard.press('Tab');
       const next = await drawn.nth(first).getAttribute('data-task');
-      assert.equal(await page.evaluate(() => document.activeElement?.closest('li.task')?.getAttribute('data-task')), next);
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.closest('li.task')?.getAttribute('data-task')),
+        next,
+      );
 
       await endUntil(page, page.locator(`li.task[data-task="${made[0].id}"]`));
       const open = (await rows('list_tasks')).filter((t) => !t.done).length;
@@ -447,7 +508,8 @@ describe('long lists', () => {
   });
 
   it('draws the diary a page at a time while its search and count cover every entry', async () => {
-    for (let i = 0; i < N; i++) await call('add_note', { text: `nota larga ${String(i).padStart(3, '0')}`, ambito: null });
+    for (let i = 0; i < N; i++)
+      await call('add_note', { text: `nota larga ${String(i).padStart(3, '0')}`, ambito: null });
     const notes = (await rows('list_activity')).filter((e) => e.kind === 'note' && e.text.startsWith('nota larga '));
     try {
       const page = await openPage('/registro');

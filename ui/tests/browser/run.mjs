@@ -62,7 +62,7 @@ before(async () => {
   session = await openSession(devhostPath, {
     devhostEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/nuvel-test-bus' },
     // Every route in both schemes, each also checked for accessibility.
-    deadlineMs: 440_000
+    deadlineMs: 440_000,
   });
   ({ origin, context } = session);
   // The browser answers in English unless the stored preference says otherwise.
@@ -83,7 +83,7 @@ describe('routes', () => {
     ['/rutinas', 'rutinas', en.eventos_titulo],
     ['/registro', 'registro', en.cronica],
     ['/ajustes', 'ajustes', en.ajustes_label],
-    ['/ajustes/?x=1', 'ajustes', en.ajustes_label]
+    ['/ajustes/?x=1', 'ajustes', en.ajustes_label],
   ];
   for (const [path, screen, title] of screens) {
     it(`${path} shows ${screen}`, async () => {
@@ -98,7 +98,7 @@ describe('routes', () => {
   for (const [path, message] of [
     ['/Bandeja', 'Not Found'],
     ['/nada', 'Not Found'],
-    ['/editor', 'Not found']
+    ['/editor', 'Not found'],
   ]) {
     it(`${path} shows the 404 page with "${message}"`, async () => {
       const page = await openPage(path);
@@ -115,7 +115,7 @@ describe('routes', () => {
       ['?tab=logros', 'logros'],
       ['?tab=viaje', 'viaje'],
       ['?tab=otra', 'diario'],
-      ['', 'diario']
+      ['', 'diario'],
     ]) {
       const page = await openPage('/registro' + query);
       await page.locator('button.rtab.on[data-tab]').waitFor();
@@ -130,13 +130,13 @@ describe('navigation row', () => {
     const page = await openPage('/');
     assert.equal(await shownScreen(page), 'vuro');
     // A full page load would drop this mark.
-    await page.evaluate(() => (/** @type {MarkedWindow} */ (window).sameDocument = true));
+    await page.evaluate(() => void Object.assign(window, { sameDocument: true }));
     for (const [screen, path] of [
       ['tareas', '/bandeja'],
       ['rutinas', '/rutinas'],
       ['registro', '/registro'],
       ['ajustes', '/ajustes'],
-      ['vuro', '/']
+      ['vuro', '/'],
     ]) {
       await page.locator(`nav a[data-screen="${screen}"]`).click();
       await page.waitForURL(origin + path);
@@ -153,8 +153,16 @@ describe('navigation row', () => {
     // Ajustes marks no screen as cleared.
     const page = await openPage('/ajustes');
     await shownScreen(page);
-    const labels = await page.locator('nav a.ni').evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
-    assert.deepEqual(labels, [shown.nav_inicio, shown.tareas_titulo, shown.eventos_titulo, shown.cronica, shown.ajustes_label]);
+    const labels = await page
+      .locator('nav a.ni')
+      .evaluateAll((links) => links.map((a) => a.getAttribute('aria-label')));
+    assert.deepEqual(labels, [
+      shown.nav_inicio,
+      shown.tareas_titulo,
+      shown.eventos_titulo,
+      shown.cronica,
+      shown.ajustes_label,
+    ]);
     assert.equal(await page.locator('nav .badge').count(), 0);
     await page.close();
   });
@@ -173,7 +181,7 @@ describe('one frame', () => {
           ['tareas', '/bandeja'],
           ['rutinas', '/rutinas'],
           ['registro', '/registro'],
-          ['ajustes', '/ajustes']
+          ['ajustes', '/ajustes'],
         ]) {
           await page.goto(origin + path);
           await page.locator(`main[data-screen="${screen}"] nav a.ni`).first().waitFor();
@@ -189,9 +197,9 @@ describe('one frame', () => {
                 contentRight: Math.round(box.right - parseFloat(style.paddingRight)),
                 navRight: Math.round(nav.right),
                 navTop: Math.round(nav.top),
-                titleSize: getComputedStyle(title).fontSize
+                titleSize: getComputedStyle(title).fontSize,
               };
-            })
+            }),
           );
         }
         for (const frame of frames.slice(1)) assert.deepEqual(frame, frames[0], `at ${width} px`);
@@ -237,7 +245,7 @@ describe('colour scheme', () => {
         const root = getComputedStyle(document.documentElement);
         return {
           suave: root.getPropertyValue('--tema-inter-suave').trim(),
-          body: getComputedStyle(document.body).backgroundColor
+          body: getComputedStyle(document.body).backgroundColor,
         };
       });
       // The default story's own surfaces (#e6f4e6 and #16302a for this one,
@@ -246,7 +254,7 @@ describe('colour scheme', () => {
         look,
         scheme === 'dark'
           ? { suave: '#16301c', body: 'rgb(7, 11, 8)' }
-          : { suave: '#e6f4e9', body: 'rgb(238, 249, 240)' }
+          : { suave: '#e6f4e9', body: 'rgb(238, 249, 240)' },
       );
       await page.close();
     });
@@ -262,7 +270,10 @@ describe('interface language', () => {
         const table = texts(lang);
         await page.locator('main h1', { hasText: table.tareas_titulo }).waitFor({ timeout: 5_000 });
         assert.equal(await page.locator('main p.sub').textContent(), table.tareas_sub);
-        assert.equal(await page.locator('nav a[data-screen="ajustes"]').getAttribute('aria-label'), table.ajustes_label);
+        assert.equal(
+          await page.locator('nav a[data-screen="ajustes"]').getAttribute('aria-label'),
+          table.ajustes_label,
+        );
         await page.close();
       }
       assert.equal(texts('es').tareas_titulo, 'Tareas');
@@ -281,7 +292,7 @@ describe('screenshots', () => {
       ['eventos', '/rutinas'],
       ['cronica', '/registro'],
       ['ajustes', '/ajustes'],
-      ['error', '/editor']
+      ['error', '/editor'],
     ];
     for (const scheme of /** @type {const} */ (['light', 'dark'])) {
       await Promise.all(
@@ -290,7 +301,7 @@ describe('screenshots', () => {
           await page.locator('h1, main').first().waitFor();
           await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
           await page.close();
-        })
+        }),
       );
     }
   });
@@ -305,14 +316,14 @@ describe('plugin double of the dev host', () => {
 
   it('answers what the test set up, records the calls, and keeps written files in memory', async () => {
     assert.deepEqual(await post('/__test/plugin-answers', { 'plugin:dialog|save': { ok: '/elegido/copia.json' } }), {
-      ok: null
+      ok: null,
     });
     assert.deepEqual(await plugin('dialog|save', { options: { defaultPath: 'copia.json' } }), {
-      ok: '/elegido/copia.json'
+      ok: '/elegido/copia.json',
     });
     assert.deepEqual(await plugin('dialog|open', { options: { directory: true } }), { ok: null });
     assert.deepEqual(await plugin('fs|write_text_file', { path: '/elegido/copia.json', contents: '{"a":1}' }), {
-      ok: null
+      ok: null,
     });
     assert.deepEqual(await plugin('fs|read_text_file', { path: '/elegido/copia.json' }), { ok: '{"a":1}' });
     assert.deepEqual(await plugin('fs|read_text_file', { path: '/otro' }), { err: 'forbidden path: /otro' });
@@ -328,8 +339,8 @@ describe('plugin double of the dev host', () => {
         'plugin:fs|write_text_file',
         'plugin:fs|read_text_file',
         'plugin:fs|read_text_file',
-        'plugin:fs|scope-app-index'
-      ]
+        'plugin:fs|scope-app-index',
+      ],
     );
     assert.deepEqual(calls[0].args, { options: { defaultPath: 'copia.json' } });
     assert.ok('err' in (await post('/__test/plugin-answers', { 'plugin:dialog|save': '/x' })));
@@ -363,7 +374,7 @@ describe('dev host callers', () => {
       [{ origin: 'http://127.0.0.1.example.com' }, false],
       [{ origin: 'null' }, false],
       [{ host: `example.com:${port}` }, false],
-      [{ host: `example.com:${port}`, origin: `http://example.com:${port}` }, false]
+      [{ host: `example.com:${port}`, origin: `http://example.com:${port}` }, false],
     ];
     for (const [headers, answered] of callers) {
       for (const path of ['/__invoke/get_setting', '/__plugin/dialog%7Copen', '/__test/plugin-answers']) {
@@ -406,7 +417,12 @@ describe('Ajustes', () => {
     const day = { i: '09:00', f: '17:00' };
     assert.deepEqual(
       { ...created, dias: JSON.parse(created.dias) },
-      { id: created.id, nombre: 'Trabajo', color: '#dc2626', dias: { 1: day, 2: day, 3: day, 4: day, 5: { i: '09:00', f: '14:00' }, 6: day } }
+      {
+        id: created.id,
+        nombre: 'Trabajo',
+        color: '#dc2626',
+        dias: { 1: day, 2: day, 3: day, 4: day, 5: { i: '09:00', f: '14:00' }, 6: day },
+      },
     );
     assert.equal(await section.locator('.hlist .hdetail').textContent(), 'M T W T F S · 09:00–17:00');
 
@@ -416,7 +432,9 @@ describe('Ajustes', () => {
     await section.locator('.hmode').nth(1).click();
     await section.locator('[data-action="confirm-horario"]').click();
     await section.locator('.hlist .hlabel', { hasText: 'Casa' }).waitFor();
-    assert.deepEqual(await call('list_horarios', {}), [{ id: created.id, nombre: 'Casa', dias: '{}', color: '#dc2626' }]);
+    assert.deepEqual(await call('list_horarios', {}), [
+      { id: created.id, nombre: 'Casa', dias: '{}', color: '#dc2626' },
+    ]);
     assert.equal(await section.locator('.hlist .hdetail').textContent(), texts('en').sin_dias);
 
     await section.locator('.hlist button.hdel').click();
@@ -493,7 +511,7 @@ describe('Ajustes', () => {
         ['vuro_backoff', 'on'],
         ['vuro_persistente', 'on'],
         ['history_protection', '3'],
-        ['auto_postpone_mins', 'off']
+        ['auto_postpone_mins', 'off'],
       ]) {
         await call('set_setting', { key, value });
       }
@@ -502,14 +520,17 @@ describe('Ajustes', () => {
 
   it('shows stored lists that hold repeats: nudge hours, story variables and a palette', async () => {
     /** @param {string} id @param {Record<string, unknown>} fields */
-    const pack = (id, fields) => JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } }, ...fields });
+    const pack = (id, fields) =>
+      JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } }, ...fields });
     await call('set_setting', { key: 'insist_horas', value: '13:00,13:00,17:00' });
     await call('set_setting', {
       key: 'temas_externos',
       value: JSON.stringify([
-        pack('opcion-doble', { variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar' }] }] }),
-        pack('paleta-doble', { paletaHorarios: ['#111111', '#222222', { color: '#111111' }] })
-      ])
+        pack('opcion-doble', {
+          variables: [{ id: 'ropa', opciones: [{ id: 'ambar' }, { id: 'gris' }, { id: 'ambar' }] }],
+        }),
+        pack('paleta-doble', { paletaHorarios: ['#111111', '#222222', { color: '#111111' }] }),
+      ]),
     });
     try {
       // A story whose options repeat is refused, so the default story shows.
@@ -521,7 +542,10 @@ describe('Ajustes', () => {
       await page.locator('.atab[data-tab="notificaciones"]').click();
       const hours = page.locator('[data-section="empujon"] .hchip');
       await hours.first().waitFor();
-      assert.deepEqual(await hours.evaluateAll((chips) => chips.map((c) => c.getAttribute('data-hour'))), ['13:00', '17:00']);
+      assert.deepEqual(await hours.evaluateAll((chips) => chips.map((c) => c.getAttribute('data-hour'))), [
+        '13:00',
+        '17:00',
+      ]);
       await page.close();
 
       await call('set_setting', { key: 'tema', value: 'paleta-doble' });
@@ -535,7 +559,7 @@ describe('Ajustes', () => {
         ['insist_horas', '13:00,17:00'],
         ['temas_externos', '[]'],
         ['tema', 'montana'],
-        ['tema_ultimo_valido', 'montana']
+        ['tema_ultimo_valido', 'montana'],
       ]) {
         await call('set_setting', { key, value });
       }
@@ -546,7 +570,7 @@ describe('Ajustes', () => {
     const page = await openPage('/ajustes');
     await shownScreen(page);
     await page.route('**/__invoke/set_setting', (route) =>
-      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'database is locked' }) })
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ err: 'database is locked' }) }),
     );
     await page.locator('.atab[data-tab="avanzado"]').click();
     await page.locator('[data-section="bandeja"] .dtoggle').click();
@@ -573,7 +597,11 @@ describe('Ajustes', () => {
         await cifrado.locator('input[type="password"]').nth(1).fill('clave segura');
         await cifrado.locator('button[type="submit"]').click();
         await cifrado.locator('.pw-dialog .d-error', { hasText: es.llavero_ausente }).waitFor();
-        await page.screenshot({ path: join(shotsDir, `ajustes-sin-llavero-${scheme}.png`), fullPage: true, animations: 'disabled' });
+        await page.screenshot({
+          path: join(shotsDir, `ajustes-sin-llavero-${scheme}.png`),
+          fullPage: true,
+          animations: 'disabled',
+        });
         await page.close();
       }
     } finally {
@@ -586,7 +614,7 @@ describe('Ajustes', () => {
     await call('add_horario', {
       nombre: 'Trabajo',
       dias: JSON.stringify(Object.fromEntries([1, 2, 3, 4, 5].map((d) => [d, { i: '09:00', f: '17:00' }]))),
-      color: '#3b82f6'
+      color: '#3b82f6',
     });
     await call('add_horario', { nombre: 'Dormir', dias: '{"0":{"i":"23:00","f":"07:00"}}', color: '#8b5cf6' });
     await call('add_horario', { nombre: 'Lectura', dias: '{}', color: '#16a34a' });
@@ -595,11 +623,19 @@ describe('Ajustes', () => {
         const page = await openPage('/ajustes', { colorScheme: scheme });
         await page.locator('.hlist li').first().waitFor();
         await page.locator('.hlist button.hicon').first().click();
-        await page.screenshot({ path: join(shotsDir, `ajustes-editor-${scheme}.png`), fullPage: true, animations: 'disabled' });
+        await page.screenshot({
+          path: join(shotsDir, `ajustes-editor-${scheme}.png`),
+          fullPage: true,
+          animations: 'disabled',
+        });
         for (const tab of ['notificaciones', 'avanzado']) {
           await page.locator(`.atab[data-tab="${tab}"]`).click();
           await page.locator(`.atab.on[data-tab="${tab}"]`).waitFor();
-          await page.screenshot({ path: join(shotsDir, `ajustes-${tab}-${scheme}.png`), fullPage: true, animations: 'disabled' });
+          await page.screenshot({
+            path: join(shotsDir, `ajustes-${tab}-${scheme}.png`),
+            fullPage: true,
+            animations: 'disabled',
+          });
         }
         await page.close();
       }
@@ -633,12 +669,12 @@ describe('addresses from outside', () => {
       (route) => {
         left.push(route.request().url());
         return route.abort();
-      }
+      },
     );
     await page.addInitScript(() => {
       /** @type {any} */ (window).violations = [];
       document.addEventListener('securitypolicyviolation', (e) =>
-        /** @type {any} */ (window).violations.push(`${e.violatedDirective} ${e.blockedURI}`)
+        /** @type {any} */ (window).violations.push(`${e.violatedDirective} ${e.blockedURI}`),
       );
     });
     const response = await page.goto(origin + path);
@@ -646,8 +682,11 @@ describe('addresses from outside', () => {
     // Inline styles anywhere on the page that name the outside address.
     const styled = () =>
       page.evaluate(
-        (host) => [...document.querySelectorAll('[style]')].map((e) => e.getAttribute('style') ?? '').filter((v) => v.includes(host)),
-        HOST
+        (host) =>
+          [...document.querySelectorAll('[style]')]
+            .map((e) => e.getAttribute('style') ?? '')
+            .filter((v) => v.includes(host)),
+        HOST,
       );
     return { page, left, violations, styled, response };
   }
@@ -661,7 +700,7 @@ describe('addresses from outside', () => {
       nombre: 'Afuera',
       dias: JSON.stringify(allDay),
       color: LOADS,
-      updated_at: '2026-01-01 00:00:00'
+      updated_at: '2026-01-01 00:00:00',
     });
     await call('import_data', { json: JSON.stringify(doc), password: null, modo: 'fusionar' });
     const [horario] = (await rows('list_horarios')).filter((h) => h.nombre === 'Afuera');
@@ -676,7 +715,7 @@ describe('addresses from outside', () => {
         ['/', '.contexto .ctx-title:has-text("Afuera")', false],
         ['/bandeja', '.ambito-head:has-text("Afuera") .dot', true],
         ['/registro', 'main :text("Nota de fuera")', false],
-        ['/ajustes', '[data-section="horarios"] .hlist li:has-text("Afuera") .hdot', true]
+        ['/ajustes', '[data-section="horarios"] .hlist li:has-text("Afuera") .hdot', true],
       ];
       for (const [path, shown, dot] of screens) {
         const g = await guardedPage(path);
@@ -687,14 +726,17 @@ describe('addresses from outside', () => {
         assert.deepEqual(
           { left: g.left, violations: await g.violations(), styled: await g.styled() },
           { left: [], violations: [], styled: [] },
-          path
+          path,
         );
-        if (dot) assert.equal(await mark.evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(148, 163, 184)', path);
+        if (dot)
+          assert.equal(await mark.evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(148, 163, 184)', path);
         await g.page.close();
       }
     } finally {
-      for (const t of await rows('list_tasks')) if (t.text === 'Regar las plantas') await call('delete_task', { id: t.id });
-      for (const n of await rows('list_activity')) if (n.text === 'Nota de fuera') await call('delete_activity', { kind: n.kind, id: n.id });
+      for (const t of await rows('list_tasks'))
+        if (t.text === 'Regar las plantas') await call('delete_task', { id: t.id });
+      for (const n of await rows('list_activity'))
+        if (n.text === 'Nota de fuera') await call('delete_activity', { kind: n.kind, id: n.id });
       await call('delete_horario', { id: horario.id });
     }
   });
@@ -724,14 +766,17 @@ describe('addresses from outside', () => {
       await Promise.all([
         ...loads,
         fetch(`https://${host}/fetch`).catch(() => {}),
-        new FontFace('fuera', `url(https://${host}/font.woff2)`).load().catch(() => {})
+        new FontFace('fuera', `url(https://${host}/font.woff2)`).load().catch(() => {}),
       ]);
       // The body's image loads with the next style pass.
       await new Promise((done) => setTimeout(done, 500));
     }, HOST);
     const blocked = (await g.violations()).map((v) => v.split(' ')[0]).sort();
     assert.deepEqual(g.left, []);
-    assert.deepEqual([...new Set(blocked)], ['connect-src', 'font-src', 'img-src', 'script-src-elem', 'style-src-elem']);
+    assert.deepEqual(
+      [...new Set(blocked)],
+      ['connect-src', 'font-src', 'img-src', 'script-src-elem', 'style-src-elem'],
+    );
     // Still the same working page.
     await g.page.locator('nav a[data-screen="ajustes"]').click();
     await g.page.locator('main[data-screen="ajustes"]').waitFor();
@@ -748,12 +793,15 @@ describe('root layout', () => {
     await call('add_horario', {
       nombre: 'Trabajo',
       dias: JSON.stringify({ [now.getDay()]: { i: '09:00', f: '17:00' } }),
-      color: '#3b82f6'
+      color: '#3b82f6',
     });
     const page = await context.newPage();
     /** @type {string[]} */
     const titleBar = [];
-    page.on('request', (r) => r.url().endsWith('/__invoke/set_titlebar_color') && titleBar.push(r.postDataJSON().color));
+    page.on(
+      'request',
+      (r) => r.url().endsWith('/__invoke/set_titlebar_color') && titleBar.push(r.postDataJSON().color),
+    );
     try {
       await page.clock.install({ time: now });
       await page.goto(origin + '/bandeja');
@@ -769,10 +817,12 @@ describe('root layout', () => {
             bg: prop('--app-bg'),
             body: document.body.style.backgroundColor,
             hora: prop('--hora'),
-            composer: prop('--composer-h')
+            composer: prop('--composer-h'),
           };
         });
-      await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--horario-color') !== '');
+      await page.waitForFunction(
+        () => getComputedStyle(document.documentElement).getPropertyValue('--horario-color') !== '',
+      );
       const tinted = await look();
       assert.deepEqual(
         { ...tinted, composer: tinted.composer.endsWith('px') },
@@ -783,8 +833,8 @@ describe('root layout', () => {
           bg: '#eef2f9',
           body: 'rgb(238, 242, 249)',
           hora: '"10:00"',
-          composer: true
-        }
+          composer: true,
+        },
       );
       await page.waitForFunction(() => document.readyState === 'complete');
       assert.equal(titleBar.at(-1), '#eef2f9');
@@ -812,10 +862,12 @@ async function swipe(page, dx, dy = 0) {
       const target = document.querySelector('main') ?? document.body;
       /** @param {number} x @param {number} y */
       const at = (x, y) => [new Touch({ identifier: 1, target, clientX: x, clientY: y })];
-      target.dispatchEvent(new TouchEvent('touchstart', { changedTouches: at(300, 300), touches: at(300, 300), bubbles: true }));
+      target.dispatchEvent(
+        new TouchEvent('touchstart', { changedTouches: at(300, 300), touches: at(300, 300), bubbles: true }),
+      );
       target.dispatchEvent(new TouchEvent('touchend', { changedTouches: at(300 + dx, 300 + dy), bubbles: true }));
     },
-    [dx, dy]
+    [dx, dy],
   );
 }
 
@@ -838,7 +890,7 @@ async function watchSlides(page) {
 const slides = (page) => page.evaluate(() => /** @type {MarkedWindow} */ (window).slides ?? []);
 
 describe('swipe', () => {
-  it('walks the pages and Crónica\'s tabs, sliding only pages reached by a swipe', async () => {
+  it("walks the pages and Crónica's tabs, sliding only pages reached by a swipe", async () => {
     const page = await openPage('/bandeja');
     assert.equal(await shownScreen(page), 'tareas');
     await watchSlides(page);
@@ -869,7 +921,7 @@ describe('swipe', () => {
       'translateX(48px)',
       'translateX(48px)',
       'translateX(48px)',
-      'translateX(-48px)'
+      'translateX(-48px)',
     ]);
     // The header's icons move without a slide.
     await page.locator('nav a[data-screen="tareas"]').click();
@@ -896,12 +948,14 @@ describe('desktop reminders', () => {
       fecha: '',
       cadaMeses: 0,
       cadaDias: 0,
-      soloHabiles: false
+      soloHabiles: false,
     });
     await fetch(origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
     /** @param {string} name @returns {Promise<PluginCall[]>} */
     const calls = async (name) =>
-      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter((/** @type {PluginCall} */ c) => c.name === name);
+      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter(
+        (/** @type {PluginCall} */ c) => c.name === name,
+      );
     const page = await context.newPage();
     try {
       await page.clock.install({ time: now });
@@ -915,11 +969,11 @@ describe('desktop reminders', () => {
       await page.waitForTimeout(500);
       assert.deepEqual(
         (await calls('plugin:notification|notify')).map((c) => c.args),
-        [{ options: { title: texts('en').notif_en_un_rato, body: 'Tomar agua · 10:05' } }]
+        [{ options: { title: texts('en').notif_en_un_rato, body: 'Tomar agua · 10:05' } }],
       );
       assert.deepEqual(
         (await calls('plugin:window|request_user_attention')).map((c) => c.args),
-        [{ label: 'main', value: { type: 'Critical' } }]
+        [{ label: 'main', value: { type: 'Critical' } }],
       );
     } finally {
       await page.close();
@@ -964,7 +1018,7 @@ describe('composer and capture', () => {
     const doc = await exported();
     assert.deepEqual(
       doc.tramos_trabajo.filter((t) => t.task_id === id).map((t) => t.minutes),
-      [1]
+      [1],
     );
   }
 
@@ -1071,7 +1125,7 @@ describe('composer and capture', () => {
       ['/bandeja', true],
       ['/rutinas', true],
       ['/registro', true],
-      ['/ajustes', false]
+      ['/ajustes', false],
     ])) {
       const page = await openPage(path);
       await shownScreen(page);

@@ -32,7 +32,8 @@ const pageErrors = [];
 
 /** @param {string} name @param {Record<string, unknown>} [args] */
 const call = (name, args = {}) => session.call(name, args);
-const gamification = async () => /** @type {{ level: number, xp: number, logros: string[] }} */ (await call('get_gamification'));
+const gamification = async () =>
+  /** @type {{ level: number, xp: number, logros: string[] }} */ (await call('get_gamification'));
 
 /** @param {string} path @param {{ scheme?: 'light' | 'dark', clock?: boolean }} [options] */
 async function openPage(path, { scheme = 'light', clock = false } = {}) {
@@ -59,8 +60,10 @@ async function eventually(check, ms = 8000) {
 const drawn = (page) =>
   page.evaluate(() => ({
     pieces: [...document.querySelectorAll('.escena [data-pieza]')].map((e) => e.getAttribute('data-pieza')).sort(),
-    characters: [...document.querySelectorAll('.escena image[data-personaje][style*="visibility: visible"]')].map((e) => e.getAttribute('href')),
-    scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName)
+    characters: [...document.querySelectorAll('.escena image[data-personaje][style*="visibility: visible"]')].map((e) =>
+      e.getAttribute('href'),
+    ),
+    scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName),
   }));
 
 // Waits until the scene is shown with the story's journey loaded (its first
@@ -79,7 +82,7 @@ async function shots(page, name) {
       page.evaluate((dark) => {
         const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
         return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      }, scheme === 'dark')
+      }, scheme === 'dark'),
     );
     await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
   }
@@ -145,7 +148,10 @@ describe('the story scene on Inicio', () => {
     await setSteps(300);
     page = await openPage('/');
     d = await sceneWith(page, 'ancla_3');
-    assert.ok(['ancla_1', 'ancla_2', 'ancla_3'].every((p) => d.pieces.includes(p)), d.pieces.join());
+    assert.ok(
+      ['ancla_1', 'ancla_2', 'ancla_3'].every((p) => d.pieces.includes(p)),
+      d.pieces.join(),
+    );
     await shots(page, 'escena-3-lejos');
     await page.close();
   });
@@ -178,12 +184,13 @@ describe('the story scene on Inicio', () => {
     const root = () =>
       page.evaluate(() => ({
         color: document.documentElement.style.getPropertyValue('--escena-composer-color'),
-        keyframes: !!document.getElementById('escena-keyframes')
+        keyframes: !!document.getElementById('escena-keyframes'),
       }));
     assert.deepEqual(await root(), { color: '#dbe4c6', keyframes: true });
     // Hidden, the walking hiker's images stop taking turns.
     const still = await page.evaluate(async () => {
-      const frame = () => document.querySelector('.escena image[data-personaje][style*="visibility: visible"]')?.getAttribute('href');
+      const frame = () =>
+        document.querySelector('.escena image[data-personaje][style*="visibility: visible"]')?.getAttribute('href');
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
       await new Promise((r) => setTimeout(r, 50));
@@ -206,7 +213,9 @@ describe('the story scene on Inicio', () => {
 
 describe('the focus session', () => {
   it('shows the scene behind the session, still and without events', async () => {
-    const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: 'Write the trail report', ambito: null }));
+    const { id } = /** @type {{ id: number }} */ (
+      await call('add_task', { text: 'Write the trail report', ambito: null })
+    );
     await call('set_vuro', { id });
     const page = await openPage('/', { clock: true });
     await page.locator('section.vuro [data-action="start"]').click();
@@ -225,7 +234,9 @@ describe("Crónica's story tabs", () => {
     // Finished missions, awarded as the interface does: the native side
     // records a level milestone once a level is reached.
     for (let n = 0; n < 6 && (await gamification()).level < 2; n++) {
-      const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: `Summit push ${n + 1}`, ambito: null }));
+      const { id } = /** @type {{ id: number }} */ (
+        await call('add_task', { text: `Summit push ${n + 1}`, ambito: null })
+      );
       await call('set_vuro', { id });
       await call('set_done', { id, done: true });
       await call('award', { kind: 'mision', detail: null });
@@ -261,9 +272,14 @@ describe("Crónica's story tabs", () => {
     const g = await gamification();
     const page = await openPage('/registro?tab=logros');
     await page.locator('.celda[data-logro]').first().waitFor();
-    const held = await page.locator('.celda[data-logro][data-held="true"]').evaluateAll((cells) => cells.map((c) => c.getAttribute('data-logro')));
+    const held = await page
+      .locator('.celda[data-logro][data-held="true"]')
+      .evaluateAll((cells) => cells.map((c) => c.getAttribute('data-logro')));
     assert.ok(held.length > 0);
-    assert.ok(held.every((id) => g.logros.includes(/** @type {string} */ (id))), held.join());
+    assert.ok(
+      held.every((id) => g.logros.includes(/** @type {string} */ (id))),
+      held.join(),
+    );
     // The clicked bird is held and shows among the found ones at the end.
     assert.ok(held.includes(CLICK_LOGRO));
     // Level 2 has earned the compass: it shows named, followed by the next item to earn.

@@ -50,7 +50,7 @@ const propertyBecomes = (page, name, value) =>
   page.waitForFunction(
     ([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v,
     [name, value],
-    { timeout: 10_000 }
+    { timeout: 10_000 },
   );
 
 // What Crónica names: its title and its three tabs.
@@ -59,8 +59,11 @@ const cronicaNames = (page) =>
   page.evaluate(() => [
     document.querySelector('main h1')?.textContent?.trim(),
     ...['diario', 'viaje', 'logros'].map((tab) =>
-      document.querySelector(`button[data-tab="${tab}"]`)?.textContent?.replace(/^[^\p{L}]+/u, '').trim()
-    )
+      document
+        .querySelector(`button[data-tab="${tab}"]`)
+        ?.textContent?.replace(/^[^\p{L}]+/u, '')
+        .trim(),
+    ),
   ]);
 
 /** @param {Record<string, string>} t */
@@ -111,8 +114,15 @@ describe('the built-in stories', { timeout: 240_000 }, () => {
     assert.match(await bandMask(page), /^url\("data:image\/svg\+xml,/);
     await page.goto(session.origin + '/ajustes');
     await page.locator('.tema-row').first().waitFor();
-    assert.deepEqual(await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))), BUILTIN);
-    assert.deepEqual(await page.locator('.tema-row .tema-nombre').allTextContents(), ['Zen Garden', 'Mountain Trail', 'Quotes']);
+    assert.deepEqual(
+      await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))),
+      BUILTIN,
+    );
+    assert.deepEqual(await page.locator('.tema-row .tema-nombre').allTextContents(), [
+      'Zen Garden',
+      'Mountain Trail',
+      'Quotes',
+    ]);
     assert.equal(await page.locator('.tema-row[data-tema="montana"] .tema-item.on').count(), 1);
     await page.close();
   });
@@ -129,7 +139,11 @@ describe('the built-in stories', { timeout: 240_000 }, () => {
       assert.match(await bandMask(page), /^url\("data:image\/svg\+xml,/);
       await page.locator('button[data-tab="viaje"]').click();
       await page.waitForLoadState('networkidle');
-      await page.screenshot({ path: join(shotsDir, `stories-quotes-cronica-${scheme}.png`), fullPage: true, animations: 'disabled' });
+      await page.screenshot({
+        path: join(shotsDir, `stories-quotes-cronica-${scheme}.png`),
+        fullPage: true,
+        animations: 'disabled',
+      });
       await page.close();
     }
   });
@@ -142,11 +156,17 @@ describe('the built-in stories', { timeout: 240_000 }, () => {
         const words = await shownTexts(lang, 'jardin_zen');
         for (const scheme of /** @type {const} */ (['light', 'dark'])) {
           const page = await openPage('/', scheme);
-          await page.locator('nav a[data-screen="registro"]').and(page.locator(`[aria-label="${words.cronica}"]`)).waitFor();
+          await page
+            .locator('nav a[data-screen="registro"]')
+            .and(page.locator(`[aria-label="${words.cronica}"]`))
+            .waitFor();
           assert.equal(await page.locator('.tema-llama.sin-arte').count(), 0, `${lang}: the lantern`);
           assert.match(await bandMask(page), /^url\(/);
           await page.waitForLoadState('networkidle');
-          await page.screenshot({ path: join(shotsDir, `stories-jardin-inicio-${lang}-${scheme}.png`), animations: 'disabled' });
+          await page.screenshot({
+            path: join(shotsDir, `stories-jardin-inicio-${lang}-${scheme}.png`),
+            animations: 'disabled',
+          });
           await page.close();
         }
       }
@@ -171,35 +191,59 @@ describe('the garden scene', () => {
       setup(build) {
         build.onResolve({ filter: /\?(raw|url)$/ }, (a) => ({
           path: join(a.resolveDir, a.path.replace(/\?(raw|url)$/, '')),
-          namespace: a.path.endsWith('?raw') ? 'raw' : 'url'
+          namespace: a.path.endsWith('?raw') ? 'raw' : 'url',
         }));
-        build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
-        build.onLoad({ filter: /.*/, namespace: 'url' }, (a) => ({ contents: readFileSync(a.path), loader: 'dataurl' }));
-      }
+        build.onLoad({ filter: /.*/, namespace: 'raw' }, (a) => ({
+          contents: readFileSync(a.path, 'utf8'),
+          loader: 'text',
+        }));
+        build.onLoad({ filter: /.*/, namespace: 'url' }, (a) => ({
+          contents: readFileSync(a.path),
+          loader: 'dataurl',
+        }));
+      },
     };
     const out = await bundle({
       stdin: {
         contents: `export { JARDIN_ESTRUCTURA } from './story/builtin/jardin_zen/pack';\nexport { apareceHolds } from './story/journey/conditions';`,
         resolveDir: ui,
-        loader: 'ts'
+        loader: 'ts',
       },
       bundle: true,
       format: 'esm',
       write: false,
-      plugins: [assets]
+      plugins: [assets],
     });
     const page = await session.context.newPage();
     try {
       await page.setViewportSize({ width: 960, height: 570 });
-      for (const [k, all] of /** @type {const} */ ([[1, false], [4, false], [8, false], [12, false], [12, true]])) {
+      for (const [k, all] of /** @type {const} */ ([
+        [1, false],
+        [4, false],
+        [8, false],
+        [12, false],
+        [12, true],
+      ])) {
         for (const oscuro of [false, true]) {
-          await page.setContent(`<body style="margin:0;background:${oscuro ? '#141a15' : '#f4efdf'}"><div id="escena"></div></body>`);
+          await page.setContent(
+            `<body style="margin:0;background:${oscuro ? '#141a15' : '#f4efdf'}"><div id="escena"></div></body>`,
+          );
           await page.evaluate(
             async ({ code, k, all, oscuro }) => {
               const m = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
               const escena = m.JARDIN_ESTRUCTURA.escena;
-              const objetos = new Set(all ? m.JARDIN_ESTRUCTURA.objetos.map((/** @type {{ id: string }} */ o) => o.id) : []);
-              const ctx = { nivel: 1, anclasHechas: k, objetosGanados: objetos, logros: [], variables: {}, oscuro, elecciones: {} };
+              const objetos = new Set(
+                all ? m.JARDIN_ESTRUCTURA.objetos.map((/** @type {{ id: string }} */ o) => o.id) : [],
+              );
+              const ctx = {
+                nivel: 1,
+                anclasHechas: k,
+                objetosGanados: objetos,
+                logros: [],
+                variables: {},
+                oscuro,
+                elecciones: {},
+              };
               const scale = 960 / escena.ancho;
               const box = /** @type {HTMLElement} */ (document.getElementById('escena'));
               Object.assign(box.style, { position: 'relative', width: '960px', height: `${escena.alto * scale}px` });
@@ -214,14 +258,14 @@ describe('the garden scene', () => {
                   top: `${(p.y - p.h / 2) * scale}px`,
                   width: `${p.w * scale}px`,
                   height: `${p.h * scale}px`,
-                  zIndex: String(Math.round((p.z ?? 0) * 10))
+                  zIndex: String(Math.round((p.z ?? 0) * 10)),
                 });
                 box.append(img);
                 loads.push(img.decode());
               }
               await Promise.all(loads);
             },
-            { code: out.outputFiles[0].text, k, all, oscuro }
+            { code: out.outputFiles[0].text, k, all, oscuro },
           );
           const name = `stories-jardin-escena-${k}${all ? '-todo' : ''}-${oscuro ? 'dark' : 'light'}.png`;
           await page.screenshot({ path: join(shotsDir, name) });

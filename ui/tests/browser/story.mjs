@@ -42,7 +42,7 @@ const STORY = {
     suave: '#f3ecff',
     'fondo-app': '#faf7ff',
     borde: '#d9c7ff',
-    fondo: 'url(https://example.com/track.png)'
+    fondo: 'url(https://example.com/track.png)',
   },
   cssDark: { suave: '#221a33', 'fondo-app': '#15111f', borde: '#3d2f5c' },
   variables: [{ id: 'farol', opciones: [{ id: 'ambar' }, { id: 'azul' }] }],
@@ -50,10 +50,12 @@ const STORY = {
     en: {
       nombre: 'Forest <b>test</b>',
       vocabulario: { vuro: 'Trail' },
-      variables: { farol: { nombre: 'Lantern', desc: 'The light you carry.', opciones: { ambar: 'Amber', azul: 'Blue' } } }
+      variables: {
+        farol: { nombre: 'Lantern', desc: 'The light you carry.', opciones: { ambar: 'Amber', azul: 'Blue' } },
+      },
     },
-    es: { nombre: 'Bosque <b>prueba</b>' }
-  }
+    es: { nombre: 'Bosque <b>prueba</b>' },
+  },
 };
 
 /** @param {string} path @param {'light' | 'dark'} [colorScheme] */
@@ -61,7 +63,8 @@ async function openPage(path, colorScheme = 'light') {
   const page = await /** @type {import('./harness.mjs').Session} */ (session).context.newPage();
   page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
   page.on('request', (r) => {
-    if (!r.url().startsWith(/** @type {import('./harness.mjs').Session} */ (session).origin)) outsideRequests.push(r.url());
+    if (!r.url().startsWith(/** @type {import('./harness.mjs').Session} */ (session).origin))
+      outsideRequests.push(r.url());
   });
   await page.emulateMedia({ colorScheme });
   await page.goto(/** @type {import('./harness.mjs').Session} */ (session).origin + path);
@@ -77,7 +80,7 @@ const rootProperty = (page, name) =>
 const propertyBecomes = (page, name, value) =>
   page.waitForFunction(
     ([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v,
-    [name, value]
+    [name, value],
   );
 
 /** @param {Page} page @param {string} name @param {unknown} json */
@@ -124,7 +127,9 @@ describe('a story from a file', () => {
     const page = await openPage('/ajustes');
     const before = await rootProperty(page, '--tema-acento');
     await chooseFile(page, 'bosque.json', STORY);
-    await page.locator('.tema-msg', { hasText: en.tema_instalado_fmt.replace('{nombre}', 'Forest <b>test</b>') }).waitFor();
+    await page
+      .locator('.tema-msg', { hasText: en.tema_instalado_fmt.replace('{nombre}', 'Forest <b>test</b>') })
+      .waitFor();
     await propertyBecomes(page, '--tema-acento', '#8a3ffc');
     assert.notEqual(before, '#8a3ffc');
     const row = page.locator('.tema-row[data-tema="bosque_prueba"]');
@@ -132,9 +137,10 @@ describe('a story from a file', () => {
     assert.equal(await row.locator('.tema-item.on .tema-check').count(), 1);
     assert.equal(await setting('tema'), 'bosque_prueba');
     assert.equal(await setting('tema_ultimo_valido'), 'bosque_prueba');
-    assert.deepEqual(JSON.parse(String(await setting('temas_externos'))).map((/** @type {string} */ t) => JSON.parse(t).id), [
-      'bosque_prueba'
-    ]);
+    assert.deepEqual(
+      JSON.parse(String(await setting('temas_externos'))).map((/** @type {string} */ t) => JSON.parse(t).id),
+      ['bosque_prueba'],
+    );
     assert.deepEqual(JSON.parse(String(await setting('temas_visitados'))), ['bosque_prueba']);
     // The one value that would load from the web is not applied.
     assert.equal(await rootProperty(page, '--tema-fondo'), '');
@@ -176,13 +182,14 @@ describe('a story from a file', () => {
     const page = await openPage('/ajustes');
     await page.locator('.tema-row[data-tema="bosque_prueba"] .tema-quitar').click();
     // The default story is back, so the message is in its words.
-    await page.locator('.tema-msg', { hasText: trail.tema_quitado_fmt.replace('{nombre}', 'Forest <b>test</b>') }).waitFor();
+    await page
+      .locator('.tema-msg', { hasText: trail.tema_quitado_fmt.replace('{nombre}', 'Forest <b>test</b>') })
+      .waitFor();
     await propertyBecomes(page, '--tema-acento', '#2f9e44');
-    assert.deepEqual(await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))), [
-      'jardin_zen',
-      'montana',
-      'quotes'
-    ]);
+    assert.deepEqual(
+      await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))),
+      ['jardin_zen', 'montana', 'quotes'],
+    );
     await page.locator(`.tema-row[data-tema="${DEFAULT_STORY}"] .tema-item.on`).waitFor();
     assert.equal(await setting('temas_externos'), '[]');
     assert.equal(await setting('tema'), DEFAULT_STORY);
@@ -238,7 +245,8 @@ describe('awards', () => {
 describe('the story list', () => {
   it('takes one choice at a time: the other stories wait until it has finished', async () => {
     /** @param {string} id */
-    const pack = (id) => JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } } });
+    const pack = (id) =>
+      JSON.stringify({ formato: 1, id, colores: { acento: '#336699' }, textos: { en: { nombre: id } } });
     await call('set_setting', { key: 'temas_externos', value: JSON.stringify([pack('alba'), pack('brisa')]) });
     await call('set_setting', { key: 'temas_visitados', value: '[]' });
     const page = await openPage('/ajustes');
@@ -248,7 +256,7 @@ describe('the story list', () => {
     // Both clicks before any answer of the native side can arrive.
     const secondDisabled = await page.evaluate(async () => {
       const [a, b] = ['alba', 'brisa'].map(
-        (id) => /** @type {HTMLButtonElement} */ (document.querySelector(`.tema-row[data-tema="${id}"] .tema-item`))
+        (id) => /** @type {HTMLButtonElement} */ (document.querySelector(`.tema-row[data-tema="${id}"] .tema-item`)),
       );
       a.click();
       await new Promise((done) => queueMicrotask(() => queueMicrotask(() => done(undefined))));

@@ -60,7 +60,8 @@ async function shoot(page, name, scheme = 'light') {
   await section.screenshot({ path: join(shotsDir, `sync-${name}-${scheme}.png`), animations: 'disabled' });
 }
 
-const view = (/** @type {Page} */ page, /** @type {string} */ name) => page.locator(`.webdav-view[data-view="${name}"]`);
+const view = (/** @type {Page} */ page, /** @type {string} */ name) =>
+  page.locator(`.webdav-view[data-view="${name}"]`);
 
 before(async () => {
   mkdirSync(shotsDir, { recursive: true });
@@ -129,7 +130,7 @@ if (mode === 'webdav') {
       for (const s of [first, second]) await s.call('guardar_password_backup', { password: BACKUP_PASSWORD });
     });
 
-    it('sets up the folder from the form on two devices, and the second gets the first one\'s task', async () => {
+    it("sets up the folder from the form on two devices, and the second gets the first one's task", async () => {
       await first.call('add_task', { text: 'Desde el primero' });
       const page = await openDatos(first);
       await pinOnSave(page, first);
@@ -137,7 +138,9 @@ if (mode === 'webdav') {
       await shoot(page, 'formulario');
       // A plain address is refused with its own text and nothing is stored.
       await fillForm(page, folderUrl.replace('https:', 'http:'), davPassword);
-      await page.locator('[data-line="webdav-error"]', { hasText: /^The address must start with https:\/\// }).waitFor();
+      await page
+        .locator('[data-line="webdav-error"]', { hasText: /^The address must start with https:\/\// })
+        .waitFor();
       await shoot(page, 'formulario-error');
       await fillForm(page, folderUrl, davPassword);
       await saved(page);
@@ -155,7 +158,9 @@ if (mode === 'webdav') {
       await fillForm(other, folderUrl, '');
       await saved(other);
       await other.locator('[data-action="webdav-sync"]').click();
-      await other.locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: 1 task\.$/ }).waitFor();
+      await other
+        .locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: 1 task\.$/ })
+        .waitFor();
       assert.ok((await taskTexts(second)).includes('Desde el primero'));
       const record = JSON.parse(String(await second.call('get_setting', { key: 'sync_ultimo_resumen' })));
       assert.equal(record.resumen.tareas, 1);
@@ -234,7 +239,9 @@ if (mode === 'webdav') {
       await shoot(page, 'codigo');
       await page.locator('[data-form="codigo"] input').fill(`  ${code}\n`);
       await page.locator('[data-action="aplicar-codigo"]').click();
-      await page.locator('[data-line="conectado"]', { hasText: "Connected to your home computer's local server." }).waitFor();
+      await page
+        .locator('[data-line="conectado"]', { hasText: "Connected to your home computer's local server." })
+        .waitFor();
       assert.equal(await page.locator('[data-action="editar"]').count(), 0);
       await page.locator('[data-action="webdav-sync"]').click();
       await page.locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: / }).waitFor();
@@ -245,7 +252,7 @@ if (mode === 'webdav') {
         ip: status.ip,
         puerto: status.puerto,
         huella: status.huella,
-        password: status.password
+        password: status.password,
       });
       await first.call('sincronizar_webdav', { automatico: false });
       assert.ok((await taskTexts(first)).includes('Desde el segundo'));
@@ -260,7 +267,7 @@ if (mode === 'webdav') {
       // The search's answer stands in for the network's: the same server
       // seen twice is listed once.
       await page.route('**/__invoke/buscar_servidores_locales', (route) =>
-        route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: [found, broken, found] }) })
+        route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: [found, broken, found] }) }),
       );
       await view(page, 'conectado').waitFor();
       await page.locator('[data-action="desconectar"]').click();
@@ -273,7 +280,7 @@ if (mode === 'webdav') {
       await entries.nth(1).waitFor();
       assert.deepEqual(await entries.evaluateAll((list) => list.map((b) => b.getAttribute('data-huella'))), [
         status.huella,
-        'AB:CD'
+        'AB:CD',
       ]);
       await shoot(page, 'buscar');
       await entries.nth(1).click();
@@ -286,7 +293,9 @@ if (mode === 'webdav') {
       await page.locator('[data-form="emparejar"] input').fill(status.password);
       await shoot(page, 'confirmar');
       await page.locator('[data-action="emparejar"]').click();
-      await page.locator('[data-line="conectado"]', { hasText: "Connected to your home computer's local server." }).waitFor();
+      await page
+        .locator('[data-line="conectado"]', { hasText: "Connected to your home computer's local server." })
+        .waitFor();
       await page.locator('[data-action="webdav-sync"]').click();
       await page.locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: / }).waitFor();
       await page.close();

@@ -73,7 +73,7 @@ export const ICONOS = {
   inicio: data(navInicio),
   tareas: data(navTareas),
   eventos: data(navEventos),
-  cronica: data(navCronica)
+  cronica: data(navCronica),
 };
 
 export const ENERGIA = { baja: data(energiaBaja), media: data(energiaMedia), alta: data(energiaAlta) };
@@ -91,7 +91,7 @@ export const DIBUJO = {
   bonsai: data(objBonsai),
   puente: data(objPuente),
   estanque: data(objEstanque),
-  puerta: data(objPuerta)
+  puerta: data(objPuerta),
 };
 
 // The statue is an object's picture as well as a scene piece.
@@ -121,7 +121,7 @@ export const SCENE = {
   estaciones: both(arce),
   jizo: { claro: jizo, oscuro: jizoDark },
   loto: both(lotoPieza),
-  buda: { claro: buda, oscuro: budaDark }
+  buda: { claro: buda, oscuro: budaDark },
 };
 
 // The visitors of the scene. The birds have no night form, so they only fly
@@ -132,7 +132,7 @@ export const EVENTOS = {
   mariposa: { claro: data(mariposa), oscuro: data(mariposaDark) },
   hojaArce: { claro: data(hojaArce), oscuro: data(hojaArceDark) },
   sakura: { claro: data(sakura), oscuro: data(sakuraDark) },
-  grulla: { claro: data(grulla), oscuro: data(grullaDark) }
+  grulla: { claro: data(grulla), oscuro: data(grullaDark) },
 };
 
 export const HOJAS = { tile: data(hojasTile), tileDark: data(hojasTileDark) };

@@ -4,5 +4,13 @@
 export const JARDIN_IDENTIDAD = {
   id: 'jardin_zen',
   colores: { acento: '#5b8266', acentoText: '#ffffff' },
-  nombres: { en: 'Zen Garden', es: 'Jardín Zen', pt: 'Jardim Zen', fr: 'Jardin Zen', de: 'Zen-Garten', ja: '禅の庭', ko: '선의 정원' }
+  nombres: {
+    en: 'Zen Garden',
+    es: 'Jardín Zen',
+    pt: 'Jardim Zen',
+    fr: 'Jardin Zen',
+    de: 'Zen-Garten',
+    ja: '禅の庭',
+    ko: '선의 정원',
+  },
 } as const;

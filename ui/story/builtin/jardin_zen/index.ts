@@ -8,7 +8,10 @@ import { JARDIN_IDENTIDAD } from './identity';
 
 // The pictures come with the texts: the structure's drawings module is
 // loaded with either.
-const withGenArt = <T extends PackTextos>(textos: T, arte: string[]): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte } });
+const withGenArt = <T extends PackTextos>(textos: T, arte: string[]): T => ({
+  ...textos,
+  gen: textos.gen && { ...textos.gen, arte },
+});
 const art = () => import('./art').then((m) => m.GEN_ARTE);
 
 export const jardinZen: BuiltinStory = {
@@ -21,6 +24,6 @@ export const jardinZen: BuiltinStory = {
     fr: () => Promise.all([import('./texts/fr'), art()]).then(([m, arte]) => withGenArt(m.fr, arte)),
     de: () => Promise.all([import('./texts/de'), art()]).then(([m, arte]) => withGenArt(m.de, arte)),
     ja: () => Promise.all([import('./texts/ja'), art()]).then(([m, arte]) => withGenArt(m.ja, arte)),
-    ko: () => Promise.all([import('./texts/ko'), art()]).then(([m, arte]) => withGenArt(m.ko, arte))
-  }
+    ko: () => Promise.all([import('./texts/ko'), art()]).then(([m, arte]) => withGenArt(m.ko, arte)),
+  },
 };

@@ -4,7 +4,19 @@
 
 import type { AnclaTextos, GenTextos, PackTextos, Texto } from '../types';
 import type { en } from './texts/en';
-import { BUDA, DIBUJO, ENERGIA, EVENTOS, FRANJA_MASK, HOJAS, ICONOS, LLAMA_MASK, ONDAS, SCENE, VIAJE_ICONOS } from './art';
+import {
+  BUDA,
+  DIBUJO,
+  ENERGIA,
+  EVENTOS,
+  FRANJA_MASK,
+  HOJAS,
+  ICONOS,
+  LLAMA_MASK,
+  ONDAS,
+  SCENE,
+  VIAJE_ICONOS,
+} from './art';
 import { JARDIN_IDENTIDAD } from './identity';
 
 const nivel = (n: number) => ({ por: 'nivel', n });
@@ -39,7 +51,7 @@ const OBJETOS = [
   { id: 'estanque_reflejo', arte: d.estanque, otorga: conLogro('estanque_logro') },
   { id: 'grulla_dorada', icono: '🦢', otorga: conLogro('grulla_dorada_logro') },
   { id: 'sakura', icono: '🌸', otorga: conLogro('sakura_racha') },
-  { id: 'buda', arte: BUDA, otorga: conLogro('maestro_zen') }
+  { id: 'buda', arte: BUDA, otorga: conLogro('maestro_zen') },
 ] as const;
 
 type ObjetoId = (typeof OBJETOS)[number]['id'];
@@ -58,7 +70,7 @@ const ANCLAS = [
   { requiere: ['bonsai_pequeno'], arte: d.bonsai },
   { requiere: ['farolillo'], arte: d.farol },
   { requiere: [], arte: d.hoja },
-  { requiere: [], arte: d.farol } // The finished garden
+  { requiere: [], arte: d.farol }, // The finished garden
 ] satisfies { requiere: ObjetoId[]; arte: string }[];
 
 const contador = (c: string, n: number) => ({ tipo: 'contador_historia', contador: c, n });
@@ -95,7 +107,7 @@ const LOGROS = {
   mariposa_logro: { icon: '🦋', grupo: 'eventos', regla: contador('c_event', 10) },
   primera_brisa: { icon: '🌤️', grupo: 'animo', regla: contador('c_animo', 1) },
   brisas_10: { icon: '🍃', grupo: 'animo', regla: contador('c_animo', 10) },
-  brisas_25: { icon: '🌸', grupo: 'animo', regla: contador('c_animo', 25) }
+  brisas_25: { icon: '🌸', grupo: 'animo', regla: contador('c_animo', 25) },
 };
 
 type LogroId = keyof typeof LOGROS;
@@ -123,8 +135,17 @@ const PIEZAS = [
   { id: 'farol2', arte: s.farol, x: 485, y: 711, w: 108, h: 234, z: 7, aparece: desde(12) },
   { id: 'jizo', arte: s.jizo, x: 1366, y: 458, w: 70, h: 70, z: 4, aparece: desde(10) },
   // The lotus floats on the pond, so it waits for the pond as well.
-  { id: 'flor_loto_pieza', arte: s.loto, x: 1118, y: 485, w: 90, h: 90, z: 3, aparece: [conObjeto('flor_loto'), desde(4)] },
-  { id: 'buda_pieza', arte: s.buda, x: 1220, y: 386, w: 110, h: 110, z: 6, aparece: conObjeto('buda') }
+  {
+    id: 'flor_loto_pieza',
+    arte: s.loto,
+    x: 1118,
+    y: 485,
+    w: 90,
+    h: 90,
+    z: 3,
+    aparece: [conObjeto('flor_loto'), desde(4)],
+  },
+  { id: 'buda_pieza', arte: s.buda, x: 1220, y: 386, w: 110, h: 110, z: 6, aparece: conObjeto('buda') },
 ];
 
 const e = EVENTOS;
@@ -134,7 +155,7 @@ const EVENTOS_ESCENA = [
   { id: 'mariposa', arte: e.mariposa, entra: 'vuelo', efecto: 'multicolor', peso: 1, aparece: conObjeto('mariposa') },
   { id: 'hoja_arce_vuelo', arte: e.hojaArce, entra: 'vueloerr', peso: 1, aparece: conObjeto('hoja_arce') },
   { id: 'sakura_vuelo', arte: e.sakura, entra: 'vueloerr', peso: 1, aparece: conObjeto('sakura') },
-  { id: 'grulla_papel_vuelo', arte: e.grulla, entra: 'vueloerr', peso: 1, aparece: conObjeto('grulla_papel') }
+  { id: 'grulla_papel_vuelo', arte: e.grulla, entra: 'vueloerr', peso: 1, aparece: conObjeto('grulla_papel') },
 ];
 
 // Autumn leaves fall on about a third of the days from September to November.
@@ -147,9 +168,9 @@ const CLIMA = [
     opacity: 0.35,
     aparece: [
       { por: 'fecha', desde: '09-01', hasta: '11-30' },
-      { por: 'azar', prob: 0.35 }
-    ]
-  }
+      { por: 'azar', prob: 0.35 },
+    ],
+  },
 ];
 
 // --- Styles ---
@@ -163,14 +184,14 @@ const FORMAS = {
   'franja-bottom': 'auto',
   'franja-width': '304px',
   'franja-height': '200px',
-  'franja-z': '-1'
+  'franja-z': '-1',
 };
 const LLAMA = {
   'llama-mask': LLAMA_MASK,
   'llama-width': '200px',
   'llama-height': '300px',
   'llama-anim': 'farol_brillo',
-  'llama-duracion': '3.6s'
+  'llama-duracion': '3.6s',
 };
 
 // Both schemes set the same keys.
@@ -192,7 +213,7 @@ const CSS = {
   'franja-opacity': '0.35',
   'llama-idle': '#b08968',
   ...LLAMA,
-  'llama-opacity': '0.16'
+  'llama-opacity': '0.16',
 };
 
 const CSS_DARK: Record<keyof typeof CSS, string> = {
@@ -213,7 +234,7 @@ const CSS_DARK: Record<keyof typeof CSS, string> = {
   'franja-opacity': '0.4',
   'llama-idle': '#e0c9a6',
   ...LLAMA,
-  'llama-opacity': '0.18'
+  'llama-opacity': '0.18',
 };
 
 // The lantern breathes: half as bright again and a touch larger at the middle
@@ -227,7 +248,11 @@ const ANIMACIONES =
 
 // The schedule colours offered to the user; the first brings its own blues.
 const PALETA = [
-  { color: '#3b5bdb', css: { primario: '#3b5bdb', inter: '#4a6fa5' }, cssDark: { primario: '#5c7cfa', inter: '#7096d1' } },
+  {
+    color: '#3b5bdb',
+    css: { primario: '#3b5bdb', inter: '#4a6fa5' },
+    cssDark: { primario: '#5c7cfa', inter: '#7096d1' },
+  },
   '#a6337a',
   '#b23a48',
   '#4a6fa5',
@@ -235,7 +260,7 @@ const PALETA = [
   '#0f766e',
   '#d97742',
   '#c9a227',
-  '#b33f62'
+  '#b33f62',
 ];
 
 // Everything but the texts.
@@ -254,7 +279,7 @@ export const JARDIN_ESTRUCTURA = {
   anclas: ANCLAS,
   escena: { ancho: 1920, alto: 1140, piezas: PIEZAS, eventos: EVENTOS_ESCENA },
   clima: CLIMA,
-  logros: LOGROS
+  logros: LOGROS,
 };
 
 // --- The shape of one language's texts ---

@@ -105,12 +105,16 @@ export const ICONOS = {
   tareas: data(navTareas),
   eventos: data(navEventos),
   cronica: data(navCronica),
-  ajustes: data(navAjustes)
+  ajustes: data(navAjustes),
 };
 
 export const ENERGIA = { alta: data(energiaAlta), media: data(energiaMedia), baja: data(energiaBaja) };
 
-export const OBJETO_ARTE = { whistle: data(objWhistle), walkingstick: data(objWalkingstick), sleepingbag: data(objSleepingbag) };
+export const OBJETO_ARTE = {
+  whistle: data(objWhistle),
+  walkingstick: data(objWalkingstick),
+  sleepingbag: data(objSleepingbag),
+};
 
 export const ANCLA_ARTE = {
   signpost: data(anclaSignpost),
@@ -119,11 +123,18 @@ export const ANCLA_ARTE = {
   boulder: data(anclaBoulder),
   bridge: data(anclaBridge),
   cabin: data(anclaCabin),
-  tent: data(anclaTent)
+  tent: data(anclaTent),
 };
 
 // The procedural nodes' pictures, the same in every language.
-export const GEN_ARTE = [ANCLA_ARTE.pine, data(genCairn), ANCLA_ARTE.signpost, ANCLA_ARTE.bridge, spring, data(genMeadow)];
+export const GEN_ARTE = [
+  ANCLA_ARTE.pine,
+  data(genCairn),
+  ANCLA_ARTE.signpost,
+  ANCLA_ARTE.bridge,
+  spring,
+  data(genMeadow),
+];
 
 // The schedule band's mask, as a style value.
 export const FRANJA_MASK = cssUrl(data(franjaMask));
@@ -131,8 +142,12 @@ export const FRANJA_MASK = cssUrl(data(franjaMask));
 // The hiker by appearance option.
 export const HIKER = {
   sendero: { walk: [hiker1, hiker2, hiker3], idle: hikerIdle, sit: hikerSit },
-  bosque: { walk: [hiker1Bosque, hiker2Bosque, hiker3Bosque, hiker4Bosque], idle: hikerIdleBosque, sit: hikerSitBosque },
-  cielo: { walk: [hiker1Cielo, hiker2Cielo, hiker3Cielo, hiker4Cielo], idle: hikerIdleCielo, sit: hikerSitCielo }
+  bosque: {
+    walk: [hiker1Bosque, hiker2Bosque, hiker3Bosque, hiker4Bosque],
+    idle: hikerIdleBosque,
+    sit: hikerSitBosque,
+  },
+  cielo: { walk: [hiker1Cielo, hiker2Cielo, hiker3Cielo, hiker4Cielo], idle: hikerIdleCielo, sit: hikerSitCielo },
 };
 
 // The four landscape bands, far to near, by day and by night.
@@ -170,7 +185,7 @@ export const SCENE = {
   luna: data(luna),
   fogata: data(fogata),
   fogataHalo: data(fogataHalo),
-  spring
+  spring,
 };
 
 export const EVENTOS = {
@@ -180,7 +195,7 @@ export const EVENTOS = {
   bat: data(bat),
   moth: data(moth),
   owl: data(owl),
-  deer: data(deer)
+  deer: data(deer),
 };
 
 export const ESTRELLAS = estrellas;

@@ -11,6 +11,6 @@ export const MONTANA_IDENTIDAD = {
     fr: 'Sentier de Montagne',
     de: 'Bergpfad',
     ja: '山の小道',
-    ko: '산속 오솔길'
-  }
+    ko: '산속 오솔길',
+  },
 } as const;

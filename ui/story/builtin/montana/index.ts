@@ -8,7 +8,10 @@ import { GEN_ARTE } from './art';
 import { MONTANA_IDENTIDAD } from './identity';
 import { MONTANA_ESTRUCTURA } from './pack';
 
-const withGenArt = <T extends PackTextos>(textos: T): T => ({ ...textos, gen: textos.gen && { ...textos.gen, arte: GEN_ARTE } });
+const withGenArt = <T extends PackTextos>(textos: T): T => ({
+  ...textos,
+  gen: textos.gen && { ...textos.gen, arte: GEN_ARTE },
+});
 
 export const montana: BuiltinStory = {
   identidad: MONTANA_IDENTIDAD,
@@ -20,6 +23,6 @@ export const montana: BuiltinStory = {
     fr: () => import('./texts/fr').then((m) => withGenArt(m.fr)),
     de: () => import('./texts/de').then((m) => withGenArt(m.de)),
     ja: () => import('./texts/ja').then((m) => withGenArt(m.ja)),
-    ko: () => import('./texts/ko').then((m) => withGenArt(m.ko))
-  }
+    ko: () => import('./texts/ko').then((m) => withGenArt(m.ko)),
+  },
 };

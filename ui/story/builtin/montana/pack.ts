@@ -3,7 +3,19 @@
 // part of the pack that every language shares; the words are in ./texts/.
 
 import type { AnclaTextos, GenTextos, PackTextos, Texto, VariableTextos } from '../types';
-import { ANCLA_ARTE, BANDS, BANDS_NOCHE, ENERGIA, ESTRELLAS, EVENTOS, FRANJA_MASK, HIKER, ICONOS, OBJETO_ARTE, SCENE } from './art';
+import {
+  ANCLA_ARTE,
+  BANDS,
+  BANDS_NOCHE,
+  ENERGIA,
+  ESTRELLAS,
+  EVENTOS,
+  FRANJA_MASK,
+  HIKER,
+  ICONOS,
+  OBJETO_ARTE,
+  SCENE,
+} from './art';
 import { MONTANA_IDENTIDAD } from './identity';
 
 const nivel = (n: number) => ({ por: 'nivel', n });
@@ -34,7 +46,7 @@ const OBJETOS = [
   { id: 'firewood', icono: '🪵', otorga: nivel(16) },
   { id: 'sleepingbag', arte: OBJETO_ARTE.sleepingbag, otorga: nivel(18) },
   { id: 'gloves', icono: '🧤', otorga: conLogro('gloves_streak') },
-  { id: 'snack', icono: '🍫', otorga: nivel(20) }
+  { id: 'snack', icono: '🍫', otorga: nivel(20) },
 ] as const;
 
 type ObjetoId = (typeof OBJETOS)[number]['id'];
@@ -44,7 +56,7 @@ type ObjetoId = (typeof OBJETOS)[number]['id'];
 export const FORK_ANCHOR = 9;
 const BIFURCA = [
   { id: 'creek', icono: '🌊', anclas: [{ requiere: [] }] },
-  { id: 'rocks', icono: '🪨', anclas: [{ requiere: [] }] }
+  { id: 'rocks', icono: '🪨', anclas: [{ requiere: [] }] },
 ] as const;
 
 const a = ANCLA_ARTE;
@@ -68,7 +80,7 @@ const ANCLAS = [
   { requiere: ['firstaid'], arte: a.tent },
   { requiere: [], arte: a.bridge },
   { requiere: ['hat', 'binoculars'], arte: a.cabin },
-  { requiere: ['badge', 'sleepingbag'], arte: a.cabin } // Summit Camp
+  { requiere: ['badge', 'sleepingbag'], arte: a.cabin }, // Summit Camp
 ] satisfies { requiere: ObjetoId[]; arte: string; bifurca?: unknown }[];
 
 const APARIENCIA = 'apariencia_personaje';
@@ -78,9 +90,9 @@ const VARIABLES = [
     opciones: [
       { id: 'sendero', arte: HIKER.sendero.walk[0] },
       { id: 'bosque', arte: HIKER.bosque.walk[0] },
-      { id: 'cielo', arte: HIKER.cielo.walk[0] }
-    ]
-  }
+      { id: 'cielo', arte: HIKER.cielo.walk[0] },
+    ],
+  },
 ] as const;
 
 type AparienciaId = (typeof VARIABLES)[0]['opciones'][number]['id'];
@@ -107,7 +119,7 @@ const LOGROS = {
   click_deer: { icon: '🦌', grupo: 'eventos', regla: clic('deer') },
   first_mood: { icon: '🌄', grupo: 'animo', regla: contador('c_animo', 1) },
   mood_10: { icon: '🧭', grupo: 'animo', regla: contador('c_animo', 10) },
-  mood_25: { icon: '⛺', grupo: 'animo', regla: contador('c_animo', 25) }
+  mood_25: { icon: '⛺', grupo: 'animo', regla: contador('c_animo', 25) },
 };
 
 type LogroId = keyof typeof LOGROS;
@@ -126,9 +138,9 @@ const BAND_PIECES = [
     id: `bg_layer_${i}_walk`,
     ...band(i, arte, BAND_Z[i]),
     scroll: scroll(BAND_SCROLL[i]),
-    aparece: [claro, caminando]
+    aparece: [claro, caminando],
   })),
-  ...BANDS_NOCHE.map((arte, i) => ({ id: `bg_layer_${i}_noche_idle`, ...band(i, arte, BAND_Z[i]), aparece: [oscuro] }))
+  ...BANDS_NOCHE.map((arte, i) => ({ id: `bg_layer_${i}_noche_idle`, ...band(i, arte, BAND_Z[i]), aparece: [oscuro] })),
 ];
 
 const s = SCENE;
@@ -136,26 +148,86 @@ const s = SCENE;
 const SKY_ARC = [
   { x: -40, y: 170 },
   { x: 500, y: 45 },
-  { x: 1040, y: 170 }
+  { x: 1040, y: 170 },
 ];
 
 const PIEZAS = [
   ...BAND_PIECES,
-  { id: 'bg_rocky_slope_idle', arte: s.rockySlope, x: 500, y: 208, w: 1000, h: 400, z: -1.5, aparece: [soloNodo(2), claro, enAncla] },
-  { id: 'bg_rocky_slope_walk', arte: s.rockySlope, x: 500, y: 208, w: 1000, h: 400, z: -1.5, scroll: scroll(40), aparece: [soloNodo(2), claro, caminando] },
+  {
+    id: 'bg_rocky_slope_idle',
+    arte: s.rockySlope,
+    x: 500,
+    y: 208,
+    w: 1000,
+    h: 400,
+    z: -1.5,
+    aparece: [soloNodo(2), claro, enAncla],
+  },
+  {
+    id: 'bg_rocky_slope_walk',
+    arte: s.rockySlope,
+    x: 500,
+    y: 208,
+    w: 1000,
+    h: 400,
+    z: -1.5,
+    scroll: scroll(40),
+    aparece: [soloNodo(2), claro, caminando],
+  },
   { id: 'bg_rocky_trail_idle', arte: s.rockyTrail, ...wide, z: -0.9, aparece: [soloNodo(3), claro, enAncla] },
-  { id: 'bg_rocky_trail_walk', arte: s.rockyTrail, ...wide, z: -0.9, scroll: scroll(20), aparece: [soloNodo(3), claro, caminando] },
+  {
+    id: 'bg_rocky_trail_walk',
+    arte: s.rockyTrail,
+    ...wide,
+    z: -0.9,
+    scroll: scroll(20),
+    aparece: [soloNodo(3), claro, caminando],
+  },
   { id: 'bg_rocky_trail_noche_idle', arte: s.rockyTrailNoche, ...wide, z: -0.9, aparece: [soloNodo(3), oscuro] },
   { id: 'bg_fork_trail_idle', arte: s.forkTrail, ...wide, z: -0.9, aparece: [soloNodo(4), enAncla] },
   { id: 'fork_pines_idle', arte: s.forkPines, ...wide, z: -1.8, aparece: [soloNodo(4), enAncla] },
   { id: 'fork_pines_noche_idle', arte: s.forkPines, ...wide, z: -1.8, aparece: [soloNodo(4), oscuro, caminando] },
-  { id: 'fork_pines_walk', arte: s.forkPines, ...wide, z: -1.8, scroll: scroll(40), aparece: [soloNodo(4), claro, caminando] },
+  {
+    id: 'fork_pines_walk',
+    arte: s.forkPines,
+    ...wide,
+    z: -1.8,
+    scroll: scroll(40),
+    aparece: [soloNodo(4), claro, caminando],
+  },
   { id: 'fork_sign', arte: s.forkSign, x: 750, y: 280, w: 100, h: 100, z: 2, aparece: [soloNodo(4), enAncla] },
-  { id: 'bg_path_creek', arte: s.pathCreek, x: 500, y: 250, w: 800, h: 400, z: -1.2, scroll: scroll(60), aparece: [{ por: 'camino', id: 'creek' }, caminando] },
-  { id: 'bg_path_rocks', arte: s.pathRocks, x: 500, y: 250, w: 800, h: 400, z: -1.2, scroll: scroll(60), aparece: [{ por: 'camino', id: 'rocks' }, caminando] },
+  {
+    id: 'bg_path_creek',
+    arte: s.pathCreek,
+    x: 500,
+    y: 250,
+    w: 800,
+    h: 400,
+    z: -1.2,
+    scroll: scroll(60),
+    aparece: [{ por: 'camino', id: 'creek' }, caminando],
+  },
+  {
+    id: 'bg_path_rocks',
+    arte: s.pathRocks,
+    x: 500,
+    y: 250,
+    w: 800,
+    h: 400,
+    z: -1.2,
+    scroll: scroll(60),
+    aparece: [{ por: 'camino', id: 'rocks' }, caminando],
+  },
   { id: 'pines_tall_idle', arte: s.pinesTall, ...wide, z: -1.8, aparece: [soloNodo(5), enAncla] },
   { id: 'pines_tall_noche_idle', arte: s.pinesTall, ...wide, z: -1.8, aparece: [soloNodo(5), oscuro, caminando] },
-  { id: 'pines_tall_walk', arte: s.pinesTall, ...wide, z: -1.8, scroll: scroll(30), aparece: [soloNodo(5), claro, caminando] },
+  {
+    id: 'pines_tall_walk',
+    arte: s.pinesTall,
+    ...wide,
+    z: -1.8,
+    scroll: scroll(30),
+    aparece: [soloNodo(5), claro, caminando],
+  },
   { id: 'pines_giant_idle', arte: s.pinesGiant, ...wide, z: 8, aparece: [soloNodo(5), enAncla] },
   { id: 'mud_puddle_idle', arte: s.mudPuddle, x: 600, y: 340, w: 160, h: 60, z: -0.8, aparece: [soloNodo(6), enAncla] },
   {
@@ -167,8 +239,14 @@ const PIEZAS = [
     h: 60,
     z: -0.8,
     // The hiker splashes through it on the way.
-    obstaculoVivo: { ruta: [{ x: 600, y: 340 }], duracion: 1, modo: 'loop', tolerancia: 80, arteColision: [s.mudSplash] },
-    aparece: [soloNodo(6), claro, caminando]
+    obstaculoVivo: {
+      ruta: [{ x: 600, y: 340 }],
+      duracion: 1,
+      modo: 'loop',
+      tolerancia: 80,
+      arteColision: [s.mudSplash],
+    },
+    aparece: [soloNodo(6), claro, caminando],
   },
   { id: 'prop_bridge', arte: s.propBridge, x: 550, y: 290, w: 180, h: 180, z: -0.5, aparece: [soloNodo(7), enAncla] },
   { id: 'prop_cabin', arte: s.propCabin, x: 700, y: 230, w: 180, h: 180, z: 2, aparece: [soloNodo(8), enAncla] },
@@ -176,16 +254,65 @@ const PIEZAS = [
   { id: 'prop_creek', arte: s.propCreek, x: 550, y: 290, w: 200, h: 200, z: -0.5, aparece: [soloNodo(10), enAncla] },
   { id: 'prop_rope', arte: s.propRope, x: 650, y: 200, w: 180, h: 180, z: -1.5, aparece: [soloNodo(11), enAncla] },
   { id: 'prop_tent1', arte: s.propTent, x: 700, y: 240, w: 160, h: 160, z: 2, aparece: [soloNodo(12), enAncla] },
-  { id: 'prop_lookout', arte: s.propLookout, x: 600, y: 220, w: 180, h: 180, z: -1.5, aparece: [soloNodo(13), enAncla] },
+  {
+    id: 'prop_lookout',
+    arte: s.propLookout,
+    x: 600,
+    y: 220,
+    w: 180,
+    h: 180,
+    z: -1.5,
+    aparece: [soloNodo(13), enAncla],
+  },
   { id: 'prop_meadow', arte: s.propMeadow, x: 650, y: 300, w: 180, h: 180, z: -0.5, aparece: [soloNodo(14), enAncla] },
   { id: 'prop_tunnel', arte: s.propTunnel, x: 700, y: 200, w: 200, h: 200, z: -1.5, aparece: [soloNodo(15), enAncla] },
-  { id: 'prop_boulders', arte: s.propBoulders, x: 600, y: 280, w: 180, h: 180, z: -0.5, aparece: [soloNodo(16), enAncla] },
+  {
+    id: 'prop_boulders',
+    arte: s.propBoulders,
+    x: 600,
+    y: 280,
+    w: 180,
+    h: 180,
+    z: -0.5,
+    aparece: [soloNodo(16), enAncla],
+  },
   { id: 'prop_firstaid', arte: s.propFirstaid, x: 700, y: 240, w: 150, h: 150, z: 2, aparece: [soloNodo(17), enAncla] },
-  { id: 'prop_waterfall', arte: s.propWaterfall, x: 650, y: 180, w: 200, h: 200, z: -1.5, aparece: [soloNodo(18), enAncla] },
+  {
+    id: 'prop_waterfall',
+    arte: s.propWaterfall,
+    x: 650,
+    y: 180,
+    w: 200,
+    h: 200,
+    z: -1.5,
+    aparece: [soloNodo(18), enAncla],
+  },
   { id: 'prop_eagle', arte: s.propEagle, x: 600, y: 160, w: 180, h: 180, z: -1.5, aparece: [soloNodo(19), enAncla] },
   { id: 'prop_summit', arte: s.propSummit, x: 650, y: 200, w: 220, h: 220, z: -1.5, aparece: [soloNodo(20), enAncla] },
-  { id: 'sol', arte: s.sol, x: 500, y: 50, w: 64, h: 64, z: -6, celestial: { horaDesde: 6, horaHasta: 18 }, ruta: SKY_ARC, aparece: [desdeInicio] },
-  { id: 'luna', arte: s.luna, x: 500, y: 50, w: 56, h: 56, z: -6, celestial: { horaDesde: 18, horaHasta: 6 }, ruta: SKY_ARC, aparece: [desdeInicio] },
+  {
+    id: 'sol',
+    arte: s.sol,
+    x: 500,
+    y: 50,
+    w: 64,
+    h: 64,
+    z: -6,
+    celestial: { horaDesde: 6, horaHasta: 18 },
+    ruta: SKY_ARC,
+    aparece: [desdeInicio],
+  },
+  {
+    id: 'luna',
+    arte: s.luna,
+    x: 500,
+    y: 50,
+    w: 56,
+    h: 56,
+    z: -6,
+    celestial: { horaDesde: 18, horaHasta: 6 },
+    ruta: SKY_ARC,
+    aparece: [desdeInicio],
+  },
   { id: 'fogata_halo', arte: s.fogataHalo, x: 400, y: 360, w: 160, h: 160, z: 5, aparece: [caminando, oscuro] },
   { id: 'fogata', arte: s.fogata, x: 400, y: 360, w: 63, h: 63, z: 6, aparece: [caminando, oscuro] },
   {
@@ -196,16 +323,25 @@ const PIEZAS = [
     w: 150,
     h: 150,
     z: 2,
-    aparece: [soloNodo(1), enAncla]
+    aparece: [soloNodo(1), enAncla],
   },
-  { id: 'manantial_fresco', arte: s.spring, x: 910, y: 260, w: 200, h: 175, z: 10, aparece: [soloNodo(2), claro, enAncla] }
+  {
+    id: 'manantial_fresco',
+    arte: s.spring,
+    x: 910,
+    y: 260,
+    w: 200,
+    h: 175,
+    z: 10,
+    aparece: [soloNodo(2), claro, enAncla],
+  },
 ];
 
 // The hiker's frames by appearance option.
 const byOption = (pick: (h: (typeof HIKER)['sendero']) => string[]) => ({
   sendero: pick(HIKER.sendero),
   bosque: pick(HIKER.bosque),
-  cielo: pick(HIKER.cielo)
+  cielo: pick(HIKER.cielo),
 });
 const walking = byOption((h) => h.walk);
 const standing = byOption((h) => [h.idle]);
@@ -225,32 +361,75 @@ const PERSONAJES = [
       { x: 450, y: 334 },
       { x: 650, y: 306 },
       { x: 850, y: 310 },
-      { x: 960, y: 317 }
+      { x: 960, y: 317 },
     ],
     progreso: 'pasos',
     reaccionColision: [{ piezaId: 'mud_puddle_walk', arte: walking }],
-    aparece: [claro, caminando]
+    aparece: [claro, caminando],
   },
   { id: 'hiker_idle_noche', ...hiker, arte: standing, ruta: [{ x: 420, y: 314 }], aparece: [oscuro, enAncla] },
   // By night the hiker rests by the campfire between anchors.
-  { id: 'hiker_sentado_noche', ...hiker, arte: sitting, arteIdle: sitting, ruta: [{ x: 500, y: 326 }], aparece: [caminando, oscuro] }
+  {
+    id: 'hiker_sentado_noche',
+    ...hiker,
+    arte: sitting,
+    arteIdle: sitting,
+    ruta: [{ x: 500, y: 326 }],
+    aparece: [caminando, oscuro],
+  },
 ];
 
 const e = EVENTOS;
 const EVENTOS_ESCENA = [
   { id: 'bird', arte: e.bird, peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, claro] },
-  { id: 'butterfly', arte: e.butterfly, peso: 1, entra: 'vuelo', efecto: 'multicolor', w: 48, h: 48, z: 2, aparece: [desdeInicio, claro] },
+  {
+    id: 'butterfly',
+    arte: e.butterfly,
+    peso: 1,
+    entra: 'vuelo',
+    efecto: 'multicolor',
+    w: 48,
+    h: 48,
+    z: 2,
+    aparece: [desdeInicio, claro],
+  },
   { id: 'eagle', arte: e.eagle, peso: 1, entra: 'cruza', w: 112, h: 112, z: 2, aparece: [desdeInicio, claro] },
   { id: 'bat', arte: e.bat, peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, oscuro] },
   { id: 'moth', arte: e.moth, peso: 1, entra: 'vueloerr', w: 48, h: 48, z: 2, aparece: [desdeInicio, oscuro] },
   { id: 'owl', arte: e.owl, peso: 1, entra: 'cruza', w: 96, h: 96, z: 2, aparece: [desdeInicio, oscuro] },
   // Any time, in both schemes, across the hills.
-  { id: 'deer', arte: e.deer, peso: 1, entra: 'personalizada', animacion: 'deer_run_hills', duracion: 10000, w: 96, h: 96, z: -1.9 }
+  {
+    id: 'deer',
+    arte: e.deer,
+    peso: 1,
+    entra: 'personalizada',
+    animacion: 'deer_run_hills',
+    duracion: 10000,
+    w: 96,
+    h: 96,
+    z: -1.9,
+  },
 ];
 
 const CLIMA = [
-  { id: 'estrellas_noche_lejanas', tile: ESTRELLAS, modo: 'brillo', capa: 'atras', duracion: 3.4, opacity: 0.5, aparece: [desdeInicio, oscuro] },
-  { id: 'estrellas_noche', tile: ESTRELLAS, modo: 'brillo', capa: 'atras', duracion: 1.8, opacity: 0.95, aparece: [desdeInicio, oscuro] }
+  {
+    id: 'estrellas_noche_lejanas',
+    tile: ESTRELLAS,
+    modo: 'brillo',
+    capa: 'atras',
+    duracion: 3.4,
+    opacity: 0.5,
+    aparece: [desdeInicio, oscuro],
+  },
+  {
+    id: 'estrellas_noche',
+    tile: ESTRELLAS,
+    modo: 'brillo',
+    capa: 'atras',
+    duracion: 1.8,
+    opacity: 0.95,
+    aparece: [desdeInicio, oscuro],
+  },
 ];
 
 // --- Styles ---
@@ -282,7 +461,7 @@ const CSS = {
   'composer-color': '#3baf4a',
   'composer-fade': '0%',
   'composer-color-otras': '#74c0fc',
-  'composer-fade-otras': '0%'
+  'composer-fade-otras': '0%',
 };
 
 const CSS_DARK: Record<keyof typeof CSS, string> = {
@@ -311,7 +490,7 @@ const CSS_DARK: Record<keyof typeof CSS, string> = {
   'composer-color': '#0f2d15',
   'composer-fade': '0%',
   'composer-color-otras': '#020106',
-  'composer-fade-otras': '0%'
+  'composer-fade-otras': '0%',
 };
 
 // The deer's run across the hills, from the right edge to the left.
@@ -338,7 +517,7 @@ export const MONTANA_ESTRUCTURA = {
   variables: VARIABLES,
   escena: { ancho: 1000, alto: 400, enfoque: true, piezas: PIEZAS, personajes: PERSONAJES, eventos: EVENTOS_ESCENA },
   clima: CLIMA,
-  logros: LOGROS
+  logros: LOGROS,
 };
 
 // --- The shape of one language's texts ---

@@ -4,5 +4,5 @@
 export const QUOTES_IDENTIDAD = {
   id: 'quotes',
   colores: { acento: '#6c63ac', acentoText: '#ffffff', acentoDefaultClaro: '#5a5570', acentoDefaultOscuro: '#8b84ad' },
-  nombres: { en: 'Quotes', es: 'Frases', pt: 'Frases', fr: 'Citations', de: 'Zitate', ja: '名言', ko: '명언' }
+  nombres: { en: 'Quotes', es: 'Frases', pt: 'Frases', fr: 'Citations', de: 'Zitate', ja: '名言', ko: '명언' },
 } as const;

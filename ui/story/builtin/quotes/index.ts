@@ -15,6 +15,6 @@ export const quotes: BuiltinStory = {
     fr: () => import('./texts/fr').then((m) => m.fr),
     de: () => import('./texts/de').then((m) => m.de),
     ja: () => import('./texts/ja').then((m) => m.ja),
-    ko: () => import('./texts/ko').then((m) => m.ko)
-  }
+    ko: () => import('./texts/ko').then((m) => m.ko),
+  },
 };

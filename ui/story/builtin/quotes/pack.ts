@@ -24,7 +24,7 @@ const franja = {
   'franja-bottom': 'auto',
   'franja-width': '220px',
   'franja-height': '121px',
-  'franja-z': '-1'
+  'franja-z': '-1',
 };
 
 export const quotesBase = {
@@ -48,7 +48,7 @@ export const quotesBase = {
     'franja-idle': '#6c63ac',
     'toggle-on': '#6c63ac',
     ...franja,
-    'franja-opacity': '0.16'
+    'franja-opacity': '0.16',
   },
   cssDark: {
     suave: '#1c1b27',
@@ -66,8 +66,8 @@ export const quotesBase = {
     'franja-idle': '#a89eea',
     'toggle-on': '#a89eea',
     ...franja,
-    'franja-opacity': '0.22'
-  }
+    'franja-opacity': '0.22',
+  },
 };
 
 // One language's words. Each journey node draws one position and uses it for
@@ -81,7 +81,10 @@ export function quoteTexts(nombre: string, vocabulario: Record<string, string>, 
     vocabulario,
     gen: {
       nombre: { patrones: ['{frase}'], listas: { frase: entries.map(([theme]) => theme) } },
-      relato: { patrones: ['{frase}'], listas: { frase: entries.map(([, quotation, author]) => `${quotation} — ${author}`) } }
-    }
+      relato: {
+        patrones: ['{frase}'],
+        listas: { frase: entries.map(([, quotation, author]) => `${quotation} — ${author}`) },
+      },
+    },
   };
 }

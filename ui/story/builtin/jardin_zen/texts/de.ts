@@ -38,14 +38,15 @@ export const de: JardinTextos = {
       'Im Garten eilt nichts',
       'Im Tempo des Gartens',
       'Ein ruhiges Stück des Tages',
-      'Zeit, am Teich zu sitzen'
+      'Zeit, am Teich zu sitzen',
     ],
     arrancar: 'gehen wir in den Garten?',
     sesion: 'Stille',
     sesion_sub: 'ein Atemzug nach dem anderen',
     iniciar_sesion_title: 'Eine Runde Stille beginnen',
     session_avanzaste: 'Dein {fm} ist ein wenig gewachsen. {n} Runde(n) der Stille heute.',
-    session_bloqueo: 'Bleib bei deinem {fm}: Alles andere darf wie Blätter auf dem Wasser vorbeitreiben, bis diese Runde endet.',
+    session_bloqueo:
+      'Bleib bei deinem {fm}: Alles andere darf wie Blätter auf dem Wasser vorbeitreiben, bis diese Runde endet.',
     session_otra_cosa: 'Ich pflege etwas anderes',
     session_otra_ronda: 'Noch eine Runde Stille',
     session_pausa: 'Kurz innehalten',
@@ -80,7 +81,14 @@ export const de: JardinTextos = {
     cap_evento: 'Moment',
     cap_ph_bandeja: ['Etwas zum Pflegen + Enter', '! {fm}', '!! jetzt pflegen', '!!! {fm}, jetzt in Stille'],
     cap_ph_evento: ['Ein neuer Moment + Enter', '@ Moment'],
-    cap_ph_inicio: ['Pflanze einen Gedanken…', '! {fm}', '!! jetzt pflegen', '!!! {fm}, jetzt in Stille', '# Notiz', '@ Moment'],
+    cap_ph_inicio: [
+      'Pflanze einen Gedanken…',
+      '! {fm}',
+      '!! jetzt pflegen',
+      '!!! {fm}, jetzt in Stille',
+      '# Notiz',
+      '@ Moment',
+    ],
     cap_ph_nombre_evento: ['Name des Moments'],
     cap_ph_nota: ['Eine Zeile fürs Gartentagebuch + Enter', '# Notiz'],
     cap_ph_sesion: ['Ein streunender Gedanke? Leg ihn hier ab, wie ein Blatt aufs Wasser…'],
@@ -249,7 +257,8 @@ export const de: JardinTextos = {
     notif_pendientes_plural: '{n} kleine Aufgaben warten in Ruhe, wann immer du bereit bist',
     notif_pendientes_singular: '{n} kleine Aufgabe wartet in Ruhe, wann immer du bereit bist',
     notif_persistente_titulo: 'Dein {fm} in der Benachrichtigungsleiste',
-    notif_persistente_desc: 'Zeigt dein heutiges {fm} als stille, feste Notiz (nur Android). Immer im Blick, nie ein Ton.',
+    notif_persistente_desc:
+      'Zeigt dein heutiges {fm} als stille, feste Notiz (nur Android). Immer im Blick, nie ein Ton.',
     notif_resumen_titulo: 'So ist der Garten heute gewachsen',
     notif_resumen_cuerpo: '{misiones} Ziel(e) und {tareas} Aufgabe(n) gepflegt.',
     notif_resumen_vacio: 'Heute nichts gepflegt. Auch ein Garten braucht Brachzeiten.',
@@ -264,10 +273,12 @@ export const de: JardinTextos = {
     dejar_recordar_desc: 'Kein Glöckchen mehr, sobald ich das {fm} heute begonnen habe',
     avisar_alas_label: 'Läuten um',
     recordatorio_titulo: 'Tägliches Glöckchen',
-    recordatorio_desc: 'Ein einziges Glöckchen am Tag für deine kleinen Aufgaben, zu einer Uhrzeit deiner Wahl. Optional.',
+    recordatorio_desc:
+      'Ein einziges Glöckchen am Tag für deine kleinen Aufgaben, zu einer Uhrzeit deiner Wahl. Optional.',
     activar_recordatorio_aria: 'Tägliches Glöckchen einschalten',
     resumen_titulo: 'Rückblick am Abend',
-    resumen_desc: 'Ein ruhiger Blick auf das, was du heute gepflegt hast – zu der Uhrzeit, zu der du zur Ruhe gehst. Optional.',
+    resumen_desc:
+      'Ein ruhiger Blick auf das, was du heute gepflegt hast – zu der Uhrzeit, zu der du zur Ruhe gehst. Optional.',
     resumen_alas_label: 'Rückblick um',
     activar_resumen_aria: 'Rückblick am Abend einschalten',
     insistencia_label: 'Beharrlichkeit des Glöckchens',
@@ -278,7 +289,8 @@ export const de: JardinTextos = {
     // The tool shed (settings)
     ajustes_label: 'Geräteschuppen',
     tema_titulo: 'Die Geschichte, die du pflegst',
-    tema_desc: 'Welche Geschichte die App pflegt: ihre Welt, wie dein tägliches {fm} heißt und ihre Farbe. Ein Wechsel berührt nie deine Daten.',
+    tema_desc:
+      'Welche Geschichte die App pflegt: ihre Welt, wie dein tägliches {fm} heißt und ihre Farbe. Ein Wechsel berührt nie deine Daten.',
     tema_instalado_fmt: '„{nombre}“ ist gepflanzt und wächst.',
     tema_quitado_fmt: '„{nombre}“ wurde weggeräumt.',
     anadir_tema_btn: 'Eine neue Geschichte pflanzen…',
@@ -289,7 +301,8 @@ export const de: JardinTextos = {
     acento_default_desc: 'Gilt, wenn kein Zeitplan aktiv ist. Standardmäßig das Moosgrün des Gartens.',
     acento_default_usar_tema: 'Die Farbe des Gartens verwenden',
     fondo_animado_titulo: 'Bewegte Wellen und Laterne',
-    fondo_animado_desc: 'Die Wellen im Sand und das Leuchten der Laterne. Ausschalten spart in langen Runden der Stille Akku.',
+    fondo_animado_desc:
+      'Die Wellen im Sand und das Leuchten der Laterne. Ausschalten spart in langen Runden der Stille Akku.',
     reset_titulo: 'Neu beginnen',
     reset_btn: 'Allen Fortschritt glatt harken…',
     reset_desc:
@@ -323,7 +336,7 @@ export const de: JardinTextos = {
     quitar_aria: 'Wegräumen',
     quitar_todas_btn: 'Alle wegräumen',
     reanudar_btn: 'Weitermachen',
-    datos_trabajando: 'Wird gepflegt…'
+    datos_trabajando: 'Wird gepflegt…',
   },
   objetos: {
     semilla: 'Samenkorn',
@@ -352,16 +365,25 @@ export const de: JardinTextos = {
     estanque_reflejo: 'Spiegelteich',
     grulla_dorada: 'Goldener Kranich',
     sakura: 'Kirschblüte',
-    buda: 'Buddha-Statue'
+    buda: 'Buddha-Statue',
   },
   desbloqueos: {
-    musgo: { apertura: ['Weiches Moos hat sich über den Wegrand geschoben'], cierre: ['Das Moos wächst weiter, still und Stück für Stück'] },
+    musgo: {
+      apertura: ['Weiches Moos hat sich über den Wegrand geschoben'],
+      cierre: ['Das Moos wächst weiter, still und Stück für Stück'],
+    },
     campanilla_viento: {
       apertura: ['Das Windspiel klingt einmal, als eine Brise vorüberzieht'],
-      cierre: ['Sein Ton klingt noch lange nach, als der Wind schon fort ist']
+      cierre: ['Sein Ton klingt noch lange nach, als der Wind schon fort ist'],
     },
-    bambu_brote: { apertura: ['Über Nacht ist ein neuer Bambusspross aufgetaucht'], cierre: ['Der junge Bambus steht ein wenig höher als gestern'] },
-    sakura: { apertura: ['Ein Kirschblütenblatt landet genau auf dem Grundstein'], cierre: ['Blütenblätter bedecken jetzt eine ganze Ecke des Gartens'] }
+    bambu_brote: {
+      apertura: ['Über Nacht ist ein neuer Bambusspross aufgetaucht'],
+      cierre: ['Der junge Bambus steht ein wenig höher als gestern'],
+    },
+    sakura: {
+      apertura: ['Ein Kirschblütenblatt landet genau auf dem Grundstein'],
+      cierre: ['Blütenblätter bedecken jetzt eine ganze Ecke des Gartens'],
+    },
   },
   logros: {
     te_verde: 'Grüner Tee',
@@ -392,50 +414,88 @@ export const de: JardinTextos = {
     mariposa_logro: 'Zehn freigelassene Schmetterlinge',
     primera_brisa: 'Erste Brise',
     brisas_10: '10 Brisen',
-    brisas_25: '25 Brisen'
+    brisas_25: '25 Brisen',
   },
   anclas: [
-    { nombre: 'Das leere Stück Erde', relato: 'Ein Quadrat geharkter Erde hinter einem niedrigen Zaun, sonst noch nichts. Jeder Garten beginnt genau so.' },
+    {
+      nombre: 'Das leere Stück Erde',
+      relato:
+        'Ein Quadrat geharkter Erde hinter einem niedrigen Zaun, sonst noch nichts. Jeder Garten beginnt genau so.',
+    },
     {
       nombre: 'Der Grundstein',
-      relato: 'Du legst den ersten Stein dorthin, wo der Weg beginnen wird. Er ist schwer, ruhig und verlässlich, und der Garten sammelt sich um ihn.'
+      relato:
+        'Du legst den ersten Stein dorthin, wo der Weg beginnen wird. Er ist schwer, ruhig und verlässlich, und der Garten sammelt sich um ihn.',
     },
-    { nombre: 'Die Rechenlinien', relato: 'Der Bambusrechen zieht lange, gleichmäßige Linien durch den Kies. Jeder Zug ist eine kleine Übung in Geduld.' },
-    { nombre: 'Der Teich', relato: 'Wasser füllt die Mulde, und der Himmel legt sich auf seine Oberfläche. Jetzt hat der Garten einen Spiegel.' },
-    { nombre: 'Die Steinbrücke', relato: 'Eine flache Brücke wölbt sich über den Bach. Sie langsam zu überqueren, darum geht es.' },
+    {
+      nombre: 'Die Rechenlinien',
+      relato:
+        'Der Bambusrechen zieht lange, gleichmäßige Linien durch den Kies. Jeder Zug ist eine kleine Übung in Geduld.',
+    },
+    {
+      nombre: 'Der Teich',
+      relato:
+        'Wasser füllt die Mulde, und der Himmel legt sich auf seine Oberfläche. Jetzt hat der Garten einen Spiegel.',
+    },
+    {
+      nombre: 'Die Steinbrücke',
+      relato: 'Eine flache Brücke wölbt sich über den Bach. Sie langsam zu überqueren, darum geht es.',
+    },
     {
       nombre: 'Das stille Moos',
-      relato: 'Moos breitet sich sanft über die Steine, grün wie ein angehaltener Atem. Es wächst nur dort, wo niemand hetzt.'
+      relato:
+        'Moos breitet sich sanft über die Steine, grün wie ein angehaltener Atem. Es wächst nur dort, wo niemand hetzt.',
     },
     {
       nombre: 'Der flüsternde Bambus',
-      relato: 'Der junge Bambus raschelt bei jeder Brise, als erzähle er dem Garten ein langes, sanftes Geheimnis.'
+      relato: 'Der junge Bambus raschelt bei jeder Brise, als erzähle er dem Garten ein langes, sanftes Geheimnis.',
     },
-    { nombre: 'Die Koi', relato: 'Orangefarbene Koi gleiten unter den Seerosenblättern dahin. Sie müssen nirgendwohin und kommen nie zu spät.' },
+    {
+      nombre: 'Die Koi',
+      relato:
+        'Orangefarbene Koi gleiten unter den Seerosenblättern dahin. Sie müssen nirgendwohin und kommen nie zu spät.',
+    },
     {
       nombre: 'Der Bonsai',
-      relato: 'Ein kleiner Baum in einer blauen Schale, geformt von Jahren sorgsamen Schnitts. Große Geduld auf kleinstem Raum.'
+      relato:
+        'Ein kleiner Baum in einer blauen Schale, geformt von Jahren sorgsamen Schnitts. Große Geduld auf kleinstem Raum.',
     },
     {
       nombre: 'Die Steinlaterne',
-      relato: 'In der Dämmerung wird die Steinlaterne entzündet. Ihr warmes Licht hält den Weg sichtbar für alle, die ihn nach dir gehen.'
+      relato:
+        'In der Dämmerung wird die Steinlaterne entzündet. Ihr warmes Licht hält den Weg sichtbar für alle, die ihn nach dir gehen.',
     },
     {
       nombre: 'Die vier Jahreszeiten',
-      relato: 'Der Ahorn wird grün, dann golden, dann kahl und wieder grün. Der Garten hat gelernt, dass jede Jahreszeit wiederkehrt.'
+      relato:
+        'Der Ahorn wird grün, dann golden, dann kahl und wieder grün. Der Garten hat gelernt, dass jede Jahreszeit wiederkehrt.',
     },
     {
       nombre: 'Der vollendete Garten',
-      relato: 'Stein, Wasser, Moos und Licht ruhen endlich beieinander. Der Garten ist vollendet und möchte jetzt nur noch gepflegt werden.',
-      desbloquea: { cierre: ['Der vollendete Garten ruht um dich herum, ganz und still'] }
-    }
+      relato:
+        'Stein, Wasser, Moos und Licht ruhen endlich beieinander. Der Garten ist vollendet und möchte jetzt nur noch gepflegt werden.',
+      desbloquea: { cierre: ['Der vollendete Garten ruht um dich herum, ganz und still'] },
+    },
   ],
   gen: {
     nombre: {
       patrones: ['Der {adj} {lugar}', 'Der {lugar} von {cosa}'],
       listas: {
         // "Der" asks for a masculine place and the weak form of the adjective.
-        lugar: ['Pfad', 'Stein', 'Teich', 'Steg', 'Winkel', 'Bach', 'Bambushain', 'Moosgrund', 'Ahorn', 'Brunnen', 'Teepavillon', 'Hügel'],
+        lugar: [
+          'Pfad',
+          'Stein',
+          'Teich',
+          'Steg',
+          'Winkel',
+          'Bach',
+          'Bambushain',
+          'Moosgrund',
+          'Ahorn',
+          'Brunnen',
+          'Teepavillon',
+          'Hügel',
+        ],
         adj: ['stille', 'leise', 'taufrische', 'alte', 'sanfte', 'neblige', 'goldene', 'verborgene', 'geduldige'],
         // After "von", in the dative and without an article.
         cosa: [
@@ -448,9 +508,9 @@ export const de: JardinTextos = {
           'sieben Steinen',
           'Blüten und Laub',
           'Kies und Kiefern',
-          'stillen Stunden'
-        ]
-      }
+          'stillen Stunden',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -475,7 +535,7 @@ export const de: JardinTextos = {
           'Das Licht fällt in kleinen goldenen Münzen durch die Blätter',
           'Lautlos lässt sich ein Frosch auf einem Seerosenblatt nieder',
           'Von fern klingt die Abendglocke',
-          'Du kniest dich hin, um ein einzelnes Unkraut zu zupfen'
+          'Du kniest dich hin, um ein einzelnes Unkraut zu zupfen',
         ],
         cierre: [
           'Der Garten hat keine Eile, und du auch nicht',
@@ -491,7 +551,7 @@ export const de: JardinTextos = {
           'Die Ruhe begleitet dich den Weg entlang',
           'Eine kleine Sache, gut gemacht, ist genug',
           'Der Garten erinnert sich an jede Stunde, die du ihm schenkst',
-          'Du lächelst, und die Koi ziehen weiter ihre Kreise'
+          'Du lächelst, und die Koi ziehen weiter ihre Kreise',
         ],
         momento: [
           'Für einen Augenblick hält der ganze Garten den Atem an',
@@ -507,9 +567,9 @@ export const de: JardinTextos = {
           'Nach dem Regen ist das Moos auf dem alten Stein grüner',
           'Ein Blatt dreht sich langsam auf dem Wasser des Teichs',
           'Der Garten ist still, und dein Geist auch',
-          'Morgenlicht fließt über das Tor und quer über den Weg'
-        ]
-      }
-    }
-  }
+          'Morgenlicht fließt über das Tor und quer über den Weg',
+        ],
+      },
+    },
+  },
 };

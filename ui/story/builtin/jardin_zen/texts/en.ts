@@ -37,14 +37,15 @@ export const en = {
       'No hurry in the garden',
       "At the garden's own pace",
       'A still stretch of the day',
-      'Time to sit by the pond'
+      'Time to sit by the pond',
     ],
     arrancar: 'ready to step into the garden?',
     sesion: 'Stillness',
     sesion_sub: 'one breath at a time',
     iniciar_sesion_title: 'Begin a moment of stillness',
     session_avanzaste: 'Your {fm} grew a little. {n} moment(s) of stillness today.',
-    session_bloqueo: 'Stay with your {fm}: everything else can drift by like leaves on the water until this round ends.',
+    session_bloqueo:
+      'Stay with your {fm}: everything else can drift by like leaves on the water until this round ends.',
     session_otra_cosa: "I'll tend something else",
     session_otra_ronda: 'Another round of stillness',
     session_pausa: 'Rest a moment',
@@ -121,7 +122,8 @@ export const en = {
 
     // Moments: events and routines
     eventos_titulo: 'Moments',
-    eventos_sub: 'Appointments and routines. They rise gently a little before their time, and if you let them pass, they fade like mist.',
+    eventos_sub:
+      'Appointments and routines. They rise gently a little before their time, and if you let them pass, they fade like mist.',
     eventos_empty: 'No moments yet. Write one below.',
     grupo_vencidos: 'Moments that slipped by',
     routine_ahora_no: 'Not just now',
@@ -256,7 +258,8 @@ export const en = {
     notif_tiempo_cumplido_titulo: 'The bell has rung',
     notif_tiempo_cumplido_cuerpo: 'Your {sesion} has come to its end. 🍵',
     empujon_titulo: '{fm} chime',
-    empujon_desc: 'The "{arrancar}" chime sounds as you enter each schedule slot. On days without slots, it sounds at these hours instead.',
+    empujon_desc:
+      'The "{arrancar}" chime sounds as you enter each schedule slot. On days without slots, it sounds at these hours instead.',
     dejar_recordar_aria: 'No more chimes once begun',
     dejar_recordar_desc: "No more chimes once you've begun the {fm} today",
     avisar_alas_label: 'Chime at',
@@ -275,7 +278,8 @@ export const en = {
     // The tool shed (settings)
     ajustes_label: 'Tool shed',
     tema_titulo: 'The story you tend',
-    tema_desc: 'Which story the app tends: its world, what your daily {fm} is called, and its color. Changing it never touches your data.',
+    tema_desc:
+      'Which story the app tends: its world, what your daily {fm} is called, and its color. Changing it never touches your data.',
     tema_instalado_fmt: '"{nombre}" is planted and growing.',
     tema_quitado_fmt: '"{nombre}" has been cleared away.',
     anadir_tema_btn: 'Plant a new story…',
@@ -286,7 +290,8 @@ export const en = {
     acento_default_desc: "Used when no schedule is active. By default, the garden's own moss green.",
     acento_default_usar_tema: "Use the garden's own color",
     fondo_animado_titulo: 'Moving ripples and lantern',
-    fondo_animado_desc: "The ripples in the sand and the lantern's glow. Turning them off saves battery during long stillness.",
+    fondo_animado_desc:
+      "The ripples in the sand and the lantern's glow. Turning them off saves battery during long stillness.",
     reset_titulo: 'Start over',
     reset_btn: 'Rake all progress smooth…',
     reset_desc:
@@ -295,7 +300,8 @@ export const en = {
     reset_hecho: 'The sand is smooth again. Reloading…',
     si_reset_btn: 'Yes, rake it smooth',
     reset_historia_btn: 'Return "{nombre}" to a bare plot…',
-    reset_historia_confirm_msg: 'Return "{nombre}" to a bare plot? Every corner it has grown is lost, and this cannot be undone.',
+    reset_historia_confirm_msg:
+      'Return "{nombre}" to a bare plot? Every corner it has grown is lost, and this cannot be undone.',
     reset_historia_hecho: 'Back to a bare plot. Reloading…',
     quitar_tema_aria: 'Clear the story away',
     quitar_tema_title: 'Clear this story away',
@@ -319,7 +325,7 @@ export const en = {
     quitar_aria: 'Clear away',
     quitar_todas_btn: 'Clear them all away',
     reanudar_btn: 'Carry on',
-    datos_trabajando: 'Tending…'
+    datos_trabajando: 'Tending…',
   },
   objetos: {
     semilla: 'Seed',
@@ -348,16 +354,25 @@ export const en = {
     estanque_reflejo: 'Reflection pond',
     grulla_dorada: 'Golden crane',
     sakura: 'Cherry blossom',
-    buda: 'Buddha statue'
+    buda: 'Buddha statue',
   },
   desbloqueos: {
-    musgo: { apertura: ['Soft moss has crept over the edge of the path'], cierre: ['The moss keeps growing, one quiet inch at a time'] },
+    musgo: {
+      apertura: ['Soft moss has crept over the edge of the path'],
+      cierre: ['The moss keeps growing, one quiet inch at a time'],
+    },
     campanilla_viento: {
       apertura: ['The wind chime rings once as a breeze passes'],
-      cierre: ["The chime's note lingers long after the wind has gone"]
+      cierre: ["The chime's note lingers long after the wind has gone"],
     },
-    bambu_brote: { apertura: ['A new bamboo shoot has pushed up overnight'], cierre: ['The young bamboo stands a little taller than yesterday'] },
-    sakura: { apertura: ['A cherry petal lands right on the founding stone'], cierre: ['Petals now cover a whole corner of the garden'] }
+    bambu_brote: {
+      apertura: ['A new bamboo shoot has pushed up overnight'],
+      cierre: ['The young bamboo stands a little taller than yesterday'],
+    },
+    sakura: {
+      apertura: ['A cherry petal lands right on the founding stone'],
+      cierre: ['Petals now cover a whole corner of the garden'],
+    },
   },
   logros: {
     te_verde: 'Green Tea',
@@ -388,25 +403,63 @@ export const en = {
     mariposa_logro: 'Ten Butterflies Freed',
     primera_brisa: 'First Breeze',
     brisas_10: '10 Breezes',
-    brisas_25: '25 Breezes'
+    brisas_25: '25 Breezes',
   },
   anclas: [
-    { nombre: 'The bare plot', relato: 'A square of raked earth inside a low fence, and nothing else yet. Every garden begins exactly like this.' },
-    { nombre: 'The founding stone', relato: 'You set the first stone where the path will begin. It is heavy, quiet and sure, and the garden gathers around it.' },
-    { nombre: 'The rake lines', relato: 'The bamboo rake draws long, even lines through the gravel. Each stroke is a small act of patience.' },
-    { nombre: 'The pond', relato: 'Water fills the hollow and the sky settles on its surface. Now the garden has a mirror.' },
-    { nombre: 'The stone bridge', relato: 'A low bridge arches over the stream. Crossing it slowly is the whole point.' },
-    { nombre: 'The quiet moss', relato: 'Moss spreads softly over the stones, green as a held breath. It only grows where no one hurries.' },
-    { nombre: 'The whispering bamboo', relato: 'The young bamboo rustles with every breeze, as if telling the garden a long and gentle secret.' },
-    { nombre: 'The koi', relato: 'Orange koi glide beneath the lily pads. They have nowhere to be, and they are never late.' },
-    { nombre: 'The bonsai', relato: 'A small tree in a blue pot, shaped by years of careful pruning. A great patience, kept in a very small space.' },
-    { nombre: 'The stone lantern', relato: 'The stone lantern is lit at dusk. Its warm glow keeps the path visible for whoever walks it next.' },
-    { nombre: 'The four seasons', relato: 'The maple turns from green to gold to bare, and back to green again. The garden has learned that every season returns.' },
+    {
+      nombre: 'The bare plot',
+      relato:
+        'A square of raked earth inside a low fence, and nothing else yet. Every garden begins exactly like this.',
+    },
+    {
+      nombre: 'The founding stone',
+      relato:
+        'You set the first stone where the path will begin. It is heavy, quiet and sure, and the garden gathers around it.',
+    },
+    {
+      nombre: 'The rake lines',
+      relato: 'The bamboo rake draws long, even lines through the gravel. Each stroke is a small act of patience.',
+    },
+    {
+      nombre: 'The pond',
+      relato: 'Water fills the hollow and the sky settles on its surface. Now the garden has a mirror.',
+    },
+    {
+      nombre: 'The stone bridge',
+      relato: 'A low bridge arches over the stream. Crossing it slowly is the whole point.',
+    },
+    {
+      nombre: 'The quiet moss',
+      relato: 'Moss spreads softly over the stones, green as a held breath. It only grows where no one hurries.',
+    },
+    {
+      nombre: 'The whispering bamboo',
+      relato: 'The young bamboo rustles with every breeze, as if telling the garden a long and gentle secret.',
+    },
+    {
+      nombre: 'The koi',
+      relato: 'Orange koi glide beneath the lily pads. They have nowhere to be, and they are never late.',
+    },
+    {
+      nombre: 'The bonsai',
+      relato:
+        'A small tree in a blue pot, shaped by years of careful pruning. A great patience, kept in a very small space.',
+    },
+    {
+      nombre: 'The stone lantern',
+      relato: 'The stone lantern is lit at dusk. Its warm glow keeps the path visible for whoever walks it next.',
+    },
+    {
+      nombre: 'The four seasons',
+      relato:
+        'The maple turns from green to gold to bare, and back to green again. The garden has learned that every season returns.',
+    },
     {
       nombre: 'The finished garden',
-      relato: 'Stone, water, moss and light rest together at last. The garden is finished, and now it only asks to be tended.',
-      desbloquea: { cierre: ['The finished garden rests around you, complete and still'] }
-    }
+      relato:
+        'Stone, water, moss and light rest together at last. The garden is finished, and now it only asks to be tended.',
+      desbloquea: { cierre: ['The finished garden rests around you, complete and still'] },
+    },
   ],
   gen: {
     nombre: {
@@ -429,9 +482,21 @@ export const en = {
           'Island',
           'Veranda',
           'Well',
-          'Hollow'
+          'Hollow',
         ],
-        adj: ['Quiet', 'Still', 'Dewy', 'Mossy', 'Gentle', 'Misty', 'Golden', 'Hidden', 'Patient', 'Silver', 'Sheltered'],
+        adj: [
+          'Quiet',
+          'Still',
+          'Dewy',
+          'Mossy',
+          'Gentle',
+          'Misty',
+          'Golden',
+          'Hidden',
+          'Patient',
+          'Silver',
+          'Sheltered',
+        ],
         cosa: [
           'the dew',
           'fallen leaves',
@@ -445,9 +510,9 @@ export const en = {
           'the evening bell',
           'the cherry petals',
           'the quiet hours',
-          'the raked sand'
-        ]
-      }
+          'the raked sand',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -472,7 +537,7 @@ export const en = {
           'Light falls through the leaves in small coins of gold',
           'A frog settles on a lily pad without a sound',
           'The evening bell sounds from far away',
-          'You kneel to pull a single weed'
+          'You kneel to pull a single weed',
         ],
         cierre: [
           'The garden is in no hurry, and neither are you',
@@ -488,7 +553,7 @@ export const en = {
           'The quiet follows you along the path',
           'A small thing, done well, is enough',
           'The garden remembers every hour you give it',
-          'You smile, and the koi keep circling'
+          'You smile, and the koi keep circling',
         ],
         momento: [
           'For a moment, the whole garden holds its breath',
@@ -504,9 +569,9 @@ export const en = {
           'The moss on the old stone is greener after the rain',
           'A leaf turns slowly on the surface of the pond',
           'The garden is quiet, and so is your mind',
-          'Morning light spills over the gate and across the path'
-        ]
-      }
-    }
-  }
+          'Morning light spills over the gate and across the path',
+        ],
+      },
+    },
+  },
 } satisfies JardinTextosModelo;

@@ -38,14 +38,15 @@ export const es: JardinTextosGenero = {
       'Sin prisa en el jardín',
       'Al ritmo del jardín',
       'Un tramo sereno del día',
-      'Tiempo para sentarse junto al estanque'
+      'Tiempo para sentarse junto al estanque',
     ],
     arrancar: '¿pasamos al jardín?',
     sesion: 'Quietud',
     sesion_sub: 'respiro a respiro',
     iniciar_sesion_title: 'Empezar un momento de quietud',
     session_avanzaste: 'Tu {fm} creció un poco. {n} momento(s) de quietud hoy.',
-    session_bloqueo: 'Quédate con tu {fm}: todo lo demás puede pasar de largo, como hojas sobre el agua, hasta que termine esta ronda.',
+    session_bloqueo:
+      'Quédate con tu {fm}: todo lo demás puede pasar de largo, como hojas sobre el agua, hasta que termine esta ronda.',
     session_otra_cosa: 'Voy a cuidar otra cosa',
     session_otra_ronda: 'Otra ronda de quietud',
     session_pausa: 'Un respiro',
@@ -80,7 +81,14 @@ export const es: JardinTextosGenero = {
     cap_evento: 'Momento',
     cap_ph_bandeja: ['Algo que cuidar + Enter', '! {fm}', '!! cuidar ya', '!!! {fm}, ahora en quietud'],
     cap_ph_evento: ['Un momento nuevo + Enter', '@ momento'],
-    cap_ph_inicio: ['Planta un pensamiento…', '! {fm}', '!! cuidar ya', '!!! {fm}, ahora en quietud', '# nota', '@ momento'],
+    cap_ph_inicio: [
+      'Planta un pensamiento…',
+      '! {fm}',
+      '!! cuidar ya',
+      '!!! {fm}, ahora en quietud',
+      '# nota',
+      '@ momento',
+    ],
     cap_ph_nombre_evento: ['Nombre del momento'],
     cap_ph_nota: ['Una línea para el cuaderno + Enter', '# nota'],
     cap_ph_sesion: ['¿Un pensamiento suelto? Déjalo aquí, como una hoja sobre el agua…'],
@@ -122,7 +130,8 @@ export const es: JardinTextosGenero = {
 
     // Moments: events and routines
     eventos_titulo: 'Momentos',
-    eventos_sub: 'Citas y rutinas. Asoman con suavidad poco antes de su hora y, si las dejas pasar, se desvanecen como la niebla.',
+    eventos_sub:
+      'Citas y rutinas. Asoman con suavidad poco antes de su hora y, si las dejas pasar, se desvanecen como la niebla.',
     eventos_empty: 'Aún no hay momentos. Escribe uno abajo.',
     grupo_vencidos: 'Momentos que se escaparon',
     routine_ahora_no: 'Ahora mismo no',
@@ -248,7 +257,8 @@ export const es: JardinTextosGenero = {
     notif_pendientes_plural: '{n} tareas pequeñas esperan en silencio, para cuando quieras',
     notif_pendientes_singular: '{n} tarea pequeña espera en silencio, para cuando quieras',
     notif_persistente_titulo: '{fm} en la barra de notificaciones',
-    notif_persistente_desc: 'Muestra el {fm} de hoy como una nota fija y tranquila (solo Android). Siempre a la vista, nunca un sonido.',
+    notif_persistente_desc:
+      'Muestra el {fm} de hoy como una nota fija y tranquila (solo Android). Siempre a la vista, nunca un sonido.',
     notif_resumen_titulo: 'Cómo creció hoy el jardín',
     notif_resumen_cuerpo: 'Cuidaste {misiones} objetivo(s) y {tareas} tarea(s).',
     notif_resumen_vacio: 'Hoy no cuidaste nada. Un jardín también necesita días de descanso.',
@@ -257,7 +267,8 @@ export const es: JardinTextosGenero = {
     notif_tiempo_cumplido_titulo: 'Sonó la campana',
     notif_tiempo_cumplido_cuerpo: 'Tu momento de {sesion} llegó a su fin. 🍵',
     empujon_titulo: 'Campanilla del {fm}',
-    empujon_desc: 'La campanilla «{arrancar}» suena al entrar en cada franja de tus horarios. Los días sin franjas, suena a estas horas.',
+    empujon_desc:
+      'La campanilla «{arrancar}» suena al entrar en cada franja de tus horarios. Los días sin franjas, suena a estas horas.',
     dejar_recordar_aria: 'Sin más campanillas una vez empezado',
     dejar_recordar_desc: 'Sin más campanillas cuando ya empezaste el {fm} de hoy',
     avisar_alas_label: 'Sonar a las',
@@ -276,7 +287,8 @@ export const es: JardinTextosGenero = {
     // The tool shed (settings)
     ajustes_label: 'Cobertizo',
     tema_titulo: 'La historia que cuidas',
-    tema_desc: 'Qué historia cuida la app: su mundo, cómo se llama tu {fm} diario y su color. Cambiarla nunca toca tus datos.',
+    tema_desc:
+      'Qué historia cuida la app: su mundo, cómo se llama tu {fm} diario y su color. Cambiarla nunca toca tus datos.',
     tema_instalado_fmt: 'La historia «{nombre}» está plantada y creciendo.',
     tema_quitado_fmt: 'Se retiró la historia «{nombre}».',
     anadir_tema_btn: 'Plantar una historia nueva…',
@@ -287,7 +299,8 @@ export const es: JardinTextosGenero = {
     acento_default_desc: 'Se usa cuando no hay ningún horario activo. Por defecto, el verde musgo propio del jardín.',
     acento_default_usar_tema: 'Usar el color propio del jardín',
     fondo_animado_titulo: 'Ondas y farol en movimiento',
-    fondo_animado_desc: 'Las ondas en la arena y el brillo del farol. Apagarlos ahorra batería en los ratos largos de quietud.',
+    fondo_animado_desc:
+      'Las ondas en la arena y el brillo del farol. Apagarlos ahorra batería en los ratos largos de quietud.',
     reset_titulo: 'Empezar de nuevo',
     reset_btn: 'Rastrillar todo el progreso…',
     reset_desc:
@@ -296,7 +309,8 @@ export const es: JardinTextosGenero = {
     reset_hecho: 'La arena vuelve a estar lisa. Recargando…',
     si_reset_btn: 'Sí, rastrillar',
     reset_historia_btn: 'Devolver «{nombre}» a una parcela vacía…',
-    reset_historia_confirm_msg: '¿Devolver «{nombre}» a una parcela vacía? Se pierden todos los rincones que han crecido, y no se puede deshacer.',
+    reset_historia_confirm_msg:
+      '¿Devolver «{nombre}» a una parcela vacía? Se pierden todos los rincones que han crecido, y no se puede deshacer.',
     reset_historia_hecho: 'De vuelta a una parcela vacía. Recargando…',
     quitar_tema_aria: 'Retirar la historia',
     quitar_tema_title: 'Retirar esta historia',
@@ -320,7 +334,7 @@ export const es: JardinTextosGenero = {
     quitar_aria: 'Retirar',
     quitar_todas_btn: 'Retirarlas todas',
     reanudar_btn: 'Seguir',
-    datos_trabajando: 'Cuidando…'
+    datos_trabajando: 'Cuidando…',
   },
   objetos: {
     semilla: 'Semilla',
@@ -349,25 +363,25 @@ export const es: JardinTextosGenero = {
     estanque_reflejo: 'Estanque de reflejos',
     grulla_dorada: 'Grulla dorada',
     sakura: 'Flor de cerezo',
-    buda: 'Estatua de Buda'
+    buda: 'Estatua de Buda',
   },
   desbloqueos: {
     musgo: {
       apertura: ['Un musgo suave ha cubierto el borde del sendero'],
-      cierre: ['El musgo sigue creciendo, despacito y sin hacer ruido']
+      cierre: ['El musgo sigue creciendo, despacito y sin hacer ruido'],
     },
     campanilla_viento: {
       apertura: ['La campanilla de viento suena una vez al pasar la brisa'],
-      cierre: ['La nota de la campanilla sigue en el aire mucho después de irse el viento']
+      cierre: ['La nota de la campanilla sigue en el aire mucho después de irse el viento'],
     },
     bambu_brote: {
       apertura: ['Un brote nuevo de bambú ha asomado durante la noche'],
-      cierre: ['El bambú joven está un poco más alto que ayer']
+      cierre: ['El bambú joven está un poco más alto que ayer'],
     },
     sakura: {
       apertura: ['Un pétalo de cerezo cae justo sobre la piedra fundacional'],
-      cierre: ['Los pétalos ya cubren todo un rincón del jardín']
-    }
+      cierre: ['Los pétalos ya cubren todo un rincón del jardín'],
+    },
   },
   logros: {
     te_verde: 'Té verde',
@@ -398,49 +412,66 @@ export const es: JardinTextosGenero = {
     mariposa_logro: 'Diez mariposas en libertad',
     primera_brisa: 'Primera brisa',
     brisas_10: '10 brisas',
-    brisas_25: '25 brisas'
+    brisas_25: '25 brisas',
   },
   anclas: [
     {
       nombre: 'La parcela vacía',
-      relato: 'Un cuadrado de tierra rastrillada dentro de una cerca baja, y nada más por ahora. Todo jardín empieza exactamente así.'
+      relato:
+        'Un cuadrado de tierra rastrillada dentro de una cerca baja, y nada más por ahora. Todo jardín empieza exactamente así.',
     },
     {
       nombre: 'La piedra fundacional',
-      relato: 'Colocas la primera piedra donde empezará el sendero. Es pesada, callada y firme, y el jardín se reúne a su alrededor.'
+      relato:
+        'Colocas la primera piedra donde empezará el sendero. Es pesada, callada y firme, y el jardín se reúne a su alrededor.',
     },
     {
       nombre: 'Las líneas del rastrillo',
-      relato: 'El rastrillo de bambú traza líneas largas y parejas en la grava. Cada pasada es un pequeño acto de paciencia.'
+      relato:
+        'El rastrillo de bambú traza líneas largas y parejas en la grava. Cada pasada es un pequeño acto de paciencia.',
     },
-    { nombre: 'El estanque', relato: 'El agua llena la hondonada y el cielo se posa en su superficie. Ahora el jardín tiene un espejo.' },
-    { nombre: 'El puente de piedra', relato: 'Un puente bajo se arquea sobre el arroyo. Lo importante es cruzarlo despacio.' },
+    {
+      nombre: 'El estanque',
+      relato: 'El agua llena la hondonada y el cielo se posa en su superficie. Ahora el jardín tiene un espejo.',
+    },
+    {
+      nombre: 'El puente de piedra',
+      relato: 'Un puente bajo se arquea sobre el arroyo. Lo importante es cruzarlo despacio.',
+    },
     {
       nombre: 'El musgo callado',
-      relato: 'El musgo se extiende con suavidad sobre las piedras, verde como un aliento contenido. Solo crece donde nadie tiene prisa.'
+      relato:
+        'El musgo se extiende con suavidad sobre las piedras, verde como un aliento contenido. Solo crece donde nadie tiene prisa.',
     },
     {
       nombre: 'El bambú que susurra',
-      relato: 'El bambú joven murmura con cada brisa, como si le contara al jardín un secreto largo y tierno.'
+      relato: 'El bambú joven murmura con cada brisa, como si le contara al jardín un secreto largo y tierno.',
     },
-    { nombre: 'Los koi', relato: 'Los koi naranjas se deslizan bajo los nenúfares. No tienen adónde ir, y nunca llegan tarde.' },
+    {
+      nombre: 'Los koi',
+      relato: 'Los koi naranjas se deslizan bajo los nenúfares. No tienen adónde ir, y nunca llegan tarde.',
+    },
     {
       nombre: 'El bonsái',
-      relato: 'Un árbol pequeño en una maceta azul, moldeado por años de poda cuidadosa. Una gran paciencia guardada en un espacio muy pequeño.'
+      relato:
+        'Un árbol pequeño en una maceta azul, moldeado por años de poda cuidadosa. Una gran paciencia guardada en un espacio muy pequeño.',
     },
     {
       nombre: 'El farol de piedra',
-      relato: 'Al anochecer se enciende el farol de piedra. Su luz cálida deja ver el sendero a quien lo recorra después.'
+      relato:
+        'Al anochecer se enciende el farol de piedra. Su luz cálida deja ver el sendero a quien lo recorra después.',
     },
     {
       nombre: 'Las cuatro estaciones',
-      relato: 'El arce pasa del verde al dorado y a las ramas desnudas, y vuelve a verdear. El jardín ha aprendido que cada estación regresa.'
+      relato:
+        'El arce pasa del verde al dorado y a las ramas desnudas, y vuelve a verdear. El jardín ha aprendido que cada estación regresa.',
     },
     {
       nombre: 'El jardín terminado',
-      relato: 'Piedra, agua, musgo y luz descansan juntos por fin. El jardín está terminado, y ahora solo pide que lo cuides.',
-      desbloquea: { cierre: ['El jardín terminado descansa a tu alrededor, completo y en calma'] }
-    }
+      relato:
+        'Piedra, agua, musgo y luz descansan juntos por fin. El jardín está terminado, y ahora solo pide que lo cuides.',
+      desbloquea: { cierre: ['El jardín terminado descansa a tu alrededor, completo y en calma'] },
+    },
   ],
   gen: {
     nombre: {
@@ -459,7 +490,7 @@ export const es: JardinTextosGenero = {
           'pozo',
           'remanso',
           'mirador',
-          'pabellón'
+          'pabellón',
         ],
         lugarF: [
           'piedra',
@@ -474,10 +505,34 @@ export const es: JardinTextosGenero = {
           'puerta',
           'glorieta',
           'arboleda',
-          'poza'
+          'poza',
         ],
-        adjM: ['tranquilo', 'callado', 'sereno', 'musgoso', 'apacible', 'brumoso', 'dorado', 'escondido', 'paciente', 'plateado', 'resguardado'],
-        adjF: ['tranquila', 'callada', 'serena', 'musgosa', 'apacible', 'brumosa', 'dorada', 'escondida', 'paciente', 'plateada', 'resguardada'],
+        adjM: [
+          'tranquilo',
+          'callado',
+          'sereno',
+          'musgoso',
+          'apacible',
+          'brumoso',
+          'dorado',
+          'escondido',
+          'paciente',
+          'plateado',
+          'resguardado',
+        ],
+        adjF: [
+          'tranquila',
+          'callada',
+          'serena',
+          'musgosa',
+          'apacible',
+          'brumosa',
+          'dorada',
+          'escondida',
+          'paciente',
+          'plateada',
+          'resguardada',
+        ],
         // Never a thing with "el": "de el" would have to read "del".
         cosa: [
           'rocío',
@@ -492,9 +547,9 @@ export const es: JardinTextosGenero = {
           'la campana lejana',
           'los cerezos en flor',
           'las horas tranquilas',
-          'la arena rastrillada'
-        ]
-      }
+          'la arena rastrillada',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -519,7 +574,7 @@ export const es: JardinTextosGenero = {
           'La luz se cuela entre las hojas en monedas de oro',
           'Una rana se acomoda en un nenúfar sin hacer ruido',
           'La campana de la tarde suena a lo lejos',
-          'Te arrodillas para arrancar una sola mala hierba'
+          'Te arrodillas para arrancar una sola mala hierba',
         ],
         cierre: [
           'El jardín no tiene prisa, y tú tampoco',
@@ -535,7 +590,7 @@ export const es: JardinTextosGenero = {
           'La calma te acompaña por el sendero',
           'Basta con una cosa pequeña bien hecha',
           'El jardín recuerda cada hora que le regalas',
-          'Sonríes, y los koi siguen dando vueltas'
+          'Sonríes, y los koi siguen dando vueltas',
         ],
         momento: [
           'Por un momento, todo el jardín contiene el aliento',
@@ -551,9 +606,9 @@ export const es: JardinTextosGenero = {
           'El musgo de la piedra vieja está más verde después de la lluvia',
           'Una hoja gira despacio sobre la superficie del estanque',
           'El jardín está en calma, y tu mente también',
-          'La luz de la mañana se derrama sobre la puerta y a lo largo del sendero'
-        ]
-      }
-    }
-  }
+          'La luz de la mañana se derrama sobre la puerta y a lo largo del sendero',
+        ],
+      },
+    },
+  },
 };

@@ -38,14 +38,15 @@ export const fr: JardinTextosGenero = {
       'Rien ne presse au jardin',
       'Au rythme du jardin',
       'Une plage tranquille dans la journée',
-      'Le temps de s’asseoir près du bassin'
+      'Le temps de s’asseoir près du bassin',
     ],
     arrancar: 'on entre au jardin ?',
     sesion: 'Quiétude',
     sesion_sub: 'une respiration à la fois',
     iniciar_sesion_title: 'Commencer un moment de quiétude',
     session_avanzaste: 'Ton {fm} a un peu poussé. {n} moment(s) de quiétude aujourd’hui.',
-    session_bloqueo: 'Reste avec ton objectif : tout le reste peut dériver comme des feuilles sur l’eau jusqu’à la fin de ce tour.',
+    session_bloqueo:
+      'Reste avec ton objectif : tout le reste peut dériver comme des feuilles sur l’eau jusqu’à la fin de ce tour.',
     session_otra_cosa: 'Je vais soigner autre chose',
     session_otra_ronda: 'Encore un tour de quiétude',
     session_pausa: 'Souffler un instant',
@@ -78,9 +79,21 @@ export const fr: JardinTextosGenero = {
     // The composer
     cap_anotado: 'Planté parmi les tâches du jardin ✓',
     cap_evento: 'Moment',
-    cap_ph_bandeja: ['Quelque chose à soigner + Entrée', '! {fm}', '!! à soigner maintenant', '!!! {fm}, en quiétude maintenant'],
+    cap_ph_bandeja: [
+      'Quelque chose à soigner + Entrée',
+      '! {fm}',
+      '!! à soigner maintenant',
+      '!!! {fm}, en quiétude maintenant',
+    ],
     cap_ph_evento: ['Un nouveau moment + Entrée', '@ moment'],
-    cap_ph_inicio: ['Plante une pensée…', '! {fm}', '!! à soigner maintenant', '!!! {fm}, en quiétude maintenant', '# note', '@ moment'],
+    cap_ph_inicio: [
+      'Plante une pensée…',
+      '! {fm}',
+      '!! à soigner maintenant',
+      '!!! {fm}, en quiétude maintenant',
+      '# note',
+      '@ moment',
+    ],
     cap_ph_nombre_evento: ['Nom du moment'],
     cap_ph_nota: ['Une ligne pour le carnet + Entrée', '# note'],
     cap_ph_sesion: ['Une pensée vagabonde ? Pose-la ici, comme une feuille sur l’eau…'],
@@ -268,7 +281,8 @@ export const fr: JardinTextosGenero = {
     recordatorio_desc: 'Une seule clochette par jour pour tes petites tâches, à l’heure de ton choix. Facultatif.',
     activar_recordatorio_aria: 'Activer la clochette du jour',
     resumen_titulo: 'Regard du soir',
-    resumen_desc: 'Un regard tranquille sur ce que tu as soigné aujourd’hui, à l’heure où tu vas te reposer. Facultatif.',
+    resumen_desc:
+      'Un regard tranquille sur ce que tu as soigné aujourd’hui, à l’heure où tu vas te reposer. Facultatif.',
     resumen_alas_label: 'Regard du soir à',
     activar_resumen_aria: 'Activer le regard du soir',
     insistencia_label: 'Insistance des clochettes',
@@ -279,7 +293,8 @@ export const fr: JardinTextosGenero = {
     // The tool shed (settings)
     ajustes_label: 'Cabane à outils',
     tema_titulo: 'L’histoire que tu cultives',
-    tema_desc: 'L’histoire que l’app cultive : son monde, le nom de ton {fm} du jour, et sa couleur. En changer ne touche jamais à tes données.',
+    tema_desc:
+      'L’histoire que l’app cultive : son monde, le nom de ton {fm} du jour, et sa couleur. En changer ne touche jamais à tes données.',
     tema_instalado_fmt: 'L’histoire « {nombre} » est plantée et pousse.',
     tema_quitado_fmt: 'L’histoire « {nombre} » a été enlevée.',
     anadir_tema_btn: 'Planter une nouvelle histoire…',
@@ -290,7 +305,8 @@ export const fr: JardinTextosGenero = {
     acento_default_desc: 'Utilisée quand aucun horaire n’est actif. Par défaut, le vert mousse du jardin.',
     acento_default_usar_tema: 'Utiliser la couleur du jardin',
     fondo_animado_titulo: 'Ondes et lanterne animées',
-    fondo_animado_desc: 'Les ondes dans le sable et la lueur de la lanterne. Les éteindre économise la batterie pendant les longs moments de quiétude.',
+    fondo_animado_desc:
+      'Les ondes dans le sable et la lueur de la lanterne. Les éteindre économise la batterie pendant les longs moments de quiétude.',
     reset_titulo: 'Tout recommencer',
     reset_btn: 'Ratisser toute la progression…',
     reset_desc:
@@ -299,7 +315,8 @@ export const fr: JardinTextosGenero = {
     reset_hecho: 'Le sable est de nouveau lisse. Rechargement…',
     si_reset_btn: 'Oui, tout ratisser',
     reset_historia_btn: 'Rendre « {nombre} » à la terre nue…',
-    reset_historia_confirm_msg: 'Rendre « {nombre} » à la terre nue ? Chaque coin qui y a poussé sera perdu, et c’est irréversible.',
+    reset_historia_confirm_msg:
+      'Rendre « {nombre} » à la terre nue ? Chaque coin qui y a poussé sera perdu, et c’est irréversible.',
     reset_historia_hecho: 'Retour à la terre nue. Rechargement…',
     quitar_tema_aria: 'Enlever l’histoire',
     quitar_tema_title: 'Enlever cette histoire',
@@ -323,7 +340,7 @@ export const fr: JardinTextosGenero = {
     quitar_aria: 'Enlever',
     quitar_todas_btn: 'Tout enlever',
     reanudar_btn: 'Continuer',
-    datos_trabajando: 'Soin en cours…'
+    datos_trabajando: 'Soin en cours…',
   },
   objetos: {
     semilla: 'Graine',
@@ -352,16 +369,25 @@ export const fr: JardinTextosGenero = {
     estanque_reflejo: 'Bassin miroir',
     grulla_dorada: 'Grue dorée',
     sakura: 'Fleur de cerisier',
-    buda: 'Statue de Bouddha'
+    buda: 'Statue de Bouddha',
   },
   desbloqueos: {
-    musgo: { apertura: ['Une mousse douce a gagné le bord du sentier'], cierre: ['La mousse continue de pousser, sans bruit, un peu chaque jour'] },
+    musgo: {
+      apertura: ['Une mousse douce a gagné le bord du sentier'],
+      cierre: ['La mousse continue de pousser, sans bruit, un peu chaque jour'],
+    },
     campanilla_viento: {
       apertura: ['Le carillon tinte une fois au passage d’une brise'],
-      cierre: ['Sa note flotte encore longtemps après le départ du vent']
+      cierre: ['Sa note flotte encore longtemps après le départ du vent'],
     },
-    bambu_brote: { apertura: ['Une nouvelle pousse de bambou est sortie pendant la nuit'], cierre: ['Le jeune bambou est un peu plus grand qu’hier'] },
-    sakura: { apertura: ['Un pétale de cerisier se pose juste sur la pierre fondatrice'], cierre: ['Des pétales couvrent maintenant tout un coin du jardin'] }
+    bambu_brote: {
+      apertura: ['Une nouvelle pousse de bambou est sortie pendant la nuit'],
+      cierre: ['Le jeune bambou est un peu plus grand qu’hier'],
+    },
+    sakura: {
+      apertura: ['Un pétale de cerisier se pose juste sur la pierre fondatrice'],
+      cierre: ['Des pétales couvrent maintenant tout un coin du jardin'],
+    },
   },
   logros: {
     te_verde: 'Thé vert',
@@ -392,53 +418,121 @@ export const fr: JardinTextosGenero = {
     mariposa_logro: 'Dix papillons libérés',
     primera_brisa: 'Première brise',
     brisas_10: '10 brises',
-    brisas_25: '25 brises'
+    brisas_25: '25 brises',
   },
   anclas: [
-    { nombre: 'Le terrain nu', relato: 'Un carré de terre ratissée derrière une clôture basse, et rien d’autre pour l’instant. Tout jardin commence exactement ainsi.' },
+    {
+      nombre: 'Le terrain nu',
+      relato:
+        'Un carré de terre ratissée derrière une clôture basse, et rien d’autre pour l’instant. Tout jardin commence exactement ainsi.',
+    },
     {
       nombre: 'La pierre fondatrice',
-      relato: 'Tu poses la première pierre là où commencera le sentier. Elle est lourde, calme et sûre, et le jardin se rassemble autour d’elle.'
+      relato:
+        'Tu poses la première pierre là où commencera le sentier. Elle est lourde, calme et sûre, et le jardin se rassemble autour d’elle.',
     },
     {
       nombre: 'Les lignes du râteau',
-      relato: 'Le râteau de bambou trace de longues lignes régulières dans le gravier. Chaque passage est un petit geste de patience.'
+      relato:
+        'Le râteau de bambou trace de longues lignes régulières dans le gravier. Chaque passage est un petit geste de patience.',
     },
-    { nombre: 'Le bassin', relato: 'L’eau remplit le creux et le ciel se pose à sa surface. Désormais, le jardin a un miroir.' },
-    { nombre: 'Le pont de pierre', relato: 'Un pont bas s’arrondit au-dessus du ruisseau. Tout l’art est de le traverser lentement.' },
+    {
+      nombre: 'Le bassin',
+      relato: 'L’eau remplit le creux et le ciel se pose à sa surface. Désormais, le jardin a un miroir.',
+    },
+    {
+      nombre: 'Le pont de pierre',
+      relato: 'Un pont bas s’arrondit au-dessus du ruisseau. Tout l’art est de le traverser lentement.',
+    },
     {
       nombre: 'La mousse silencieuse',
-      relato: 'La mousse s’étend doucement sur les pierres, verte comme un souffle retenu. Elle ne pousse que là où personne ne se presse.'
+      relato:
+        'La mousse s’étend doucement sur les pierres, verte comme un souffle retenu. Elle ne pousse que là où personne ne se presse.',
     },
-    { nombre: 'Le bambou qui murmure', relato: 'Le jeune bambou bruisse à chaque brise, comme s’il confiait au jardin un long et doux secret.' },
-    { nombre: 'Les koïs', relato: 'Des koïs orange glissent sous les feuilles de nénuphar. Ils n’ont nulle part où aller, et ne sont jamais en retard.' },
+    {
+      nombre: 'Le bambou qui murmure',
+      relato: 'Le jeune bambou bruisse à chaque brise, comme s’il confiait au jardin un long et doux secret.',
+    },
+    {
+      nombre: 'Les koïs',
+      relato:
+        'Des koïs orange glissent sous les feuilles de nénuphar. Ils n’ont nulle part où aller, et ne sont jamais en retard.',
+    },
     {
       nombre: 'Le bonsaï',
-      relato: 'Un petit arbre dans un pot bleu, façonné par des années de taille attentive. Une grande patience, tenue dans un tout petit espace.'
+      relato:
+        'Un petit arbre dans un pot bleu, façonné par des années de taille attentive. Une grande patience, tenue dans un tout petit espace.',
     },
     {
       nombre: 'La lanterne de pierre',
-      relato: 'On allume la lanterne de pierre au crépuscule. Sa lueur chaude garde le sentier visible pour qui viendra le parcourir.'
+      relato:
+        'On allume la lanterne de pierre au crépuscule. Sa lueur chaude garde le sentier visible pour qui viendra le parcourir.',
     },
     {
       nombre: 'Les quatre saisons',
-      relato: 'L’érable passe du vert à l’or, se dénude, puis reverdit. Le jardin a appris que chaque saison revient.'
+      relato: 'L’érable passe du vert à l’or, se dénude, puis reverdit. Le jardin a appris que chaque saison revient.',
     },
     {
       nombre: 'Le jardin achevé',
-      relato: 'Pierre, eau, mousse et lumière reposent enfin ensemble. Le jardin est achevé, et il ne demande plus qu’à être soigné.',
-      desbloquea: { cierre: ['Le jardin achevé repose autour de toi, complet et immobile'] }
-    }
+      relato:
+        'Pierre, eau, mousse et lumière reposent enfin ensemble. Le jardin est achevé, et il ne demande plus qu’à être soigné.',
+      desbloquea: { cierre: ['Le jardin achevé repose autour de toi, complet et immobile'] },
+    },
   ],
   gen: {
     nombre: {
       patrones: ['Le {lugarM} {adjM}', 'La {lugarF} {adjF}', 'Le {lugarM} de {cosa}'],
       listas: {
         // Every place begins with a consonant, so "Le" and "La" never elide.
-        lugarM: ['sentier', 'rocher', 'bassin', 'pont', 'coin', 'ruisseau', 'bosquet', 'pavillon', 'banc', 'puits', 'portail'],
-        lugarF: ['pierre', 'lanterne', 'source', 'mare', 'passerelle', 'bambouseraie', 'véranda', 'clairière', 'colline', 'rive'],
-        adjM: ['paisible', 'silencieux', 'perlé de rosée', 'moussu', 'brumeux', 'doré', 'secret', 'patient', 'argenté', 'endormi'],
-        adjF: ['paisible', 'silencieuse', 'perlée de rosée', 'moussue', 'brumeuse', 'dorée', 'secrète', 'patiente', 'argentée', 'endormie'],
+        lugarM: [
+          'sentier',
+          'rocher',
+          'bassin',
+          'pont',
+          'coin',
+          'ruisseau',
+          'bosquet',
+          'pavillon',
+          'banc',
+          'puits',
+          'portail',
+        ],
+        lugarF: [
+          'pierre',
+          'lanterne',
+          'source',
+          'mare',
+          'passerelle',
+          'bambouseraie',
+          'véranda',
+          'clairière',
+          'colline',
+          'rive',
+        ],
+        adjM: [
+          'paisible',
+          'silencieux',
+          'perlé de rosée',
+          'moussu',
+          'brumeux',
+          'doré',
+          'secret',
+          'patient',
+          'argenté',
+          'endormi',
+        ],
+        adjF: [
+          'paisible',
+          'silencieuse',
+          'perlée de rosée',
+          'moussue',
+          'brumeuse',
+          'dorée',
+          'secrète',
+          'patiente',
+          'argentée',
+          'endormie',
+        ],
         // Each with its own article, so that "de" never has to contract.
         cosa: [
           'la rosée',
@@ -450,9 +544,9 @@ export const fr: JardinTextosGenero = {
           'la grue blanche',
           'l’érable rouge',
           'l’automne',
-          'la brise'
-        ]
-      }
+          'la brise',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -477,7 +571,7 @@ export const fr: JardinTextosGenero = {
           'La lumière tombe entre les feuilles en petites pièces d’or',
           'Une grenouille se pose sur un nénuphar sans un bruit',
           'La cloche du soir sonne au loin',
-          'Tu t’agenouilles pour arracher une seule mauvaise herbe'
+          'Tu t’agenouilles pour arracher une seule mauvaise herbe',
         ],
         cierre: [
           'Le jardin ne se presse pas, et toi non plus',
@@ -493,7 +587,7 @@ export const fr: JardinTextosGenero = {
           'Le silence te suit le long du sentier',
           'Une petite chose bien faite suffit',
           'Le jardin se souvient de chaque heure que tu lui offres',
-          'Tu souris, et les koïs continuent de tourner'
+          'Tu souris, et les koïs continuent de tourner',
         ],
         momento: [
           'Un instant, tout le jardin retient son souffle',
@@ -509,9 +603,9 @@ export const fr: JardinTextosGenero = {
           'La mousse de la vieille pierre est plus verte après la pluie',
           'Une feuille tourne lentement à la surface du bassin',
           'Le jardin est calme, et ton esprit aussi',
-          'La lumière du matin déborde du portail et s’étend sur le sentier'
-        ]
-      }
-    }
-  }
+          'La lumière du matin déborde du portail et s’étend sur le sentier',
+        ],
+      },
+    },
+  },
 };

@@ -39,7 +39,7 @@ export const ko: JardinTextos = {
       '정원에선 서두를 것 없어요',
       '정원의 걸음에 맞춰',
       '하루 중 잔잔한 시간',
-      '연못가에 앉아 쉴 시간'
+      '연못가에 앉아 쉴 시간',
     ],
     arrancar: '정원으로 나가 볼까요?',
     sesion: '고요의 시간',
@@ -109,7 +109,8 @@ export const ko: JardinTextos = {
     ambito_label: '화단',
     ambito_otros: '다른 화단',
     auto_posponer_titulo: '시간대가 끝나면 할 일 쉬게 두기',
-    auto_posponer_desc: '시간대가 끝나면 거기 남은 할 일은 내일까지 쉬어요. 지금 손에 든 일과 오늘의 목표만은 그대로 두고요.',
+    auto_posponer_desc:
+      '시간대가 끝나면 거기 남은 할 일은 내일까지 쉬어요. 지금 손에 든 일과 오늘의 목표만은 그대로 두고요.',
     auto_posponer_opt_0: '바로',
     auto_posponer_opt_n: '{n}분 후',
     auto_posponer_opt_off: '그대로 두기',
@@ -136,7 +137,8 @@ export const ko: JardinTextos = {
 
     // The schedules of the day
     horarios_titulo: '정원의 시간표와 태그',
-    horarios_desc: '하루를 나누는 화단(업무, 집, 휴식…)이나 할 일과 메모를 분류하는 간단한 태그예요. 참고일 뿐, 정원은 지키라고 하지 않아요.',
+    horarios_desc:
+      '하루를 나누는 화단(업무, 집, 휴식…)이나 할 일과 메모를 분류하는 간단한 태그예요. 참고일 뿐, 정원은 지키라고 하지 않아요.',
     horarios_empty: '시간표가 없어요. 없어도 정원은 똑같이 자라요(시간대 정보만 없어요).',
     horario_terminado_lbl: '쉬는 중',
     ctx_nudge_estas_en: '지금 돌보는 중:',
@@ -247,7 +249,8 @@ export const ko: JardinTextos = {
     notif_pendientes_plural: '작은 할 일 {n}개가 조용히 기다려요. 준비되면 언제든요',
     notif_pendientes_singular: '작은 할 일 {n}개가 조용히 기다려요. 준비되면 언제든요',
     notif_persistente_titulo: '알림 표시줄의 {fm}',
-    notif_persistente_desc: '오늘의 {fm}를 조용한 고정 알림으로 보여 줘요(Android 전용). 늘 눈에 보이고, 소리는 나지 않아요.',
+    notif_persistente_desc:
+      '오늘의 {fm}를 조용한 고정 알림으로 보여 줘요(Android 전용). 늘 눈에 보이고, 소리는 나지 않아요.',
     notif_resumen_titulo: '오늘 정원은 이만큼 자랐어요',
     notif_resumen_cuerpo: '목표 {misiones}개, 할 일 {tareas}개를 돌봤어요.',
     notif_resumen_vacio: '오늘은 돌본 일이 없어요. 정원에도 쉬는 날이 필요해요.',
@@ -256,7 +259,8 @@ export const ko: JardinTextos = {
     notif_tiempo_cumplido_titulo: '종이 울렸어요',
     notif_tiempo_cumplido_cuerpo: '{sesion}이 끝났어요. 🍵',
     empujon_titulo: '{fm} 종소리',
-    empujon_desc: '‘{arrancar}’ 종소리는 시간표의 각 시간대에 들어설 때 울려요. 시간대가 없는 날에는 대신 이 시간에 울려요.',
+    empujon_desc:
+      '‘{arrancar}’ 종소리는 시간표의 각 시간대에 들어설 때 울려요. 시간대가 없는 날에는 대신 이 시간에 울려요.',
     dejar_recordar_aria: '시작하면 종소리 멈추기',
     dejar_recordar_desc: '오늘의 {fm}를 시작하면 더는 종을 울리지 않기',
     avisar_alas_label: '종소리 시간',
@@ -275,12 +279,14 @@ export const ko: JardinTextos = {
     // The tool shed (settings)
     ajustes_label: '도구 창고',
     tema_titulo: '가꾸는 스토리',
-    tema_desc: '앱이 가꾸는 스토리예요. 그 세계와 매일의 {fm}를 부르는 이름, 그리고 색을 정해요. 바꿔도 데이터는 전혀 건드리지 않아요.',
+    tema_desc:
+      '앱이 가꾸는 스토리예요. 그 세계와 매일의 {fm}를 부르는 이름, 그리고 색을 정해요. 바꿔도 데이터는 전혀 건드리지 않아요.',
     tema_instalado_fmt: '‘{nombre}’ 스토리를 심었어요. 이제 자라기 시작해요.',
     tema_quitado_fmt: '‘{nombre}’ 스토리를 치웠어요.',
     anadir_tema_btn: '새 스토리 심기…',
     idioma_tema_titulo: '정원의 언어',
-    idioma_tema_desc: '정원의 목소리(이름, ‘정원’ 이야기). ‘시스템 언어’일 때 그 언어가 없는 스토리는 영어(또는 스토리의 첫 번째 언어)로 말해요.',
+    idioma_tema_desc:
+      '정원의 목소리(이름, ‘정원’ 이야기). ‘시스템 언어’일 때 그 언어가 없는 스토리는 영어(또는 스토리의 첫 번째 언어)로 말해요.',
     acento_default_titulo: '정원의 평소 색',
     acento_default_desc: '활성화된 시간표가 없을 때 사용돼요. 기본값은 정원 고유의 이끼색이에요.',
     acento_default_usar_tema: '정원 고유의 색 사용',
@@ -294,7 +300,8 @@ export const ko: JardinTextos = {
     reset_hecho: '모래가 다시 고르게 펴졌어요. 다시 불러오는 중…',
     si_reset_btn: '네, 고르게 펴기',
     reset_historia_btn: '‘{nombre}’ 스토리를 빈 땅으로 되돌리기…',
-    reset_historia_confirm_msg: '‘{nombre}’ 스토리를 빈 땅으로 되돌릴까요? 자라난 모퉁이가 모두 사라지고, 되돌릴 수 없어요.',
+    reset_historia_confirm_msg:
+      '‘{nombre}’ 스토리를 빈 땅으로 되돌릴까요? 자라난 모퉁이가 모두 사라지고, 되돌릴 수 없어요.',
     reset_historia_hecho: '빈 땅으로 돌아왔어요. 다시 불러오는 중…',
     quitar_tema_aria: '스토리 치우기',
     quitar_tema_title: '이 스토리 치우기',
@@ -318,7 +325,7 @@ export const ko: JardinTextos = {
     quitar_aria: '치우기',
     quitar_todas_btn: '모두 치우기',
     reanudar_btn: '계속하기',
-    datos_trabajando: '돌보는 중…'
+    datos_trabajando: '돌보는 중…',
   },
   objetos: {
     semilla: '씨앗',
@@ -347,16 +354,25 @@ export const ko: JardinTextos = {
     estanque_reflejo: '거울 연못',
     grulla_dorada: '금빛 학',
     sakura: '벚꽃',
-    buda: '불상'
+    buda: '불상',
   },
   desbloqueos: {
-    musgo: { apertura: ['부드러운 이끼가 길 가장자리까지 살금살금 번져 왔어요'], cierre: ['이끼는 조용히, 조금씩 계속 자라요'] },
+    musgo: {
+      apertura: ['부드러운 이끼가 길 가장자리까지 살금살금 번져 왔어요'],
+      cierre: ['이끼는 조용히, 조금씩 계속 자라요'],
+    },
     campanilla_viento: {
       apertura: ['산들바람이 지나가자 바람종이 한 번 울려요'],
-      cierre: ['바람이 멎은 뒤에도 바람종 소리가 오래 남아요']
+      cierre: ['바람이 멎은 뒤에도 바람종 소리가 오래 남아요'],
     },
-    bambu_brote: { apertura: ['밤사이 새 죽순이 하나 솟아올랐어요'], cierre: ['어린 대나무가 어제보다 조금 더 자랐어요'] },
-    sakura: { apertura: ['벚꽃잎 하나가 주춧돌 위에 살포시 내려앉아요'], cierre: ['이제 꽃잎이 정원 한 모퉁이를 온통 덮었어요'] }
+    bambu_brote: {
+      apertura: ['밤사이 새 죽순이 하나 솟아올랐어요'],
+      cierre: ['어린 대나무가 어제보다 조금 더 자랐어요'],
+    },
+    sakura: {
+      apertura: ['벚꽃잎 하나가 주춧돌 위에 살포시 내려앉아요'],
+      cierre: ['이제 꽃잎이 정원 한 모퉁이를 온통 덮었어요'],
+    },
   },
   logros: {
     te_verde: '녹차 한 잔',
@@ -387,40 +403,89 @@ export const ko: JardinTextos = {
     mariposa_logro: '날려 보낸 나비 열 마리',
     primera_brisa: '첫 산들바람',
     brisas_10: '산들바람 10번',
-    brisas_25: '산들바람 25번'
+    brisas_25: '산들바람 25번',
   },
   anclas: [
-    { nombre: '빈 땅', relato: '낮은 울타리 안에 갈퀴로 고른 네모난 흙, 아직은 그것뿐이에요. 모든 정원은 바로 이렇게 시작돼요.' },
-    { nombre: '주춧돌', relato: '길이 시작될 자리에 첫 돌을 놓아요. 묵직하고 조용하고 듬직한 돌, 정원은 그 둘레로 모여들어요.' },
-    { nombre: '갈퀴 무늬', relato: '대나무 갈퀴가 자갈 위에 길고 고른 선을 그려요. 한 줄 한 줄에 작은 인내가 담겨 있어요.' },
+    {
+      nombre: '빈 땅',
+      relato: '낮은 울타리 안에 갈퀴로 고른 네모난 흙, 아직은 그것뿐이에요. 모든 정원은 바로 이렇게 시작돼요.',
+    },
+    {
+      nombre: '주춧돌',
+      relato: '길이 시작될 자리에 첫 돌을 놓아요. 묵직하고 조용하고 듬직한 돌, 정원은 그 둘레로 모여들어요.',
+    },
+    {
+      nombre: '갈퀴 무늬',
+      relato: '대나무 갈퀴가 자갈 위에 길고 고른 선을 그려요. 한 줄 한 줄에 작은 인내가 담겨 있어요.',
+    },
     { nombre: '연못', relato: '움푹한 땅에 물이 차고, 하늘이 그 수면에 내려앉아요. 이제 정원에 거울이 생겼어요.' },
     { nombre: '돌다리', relato: '낮은 다리가 개울 위로 둥글게 걸쳐 있어요. 천천히 건너는 것, 그게 전부예요.' },
-    { nombre: '고요한 이끼', relato: '이끼가 돌 위로 부드럽게 번져요. 참은 숨처럼 푸른 이끼는 아무도 서두르지 않는 곳에서만 자라요.' },
-    { nombre: '속삭이는 대숲', relato: '어린 대나무가 바람이 불 때마다 사각거려요. 마치 정원에 길고 다정한 비밀을 들려주는 것처럼요.' },
-    { nombre: '비단잉어', relato: '주황빛 비단잉어가 연잎 아래를 미끄러지듯 헤엄쳐요. 가야 할 곳도 없고, 늦는 법도 없어요.' },
+    {
+      nombre: '고요한 이끼',
+      relato: '이끼가 돌 위로 부드럽게 번져요. 참은 숨처럼 푸른 이끼는 아무도 서두르지 않는 곳에서만 자라요.',
+    },
+    {
+      nombre: '속삭이는 대숲',
+      relato: '어린 대나무가 바람이 불 때마다 사각거려요. 마치 정원에 길고 다정한 비밀을 들려주는 것처럼요.',
+    },
+    {
+      nombre: '비단잉어',
+      relato: '주황빛 비단잉어가 연잎 아래를 미끄러지듯 헤엄쳐요. 가야 할 곳도 없고, 늦는 법도 없어요.',
+    },
     {
       nombre: '분재',
-      relato: '파란 화분에 담긴 작은 나무, 오랜 세월 정성껏 다듬어 온 모습이에요. 아주 작은 자리에 커다란 인내가 담겨 있어요.'
+      relato:
+        '파란 화분에 담긴 작은 나무, 오랜 세월 정성껏 다듬어 온 모습이에요. 아주 작은 자리에 커다란 인내가 담겨 있어요.',
     },
-    { nombre: '석등', relato: '해 질 녘 석등에 불이 켜져요. 그 따스한 빛이 다음에 이 길을 걸을 누군가를 위해 길을 밝혀 줘요.' },
+    {
+      nombre: '석등',
+      relato: '해 질 녘 석등에 불이 켜져요. 그 따스한 빛이 다음에 이 길을 걸을 누군가를 위해 길을 밝혀 줘요.',
+    },
     {
       nombre: '사계절',
-      relato: '단풍나무는 초록에서 금빛으로, 다시 앙상한 가지로, 그리고 또 초록으로 돌아와요. 정원은 어느 계절이든 다시 돌아온다는 걸 배웠어요.'
+      relato:
+        '단풍나무는 초록에서 금빛으로, 다시 앙상한 가지로, 그리고 또 초록으로 돌아와요. 정원은 어느 계절이든 다시 돌아온다는 걸 배웠어요.',
     },
     {
       nombre: '완성된 정원',
       relato: '돌과 물, 이끼와 빛이 마침내 함께 쉬고 있어요. 정원이 완성되었어요. 이제 정원이 바라는 건 돌봄뿐이에요.',
-      desbloquea: { cierre: ['완성된 정원이 온전하고 고요하게 주위를 감싸고 있어요'] }
-    }
+      desbloquea: { cierre: ['완성된 정원이 온전하고 고요하게 주위를 감싸고 있어요'] },
+    },
   ],
   gen: {
     nombre: {
       patrones: ['{adj} {lugar}', '{cosa}의 {lugar}'],
       listas: {
-        lugar: ['오솔길', '징검돌', '연못', '돌다리', '석등', '대숲', '개울', '사립문', '다실', '툇마루', '모래 뜰', '정자'],
+        lugar: [
+          '오솔길',
+          '징검돌',
+          '연못',
+          '돌다리',
+          '석등',
+          '대숲',
+          '개울',
+          '사립문',
+          '다실',
+          '툇마루',
+          '모래 뜰',
+          '정자',
+        ],
         adj: ['고요한', '이슬 맺힌', '이끼 낀', '안개 낀', '금빛', '숨은', '달빛 어린', '아늑한', '한적한'],
-        cosa: ['아침 이슬', '낙엽', '달', '학', '비단잉어', '반딧불이', '봄비', '바람종', '노송', '저녁 종소리', '벚꽃', '고요']
-      }
+        cosa: [
+          '아침 이슬',
+          '낙엽',
+          '달',
+          '학',
+          '비단잉어',
+          '반딧불이',
+          '봄비',
+          '바람종',
+          '노송',
+          '저녁 종소리',
+          '벚꽃',
+          '고요',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -445,7 +510,7 @@ export const ko: JardinTextos = {
           '나뭇잎 사이로 햇살이 작은 금화처럼 떨어져요',
           '개구리 한 마리가 소리 없이 연잎 위에 앉아요',
           '멀리서 저녁 종소리가 들려와요',
-          '무릎을 꿇고 잡초 한 포기를 뽑아요'
+          '무릎을 꿇고 잡초 한 포기를 뽑아요',
         ],
         cierre: [
           '정원은 서두르지 않아요. 그러니 우리도 천천히',
@@ -461,7 +526,7 @@ export const ko: JardinTextos = {
           '고요가 길을 따라 함께 걸어요',
           '작은 일 하나를 잘 해내면, 그걸로 충분해요',
           '정원은 함께 보낸 시간을 모두 기억해요',
-          '미소 짓는 사이에도 비단잉어는 계속 맴돌아요'
+          '미소 짓는 사이에도 비단잉어는 계속 맴돌아요',
         ],
         momento: [
           '잠시, 정원 전체가 숨을 죽여요',
@@ -477,9 +542,9 @@ export const ko: JardinTextos = {
           '비가 온 뒤 오래된 돌 위의 이끼가 더 푸르러요',
           '나뭇잎 하나가 연못 위에서 천천히 맴돌아요',
           '정원이 고요하고, 마음도 고요해요',
-          '아침 햇살이 사립문을 넘어 길 위로 쏟아져요'
-        ]
-      }
-    }
-  }
+          '아침 햇살이 사립문을 넘어 길 위로 쏟아져요',
+        ],
+      },
+    },
+  },
 };

@@ -38,14 +38,15 @@ export const pt: JardinTextosGenero = {
       'Sem pressa no jardim',
       'No ritmo do jardim',
       'Um trecho sereno do dia',
-      'Hora de sentar à beira do lago'
+      'Hora de sentar à beira do lago',
     ],
     arrancar: 'vamos entrar no jardim?',
     sesion: 'Quietude',
     sesion_sub: 'uma respiração de cada vez',
     iniciar_sesion_title: 'Começar um momento de quietude',
     session_avanzaste: 'Seu {fm} cresceu um pouco. {n} momento(s) de quietude hoje.',
-    session_bloqueo: 'Fique na quietude: todo o resto pode passar ao largo, como folhas na água, até esta rodada terminar.',
+    session_bloqueo:
+      'Fique na quietude: todo o resto pode passar ao largo, como folhas na água, até esta rodada terminar.',
     session_otra_cosa: 'Vou cuidar de outra coisa',
     session_otra_ronda: 'Mais uma rodada de quietude',
     session_pausa: 'Um respiro',
@@ -80,7 +81,14 @@ export const pt: JardinTextosGenero = {
     cap_evento: 'Momento',
     cap_ph_bandeja: ['Algo para cuidar + Enter', '! {fm}', '!! cuidar agora', '!!! {fm}, em quietude agora'],
     cap_ph_evento: ['Um novo momento + Enter', '@ momento'],
-    cap_ph_inicio: ['Plante um pensamento…', '! {fm}', '!! cuidar agora', '!!! {fm}, em quietude agora', '# nota', '@ momento'],
+    cap_ph_inicio: [
+      'Plante um pensamento…',
+      '! {fm}',
+      '!! cuidar agora',
+      '!!! {fm}, em quietude agora',
+      '# nota',
+      '@ momento',
+    ],
     cap_ph_nombre_evento: ['Nome do momento'],
     cap_ph_nota: ['Uma linha para o caderno + Enter', '# nota'],
     cap_ph_sesion: ['Um pensamento solto? Deixe aqui, como uma folha na água…'],
@@ -122,7 +130,8 @@ export const pt: JardinTextosGenero = {
 
     // Moments: events and routines
     eventos_titulo: 'Momentos',
-    eventos_sub: 'Compromissos e rotinas. Surgem de leve um pouco antes da hora e, se você os deixar passar, se desfazem como névoa.',
+    eventos_sub:
+      'Compromissos e rotinas. Surgem de leve um pouco antes da hora e, se você os deixar passar, se desfazem como névoa.',
     eventos_empty: 'Nenhum momento ainda. Escreva um abaixo.',
     grupo_vencidos: 'Momentos que escaparam',
     routine_ahora_no: 'Agora não',
@@ -248,7 +257,8 @@ export const pt: JardinTextosGenero = {
     notif_pendientes_plural: '{n} tarefas pequenas esperam em silêncio, quando você quiser',
     notif_pendientes_singular: '{n} tarefa pequena espera em silêncio, quando você quiser',
     notif_persistente_titulo: '{fm} na barra de notificações',
-    notif_persistente_desc: 'Mostra o {fm} de hoje como uma nota fixa e tranquila (só no Android). Sempre à vista, nunca um som.',
+    notif_persistente_desc:
+      'Mostra o {fm} de hoje como uma nota fixa e tranquila (só no Android). Sempre à vista, nunca um som.',
     notif_resumen_titulo: 'Como o jardim cresceu hoje',
     notif_resumen_cuerpo: 'Você cuidou de {misiones} objetivo(s) e {tareas} tarefa(s).',
     notif_resumen_vacio: 'Nada cuidado hoje. Um jardim também precisa de dias de descanso.',
@@ -257,7 +267,8 @@ export const pt: JardinTextosGenero = {
     notif_tiempo_cumplido_titulo: 'O sino tocou',
     notif_tiempo_cumplido_cuerpo: 'Seu momento de {sesion} chegou ao fim. 🍵',
     empujon_titulo: 'Sininho do {fm}',
-    empujon_desc: 'O sininho “{arrancar}” toca quando você entra em cada faixa dos seus horários. Nos dias sem faixas, ele toca nestes horários.',
+    empujon_desc:
+      'O sininho “{arrancar}” toca quando você entra em cada faixa dos seus horários. Nos dias sem faixas, ele toca nestes horários.',
     dejar_recordar_aria: 'Sem mais sininhos depois de começar',
     dejar_recordar_desc: 'Sem mais sininhos quando você já tiver começado hoje',
     avisar_alas_label: 'Tocar às',
@@ -276,7 +287,8 @@ export const pt: JardinTextosGenero = {
     // The tool shed (settings)
     ajustes_label: 'Casinha de ferramentas',
     tema_titulo: 'A história que você cultiva',
-    tema_desc: 'Qual história o app cultiva: o mundo dela, como se chama seu {fm} diário e a cor dela. Trocar nunca mexe nos seus dados.',
+    tema_desc:
+      'Qual história o app cultiva: o mundo dela, como se chama seu {fm} diário e a cor dela. Trocar nunca mexe nos seus dados.',
     tema_instalado_fmt: 'A história “{nombre}” foi plantada e está crescendo.',
     tema_quitado_fmt: 'A história “{nombre}” foi retirada.',
     anadir_tema_btn: 'Plantar uma nova história…',
@@ -287,7 +299,8 @@ export const pt: JardinTextosGenero = {
     acento_default_desc: 'Usada quando nenhum horário está ativo. Por padrão, o verde-musgo do próprio jardim.',
     acento_default_usar_tema: 'Usar a cor do próprio jardim',
     fondo_animado_titulo: 'Ondas e lanterna de pedra em movimento',
-    fondo_animado_desc: 'As ondas na areia e o brilho da lanterna. Desligar economiza bateria nos momentos longos de quietude.',
+    fondo_animado_desc:
+      'As ondas na areia e o brilho da lanterna. Desligar economiza bateria nos momentos longos de quietude.',
     reset_titulo: 'Recomeçar',
     reset_btn: 'Passar o rastelo em todo o progresso…',
     reset_desc:
@@ -296,7 +309,8 @@ export const pt: JardinTextosGenero = {
     reset_hecho: 'A areia está lisa de novo. Recarregando…',
     si_reset_btn: 'Sim, passar o rastelo',
     reset_historia_btn: 'Devolver “{nombre}” a um terreno vazio…',
-    reset_historia_confirm_msg: 'Devolver “{nombre}” a um terreno vazio? Todos os recantos que cresceram se perdem, e isso não pode ser desfeito.',
+    reset_historia_confirm_msg:
+      'Devolver “{nombre}” a um terreno vazio? Todos os recantos que cresceram se perdem, e isso não pode ser desfeito.',
     reset_historia_hecho: 'De volta a um terreno vazio. Recarregando…',
     quitar_tema_aria: 'Retirar a história',
     quitar_tema_title: 'Retirar esta história',
@@ -320,7 +334,7 @@ export const pt: JardinTextosGenero = {
     quitar_aria: 'Retirar',
     quitar_todas_btn: 'Retirar todas',
     reanudar_btn: 'Continuar',
-    datos_trabajando: 'Cuidando…'
+    datos_trabajando: 'Cuidando…',
   },
   objetos: {
     semilla: 'Semente',
@@ -349,25 +363,25 @@ export const pt: JardinTextosGenero = {
     estanque_reflejo: 'Lago espelhado',
     grulla_dorada: 'Tsuru dourado',
     sakura: 'Flor de cerejeira',
-    buda: 'Estátua de Buda'
+    buda: 'Estátua de Buda',
   },
   desbloqueos: {
     musgo: {
       apertura: ['Um musgo macio se espalhou pela beira do caminho'],
-      cierre: ['O musgo continua crescendo, devagarinho e sem fazer barulho']
+      cierre: ['O musgo continua crescendo, devagarinho e sem fazer barulho'],
     },
     campanilla_viento: {
       apertura: ['O mensageiro dos ventos soa uma vez quando a brisa passa'],
-      cierre: ['O som dos sininhos fica no ar muito depois que o vento se foi']
+      cierre: ['O som dos sininhos fica no ar muito depois que o vento se foi'],
     },
     bambu_brote: {
       apertura: ['Um broto novo de bambu despontou durante a noite'],
-      cierre: ['O bambu jovem está um pouco mais alto que ontem']
+      cierre: ['O bambu jovem está um pouco mais alto que ontem'],
     },
     sakura: {
       apertura: ['Uma pétala de cerejeira pousa bem em cima da pedra fundamental'],
-      cierre: ['As pétalas já cobrem um recanto inteiro do jardim']
-    }
+      cierre: ['As pétalas já cobrem um recanto inteiro do jardim'],
+    },
   },
   logros: {
     te_verde: 'Chá verde',
@@ -398,58 +412,122 @@ export const pt: JardinTextosGenero = {
     mariposa_logro: 'Dez borboletas libertadas',
     primera_brisa: 'Primeira brisa',
     brisas_10: '10 brisas',
-    brisas_25: '25 brisas'
+    brisas_25: '25 brisas',
   },
   anclas: [
     {
       nombre: 'O terreno vazio',
-      relato: 'Um quadrado de terra rastelada dentro de uma cerca baixa, e nada mais por enquanto. Todo jardim começa exatamente assim.'
+      relato:
+        'Um quadrado de terra rastelada dentro de uma cerca baixa, e nada mais por enquanto. Todo jardim começa exatamente assim.',
     },
     {
       nombre: 'A pedra fundamental',
-      relato: 'Você coloca a primeira pedra onde o caminho vai começar. Ela é pesada, silenciosa e firme, e o jardim se reúne ao redor dela.'
+      relato:
+        'Você coloca a primeira pedra onde o caminho vai começar. Ela é pesada, silenciosa e firme, e o jardim se reúne ao redor dela.',
     },
     {
       nombre: 'As linhas do rastelo',
-      relato: 'O rastelo de bambu traça linhas longas e regulares no cascalho. Cada passada é um pequeno gesto de paciência.'
+      relato:
+        'O rastelo de bambu traça linhas longas e regulares no cascalho. Cada passada é um pequeno gesto de paciência.',
     },
-    { nombre: 'O lago', relato: 'A água enche a cavidade na terra e o céu pousa sobre a superfície. Agora o jardim tem um espelho.' },
-    { nombre: 'A ponte de pedra', relato: 'Uma ponte baixa se curva sobre o riacho. A graça está em atravessá-la devagar.' },
+    {
+      nombre: 'O lago',
+      relato: 'A água enche a cavidade na terra e o céu pousa sobre a superfície. Agora o jardim tem um espelho.',
+    },
+    {
+      nombre: 'A ponte de pedra',
+      relato: 'Uma ponte baixa se curva sobre o riacho. A graça está em atravessá-la devagar.',
+    },
     {
       nombre: 'O musgo silencioso',
-      relato: 'O musgo se espalha de mansinho sobre as pedras, verde como um fôlego contido. Ele só cresce onde ninguém tem pressa.'
+      relato:
+        'O musgo se espalha de mansinho sobre as pedras, verde como um fôlego contido. Ele só cresce onde ninguém tem pressa.',
     },
     {
       nombre: 'O bambu que sussurra',
-      relato: 'O bambu jovem farfalha a cada brisa, como se contasse ao jardim um segredo longo e gentil.'
+      relato: 'O bambu jovem farfalha a cada brisa, como se contasse ao jardim um segredo longo e gentil.',
     },
-    { nombre: 'As carpas koi', relato: 'Carpas laranja deslizam sob as folhas de nenúfar. Não têm para onde ir, e nunca chegam atrasadas.' },
+    {
+      nombre: 'As carpas koi',
+      relato: 'Carpas laranja deslizam sob as folhas de nenúfar. Não têm para onde ir, e nunca chegam atrasadas.',
+    },
     {
       nombre: 'O bonsai',
-      relato: 'Uma árvore pequena num vaso azul, moldada por anos de poda cuidadosa. Uma grande paciência guardada num espaço bem pequeno.'
+      relato:
+        'Uma árvore pequena num vaso azul, moldada por anos de poda cuidadosa. Uma grande paciência guardada num espaço bem pequeno.',
     },
     {
       nombre: 'A lanterna de pedra',
-      relato: 'A lanterna de pedra se acende ao anoitecer. Seu brilho quente deixa o caminho visível para quem passar por ali depois.'
+      relato:
+        'A lanterna de pedra se acende ao anoitecer. Seu brilho quente deixa o caminho visível para quem passar por ali depois.',
     },
     {
       nombre: 'As quatro estações',
-      relato: 'O bordo passa do verde ao dourado, fica de galhos nus e volta a ficar verde. O jardim aprendeu que toda estação retorna.'
+      relato:
+        'O bordo passa do verde ao dourado, fica de galhos nus e volta a ficar verde. O jardim aprendeu que toda estação retorna.',
     },
     {
       nombre: 'O jardim completo',
-      relato: 'Pedra, água, musgo e luz enfim descansam juntos. O jardim está completo, e agora só pede para ser cuidado.',
-      desbloquea: { cierre: ['O jardim completo descansa ao seu redor, inteiro e sereno'] }
-    }
+      relato:
+        'Pedra, água, musgo e luz enfim descansam juntos. O jardim está completo, e agora só pede para ser cuidado.',
+      desbloquea: { cierre: ['O jardim completo descansa ao seu redor, inteiro e sereno'] },
+    },
   ],
   gen: {
     nombre: {
       patrones: ['O {lugarM} {adjM}', 'A {lugarF} {adjF}', 'O {lugarM} de {cosa}'],
       listas: {
-        lugarM: ['caminho', 'lago', 'riacho', 'portão', 'bordo', 'banco', 'poço', 'recanto', 'bambuzal', 'pavilhão', 'mirante', 'remanso'],
-        lugarF: ['pedra', 'ponte', 'lanterna', 'ilha', 'varanda', 'fonte', 'cascata', 'trilha', 'clareira', 'margem', 'casa de chá'],
-        adjM: ['tranquilo', 'silencioso', 'sereno', 'musgoso', 'orvalhado', 'enevoado', 'dourado', 'escondido', 'paciente', 'prateado'],
-        adjF: ['tranquila', 'silenciosa', 'serena', 'musgosa', 'orvalhada', 'enevoada', 'dourada', 'escondida', 'paciente', 'prateada'],
+        lugarM: [
+          'caminho',
+          'lago',
+          'riacho',
+          'portão',
+          'bordo',
+          'banco',
+          'poço',
+          'recanto',
+          'bambuzal',
+          'pavilhão',
+          'mirante',
+          'remanso',
+        ],
+        lugarF: [
+          'pedra',
+          'ponte',
+          'lanterna',
+          'ilha',
+          'varanda',
+          'fonte',
+          'cascata',
+          'trilha',
+          'clareira',
+          'margem',
+          'casa de chá',
+        ],
+        adjM: [
+          'tranquilo',
+          'silencioso',
+          'sereno',
+          'musgoso',
+          'orvalhado',
+          'enevoado',
+          'dourado',
+          'escondido',
+          'paciente',
+          'prateado',
+        ],
+        adjF: [
+          'tranquila',
+          'silenciosa',
+          'serena',
+          'musgosa',
+          'orvalhada',
+          'enevoada',
+          'dourada',
+          'escondida',
+          'paciente',
+          'prateada',
+        ],
         // No article: "de o" and "de a" would have to read "do" and "da".
         cosa: [
           'orvalho',
@@ -462,9 +540,9 @@ export const pt: JardinTextosGenero = {
           'pinheiros antigos',
           'pétalas de cerejeira',
           'areia rastelada',
-          'horas quietas'
-        ]
-      }
+          'horas quietas',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -489,7 +567,7 @@ export const pt: JardinTextosGenero = {
           'A luz atravessa as folhas em pequenas moedas de ouro',
           'Um sapo se acomoda numa folha de nenúfar sem fazer barulho',
           'O sino da tarde soa lá longe',
-          'Você se ajoelha para arrancar um único matinho'
+          'Você se ajoelha para arrancar um único matinho',
         ],
         cierre: [
           'O jardim não tem pressa, e você também não',
@@ -505,7 +583,7 @@ export const pt: JardinTextosGenero = {
           'A calma acompanha você pelo caminho',
           'Uma coisa pequena, bem-feita, já basta',
           'O jardim guarda cada hora que você dedica a ele',
-          'Você sorri, e as carpas continuam nadando em círculos'
+          'Você sorri, e as carpas continuam nadando em círculos',
         ],
         momento: [
           'Por um instante, o jardim inteiro prende a respiração',
@@ -521,9 +599,9 @@ export const pt: JardinTextosGenero = {
           'O musgo na pedra antiga fica mais verde depois da chuva',
           'Uma folha gira devagar na superfície do lago',
           'O jardim está em silêncio, e sua mente também',
-          'A luz da manhã transborda pelo portão e se espalha pelo caminho'
-        ]
-      }
-    }
-  }
+          'A luz da manhã transborda pelo portão e se espalha pelo caminho',
+        ],
+      },
+    },
+  },
 };

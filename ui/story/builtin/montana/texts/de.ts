@@ -14,7 +14,14 @@ export const de: MontanaTextos = {
     viaje: 'Route',
     logros: 'Abzeichen',
     elige: ['Welcher Weg heute?', 'Wähle die Wanderung für heute', 'Der Weg wartet schon'],
-    disponible: ['Freier Weg', 'Eine Verschnaufpause', 'Ohne Eile bergauf', 'In deinem Tempo', 'Ein ruhiges Wegstück', 'Zeit zum Umherstreifen'],
+    disponible: [
+      'Freier Weg',
+      'Eine Verschnaufpause',
+      'Ohne Eile bergauf',
+      'In deinem Tempo',
+      'Ein ruhiges Wegstück',
+      'Zeit zum Umherstreifen',
+    ],
     toast_ancla: '⛰️ Neuer Ort auf der Karte',
     toast_avance: '🥾 Du bist ein Stück weitergewandert',
     notif_diario_cuerpo: 'Welches Abenteuer wartet heute?',
@@ -22,7 +29,7 @@ export const de: MontanaTextos = {
     vm_que_camino: 'Welchen Weg nehmen wir?',
     vm_invita_ajustes: 'Neugierig auf andere Wege? → Einstellungen',
     vm_tus_logros: 'Deine Abzeichen',
-    logros_titulo: 'Abzeichen'
+    logros_titulo: 'Abzeichen',
   },
   objetos: {
     canteen: 'Feldflasche',
@@ -40,7 +47,7 @@ export const de: MontanaTextos = {
     firewood: 'Bündel Brennholz',
     sleepingbag: 'Schlafsack',
     gloves: 'Warme Handschuhe',
-    snack: 'Studentenfutter-Riegel'
+    snack: 'Studentenfutter-Riegel',
   },
   logros: {
     map_streak: '3-Tage-Serie',
@@ -60,53 +67,135 @@ export const de: MontanaTextos = {
     click_deer: 'Den Hirsch entdeckt',
     first_mood: 'Erste Stimmung notiert',
     mood_10: '10 Stimmungen notiert',
-    mood_25: '25 Stimmungen notiert'
+    mood_25: '25 Stimmungen notiert',
   },
   variables: {
     apariencia_personaje: {
       nombre: 'Aussehen',
       desc: 'Wie deine Figur auf dem Weg aussieht. Rein optisch – ändere es, wann immer du willst.',
-      opciones: { sendero: 'Pfad', bosque: 'Wald', cielo: 'Himmel' }
-    }
+      opciones: { sendero: 'Pfad', bosque: 'Wald', cielo: 'Himmel' },
+    },
   },
   anclas: [
-    { nombre: 'Der Ausgangspunkt', relato: 'Ein hölzerner Wegweiser markiert den Beginn des Pfads. Schnür die Schuhe: Der Berg wartet.' },
-    { nombre: 'Der erste Schluck', relato: 'Du füllst deine Feldflasche an einer kalten Quelle zwischen den Kiefern. Der erste Schluck schmeckt nach Neuanfang.' },
-    { nombre: 'Steiniger Pfad', relato: 'Die Erde weicht losen Steinen. Langsam und stetig: Jeder Schritt findet Halt.' },
-    { nombre: 'Die Weggabelung im Wald', relato: 'Zwei Wege trennen sich unter hohen Bäumen. Mit dem Kompass in der Hand weißt du, welcher nach oben führt.' },
-    { nombre: 'Hohe Kiefern', relato: 'Die Kiefern ragen so hoch, dass ihre Wipfel im Licht verschwinden. Es duftet nach Harz und Schatten.' },
-    { nombre: 'Die schlammige Furt', relato: 'Ein Stück dicker Schlamm versperrt den Weg. Mit guten Schuhen wird aus dem Problem ein spritziges Abenteuer.' },
-    { nombre: 'Die kleine Brücke', relato: 'Eine kleine Holzbrücke knarrt höflich, als du den Bach überquerst. Unter dir singt das Wasser.' },
-    { nombre: 'Die Försterhütte', relato: 'Neben der Tür der Försterhütte hängt eine Pfeife, für alle Fälle. Sicherheit zuerst, dann geht es weiter.' },
-    { nombre: 'Der stille Hain', relato: 'Sonnenstrahlen fallen durch zwei mächtige Baumkronen. Hier sprechen sogar die Gedanken leise.' },
+    {
+      nombre: 'Der Ausgangspunkt',
+      relato: 'Ein hölzerner Wegweiser markiert den Beginn des Pfads. Schnür die Schuhe: Der Berg wartet.',
+    },
+    {
+      nombre: 'Der erste Schluck',
+      relato:
+        'Du füllst deine Feldflasche an einer kalten Quelle zwischen den Kiefern. Der erste Schluck schmeckt nach Neuanfang.',
+    },
+    {
+      nombre: 'Steiniger Pfad',
+      relato: 'Die Erde weicht losen Steinen. Langsam und stetig: Jeder Schritt findet Halt.',
+    },
+    {
+      nombre: 'Die Weggabelung im Wald',
+      relato:
+        'Zwei Wege trennen sich unter hohen Bäumen. Mit dem Kompass in der Hand weißt du, welcher nach oben führt.',
+    },
+    {
+      nombre: 'Hohe Kiefern',
+      relato: 'Die Kiefern ragen so hoch, dass ihre Wipfel im Licht verschwinden. Es duftet nach Harz und Schatten.',
+    },
+    {
+      nombre: 'Die schlammige Furt',
+      relato:
+        'Ein Stück dicker Schlamm versperrt den Weg. Mit guten Schuhen wird aus dem Problem ein spritziges Abenteuer.',
+    },
+    {
+      nombre: 'Die kleine Brücke',
+      relato: 'Eine kleine Holzbrücke knarrt höflich, als du den Bach überquerst. Unter dir singt das Wasser.',
+    },
+    {
+      nombre: 'Die Försterhütte',
+      relato:
+        'Neben der Tür der Försterhütte hängt eine Pfeife, für alle Fälle. Sicherheit zuerst, dann geht es weiter.',
+    },
+    {
+      nombre: 'Der stille Hain',
+      relato: 'Sonnenstrahlen fallen durch zwei mächtige Baumkronen. Hier sprechen sogar die Gedanken leise.',
+    },
     {
       nombre: 'Der reißende Bach',
-      relato: 'Der Bach fließt schnell und glitzernd über den Weg. Es gibt mehr als eine Art, ans andere Ufer zu kommen.',
+      relato:
+        'Der Bach fließt schnell und glitzernd über den Weg. Es gibt mehr als eine Art, ans andere Ufer zu kommen.',
       bifurca: [
         {
           nombre: 'Durch den Bach waten',
           descripcion: 'Krempel die Hose hoch und platsch hinüber',
           desbloquea: { apertura: ['Deine Socken trocknen noch vom Bach'] },
-          anclas: [{ nombre: 'Kalte Füße, warmes Herz', relato: 'Das eiskalte Wasser raubt dir den Atem und bringt dich dann zum Lachen. Hellwach erreichst du das andere Ufer.' }]
+          anclas: [
+            {
+              nombre: 'Kalte Füße, warmes Herz',
+              relato:
+                'Das eiskalte Wasser raubt dir den Atem und bringt dich dann zum Lachen. Hellwach erreichst du das andere Ufer.',
+            },
+          ],
         },
         {
           nombre: 'Über die Steine hüpfen',
           descripcion: 'Balanciere lieber über die großen Felsen',
           desbloquea: { cierre: ['Dein Gleichgewicht ist besser als gestern'] },
-          anclas: [{ nombre: 'Der Steinspringer', relato: 'Von Fels zu Fels, die Arme ausgebreitet, kommst du ohne einen Spritzer hinüber. Keine einzige nasse Socke.' }]
-        }
-      ]
+          anclas: [
+            {
+              nombre: 'Der Steinspringer',
+              relato:
+                'Von Fels zu Fels, die Arme ausgebreitet, kommst du ohne einen Spritzer hinüber. Keine einzige nasse Socke.',
+            },
+          ],
+        },
+      ],
     },
-    { nombre: 'Der steile Anstieg', relato: 'Der Pfad wird steil und felsig. Mit einem guten Seil wird das schwerste Stück zum schönsten.' },
-    { nombre: 'Das erste Lager', relato: 'Ein ebener Platz, ein Steinkreis und eine Aussicht. Dein erstes Lager am Berg fühlt sich an wie zu Hause.' },
-    { nombre: 'Der Aussichtspunkt', relato: 'Vom Aussichtspunkt aus liegt der ganze Pfad ausgebreitet unter dir. Plötzlich ergibt die Karte im Rucksack einen Sinn.' },
-    { nombre: 'Die Blumenwiese', relato: 'Der Hang explodiert in Farben: überall Blau, Gelb und Lila. Die Bienen summen ihr eigenes Wanderlied.' },
-    { nombre: 'Der dunkle Tunnel', relato: 'Ein alter Tunnel führt durch den Fels. Deine Taschenlampe macht aus der Dunkelheit einfach einen weiteren Weg.' },
-    { nombre: 'Das Geröllfeld', relato: 'Riesige Felsbrocken liegen verstreut, als hätten Riesen mit Murmeln gespielt. Du suchst dir deinen Weg zwischen ihnen.' },
-    { nombre: 'Der verstauchte Knöchel', relato: 'Ein wackliger Schritt, ein stechender Schmerz. Du verarztest dich, ruhst dich kurz aus und gehst weiter, ein bisschen klüger.' },
-    { nombre: 'Die Wasserfallquerung', relato: 'Ein Wasserfall tost zwischen den Klippen und wirft Regenbögen in die Luft. Die Steine sind rutschig: Geh langsam.' },
-    { nombre: 'Der Adlergrat', relato: 'Oben auf dem Grat gleiten die Adler auf Augenhöhe. Zieh den Hut tief gegen die Sonne und folge ihnen mit dem Fernglas.' },
-    { nombre: 'Das Gipfellager', relato: 'Dein Abzeichen glänzt, der Schlafsack ist ausgerollt und die Fahne flattert über dem Zelt. Die Welt liegt dir zu Füßen: Du hast es geschafft.' }
+    {
+      nombre: 'Der steile Anstieg',
+      relato: 'Der Pfad wird steil und felsig. Mit einem guten Seil wird das schwerste Stück zum schönsten.',
+    },
+    {
+      nombre: 'Das erste Lager',
+      relato:
+        'Ein ebener Platz, ein Steinkreis und eine Aussicht. Dein erstes Lager am Berg fühlt sich an wie zu Hause.',
+    },
+    {
+      nombre: 'Der Aussichtspunkt',
+      relato:
+        'Vom Aussichtspunkt aus liegt der ganze Pfad ausgebreitet unter dir. Plötzlich ergibt die Karte im Rucksack einen Sinn.',
+    },
+    {
+      nombre: 'Die Blumenwiese',
+      relato: 'Der Hang explodiert in Farben: überall Blau, Gelb und Lila. Die Bienen summen ihr eigenes Wanderlied.',
+    },
+    {
+      nombre: 'Der dunkle Tunnel',
+      relato:
+        'Ein alter Tunnel führt durch den Fels. Deine Taschenlampe macht aus der Dunkelheit einfach einen weiteren Weg.',
+    },
+    {
+      nombre: 'Das Geröllfeld',
+      relato:
+        'Riesige Felsbrocken liegen verstreut, als hätten Riesen mit Murmeln gespielt. Du suchst dir deinen Weg zwischen ihnen.',
+    },
+    {
+      nombre: 'Der verstauchte Knöchel',
+      relato:
+        'Ein wackliger Schritt, ein stechender Schmerz. Du verarztest dich, ruhst dich kurz aus und gehst weiter, ein bisschen klüger.',
+    },
+    {
+      nombre: 'Die Wasserfallquerung',
+      relato:
+        'Ein Wasserfall tost zwischen den Klippen und wirft Regenbögen in die Luft. Die Steine sind rutschig: Geh langsam.',
+    },
+    {
+      nombre: 'Der Adlergrat',
+      relato:
+        'Oben auf dem Grat gleiten die Adler auf Augenhöhe. Zieh den Hut tief gegen die Sonne und folge ihnen mit dem Fernglas.',
+    },
+    {
+      nombre: 'Das Gipfellager',
+      relato:
+        'Dein Abzeichen glänzt, der Schlafsack ist ausgerollt und die Fahne flattert über dem Zelt. Die Welt liegt dir zu Füßen: Du hast es geschafft.',
+    },
   ],
   gen: {
     nombre: {
@@ -114,10 +203,21 @@ export const de: MontanaTextos = {
       listas: {
         // Without an article the adjective carries the gender, so every place is masculine.
         lugar: ['Grat', 'Pfad', 'Pass', 'Hang', 'Gipfel', 'Wald', 'Bach', 'Sattel', 'Aussichtspunkt', 'Hain'],
-        adj: ['Sonniger', 'Windiger', 'Stiller', 'Nebliger', 'Goldener', 'Verborgener', 'Moosiger', 'Felsiger', 'Sanfter', 'Einsamer'],
+        adj: [
+          'Sonniger',
+          'Windiger',
+          'Stiller',
+          'Nebliger',
+          'Goldener',
+          'Verborgener',
+          'Moosiger',
+          'Felsiger',
+          'Sanfter',
+          'Einsamer',
+        ],
         // Plurals, as "der" asks for the genitive plural.
-        cosa: ['Kiefern', 'Wildblumen', 'Adler', 'Murmeltiere', 'Wolken', 'Quellen', 'Steinmännchen', 'Lärchen']
-      }
+        cosa: ['Kiefern', 'Wildblumen', 'Adler', 'Murmeltiere', 'Wolken', 'Quellen', 'Steinmännchen', 'Lärchen'],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -136,7 +236,7 @@ export const de: MontanaTextos = {
           'Deine Schritte finden einen ruhigen Rhythmus',
           'Die Bäume lichten sich und der Himmel wird weit',
           'Irgendwo zwischen den Felsen pfeift ein Murmeltier',
-          'Unter deinen Füßen wird aus Erde glatter Fels'
+          'Unter deinen Füßen wird aus Erde glatter Fels',
         ],
         cierre: [
           'Ein Schritt näher am Gipfel',
@@ -148,7 +248,7 @@ export const de: MontanaTextos = {
           'Jeder Schritt ist ein kleiner Sieg',
           'Die Aussicht ist jeden Meter des Aufstiegs wert',
           'Du verlässt den Ort so, wie du ihn vorgefunden hast',
-          'Der Pfad steigt weiter, und du mit ihm'
+          'Der Pfad steigt weiter, und du mit ihm',
         ],
         momento: [
           'Manche Wanderungen drehen sich um den Gipfel; diese dreht sich um das Gehen selbst',
@@ -160,9 +260,9 @@ export const de: MontanaTextos = {
           'Am Wegesrand wachsen wilde Heidelbeeren',
           'Das Sonnenlicht flackert durch die Zweige wie ein langsamer Tanz',
           'In der Ferne siehst du den Gipfel, näher als gestern',
-          'Der Pfad ist still, und dein Kopf auch'
-        ]
-      }
-    }
-  }
+          'Der Pfad ist still, und dein Kopf auch',
+        ],
+      },
+    },
+  },
 };

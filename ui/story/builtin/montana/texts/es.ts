@@ -14,7 +14,14 @@ export const es: MontanaTextosGenero = {
     viaje: 'Sendero',
     logros: 'Insignias',
     elige: ['¿Qué sendero tomamos hoy?', 'Elige la excursión de hoy', 'El sendero te espera'],
-    disponible: ['Sendero libre', 'Un respiro en el camino', 'Sin prisa, montaña arriba', 'A tu propio paso', 'Un tramo tranquilo', 'Tiempo para vagar'],
+    disponible: [
+      'Sendero libre',
+      'Un respiro en el camino',
+      'Sin prisa, montaña arriba',
+      'A tu propio paso',
+      'Un tramo tranquilo',
+      'Tiempo para vagar',
+    ],
     toast_ancla: '⛰️ Nuevo lugar en el mapa',
     toast_avance: '🥾 Avanzaste por el sendero',
     notif_diario_cuerpo: '¿Cuál es la aventura de hoy?',
@@ -22,7 +29,7 @@ export const es: MontanaTextosGenero = {
     vm_que_camino: '¿Qué sendero tomamos?',
     vm_invita_ajustes: '¿Te dan curiosidad otros senderos? → Ajustes',
     vm_tus_logros: 'Tus insignias',
-    logros_titulo: 'Insignias'
+    logros_titulo: 'Insignias',
   },
   objetos: {
     canteen: 'Cantimplora',
@@ -40,7 +47,7 @@ export const es: MontanaTextosGenero = {
     firewood: 'Haz de leña',
     sleepingbag: 'Saco de dormir',
     gloves: 'Guantes abrigados',
-    snack: 'Barrita de frutos secos'
+    snack: 'Barrita de frutos secos',
   },
   logros: {
     map_streak: 'Racha de 3 días',
@@ -60,25 +67,53 @@ export const es: MontanaTextosGenero = {
     click_deer: 'Viste el ciervo',
     first_mood: 'Primer ánimo anotado',
     mood_10: '10 ánimos anotados',
-    mood_25: '25 ánimos anotados'
+    mood_25: '25 ánimos anotados',
   },
   variables: {
     apariencia_personaje: {
       nombre: 'Apariencia',
       desc: 'Cómo se ve tu personaje en el sendero. Es solo visual: cámbiala cuando quieras.',
-      opciones: { sendero: 'Sendero', bosque: 'Bosque', cielo: 'Cielo' }
-    }
+      opciones: { sendero: 'Sendero', bosque: 'Bosque', cielo: 'Cielo' },
+    },
   },
   anclas: [
-    { nombre: 'El inicio del sendero', relato: 'Un poste de madera marca el comienzo del sendero. Átate las botas: la montaña te espera.' },
-    { nombre: 'El primer sorbo', relato: 'Llenas la cantimplora en un manantial frío entre los pinos. El primer sorbo sabe a empezar de nuevo.' },
-    { nombre: 'Camino pedregoso', relato: 'La tierra deja paso a las piedras sueltas. Despacio y con calma: cada paso encuentra dónde apoyarse.' },
-    { nombre: 'Cruce en el bosque', relato: 'Dos caminos se separan bajo los árboles altos. Con la brújula en la mano, sabes cuál sube.' },
-    { nombre: 'Pinos altos', relato: 'Los pinos suben tanto que sus copas se pierden en la luz. Huele a resina y a sombra.' },
-    { nombre: 'El paso embarrado', relato: 'Un tramo de barro espeso corta el paso. Con buenas botas deja de ser un problema y se vuelve una aventura.' },
-    { nombre: 'El puentecito', relato: 'Un pequeño puente de madera cruje con educación mientras cruzas el arroyo. Debajo, el agua canta.' },
-    { nombre: 'La cabaña del guardabosques', relato: 'Junto a la puerta de la cabaña cuelga un silbato, por si acaso. Primero la seguridad, luego seguimos.' },
-    { nombre: 'La arboleda tranquila', relato: 'Los rayos de sol caen entre dos grandes copas. Aquí hasta los pensamientos hablan bajito.' },
+    {
+      nombre: 'El inicio del sendero',
+      relato: 'Un poste de madera marca el comienzo del sendero. Átate las botas: la montaña te espera.',
+    },
+    {
+      nombre: 'El primer sorbo',
+      relato: 'Llenas la cantimplora en un manantial frío entre los pinos. El primer sorbo sabe a empezar de nuevo.',
+    },
+    {
+      nombre: 'Camino pedregoso',
+      relato: 'La tierra deja paso a las piedras sueltas. Despacio y con calma: cada paso encuentra dónde apoyarse.',
+    },
+    {
+      nombre: 'Cruce en el bosque',
+      relato: 'Dos caminos se separan bajo los árboles altos. Con la brújula en la mano, sabes cuál sube.',
+    },
+    {
+      nombre: 'Pinos altos',
+      relato: 'Los pinos suben tanto que sus copas se pierden en la luz. Huele a resina y a sombra.',
+    },
+    {
+      nombre: 'El paso embarrado',
+      relato:
+        'Un tramo de barro espeso corta el paso. Con buenas botas deja de ser un problema y se vuelve una aventura.',
+    },
+    {
+      nombre: 'El puentecito',
+      relato: 'Un pequeño puente de madera cruje con educación mientras cruzas el arroyo. Debajo, el agua canta.',
+    },
+    {
+      nombre: 'La cabaña del guardabosques',
+      relato: 'Junto a la puerta de la cabaña cuelga un silbato, por si acaso. Primero la seguridad, luego seguimos.',
+    },
+    {
+      nombre: 'La arboleda tranquila',
+      relato: 'Los rayos de sol caen entre dos grandes copas. Aquí hasta los pensamientos hablan bajito.',
+    },
     {
       nombre: 'El arroyo bravo',
       relato: 'El arroyo cruza el sendero rápido y brillante. Hay más de una forma de llegar al otro lado.',
@@ -87,26 +122,73 @@ export const es: MontanaTextosGenero = {
           nombre: 'Cruzar por el agua',
           descripcion: 'Súbete los pantalones y cruza chapoteando',
           desbloquea: { apertura: ['Los calcetines todavía se secan del arroyo'] },
-          anclas: [{ nombre: 'Pies fríos, corazón caliente', relato: 'El agua helada te corta el aliento y luego te hace reír. Llegas a la otra orilla bien despierto.' }]
+          anclas: [
+            {
+              nombre: 'Pies fríos, corazón caliente',
+              relato:
+                'El agua helada te corta el aliento y luego te hace reír. Llegas a la otra orilla bien despierto.',
+            },
+          ],
         },
         {
           nombre: 'Saltar las piedras',
           descripcion: 'Mejor cruza haciendo equilibrio sobre las rocas grandes',
           desbloquea: { cierre: ['Tu equilibrio es mejor que ayer'] },
-          anclas: [{ nombre: 'El saltapiedras', relato: 'De roca en roca, con los brazos abiertos, cruzas sin salpicar. Ni un calcetín mojado.' }]
-        }
-      ]
+          anclas: [
+            {
+              nombre: 'El saltapiedras',
+              relato: 'De roca en roca, con los brazos abiertos, cruzas sin salpicar. Ni un calcetín mojado.',
+            },
+          ],
+        },
+      ],
     },
-    { nombre: 'La subida empinada', relato: 'El sendero se vuelve empinado y rocoso. Con una buena cuerda, lo difícil se vuelve lo mejor.' },
-    { nombre: 'El primer campamento', relato: 'Un rincón llano, un círculo de piedras y una vista. Tu primer campamento en la montaña se siente como en casa.' },
-    { nombre: 'El mirador', relato: 'Desde el mirador todo el sendero se despliega a tus pies. De pronto, el mapa de la mochila tiene sentido.' },
-    { nombre: 'El prado de flores', relato: 'La ladera estalla de color: azul, amarillo y morado por todas partes. Las abejas zumban su propia canción.' },
-    { nombre: 'El túnel oscuro', relato: 'Un viejo túnel atraviesa la roca. Tu linterna convierte la oscuridad en un camino más.' },
-    { nombre: 'El campo de rocas', relato: 'Rocas enormes yacen desparramadas, como si unos gigantes hubieran jugado a las canicas. Te abres paso entre ellas.' },
-    { nombre: 'El tobillo torcido', relato: 'Un paso en falso, un pinchazo de dolor. Te curas, descansas un poco y sigues, algo más sabio.' },
-    { nombre: 'El cruce de la cascada', relato: 'Una cascada ruge entre los riscos y lanza arcoíris al aire. Las piedras resbalan: ve despacio.' },
-    { nombre: 'La cresta del águila', relato: 'En la cresta, las águilas planean a la altura de tus ojos. Bájate el sombrero contra el sol y síguelas con los prismáticos.' },
-    { nombre: 'El campamento de cumbre', relato: 'Tu insignia brilla, el saco de dormir está extendido y la bandera ondea sobre la tienda. El mundo está a tus pies: lo lograste.' }
+    {
+      nombre: 'La subida empinada',
+      relato: 'El sendero se vuelve empinado y rocoso. Con una buena cuerda, lo difícil se vuelve lo mejor.',
+    },
+    {
+      nombre: 'El primer campamento',
+      relato:
+        'Un rincón llano, un círculo de piedras y una vista. Tu primer campamento en la montaña se siente como en casa.',
+    },
+    {
+      nombre: 'El mirador',
+      relato:
+        'Desde el mirador todo el sendero se despliega a tus pies. De pronto, el mapa de la mochila tiene sentido.',
+    },
+    {
+      nombre: 'El prado de flores',
+      relato:
+        'La ladera estalla de color: azul, amarillo y morado por todas partes. Las abejas zumban su propia canción.',
+    },
+    {
+      nombre: 'El túnel oscuro',
+      relato: 'Un viejo túnel atraviesa la roca. Tu linterna convierte la oscuridad en un camino más.',
+    },
+    {
+      nombre: 'El campo de rocas',
+      relato:
+        'Rocas enormes yacen desparramadas, como si unos gigantes hubieran jugado a las canicas. Te abres paso entre ellas.',
+    },
+    {
+      nombre: 'El tobillo torcido',
+      relato: 'Un paso en falso, un pinchazo de dolor. Te curas, descansas un poco y sigues, algo más sabio.',
+    },
+    {
+      nombre: 'El cruce de la cascada',
+      relato: 'Una cascada ruge entre los riscos y lanza arcoíris al aire. Las piedras resbalan: ve despacio.',
+    },
+    {
+      nombre: 'La cresta del águila',
+      relato:
+        'En la cresta, las águilas planean a la altura de tus ojos. Bájate el sombrero contra el sol y síguelas con los prismáticos.',
+    },
+    {
+      nombre: 'El campamento de cumbre',
+      relato:
+        'Tu insignia brilla, el saco de dormir está extendido y la bandera ondea sobre la tienda. El mundo está a tus pies: lo lograste.',
+    },
   ],
   gen: {
     nombre: {
@@ -114,10 +196,41 @@ export const es: MontanaTextosGenero = {
       listas: {
         lugarM: ['mirador', 'sendero', 'claro', 'collado', 'barranco', 'bosque', 'prado'],
         lugarF: ['cumbre', 'ladera', 'pradera', 'cresta', 'quebrada', 'cañada'],
-        adjM: ['soleado', 'ventoso', 'tranquilo', 'brumoso', 'dorado', 'escondido', 'musgoso', 'rocoso', 'sereno', 'solitario'],
-        adjF: ['soleada', 'ventosa', 'tranquila', 'brumosa', 'dorada', 'escondida', 'musgosa', 'rocosa', 'serena', 'solitaria'],
-        cosa: ['los pinos', 'las flores silvestres', 'las águilas', 'los ecos', 'los mojones', 'la bruma', 'las marmotas', 'los arroyos']
-      }
+        adjM: [
+          'soleado',
+          'ventoso',
+          'tranquilo',
+          'brumoso',
+          'dorado',
+          'escondido',
+          'musgoso',
+          'rocoso',
+          'sereno',
+          'solitario',
+        ],
+        adjF: [
+          'soleada',
+          'ventosa',
+          'tranquila',
+          'brumosa',
+          'dorada',
+          'escondida',
+          'musgosa',
+          'rocosa',
+          'serena',
+          'solitaria',
+        ],
+        cosa: [
+          'los pinos',
+          'las flores silvestres',
+          'las águilas',
+          'los ecos',
+          'los mojones',
+          'la bruma',
+          'las marmotas',
+          'los arroyos',
+        ],
+      },
     },
     relato: {
       patrones: ['{apertura}. {cierre}.', '{momento}.'],
@@ -136,7 +249,7 @@ export const es: MontanaTextosGenero = {
           'Tus pasos encuentran un ritmo tranquilo',
           'Los árboles se abren y el cielo se hace inmenso',
           'Una marmota silba desde algún lugar entre las rocas',
-          'La tierra del camino se vuelve piedra lisa'
+          'La tierra del camino se vuelve piedra lisa',
         ],
         cierre: [
           'Un paso más cerca de la cumbre',
@@ -148,7 +261,7 @@ export const es: MontanaTextosGenero = {
           'Cada paso es una pequeña victoria',
           'La vista vale cada metro de subida',
           'Dejas el lugar tal como lo encontraste',
-          'El sendero sigue subiendo, y tú también'
+          'El sendero sigue subiendo, y tú también',
         ],
         momento: [
           'Algunas excursiones son por la cumbre; esta es por el camino mismo',
@@ -160,9 +273,9 @@ export const es: MontanaTextosGenero = {
           'Crecen arándanos silvestres al borde del sendero',
           'La luz del sol parpadea entre las ramas como un baile lento',
           'Ves la cumbre a lo lejos, más cerca que ayer',
-          'El sendero está en silencio, y tu mente también'
-        ]
-      }
-    }
-  }
+          'El sendero está en silencio, y tu mente también',
+        ],
+      },
+    },
+  },
 };

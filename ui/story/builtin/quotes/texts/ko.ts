@@ -51,7 +51,7 @@ const entries: QuoteEntry[] = [
   ['여행', '희망을 품고 여행하는 것이 도착하는 것보다 낫다.', '스티븐슨'],
   ['유연함', '바꿀 수 없는 계획은 나쁜 계획이다.', '푸블릴리우스 시루스'],
   ['건강', '건강한 몸에 건강한 정신이 깃들기를 기도해야 한다.', '유베날리스'],
-  ['진보', '하루하루는 전날의 제자다.', '푸블릴리우스 시루스']
+  ['진보', '하루하루는 전날의 제자다.', '푸블릴리우스 시루스'],
 ];
 
 export const ko = quoteTexts(
@@ -62,7 +62,7 @@ export const ko = quoteTexts(
     viaje: '명언',
     logros: '이정표',
     buscar_diario_title: '메모 검색',
-    vm_tus_logros: '나의 이정표'
+    vm_tus_logros: '나의 이정표',
   },
-  entries
+  entries,
 );
