@@ -11,7 +11,6 @@
 // follows the browser's en-US); --list names every script with its size.
 // Without a dev host or /usr/bin/chromium it reports only the page shell's
 // scripts (index.html's module preloads and their static imports).
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -19,6 +18,7 @@ import { join, posix } from 'node:path';
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
+import { startDevhost } from './devhost.mjs';
 
 const { values: opts, positionals } = parseArgs({
   allowPositionals: true,
@@ -39,24 +39,6 @@ const brotli = (/** @type {Buffer} */ bytes) =>
   }).length;
 const kb = (/** @type {number} */ n) => (n / 1024).toFixed(1) + ' KB';
 const median = (/** @type {number[]} */ xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-/** @returns {Promise<{ origin: string, stop: () => void }>} */
-function startDevhost(/** @type {string} */ dataDir) {
-  const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ origin: found[1], stop: () => child.kill() });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`nuvel-devhost ended with status ${code}`)));
-  });
-}
 
 // A text that only one table or story text module holds, known in the built
 // scripts (the bundler may write non-ASCII characters as \u escapes).
@@ -107,7 +89,8 @@ if (!devhostPath || !existsSync(devhostPath) || !existsSync('/usr/bin/chromium')
 }
 
 const tmp = mkdtempSync(join(tmpdir(), 'nuvel-first-load-'));
-const host = await startDevhost(join(tmp, 'data'));
+const started = await startDevhost(devhostPath, join(tmp, 'data'));
+const host = { origin: started.origin, stop: () => started.child.kill() };
 const { chromium } = createRequire(join(ui, 'package.json'))('playwright-core');
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',

@@ -5,12 +5,12 @@
 // that has no scene (the bare baseline, measured in the same run).
 //
 //   node bench/scene.mjs DEVHOST      (NUVEL_BENCH_QUICK=1: one round)
-import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startDevhost } from './devhost.mjs';
 
 const [devhostPath] = process.argv.slice(2);
 if (!devhostPath) {
@@ -39,27 +39,7 @@ const CHROMIUM_ARGS = [
 const scratch = mkdtempSync(join(tmpdir(), 'nuvel-scene-bench-'));
 process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 
-function startDevhost(dataDir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ child, origin: found[1] });
-      }
-    });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`nuvel-devhost ended with status ${code}`));
-    });
-  });
-}
-
-const { child, origin } = await startDevhost(join(scratch, 'data'));
+const { child, origin } = await startDevhost(devhostPath, join(scratch, 'data'));
 const call = async (name, args) => {
   const reply = await (await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) })).json();
   if (!('ok' in reply)) throw new Error(`${name} failed: ${reply.err}`);

@@ -12,12 +12,13 @@
 // task's end, or of the first frame showing the list when that comes later.
 // The long-task total counts from the start of the navigation (or of the
 // action) to that moment.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { startDevhost } from './devhost.mjs';
 
 const [devhostPath, benchDataPath] = process.argv.slice(2);
 if (!devhostPath || !benchDataPath) {
@@ -55,26 +56,6 @@ function makeFolder(profile) {
   if (made.status !== 0) throw new Error(`nuvel-bench-data ${profile}: ${made.stderr}`);
   process.stdout.write(made.stdout);
   return dir;
-}
-
-function startDevhost(dataDir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(devhostPath, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const timer = setTimeout(() => reject(new Error('nuvel-devhost did not start within 20 s')), 20_000);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ child, origin: found[1] });
-      }
-    });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`nuvel-devhost ended with status ${code}`));
-    });
-  });
 }
 
 // Runs in the page before its own scripts: counts the long tasks and the
@@ -195,7 +176,7 @@ const now = (page) => page.evaluate(() => performance.now());
 async function oneRun(browser, pristine) {
   const dataDir = join(scratch, 'run-' + Math.random().toString(36).slice(2));
   cpSync(pristine, dataDir, { recursive: true });
-  const { child, origin } = await startDevhost(dataDir);
+  const { child, origin } = await startDevhost(devhostPath, dataDir);
   const context = await browser.newContext({ locale: 'en-US', viewport: { width: 600, height: 760 } });
   await context.addInitScript(instrument);
   const errors = [];
