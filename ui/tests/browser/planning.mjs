@@ -514,7 +514,9 @@ describe('long lists', () => {
     try {
       const page = await openPage('/registro');
       const drawn = page.locator('li.entry');
-      await page.locator('li.entry', { hasText: 'nota larga 149' }).waitFor();
+      // Which note comes first depends on whether they were all made in one
+      // second (a slow machine spreads them over several).
+      await page.locator('li.entry', { hasText: 'nota larga' }).first().waitFor();
       const first = await drawn.count();
       const all = (await rows('list_activity')).length;
       assert.ok(first >= 40 && first < all, `${first} of ${all} entries drawn at first`);

@@ -283,6 +283,8 @@ describe("Crónica's story tabs", () => {
     // The clicked bird is held and shows among the found ones at the end.
     assert.ok(held.includes(CLICK_LOGRO));
     // Level 2 has earned the compass: it shows named, followed by the next item to earn.
+    // The earned items come with the gamification state, which may land after the first cells.
+    await page.locator('.objetos .celda.ganado[data-objeto="compass"]').waitFor();
     assert.equal(await page.locator('.objetos .celda.ganado[data-objeto="compass"]').count(), 1);
     assert.equal(await page.locator('.objetos .celda:not(.ganado)').count(), 1);
     await shots(page, 'cronica-logros');
