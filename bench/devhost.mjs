@@ -1,3 +1,15 @@
+// Chromium's switches, as the browser tests start it (ui/tests/browser/harness.mjs).
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync'
+];
+
 // Starts nuvel-devhost on a free loopback port over a data folder, for the
 // browser benchmarks; answers the child and its origin once it listens.
 import { spawn } from 'node:child_process';

@@ -10,7 +10,7 @@ import { createRequire } from 'node:module';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { startDevhost } from './devhost.mjs';
+import { CHROMIUM_ARGS, startDevhost } from './devhost.mjs';
 
 const [devhostPath] = process.argv.slice(2);
 if (!devhostPath) {
@@ -24,17 +24,6 @@ const quick = !!process.env.NUVEL_BENCH_QUICK && process.env.NUVEL_BENCH_QUICK !
 const ROUNDS = quick ? 1 : 3;
 const WINDOW_MS = 10_000;
 
-// As the browser tests start it (ui/tests/browser/harness.mjs).
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync'
-];
 
 const scratch = mkdtempSync(join(tmpdir(), 'nuvel-scene-bench-'));
 process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));

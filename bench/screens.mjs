@@ -18,7 +18,7 @@ import { createRequire } from 'node:module';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDevhost } from './devhost.mjs';
+import { CHROMIUM_ARGS, startDevhost } from './devhost.mjs';
 
 const [devhostPath, benchDataPath] = process.argv.slice(2);
 if (!devhostPath || !benchDataPath) {
@@ -34,17 +34,6 @@ const [MIN_RUNS, MAX_RUNS, BUDGET_MS] = quick ? [1, 1, 0] : [2, 3, 150_000];
 const QUIET_MS = 1000;
 const LIMIT_MS = 90_000;
 
-// As the browser tests start it (ui/tests/browser/harness.mjs).
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync'
-];
 
 const scratch = mkdtempSync(join(tmpdir(), 'nuvel-screens-bench-'));
 const cleanup = () => rmSync(scratch, { recursive: true, force: true });

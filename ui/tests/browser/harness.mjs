@@ -89,6 +89,38 @@ export async function shownTexts(lang, story = DEFAULT_STORY) {
   return shown;
 }
 
+/**
+ * Waits until `check` answers true, polled from here rather than in the page,
+ * whose timers may stand still.
+ * @param {() => Promise<boolean>} check
+ */
+export async function eventually(check, ms = 8000) {
+  const until = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > until) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/**
+ * Screenshots of a page in the light and the dark scheme (`NAME-SCHEME.png`),
+ * each once the page ground has faded to it; the page is left light.
+ * @param {import('playwright-core').Page} page @param {string} dir @param {string} name
+ */
+export async function shootBothSchemes(page, dir, name) {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await eventually(() =>
+      page.evaluate((dark) => {
+        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
+      }, scheme === 'dark'),
+    );
+    await page.screenshot({ path: join(dir, `${name}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,
 // rather than being killed with them left behind. A longer suite names its own.

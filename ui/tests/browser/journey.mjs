@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtureStorySource } from './fixture-story.mjs';
-import { openSession, texts } from './harness.mjs';
+import { openSession, texts, eventually, shootBothSchemes } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -77,15 +77,6 @@ const propertyBecomes = (page, name, value) =>
     [name, value],
   );
 
-/** @param {() => Promise<boolean>} check */
-async function eventually(check, ms = 8000) {
-  const until = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
 // The steps toward the next node as the card shows them ("n/m").
 /** @param {Page} page @returns {Promise<[number, number]>} */
 async function cardSteps(page) {
@@ -111,20 +102,7 @@ async function finishMission(page, text) {
 
 // Polled from here rather than in the page, whose timers may stand still.
 /** @param {Page} page @param {string} name */
-async function shots(page, name) {
-  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
-    await page.emulateMedia({ colorScheme: scheme });
-    // The page ground fades to the new scheme; shoot once it has arrived.
-    await eventually(() =>
-      page.evaluate((dark) => {
-        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
-        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      }, scheme === 'dark'),
-    );
-    await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
-  }
-  await page.emulateMedia({ colorScheme: 'light' });
-}
+const shots = (page, name) => shootBothSchemes(page, shotsDir, name);
 
 // The test story stored as the one story file imported, changed by `change`.
 /** @param {(source: Record<string, any>) => void} [change] */

@@ -15,7 +15,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, texts } from './harness.mjs';
+import { openSession, texts, eventually, shootBothSchemes } from './harness.mjs';
 import { CLICK_LOGRO, sceneStorySource } from './scene-story.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
@@ -46,15 +46,6 @@ async function openPage(path, { scheme = 'light', clock = false } = {}) {
   return page;
 }
 
-/** @param {() => Promise<boolean>} check */
-async function eventually(check, ms = 8000) {
-  const until = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
 // The scene's pieces and characters drawn now, by id.
 /** @param {Page} page */
 const drawn = (page) =>
@@ -75,19 +66,7 @@ async function sceneWith(page, piece) {
 }
 
 /** @param {Page} page @param {string} name */
-async function shots(page, name) {
-  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await eventually(() =>
-      page.evaluate((dark) => {
-        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
-        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      }, scheme === 'dark'),
-    );
-    await page.screenshot({ path: join(shotsDir, `${name}-${scheme}.png`) });
-  }
-  await page.emulateMedia({ colorScheme: 'light' });
-}
+const shots = (page, name) => shootBothSchemes(page, shotsDir, name);
 
 // Moves the page's clock on in steps, with a key press before each: a
 // minute without input would pause the scene with the page's other animations.
