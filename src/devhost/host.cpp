@@ -2,7 +2,9 @@
 
 #include <boost/asio/post.hpp>
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <iostream>
@@ -61,6 +63,9 @@ Result<void> fail_holding_server(EstadoApp& state) {
 // Standard input read in blocks, a line at a time: through std::cin, kept in
 // step with C's stdio, a line is read a byte at a time, which for an import
 // line carrying a backup of many megabytes takes longer than the import.
+// read(2) hands over what the pipe holds, so a caller that waits for each
+// answer before it writes the next line is answered at once; fread would
+// wait for a whole block or the end of the input.
 class LineReader {
  public:
   // The next line without its line break; false at the end of the input.
@@ -70,8 +75,10 @@ class LineReader {
     for (;;) {
       if (at_ == end_) {
         at_ = 0;
-        end_ = std::fread(block_, 1, sizeof block_, stdin);
-        if (end_ == 0) return !line.empty();
+        ssize_t got = ::read(STDIN_FILENO, block_, sizeof block_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return !line.empty();
+        end_ = static_cast<std::size_t>(got);
       }
       const char* from = block_ + at_;
       const void* found = std::memchr(from, '\n', end_ - at_);

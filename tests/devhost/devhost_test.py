@@ -1,6 +1,7 @@
 """End-to-end checks of the native side through nuvel-devhost."""
 import json
 import os
+import select
 import socket
 import subprocess
 import sys
@@ -75,6 +76,22 @@ class Batch(unittest.TestCase):
         # Without the flag the hooks are unknown names.
         _, plain = batch(self.data, [{"cmd": "__test_fail_holding_database"}])
         self.assertEqual(plain, [{"err": "command __test_fail_holding_database not found"}])
+
+    def test_answers_each_line_while_the_input_stays_open(self):
+        # A caller that waits for each answer before writing the next line
+        # (as the transfer benchmark does) must not wait on a full block.
+        host = subprocess.Popen([DEVHOST, "--data-dir", self.data, "--batch"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            for key, value in (("a", "1"), ("b", "2")):
+                host.stdin.write(json.dumps({"cmd": "set_setting", "args": {"key": key, "value": value}}) + "\n")
+                host.stdin.flush()
+                ready = select.select([host.stdout], [], [], 20)[0]
+                self.assertTrue(ready, "no answer while the input stays open")
+                self.assertEqual(json.loads(host.stdout.readline()), {"ok": None})
+        finally:
+            host.stdin.close()
+            host.wait(20)
 
 
 class StartUp(unittest.TestCase):
