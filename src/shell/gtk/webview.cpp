@@ -4,8 +4,10 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "context/interface_files.h"
+#include "core/answer.h"
 #include "core/setup.h"
 #include "shell/origin.h"
 #include "shell/page_script.h"
@@ -83,19 +85,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   webkit_script_message_reply_ref(reply);
   auto respond = [js, reply](std::string line) {
     JSCValue* answer = jsc_value_new_string(js, line.c_str());
+    give_back_answer_buffer(std::move(line));
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  std::string message;
-  if (jsc_value_is_string(value)) {
-    gchar* text = jsc_value_to_string(value);
-    message = text;
-    g_free(text);
-  }
+  // The call is read where JavaScriptCore put it: an import's call carries
+  // the whole backup document.
+  gchar* message = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   const char* uri = app.view ? webkit_web_view_get_uri(app.view) : nullptr;
-  app.bridge.handle(message, Caller{uri ? uri : "", kMainWindowLabel}, app.source(), respond);
+  app.bridge.handle(message ? std::string_view(message) : std::string_view(), Caller{uri ? uri : "", kMainWindowLabel},
+                    app.source(), respond);
+  g_free(message);
   return TRUE;
 }
 
