@@ -122,4 +122,48 @@ void append_json_string_content(std::string& out, std::string_view text) {
   out.append(text.data() + plain, n - plain);
 }
 
+// One pass of what two would give: the escaping above, and each backslash
+// and quotation mark it wrote escaped once more.
+void append_json_string_content_twice(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t plain = 0;  // start of the run of bytes copied unchanged
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      Utf8Step step = utf8_step(s, n, i);
+      if (step.valid) {
+        i += step.valid;
+        continue;
+      }
+      out.append(text.data() + plain, i - plain);
+      out += kReplacement;
+      i += step.bad;
+      plain = i;
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    switch (c) {
+      case '"': out += "\\\\\\\""; break;
+      case '\\': out += "\\\\\\\\"; break;
+      case '\b': out += "\\\\b"; break;
+      case '\t': out += "\\\\t"; break;
+      case '\n': out += "\\\\n"; break;
+      case '\f': out += "\\\\f"; break;
+      case '\r': out += "\\\\r"; break;
+      default:
+        out += "\\\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    plain = ++i;
+  }
+  out.append(text.data() + plain, n - plain);
+}
+
 }  // namespace nuvel

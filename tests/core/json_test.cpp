@@ -21,20 +21,37 @@ TEST(ParseJson, NestingIsCappedAtTheGivenDepth) {
   EXPECT_TRUE(parse_json("7").has_value());
 }
 
+namespace {
+
+const char* const kEscapingCases[] = {"plain",
+                                      "quote \" back \\ slash",
+                                      "\x01\x1f\b\f\n\r\t",
+                                      "ñandú 漢字 🌱",
+                                      "\x7f",
+                                      "\xC0\x80 overlong",
+                                      "\xED\xA0\x80 surrogate",
+                                      "cut \xE2\x82",
+                                      "\xFF\xFE",
+                                      "ok \xC3",
+                                      "\\\"\\u0041\""};
+
+}  // namespace
+
 TEST(AppendJsonString, MatchesTheTreeWriter) {
-  const char* texts[] = {"plain",
-                         "quote \" back \\ slash",
-                         "\x01\x1f\b\f\n\r\t",
-                         "ñandú 漢字 🌱",
-                         "\x7f",
-                         "\xC0\x80 overlong",
-                         "\xED\xA0\x80 surrogate",
-                         "cut \xE2\x82",
-                         "\xFF\xFE",
-                         "ok \xC3"};
-  for (const char* text : texts) {
+  for (const char* text : kEscapingCases) {
     std::string out;
     append_json_string(out, text);
     EXPECT_EQ(out, dump_compact(Json(std::string(text)))) << text;
+  }
+}
+
+TEST(AppendJsonString, TwiceInOnePassIsTheLiteralEscapedAgain) {
+  for (const char* text : kEscapingCases) {
+    std::string literal, again, once_more;
+    append_json_string(literal, text);
+    append_json_string_content(again, literal);
+    append_json_string_content_twice(once_more, text);
+    // `again` holds the literal's own quotation marks, escaped.
+    EXPECT_EQ("\\\"" + once_more + "\\\"", again) << text;
   }
 }
