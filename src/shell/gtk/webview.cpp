@@ -24,16 +24,21 @@ constexpr const char* kPaintedHandlerName = "nuvelPainted";
 
 // Forwards the page script's call events to the native side and its answers
 // back. It runs in the top frame only, so no frame can reach the handler.
+// A call's text begins {"id":N, as the page script writes it: the relay reads
+// the id there rather than parse a call that may carry a whole backup, and
+// hands the answer text on behind the id as it came (page_script.cpp).
 constexpr const char* kRelayScript = R"JS((() => {
   'use strict';
   const handler = window.webkit.messageHandlers.nuvel;
-  const answer = (id, text) => document.dispatchEvent(
-    new CustomEvent('nuvel:answer', { detail: JSON.stringify({ id, answer: text }) }));
+  const answer = (id, text) => document.dispatchEvent(new CustomEvent('nuvel:answer', { detail: id + ':' + text }));
+  const opening = '{"id":';
   document.addEventListener('nuvel:call', (event) => {
-    if (typeof event.detail !== 'string') return;
-    let id;
-    try { id = JSON.parse(event.detail).id; } catch { return; }
-    handler.postMessage(event.detail).then(
+    const detail = event.detail;
+    if (typeof detail !== 'string' || !detail.startsWith(opening)) return;
+    const comma = detail.indexOf(',', opening.length);
+    const id = comma > 0 ? Number(detail.slice(opening.length, comma)) : NaN;
+    if (!Number.isSafeInteger(id) || id < 1) return;
+    handler.postMessage(detail).then(
       (text) => answer(id, typeof text === 'string' ? text : JSON.stringify({ err: 'no answer from the shell' })),
       (error) => answer(id, JSON.stringify({ err: String(error && error.message ? error.message : error) })));
   });
