@@ -1,11 +1,35 @@
 #include "core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace nuvel {
 namespace {
 
 const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// How many bytes from `s` on, in whole words of eight, the escapers may copy
+// unchanged without looking at each: none below U+0020, no quotation mark,
+// no backslash, nothing outside ASCII. Most of what they write (names,
+// dates, identities, the rows' texts) is such runs, and a test per byte took
+// a good part of writing a long list or a backup.
+std::size_t plain_words(const unsigned char* s, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\'.
+    const std::uint64_t special =
+        ((v - 0x20 * kOnes) & ~v) | v | has_zero_byte(v ^ ('"' * kOnes)) | has_zero_byte(v ^ ('\\' * kOnes));
+    if (special & kHighs) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -86,6 +110,8 @@ void append_json_string_content(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   for (std::size_t i = 0; i < n;) {
+    i += plain_words(s + i, n - i);
+    if (i == n) break;
     const unsigned char c = s[i];
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;
@@ -130,6 +156,8 @@ void append_json_string_content_twice(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   for (std::size_t i = 0; i < n;) {
+    i += plain_words(s + i, n - i);
+    if (i == n) break;
     const unsigned char c = s[i];
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;

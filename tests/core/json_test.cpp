@@ -55,3 +55,19 @@ TEST(AppendJsonString, TwiceInOnePassIsTheLiteralEscapedAgain) {
     EXPECT_EQ("\\\"" + once_more + "\\\"", again) << text;
   }
 }
+
+TEST(AppendJsonString, EveryByteThatNeedsCareIsFoundAtEveryPlaceOfAWord) {
+  // The escapers pass over plain text eight bytes at a time.
+  const std::string plain = "abcdefghijklmnopqrst";
+  for (const char* special : {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", "é", "😀", "\xFF", "\xE2\x82"}) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + special + plain.substr(at);
+      std::string literal, again, once_more;
+      append_json_string(literal, text);
+      EXPECT_EQ(literal, dump_compact(Json(text))) << text;
+      append_json_string_content(again, literal);
+      append_json_string_content_twice(once_more, text);
+      EXPECT_EQ("\\\"" + once_more + "\\\"", again) << text;
+    }
+  }
+}
