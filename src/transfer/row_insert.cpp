@@ -102,10 +102,6 @@ Result<void> bind_json_value(Statement& stmt, int index, const Json& value) {
   }
 }
 
-Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row, std::string_view skip) {
-  return RowInserter(table, skip).insert(db, row);
-}
-
 bool RowInserter::same_keys(const Json& row) const {
   if (sql_.empty()) return false;
   std::size_t at = 0;
