@@ -22,11 +22,18 @@ import { newFindings } from './a11y.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 
 /**
- * A language's text table as the interface ships it.
+ * A language's texts as the interface ships them: its first table and
+ * Ajustes' own, as one.
  * @param {string} lang
  * @returns {Record<string, string>}
  */
-export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../base/texts', `${lang}.json`), 'utf8'));
+export const texts = (lang) =>
+  Object.assign(
+    {},
+    ...['', 'ajustes/'].map((part) =>
+      JSON.parse(readFileSync(join(here, '../../base/texts', `${part}${lang}.json`), 'utf8')),
+    ),
+  );
 
 // The story active on a fresh start.
 export const DEFAULT_STORY = 'montana';
