@@ -10,6 +10,7 @@ vi.mock('$app/navigation', () => navigation);
 import { refreshTicks } from '$base/ui-state.svelte';
 import { setRewards } from '$story/rewards';
 import { engineState, resetEngine, startTaskNow, takeSessionRequest } from './engine.svelte';
+import { loadHorarios } from './horarios-state.svelte';
 import { planningState } from './planning-state.svelte';
 import type { Tarea } from './records';
 import { createTaskList, editOf, TareasState } from './tasks-state.svelte';
@@ -50,6 +51,9 @@ describe('the shared task list', () => {
     await list.load();
     expect(names()).toEqual(['list_tasks', 'list_tasks', 'list_tasks']);
     expect(list.value).toEqual(listed);
+    // A part opening with its own read shares it with a refresh of the same tick.
+    await list.refresh();
+    expect(names()).toHaveLength(3);
   });
 
   it.each([
@@ -95,6 +99,28 @@ describe('the shared task list', () => {
     answers.set('list_tasks', refuse('database is locked'));
     await expect(list.load()).rejects.toBe('database is locked');
     expect(list.value).toEqual(listed);
+  });
+});
+
+describe('Tareas ready to draw', () => {
+  it.each([
+    ['answer', () => []],
+    ['are refused', refuse('database is locked')],
+  ])('waits for the task list and for the schedules, also when they %s', async (_what, horarios) => {
+    const gate: Array<() => void> = [];
+    answers.set('list_horarios', () => new Promise((r) => gate.push(() => r(null))).then(() => horarios()));
+    // The root layout's read at start, still on its way.
+    void loadHorarios().catch(() => {});
+    const s = screen();
+    const schedules = s.waitForSchedules();
+    await s.list.load();
+    expect(s.ready).toBe(false);
+    gate[0]();
+    await schedules;
+    expect(s.ready).toBe(true);
+    // A later showing finds the schedules read and asks for them no more.
+    await screen().waitForSchedules();
+    expect(names().filter((n) => n === 'list_horarios')).toHaveLength(1);
   });
 });
 
