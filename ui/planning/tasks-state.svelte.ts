@@ -99,14 +99,17 @@ export class TareasState {
     this.schedulesIn = true;
   }
 
-  // The engine's task is finished by the engine: once, with its work time and award.
+  // The engine's task is finished by the engine: once, with its work time and
+  // award. Marking it done reads the list again (today's counts), and the
+  // screen takes that read rather than asking for a third after the award's.
   finish(t: Tarea): Promise<boolean> {
-    if (isEngineTask(t.id)) return this.line.act(finishTask);
+    const reread = () => this.list.refresh();
+    if (isEngineTask(t.id)) return this.line.act(finishTask, reread);
     return this.line.act(async () => {
       await setTaskDone(t.id, true);
       // The task stays done; only the award would be missing.
       await (t.es_vuro ? awardAndCheckLogros('mision') : awardAndCheckLogros('task', t.esfuerzo)).catch(() => {});
-    });
+    }, reread);
   }
 
   wake(t: Tarea): Promise<boolean> {

@@ -11,6 +11,7 @@ import { refreshTicks } from '$base/ui-state.svelte';
 import { setRewards } from '$story/rewards';
 import { engineState, resetEngine, startTaskNow, takeSessionRequest } from './engine.svelte';
 import { loadHorarios } from './horarios-state.svelte';
+import { refreshDoneToday } from './reminders/state.svelte';
 import { planningState } from './planning-state.svelte';
 import type { Tarea } from './records';
 import { createTaskList, editOf, TareasState } from './tasks-state.svelte';
@@ -136,6 +137,20 @@ describe('Tareas actions', () => {
     expect(called('set_done')).toEqual([{ id: 3, done: true }]);
     expect(awards).toEqual([award]);
     expect(s.tasks).toEqual(listed);
+  });
+
+  it("reads the page's list once for a finish: the recount serves the screen and the award's recount", async () => {
+    refreshTicks.tick += 1;
+    const s = new TareasState();
+    listed = [tarea(2)];
+    expect(await s.finish(tarea(1))).toBe(true);
+    await refreshDoneToday();
+    expect(names()).toEqual(['set_done', 'list_tasks']);
+    expect(s.tasks).toEqual(listed);
+    // The tick moving asks again.
+    refreshTicks.tick += 1;
+    await refreshDoneToday();
+    expect(names()).toEqual(['set_done', 'list_tasks', 'list_tasks']);
   });
 
   it('sends nothing when the chosen effort is the one the task has', async () => {
