@@ -88,6 +88,23 @@ describe('filter and days', () => {
     expect(rowStars(rows[0], entryStars(day))).toBe(5 + 0 + 3);
   });
 
+  it('groups every entry under its own day, also out of order or with a short time', () => {
+    const days = groupByDay([
+      item('note', 1, '2026-01-07 10:00:00'),
+      item('note', 2, '2026-01-06 10:00:00'),
+      item('note', 3, '2026-01-07 09:00:00'),
+      item('note', 4, '2026-01'),
+      item('note', 5, '2026-01-07'),
+      item('note', 6, ''),
+    ]);
+    expect(days.map((d) => [d.day, d.rows.map((r) => r.id)])).toEqual([
+      ['2026-01-07', [1, 3, 5]],
+      ['2026-01-06', [2]],
+      ['2026-01', [4]],
+      ['', [6]],
+    ]);
+  });
+
   it('does not merge sessions across days', () => {
     const days = groupByDay([item('session', 2, '2026-01-07 00:10:00'), item('session', 1, '2026-01-06 23:50:00')]);
     expect(days.map((d) => [d.day, d.rows.length])).toEqual([

@@ -122,14 +122,20 @@ export interface DiaryDay {
   rows: DiaryRow[];
 }
 
-// The entries of each day, in the list's order, the days in order of first appearance.
+// The entries of each day, in the list's order, the days in order of first
+// appearance. The chronicle comes newest first, so an entry is nearly always
+// of the day before it, which is told without cutting its day out.
 function entriesByDay(entries: readonly ItemActividad[]): Map<string, ItemActividad[]> {
   const days = new Map<string, ItemActividad[]>();
+  let day = '';
+  let list: ItemActividad[] | null = null;
   for (const e of entries) {
-    const day = entryDay(e);
-    const list = days.get(day);
-    if (list) list.push(e);
-    else days.set(day, [e]);
+    if (list === null || e.ts.length < 10 || day.length < 10 || !e.ts.startsWith(day)) {
+      day = entryDay(e);
+      list = days.get(day) ?? null;
+      if (list === null) days.set(day, (list = []));
+    }
+    list.push(e);
   }
   return days;
 }
