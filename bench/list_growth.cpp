@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "measure.h"
 #include "testkit/testkit.h"
@@ -75,9 +76,13 @@ int main() {
           std::cerr << list.command << ": " << answer.json << "\n";
           return 1;
         }
+        // Each answer handed back once it is read, as the hosts do once they
+        // have sent it on.
+        give_back_answer_buffer(std::move(answer.json));
         samples.add(key("command", list.command, size.scale),
                     seconds_of([&] { answer = size.app->call(list.command); }));
         size.answer_bytes[l] = answer.json.size();
+        give_back_answer_buffer(std::move(answer.json));
         sqlite3* db = size.app->db().handle();
         samples.add(key("floor", list.command, size.scale), seconds_of([&] { (void)read_query(db, list.floor); }));
       }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -266,8 +267,11 @@ void run(const Options& options) {
       s.add("read", seconds_of([&] { (void)read_tables(db); }));
       s.add("read + JSON", seconds_of([&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); }));
     }
-    s.add("export_data",
-          seconds_of([&] { answer_bytes = checked(*source.app, "export_data", Json::object()).json.size(); }));
+    Answer exported;
+    s.add("export_data", seconds_of([&] { exported = checked(*source.app, "export_data", Json::object()); }));
+    answer_bytes = exported.json.size();
+    // Handed back once read, as the hosts do once they have sent it on.
+    give_back_answer_buffer(std::move(exported.json));
     s.add("parse", seconds_of([&] { (void)parse_json(document); }));
     {
       Folder empty = empty_folder(root);

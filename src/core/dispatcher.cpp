@@ -35,18 +35,18 @@ Result<CallingWindow::type> CallingWindow::take(const CallSource& source, const 
   return std::ref(*source.window);
 }
 
-Result<Text::type> Text::take(const CallSource&, const Json& args, std::string_view command) const {
+Result<Text::type> Text::take(const CallSource&, Json& args, std::string_view command) const {
   const Json* v = find_member(args, key);
   if (!v) return Error(invalid_args_text(key, command, kMissing));
   if (!v->is_string()) return Error(invalid_args_text(key, command, "expected a string"));
-  return v->get<std::string>();
+  return std::move(const_cast<Json*>(v)->get_ref<std::string&>());
 }
 
-Result<OptionalText::type> OptionalText::take(const CallSource&, const Json& args, std::string_view command) const {
+Result<OptionalText::type> OptionalText::take(const CallSource&, Json& args, std::string_view command) const {
   const Json* v = find_member(args, key);
   if (!v || v->is_null()) return type();
   if (!v->is_string()) return Error(invalid_args_text(key, command, "expected a string or null"));
-  return type(v->get<std::string>());
+  return type(std::move(const_cast<Json*>(v)->get_ref<std::string&>()));
 }
 
 Result<Integer::type> Integer::take(const CallSource&, const Json& args, std::string_view command) const {
@@ -140,7 +140,7 @@ namespace {
 
 // A body that throws is a fault: the call is still answered once, and a lock
 // the body held is left poisoned by its guard.
-Answer run_guarded(const Command& command, const CallSource& source, const Json& args) {
+Answer run_guarded(const Command& command, const CallSource& source, Json& args) {
   try {
     return command.run(source, args);
   } catch (const std::exception& fault) {
@@ -160,7 +160,7 @@ bool dispatch_command(const CommandTable& table, AsyncRuntime& runtime, std::str
     respond(run_guarded(*command, source, args));
     return true;
   }
-  runtime.post([command, source, args = std::move(args), respond = std::move(respond)] {
+  runtime.post([command, source, args = std::move(args), respond = std::move(respond)]() mutable {
     respond(run_guarded(*command, source, args));
   });
   return true;

@@ -1,11 +1,35 @@
 #include "core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace nuvel {
 namespace {
 
 const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// How many bytes from `s` on, in whole words of eight, the escapers may copy
+// unchanged without looking at each: none below U+0020, no quotation mark,
+// no backslash, nothing outside ASCII. Most of what they write (names,
+// dates, identities, the rows' texts) is such runs, and a test per byte took
+// a good part of writing a long list or a backup.
+std::size_t plain_words(const unsigned char* s, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\'.
+    const std::uint64_t special =
+        ((v - 0x20 * kOnes) & ~v) | v | has_zero_byte(v ^ ('"' * kOnes)) | has_zero_byte(v ^ ('\\' * kOnes));
+    if (special & kHighs) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -86,6 +110,8 @@ void append_json_string_content(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   for (std::size_t i = 0; i < n;) {
+    i += plain_words(s + i, n - i);
+    if (i == n) break;
     const unsigned char c = s[i];
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;
@@ -114,6 +140,52 @@ void append_json_string_content(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       default:
         out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    plain = ++i;
+  }
+  out.append(text.data() + plain, n - plain);
+}
+
+// One pass of what two would give: the escaping above, and each backslash
+// and quotation mark it wrote escaped once more.
+void append_json_string_content_twice(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t plain = 0;  // start of the run of bytes copied unchanged
+  for (std::size_t i = 0; i < n;) {
+    i += plain_words(s + i, n - i);
+    if (i == n) break;
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      Utf8Step step = utf8_step(s, n, i);
+      if (step.valid) {
+        i += step.valid;
+        continue;
+      }
+      out.append(text.data() + plain, i - plain);
+      out += kReplacement;
+      i += step.bad;
+      plain = i;
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    switch (c) {
+      case '"': out += "\\\\\\\""; break;
+      case '\\': out += "\\\\\\\\"; break;
+      case '\b': out += "\\\\b"; break;
+      case '\t': out += "\\\\t"; break;
+      case '\n': out += "\\\\n"; break;
+      case '\f': out += "\\\\f"; break;
+      case '\r': out += "\\\\r"; break;
+      default:
+        out += "\\\\u00";
         out += kHex[c >> 4];
         out += kHex[c & 0xF];
     }

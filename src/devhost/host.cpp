@@ -17,8 +17,8 @@ namespace nuvel::devhost {
 
 void Host::call(const std::string& name, Json args, LineAnswer respond) {
   CallSource source{state.get(), &app, &window};
-  bool known =
-      dispatch_command(table, runtime, name, std::move(args), source, [respond](Answer a) { respond(answer_line(a)); });
+  bool known = dispatch_command(table, runtime, name, std::move(args), source,
+                                [respond](Answer a) { respond(answer_line(std::move(a))); });
   if (!known) respond(answer_line(error_answer(command_not_found_text(name))));
 }
 
@@ -27,7 +27,7 @@ void Host::call_plugin(const std::string& name, const Json& args, LineAnswer res
   if (auto allowed = context::check_plugin_call(name, {shell::kMainWindowLabel, true}); !allowed)
     return respond(answer_line(error_answer(allowed.error().text())));
   platform.record(name, args);
-  plugins.call(name, args, [respond](Answer a) { respond(answer_line(a)); });
+  plugins.call(name, args, [respond](Answer a) { respond(answer_line(std::move(a))); });
 }
 
 void Host::on_main_thread(std::function<void()> task) { boost::asio::post(main_thread, std::move(task)); }
@@ -117,8 +117,10 @@ int run_batch(Host& host) {
                 << std::endl;
       continue;
     }
-    Json args = request->contains("args") ? (*request)["args"] : Json::object();
-    std::cout << host.call_and_wait((*request)["cmd"].get<std::string>(), std::move(args)) << std::endl;
+    Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
+    std::string answer = host.call_and_wait((*request)["cmd"].get<std::string>(), std::move(args));
+    std::cout << answer << std::endl;
+    give_back_answer_buffer(std::move(answer));
   }
   return 0;
 }

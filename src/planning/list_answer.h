@@ -13,11 +13,12 @@ namespace nuvel::planning {
 // about as long, and one allocation of the right size saves copying (and,
 // for lists of thousands of rows, faulting in fresh pages) at every doubling.
 // The planning benchmark shows it: without it the chronicle takes about
-// three times its bare query.
+// three times its bare query. A long list takes a buffer a host gave back
+// (take_answer_buffer), whose pages are already there.
 class ListAnswer {
  public:
-  explicit ListAnswer(std::atomic<std::size_t>& last_size) : last_size_(last_size) {
-    text_.reserve(last_size_.load(std::memory_order_relaxed) * 9 / 8);
+  explicit ListAnswer(std::atomic<std::size_t>& last_size)
+      : last_size_(last_size), text_(take_answer_buffer(last_size_.load(std::memory_order_relaxed) * 9 / 8)) {
     text_ += '[';
   }
 

@@ -26,15 +26,17 @@ void Bridge::handle(std::string_view message, const Caller& caller, const CallSo
     if (auto allowed = context::check_plugin_call(name, origin); !allowed)
       return respond(answer_line(error_answer(allowed.error().text())));
     return plugins_.call(name, args, [respond, main = main_thread_](Answer a) {
-      main([respond, line = answer_line(a)] { respond(line); });
+      main([respond, line = answer_line(std::move(a))]() mutable { respond(std::move(line)); });
     });
   }
 
   // Asynchronous commands answer from a worker; the answer travels back to
-  // the main thread, where the page's reply object lives.
-  bool known = dispatch_command(
-      table_, runtime_, name, std::move(args), source,
-      [respond, main = main_thread_](Answer a) { main([respond, line = answer_line(a)] { respond(line); }); });
+  // the main thread, where the page's reply object lives. The answer's text
+  // is moved all the way: a list or an export runs to megabytes.
+  bool known =
+      dispatch_command(table_, runtime_, name, std::move(args), source, [respond, main = main_thread_](Answer a) {
+        main([respond, line = answer_line(std::move(a))]() mutable { respond(std::move(line)); });
+      });
   if (!known) respond(answer_line(error_answer(command_not_found_text(name))));
 }
 

@@ -46,15 +46,20 @@ constexpr const char* kScript =
   const pending = new Map();
   let nextId = 1;
 
+  // An answer's detail is the call's id, a colon and the shell's answer text
+  // as it came, so a long answer (a list, an export) is parsed once, never
+  // escaped into another JSON text and parsed again.
   listen('nuvel:answer', (event) => {
-    if (typeof event.detail !== 'string') return;
-    let message;
-    try { message = parse(event.detail); } catch { return; }
-    const call = pending.get(message.id);
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const colon = detail.indexOf(':');
+    if (colon < 1) return;
+    const id = Number(detail.slice(0, colon));
+    const call = pending.get(id);
     if (!call) return;
-    pending.delete(message.id);
+    pending.delete(id);
     let answer;
-    try { answer = parse(message.answer); } catch { answer = { err: 'invalid answer from the shell' }; }
+    try { answer = parse(detail.slice(colon + 1)); } catch { answer = { err: 'invalid answer from the shell' }; }
     if (answer && Object.prototype.hasOwnProperty.call(answer, 'ok')) call.resolve(answer.ok);
     else call.reject(answer ? answer.err : 'invalid answer from the shell');
   });
@@ -62,6 +67,7 @@ constexpr const char* kScript =
   function invoke(name, args) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
+      // The id comes first, where the relay reads it without parsing the call.
       let detail;
       try {
         detail = stringify({ id, name: String(name), args: args === undefined ? {} : args });

@@ -13,14 +13,23 @@ namespace {
 
 // Reads the cell where SQLite holds it instead of copying it out first: with a
 // copy of every text, transfer_bench's export takes a quarter to a half longer.
-void append_cell(std::string& out, sqlite3_stmt* stmt, int column) {
+// Numbers and null read the same escaped or not; a text is written as a JSON
+// string, or with `twice` as that string's escaped content.
+void append_cell(std::string& out, sqlite3_stmt* stmt, int column, bool twice) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: append_json_integer(out, sqlite3_column_int64(stmt, column)); return;
     case SQLITE_FLOAT: append_json_real(out, sqlite3_column_double(stmt, column)); return;
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       const int size = sqlite3_column_bytes(stmt, column);
-      append_json_string(out, text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
+      const std::string_view value = text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+      if (twice) {
+        out += "\\\"";
+        append_json_string_content_twice(out, value);
+        out += "\\\"";
+      } else {
+        append_json_string(out, value);
+      }
       return;
     }
     default: out += "null"; return;  // NULL, and BLOBs: the document carries no bytes
@@ -31,36 +40,46 @@ struct Column {
   std::string name;
   int index;
   // What the row text holds before the value: the opening brace or a comma,
-  // the line break and indent, the key and its colon. Made once per table,
-  // so a row costs one append per cell plus its value; writing each row
-  // through the writer's key and value calls makes transfer_bench's export
-  // take about half as long again.
+  // the line break and indent, the key and its colon, in the form of the
+  // output. Made once per table, so a row costs one append per cell plus its
+  // value; writing each row through the writer's key and value calls makes
+  // transfer_bench's export take about half as long again.
   std::string prefix;
 };
 
 // Where the document text goes: into the text itself, or, for the export's
-// answer, escaped as the content of a JSON string. The escaped form is made
-// from a small buffer that stays in cache, emptied after whole rows, so the
-// document is never held whole and then escaped a second time (that second
-// pass and its copy made up most of the export's time).
+// answer, escaped as the content of a JSON string. The writer's few bytes
+// between the rows wait in a small buffer and are escaped into the text
+// before each row; the rows, nearly all of the document, are written in
+// their final form straight into the text, so the document is never held
+// whole and then escaped in a second pass (that pass and its copy made up
+// most of the export's time), nor row by row through a buffer.
 class DocumentOut {
  public:
-  DocumentOut(std::string& text, bool as_json_string) : text_(text), escape_(as_json_string) {
-    if (escape_) pending_.reserve(2 * kPendingBytes);
-  }
+  DocumentOut(std::string& text, bool as_json_string) : text_(text), escape_(as_json_string) {}
+  bool escapes() const { return escape_; }
   // The buffer the writer writes into.
   std::string& writer_text() { return escape_ ? pending_ : text_; }
-  // Called between whole values, so no UTF-8 sequence is ever split.
-  void flush_some() {
-    if (escape_ && pending_.size() >= kPendingBytes) flush();
+  // Text in its final form goes here, after what the writer wrote.
+  std::string& final_text() {
+    flush();
+    return text_;
   }
+  // Called between whole values, so no UTF-8 sequence is ever split.
   void flush() {
+    if (!escape_ || pending_.empty()) return;
     append_json_string_content(text_, pending_);
     pending_.clear();
   }
+  // What `text` becomes in the output.
+  std::string output_form(std::string_view text) const {
+    if (!escape_) return std::string(text);
+    std::string escaped;
+    append_json_string_content(escaped, text);
+    return escaped;
+  }
 
  private:
-  static constexpr std::size_t kPendingBytes = 64 * 1024;
   std::string& text_;
   bool escape_;
   std::string pending_;
@@ -71,7 +90,7 @@ class DocumentOut {
 // re-prepares itself there if the schema changed since it was prepared.
 Result<void> write_table_rows(PrettyJsonWriter& w, DocumentOut& out, Statement& stmt) {
   std::vector<Column> columns;
-  std::string row, row_end;
+  std::string row_end;
   w.begin_array();
   for (bool first = true;; first = false) {
     auto step = stmt.step();
@@ -83,22 +102,22 @@ Result<void> write_table_rows(PrettyJsonWriter& w, DocumentOut& out, Statement& 
       const std::size_t row_depth = w.depth();  // the depth of the row objects' braces
       for (std::size_t i = 0; i < columns.size(); ++i) {
         Column& column = columns[i];
-        column.prefix = i == 0 ? "{\n" : ",\n";
-        column.prefix.append(2 * (row_depth + 1), ' ');
-        append_json_string(column.prefix, column.name);
-        column.prefix += ": ";
+        std::string prefix = i == 0 ? "{\n" : ",\n";
+        prefix.append(2 * (row_depth + 1), ' ');
+        append_json_string(prefix, column.name);
+        prefix += ": ";
+        column.prefix = out.output_form(prefix);
       }
       if (!columns.empty()) row_end = "\n" + std::string(2 * row_depth, ' ');
-      row_end += columns.empty() ? "{}" : "}";
+      row_end = out.output_form(row_end + (columns.empty() ? "{}" : "}"));
     }
-    row.clear();
+    w.raw_value({});  // the separator and indent before the row
+    std::string& text = out.final_text();
     for (const Column& column : columns) {
-      row += column.prefix;
-      append_cell(row, stmt.raw(), column.index);
+      text += column.prefix;
+      append_cell(text, stmt.raw(), column.index, out.escapes());
     }
-    row += row_end;
-    w.raw_value(row);
-    out.flush_some();
+    text += row_end;
   }
   w.end_array();
   return success();
@@ -188,7 +207,7 @@ Result<void> write_plain_document(Database& db, std::string& document, bool as_j
   w.key("version");
   w.integer(DocumentoRespaldo::kVersion);
   w.end_object();
-  if (as_json_string) out.flush();
+  out.flush();
   return success();
 }
 
@@ -230,6 +249,7 @@ Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> passwo
     if (sealed) {
       NUVEL_TRY(write_plain_document(**db, document, false));
     } else {
+      answer.text = take_answer_buffer(capacity_hint(**db));
       answer.text += '"';
       NUVEL_TRY(write_plain_document(**db, answer.text, true));
       answer.text += '"';

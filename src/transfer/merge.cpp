@@ -120,7 +120,8 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   // the same, so it still holds against any copy older than it that arrives
   // later. Equal times delete; rows without a change time always go.
   const bool survives = *local && table->has_updated_at() && incoming < **local;
-  if (*local && !survives) {
+  const bool deletes = *local && !survives;
+  if (deletes) {
     NUVEL_TRY(
         db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity() + " = ?1", identity));
     borradas = add(borradas, 1);
@@ -128,8 +129,10 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
   // The delete trigger has just stamped the current time; what is kept is the
   // time of the deletion itself, never below a deletion already recorded
   // here, so an older tombstone can never open the way for a row that a
-  // later deletion removed.
+  // later deletion removed. A deletion recorded here already at that time
+  // is left as it is: merging a folder's own copy writes nothing.
   const std::string kept = *recorded && incoming < **recorded ? **recorded : incoming;
+  if (!deletes && *recorded && **recorded == kept) return success();
   return db.execute(
       "INSERT INTO tombstones (tabla, uuid, borrado_at) VALUES (?1, ?2, ?3) "
       "ON CONFLICT(tabla, uuid) DO UPDATE SET borrado_at = excluded.borrado_at",
@@ -190,6 +193,7 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
     const std::vector<const Json*> rows = rows_of(document, table.name);
+    RowInserter inserter(cols);
     std::uint64_t inserted = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
@@ -198,9 +202,9 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
       if (uuid) {
         Json copy = *rows[i];
         copy["uuid"] = std::move(*uuid);
-        done = insert_json_row(db, cols, copy);
+        done = inserter.insert(db, copy);
       } else {
-        done = insert_json_row(db, cols, *rows[i]);
+        done = inserter.insert(db, *rows[i]);
       }
       if (!done) return done.error();
       if (*done) ++inserted;

@@ -102,27 +102,43 @@ Result<void> bind_json_value(Statement& stmt, int index, const Json& value) {
   }
 }
 
-Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row, std::string_view skip) {
-  if (!row.is_object()) return false;
-  std::string columns;
-  std::string holes;
-  int n = 0;
+bool RowInserter::same_keys(const Json& row) const {
+  if (sql_.empty()) return false;
+  std::size_t at = 0;
   for (const auto& [key, value] : row.items()) {
-    if (!skip.empty() && key == skip) continue;
-    if (!table.accepts(key)) return table.unknown_column(key);
-    if (n > 0) {
-      columns += ',';
-      holes += ',';
-    }
-    columns += quote_identifier(key);
-    holes += '?' + std::to_string(++n);
+    if (!skip_.empty() && key == skip_) continue;
+    if (at == keys_.size() || keys_[at] != key) return false;
+    ++at;
   }
-  if (n == 0) return false;
-  auto stmt = db.prepare("INSERT INTO " + table.table + " (" + columns + ") VALUES (" + holes + ")");
+  return at == keys_.size();
+}
+
+Result<bool> RowInserter::insert(Database& db, const Json& row) {
+  if (!row.is_object()) return false;
+  if (!same_keys(row)) {
+    sql_.clear();
+    keys_.clear();
+    std::string columns;
+    std::string holes;
+    for (const auto& [key, value] : row.items()) {
+      if (!skip_.empty() && key == skip_) continue;
+      if (!table_.accepts(key)) return table_.unknown_column(key);
+      if (!keys_.empty()) {
+        columns += ',';
+        holes += ',';
+      }
+      keys_.push_back(key);
+      columns += quote_identifier(key);
+      holes += '?' + std::to_string(keys_.size());
+    }
+    if (keys_.empty()) return false;
+    sql_ = "INSERT INTO " + table_.table + " (" + columns + ") VALUES (" + holes + ")";
+  }
+  auto stmt = db.prepare(sql_);
   if (!stmt) return stmt.error();
   int index = 0;
   for (const auto& [key, value] : row.items()) {
-    if (!skip.empty() && key == skip) continue;
+    if (!skip_.empty() && key == skip_) continue;
     NUVEL_TRY(bind_json_value(*stmt, ++index, value));
   }
   NUVEL_TRY(stmt->run());
@@ -130,9 +146,10 @@ Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json
 }
 
 Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, const std::vector<const Json*>& rows) {
+  RowInserter inserter(table);
   std::uint64_t count = 0;
   for (const Json* row : rows) {
-    auto inserted = insert_json_row(db, table, *row);
+    auto inserted = inserter.insert(db, *row);
     if (!inserted) return inserted.error();
     if (*inserted) ++count;
   }

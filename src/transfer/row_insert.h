@@ -38,9 +38,26 @@ std::string quote_identifier(std::string_view name);
 // TEXT, arrays and objects as their compact JSON text.
 Result<void> bind_json_value(Statement& stmt, int index, const Json& value);
 
-// Inserts one row object (skipped when it is not an object or is empty),
-// leaving out the key `skip` when given. Answers whether a row was inserted.
-Result<bool> insert_json_row(Database& db, const TableColumns& table, const Json& row, std::string_view skip = {});
+// Inserts row objects into one table, leaving out the key `skip` when
+// given. The statement's text is made again only when a row's keys differ
+// from the row before's, as they never do between the rows of one exported
+// table (building it for every row was a large part of merging a year's
+// document into an empty folder).
+class RowInserter {
+ public:
+  explicit RowInserter(const TableColumns& table, std::string_view skip = {}) : table_(table), skip_(skip) {}
+  // Inserts one row object (skipped when it is not an object or is empty);
+  // answers whether a row was inserted.
+  Result<bool> insert(Database& db, const Json& row);
+
+ private:
+  bool same_keys(const Json& row) const;
+
+  const TableColumns& table_;
+  std::string skip_;
+  std::vector<std::string> keys_;  // the last statement's columns, in order
+  std::string sql_;
+};
 
 // Inserts every row object of the list, one statement each, stopping at the
 // first failure. The caller holds the transaction.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace nuvel::transfer {
 namespace {
@@ -46,28 +48,113 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
   return stmt->run();
 }
 
-Result<void> insert_new_row(Database& db, const TableColumns& columns, const Json& row,
-                            const RowMergeOptions& options) {
+Result<void> insert_new_row(Database& db, RowInserter& inserter, const Json& row, const RowMergeOptions& options) {
   if (options.orphan_task_id && row.contains("task_id")) {
     const auto task_uuid = row.find("task_uuid");
     if (task_uuid == row.end() || !task_uuid->is_string()) {
       Json copy = row;
       copy["task_id"] = *options.orphan_task_id;
-      auto inserted = insert_json_row(db, columns, copy, "id");
+      auto inserted = inserter.insert(db, copy);
       if (!inserted) return inserted.error();
       return success();
     }
   }
-  auto inserted = insert_json_row(db, columns, row, "id");
+  auto inserted = inserter.insert(db, row);
   if (!inserted) return inserted.error();
   return success();
 }
+
+// What one table holds before its rows are merged, read in one pass each:
+// the change time of every local row and every recorded deletion, by
+// identity. Asking the database twice for every incoming row made merging a
+// year's document into the folder it came from cost more than half of
+// merging it into an empty one, though nothing is written. A row this merge
+// writes is asked of the database again when it comes up once more (a
+// document that holds an identity twice), so every answer is the one the
+// queries below would give.
+class LocalIndex {
+ public:
+  // Read at the first row that needs it, where the lookups began before.
+  Result<void> read_once(Database& db, const SyncedTable& table) {
+    if (read_) return success();
+    read_ = true;
+    const std::string sql = std::string("SELECT ") + table.identity() + ", " +
+                            (table.has_updated_at() ? "COALESCE(updated_at, '')" : "''") + " FROM " + table.name +
+                            " ORDER BY rowid";
+    NUVEL_TRY(read_pairs(db, sql, {}, rows_));
+    return read_pairs(db, "SELECT uuid, borrado_at FROM tombstones WHERE tabla = ?1", table.name, deletions_);
+  }
+
+  // The local row's change time; nullptr when there is no such row.
+  Result<const std::string*> row_time(Database& db, const SyncedTable& table, const std::string& identity) {
+    if (!written_.count(identity)) return found(rows_, identity);
+    auto asked = local_row_time(db, table, identity);
+    if (!asked) return asked.error();
+    if (!*asked) return nullptr;
+    asked_ = std::move(**asked);
+    return &asked_;
+  }
+  // The recorded deletion's time; nullptr when there is none.
+  const std::string* deletion_time(const std::string& identity) const { return found(deletions_, identity); }
+
+  void deletion_lifted(const std::string& identity) { deletions_.erase(identity); }
+  void row_written(const std::string& identity) { written_.insert(identity); }
+
+ private:
+  using Times = std::unordered_map<std::string, std::string>;
+
+  // Only a stored text can equal an identity bound as text; a time that is
+  // not a text reads as the empty text, as query_time reads it. The first
+  // row of an identity wins, as the lookup by identity finds it.
+  static Result<void> read_pairs(Database& db, const std::string& sql, std::string_view table, Times& into) {
+    auto stmt = db.prepare(sql);
+    if (!stmt) return stmt.error();
+    if (!table.empty()) NUVEL_TRY(stmt->bind(1, table));
+    for (;;) {
+      auto row = stmt->step();
+      if (!row) return row.error();
+      if (!*row) return success();
+      if (stmt->column_type(0) != SQLITE_TEXT) continue;
+      auto identity = stmt->text(0);
+      if (!identity) return identity.error();
+      std::string time;
+      if (stmt->column_type(1) == SQLITE_TEXT) {
+        auto text = stmt->text(1);
+        if (!text) return text.error();
+        time = std::move(*text);
+      }
+      into.emplace(std::move(*identity), std::move(time));
+    }
+  }
+
+  static const std::string* found(const Times& times, const std::string& identity) {
+    const auto at = times.find(identity);
+    return at == times.end() ? nullptr : &at->second;
+  }
+
+  bool read_ = false;
+  Times rows_;
+  Times deletions_;
+  std::unordered_set<std::string> written_;
+  std::string asked_;
+};
 
 }  // namespace
 
 bool is_local_only_setting(std::string_view key) {
   return std::find(kLocalOnlySettings.begin(), kLocalOnlySettings.end(), key) != kLocalOnlySettings.end();
 }
+
+namespace {
+
+// change_time's text under "updated_at", without a copy.
+const std::string& change_time_of(const Json& row) {
+  static const std::string none;
+  const auto found = row.find("updated_at");
+  return found != row.end() && found->is_string() ? found->get_ref<const std::string&>() : none;
+}
+
+}  // namespace
 
 std::string change_time(const Json& row, const char* key) {
   const auto found = row.find(key);
@@ -105,6 +192,8 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
                                        const std::vector<const Json*>& rows, const RowMergeOptions& options) {
   const bool is_settings = table.kind == TableKind::settings;
   std::uint32_t count = 0;
+  LocalIndex local_index;
+  RowInserter inserter(columns, "id");
   for (const Json* element : rows) {
     const Json& row = *element;
     if (!row.is_object() || row.empty()) continue;
@@ -112,24 +201,25 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
     if (id_value == row.end() || !id_value->is_string()) continue;
     const std::string& identity = id_value->get_ref<const std::string&>();
     if (is_settings && is_local_only_setting(identity)) continue;
-    const std::string incoming = change_time(row, "updated_at");
+    const std::string& incoming = change_time_of(row);
 
-    auto deleted_at = local_tombstone_time(db, table.name, identity);
-    if (!deleted_at) return deleted_at.error();
+    NUVEL_TRY(local_index.read_once(db, table));
     // A deletion holds unless the row changed strictly after it; a row that
     // did lifts it, whether or not the local row then takes the change.
-    if (*deleted_at) {
-      if (!table.has_updated_at() || !(**deleted_at < incoming)) continue;
+    if (const auto deleted_at = local_index.deletion_time(identity)) {
+      if (!table.has_updated_at() || !(*deleted_at < incoming)) continue;
       NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
+      local_index.deletion_lifted(identity);
     }
 
-    auto local = local_row_time(db, table, identity);
+    auto local = local_index.row_time(db, table, identity);
     if (!local) return local.error();
     const bool insert = !*local;
     const bool update = !insert && table.has_updated_at() && **local < incoming;
     if (!insert && !update) continue;
+    local_index.row_written(identity);
     if (insert) {
-      NUVEL_TRY(insert_new_row(db, columns, row, options));
+      NUVEL_TRY(insert_new_row(db, inserter, row, options));
     } else {
       NUVEL_TRY(update_row(db, table, columns, row, identity));
     }

@@ -158,6 +158,27 @@ TEST(Dispatcher, ErrorsAndFaultsAreAnsweredOnceAsJsonStrings) {
   EXPECT_EQ(thrown.json, "\"internal error: boom\"");
 }
 
+TEST(Dispatcher, ATextArgumentReachesTheBodyWithoutACopy) {
+  // An import's argument is a whole backup, tens of megabytes.
+  const char* sent = nullptr;
+  const auto same_text = [&sent](std::string v) -> Result<bool> { return v.data() == sent; };
+  CommandTable t;
+  t.add("sync", Mode::Sync, same_text, in::text("v"));
+  t.add("async", Mode::Async, same_text, in::text("v"));
+  t.add(
+      "optional", Mode::Async, [&sent](std::optional<std::string> v) -> Result<bool> { return v->data() == sent; },
+      in::optional_text("v"));
+  AsyncRuntime rt;
+  for (const char* name : {"sync", "async", "optional"}) {
+    Json args = {{"v", std::string(1 << 20, 'x')}};
+    sent = args["v"].get_ref<const std::string&>().data();
+    std::promise<Answer> answered;
+    ASSERT_TRUE(dispatch_command(t, rt, name, std::move(args), {},
+                                 [&answered](Answer a) { answered.set_value(std::move(a)); }));
+    EXPECT_EQ(answered.get_future().get().json, "true") << name;
+  }
+}
+
 TEST(Dispatcher, AsyncCommandsRunOnTheRuntimeAndAnswerOnce) {
   auto t = probe_table();
   AsyncRuntime rt;

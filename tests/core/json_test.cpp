@@ -21,20 +21,53 @@ TEST(ParseJson, NestingIsCappedAtTheGivenDepth) {
   EXPECT_TRUE(parse_json("7").has_value());
 }
 
+namespace {
+
+const char* const kEscapingCases[] = {"plain",
+                                      "quote \" back \\ slash",
+                                      "\x01\x1f\b\f\n\r\t",
+                                      "ñandú 漢字 🌱",
+                                      "\x7f",
+                                      "\xC0\x80 overlong",
+                                      "\xED\xA0\x80 surrogate",
+                                      "cut \xE2\x82",
+                                      "\xFF\xFE",
+                                      "ok \xC3",
+                                      "\\\"\\u0041\""};
+
+}  // namespace
+
 TEST(AppendJsonString, MatchesTheTreeWriter) {
-  const char* texts[] = {"plain",
-                         "quote \" back \\ slash",
-                         "\x01\x1f\b\f\n\r\t",
-                         "ñandú 漢字 🌱",
-                         "\x7f",
-                         "\xC0\x80 overlong",
-                         "\xED\xA0\x80 surrogate",
-                         "cut \xE2\x82",
-                         "\xFF\xFE",
-                         "ok \xC3"};
-  for (const char* text : texts) {
+  for (const char* text : kEscapingCases) {
     std::string out;
     append_json_string(out, text);
     EXPECT_EQ(out, dump_compact(Json(std::string(text)))) << text;
+  }
+}
+
+TEST(AppendJsonString, TwiceInOnePassIsTheLiteralEscapedAgain) {
+  for (const char* text : kEscapingCases) {
+    std::string literal, again, once_more;
+    append_json_string(literal, text);
+    append_json_string_content(again, literal);
+    append_json_string_content_twice(once_more, text);
+    // `again` holds the literal's own quotation marks, escaped.
+    EXPECT_EQ("\\\"" + once_more + "\\\"", again) << text;
+  }
+}
+
+TEST(AppendJsonString, EveryByteThatNeedsCareIsFoundAtEveryPlaceOfAWord) {
+  // The escapers pass over plain text eight bytes at a time.
+  const std::string plain = "abcdefghijklmnopqrst";
+  for (const char* special : {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", "é", "😀", "\xFF", "\xE2\x82"}) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + special + plain.substr(at);
+      std::string literal, again, once_more;
+      append_json_string(literal, text);
+      EXPECT_EQ(literal, dump_compact(Json(text))) << text;
+      append_json_string_content(again, literal);
+      append_json_string_content_twice(once_more, text);
+      EXPECT_EQ("\\\"" + once_more + "\\\"", again) << text;
+    }
   }
 }

@@ -103,6 +103,33 @@ TEST(ListTasks, OpenFirstNewestFirstWithComputedDeferral) {
   EXPECT_EQ(list[2]["pospuesta"], false);
 }
 
+TEST(ListTasks, ALongListReusesAGivenBackBufferForExactlyItsOwnRows) {
+  testkit::Backend app;
+  sql(app,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+      "INSERT INTO tasks (text) SELECT 'tarea larga número ' || i || ' ' || hex(randomblob(40)) FROM n");
+  // The second call sizes its buffer from the first's answer, as every
+  // call after it of about that length does.
+  give_back_answer_buffer(std::move(app.call("list_tasks").json));
+  Answer first = app.call("list_tasks");
+  ASSERT_TRUE(first.ok);
+  ASSERT_GT(first.json.size(), 2u << 20);  // past what the allocator is left to reuse
+  const std::size_t first_size = first.json.size();
+  const char* pages = first.json.data();
+  give_back_answer_buffer(std::move(first.json));
+
+  // A shorter list in the same buffer ends where its own rows end.
+  sql(app, "DELETE FROM tasks WHERE id > 3000");
+  const Answer second = app.call("list_tasks");
+  ASSERT_TRUE(second.ok);
+  EXPECT_EQ(second.json.data(), pages);
+  EXPECT_LT(second.json.size(), first_size);
+  const Json list = Json::parse(second.json);
+  ASSERT_EQ(list.size(), 3000u);
+  EXPECT_EQ(list.front()["id"], 3000);
+  EXPECT_EQ(list.back()["id"], 1);
+}
+
 TEST(ListTasks, AnUnreadableRowFailsTheWholeListWithTheColumnError) {
   testkit::Backend app;
   add(app, {{"text", "uno"}});

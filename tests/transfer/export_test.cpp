@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "core/utf8.h"
 #include "envelope.h"
 #include "testkit/testkit.h"
 #include "transfer/document.h"
@@ -92,7 +93,7 @@ TEST(Export, LongAnswerIsExactlyTheDocumentAsOneJsonString) {
   // every kind of byte the escaping treats apart.
   testkit::Backend app;
   Database& db = app.db();
-  const std::string text = "fila \"q\" \\ /\n\t\x01 ✓ 😀 " + std::string(200, 'x');
+  const std::string text = "fila \"q\" \\ /\n\t\x01\b\f\r\x1f\x7f ✓ 😀 \xFF\xE2\x82 " + std::string(200, 'x');
   ASSERT_TRUE(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                          "INSERT INTO tasks (text) SELECT ?1 || i FROM n",
                          text)
@@ -108,7 +109,8 @@ TEST(Export, LongAnswerIsExactlyTheDocumentAsOneJsonString) {
   std::set<std::string> texts;
   for (const Json& task : parsed["tasks"]) texts.insert(task["text"].get<std::string>());
   EXPECT_EQ(texts.size(), 600u);
-  EXPECT_TRUE(texts.count(text + "1") && texts.count(text + "600"));
+  const std::string repaired = to_valid_utf8(text);
+  EXPECT_TRUE(texts.count(repaired + "1") && texts.count(repaired + "600"));
 }
 
 TEST(Export, CellsByStorageClass) {

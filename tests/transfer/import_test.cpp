@@ -141,6 +141,24 @@ TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {
   EXPECT_EQ(without_exported_at(second), without_exported_at(first));
 }
 
+TEST(ImportData, MergingAFoldersOwnExportWritesNothing) {
+  testkit::Backend app;
+  Database& db = app.db();
+  ASSERT_TRUE(db.execute_batch("INSERT INTO tasks (text) VALUES ('uno'), ('dos'), ('tres');"
+                               "DELETE FROM tasks WHERE text = 'dos';"
+                               "INSERT INTO journal (kind, text) VALUES ('nota', 'n');"
+                               "INSERT INTO focus_sessions (task_id, minutes) VALUES (1, 25);"
+                               "INSERT INTO settings (key, value) VALUES ('gam_xp', '{\"dev\":12}'), ('k', 'v') "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value;")
+                  .ok());
+  const std::string document = app.ok("export_data").get<std::string>();
+  const auto before = sqlite3_total_changes64(db.handle());
+  const Json r = app.ok("import_data", {{"json", document}, {"modo", "fusionar"}});
+  EXPECT_EQ(r["total"], 0);
+  EXPECT_EQ(sqlite3_total_changes64(db.handle()), before);
+  EXPECT_EQ(without_exported_at(app.ok("export_data").get<std::string>()), without_exported_at(document));
+}
+
 TEST(ImportData, ATableThatIsNoListIsRefusedBeforeAnythingChanges) {
   testkit::Backend app;
   seed_local(app);

@@ -383,7 +383,7 @@ TEST(RowValues, JsonValuesBecomeTheirSqlValues) {
   ASSERT_TRUE(columns.ok());
   for (const auto& c : cases) {
     exec(*db, "DELETE FROM probe");
-    ASSERT_TRUE(insert_json_row(*db, *columns, {{"v", c.value}}).ok());
+    ASSERT_TRUE(RowInserter(*columns).insert(*db, {{"v", c.value}}).ok());
     EXPECT_EQ(q(*db, "SELECT typeof(v) FROM probe"), c.type) << c.value.dump();
     EXPECT_EQ(q(*db, "SELECT v FROM probe"), c.stored) << c.value.dump();
   }

@@ -4,8 +4,10 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "context/interface_files.h"
+#include "core/answer.h"
 #include "core/setup.h"
 #include "shell/origin.h"
 #include "shell/page_script.h"
@@ -22,16 +24,21 @@ constexpr const char* kPaintedHandlerName = "nuvelPainted";
 
 // Forwards the page script's call events to the native side and its answers
 // back. It runs in the top frame only, so no frame can reach the handler.
+// A call's text begins {"id":N, as the page script writes it: the relay reads
+// the id there rather than parse a call that may carry a whole backup, and
+// hands the answer text on behind the id as it came (page_script.cpp).
 constexpr const char* kRelayScript = R"JS((() => {
   'use strict';
   const handler = window.webkit.messageHandlers.nuvel;
-  const answer = (id, text) => document.dispatchEvent(
-    new CustomEvent('nuvel:answer', { detail: JSON.stringify({ id, answer: text }) }));
+  const answer = (id, text) => document.dispatchEvent(new CustomEvent('nuvel:answer', { detail: id + ':' + text }));
+  const opening = '{"id":';
   document.addEventListener('nuvel:call', (event) => {
-    if (typeof event.detail !== 'string') return;
-    let id;
-    try { id = JSON.parse(event.detail).id; } catch { return; }
-    handler.postMessage(event.detail).then(
+    const detail = event.detail;
+    if (typeof detail !== 'string' || !detail.startsWith(opening)) return;
+    const comma = detail.indexOf(',', opening.length);
+    const id = comma > 0 ? Number(detail.slice(opening.length, comma)) : NaN;
+    if (!Number.isSafeInteger(id) || id < 1) return;
+    handler.postMessage(detail).then(
       (text) => answer(id, typeof text === 'string' ? text : JSON.stringify({ err: 'no answer from the shell' })),
       (error) => answer(id, JSON.stringify({ err: String(error && error.message ? error.message : error) })));
   });
@@ -83,19 +90,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   webkit_script_message_reply_ref(reply);
   auto respond = [js, reply](std::string line) {
     JSCValue* answer = jsc_value_new_string(js, line.c_str());
+    give_back_answer_buffer(std::move(line));
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  std::string message;
-  if (jsc_value_is_string(value)) {
-    gchar* text = jsc_value_to_string(value);
-    message = text;
-    g_free(text);
-  }
+  // The call is read where JavaScriptCore put it: an import's call carries
+  // the whole backup document.
+  gchar* message = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   const char* uri = app.view ? webkit_web_view_get_uri(app.view) : nullptr;
-  app.bridge.handle(message, Caller{uri ? uri : "", kMainWindowLabel}, app.source(), respond);
+  app.bridge.handle(message ? std::string_view(message) : std::string_view(), Caller{uri ? uri : "", kMainWindowLabel},
+                    app.source(), respond);
+  g_free(message);
   return TRUE;
 }
 

@@ -58,7 +58,22 @@ inline Answer to_answer(Result<JsonText>&& result) {
   return {true, std::move(result.value().text)};
 }
 
+// Buffers for long answers, handed back by the hosts once the text has gone
+// out and given to the next long answer. A list of ten years' rows answers
+// tens of megabytes; a fresh buffer that large comes straight from the
+// kernel (the C library maps anything over 32 MB anew every time) and every
+// page of it faults on the first write, which made list-growth's lists grow
+// half as fast again as their queries. Two are kept, for two lists read at
+// once; smaller buffers are left to the allocator, which reuses them anyway.
+std::string take_answer_buffer(std::size_t capacity);
+void give_back_answer_buffer(std::string&& text);
+
 // The text the page receives: {"ok":VALUE} or {"err":TEXT}.
 std::string answer_line(const Answer& answer);
+// The same text made in the answer's own buffer when it has room for the
+// few bytes around the value, as the long lists and the export leave: their
+// answers run to tens of megabytes, and a copy of one into a fresh buffer
+// costs as much again as writing it.
+std::string answer_line(Answer&& answer);
 
 }  // namespace nuvel

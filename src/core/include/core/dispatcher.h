@@ -43,15 +43,17 @@ struct CallingWindow {
   Result<type> take(const CallSource& source, const Json&, std::string_view command) const;
 };
 
+// A text is moved out of the call's arguments, which the call owns and
+// reads once: an import's argument is a whole backup.
 struct Text {
   const char* key;
   using type = std::string;
-  Result<type> take(const CallSource&, const Json& args, std::string_view command) const;
+  Result<type> take(const CallSource&, Json& args, std::string_view command) const;
 };
 struct OptionalText {
   const char* key;
   using type = std::optional<std::string>;
-  Result<type> take(const CallSource&, const Json& args, std::string_view command) const;
+  Result<type> take(const CallSource&, Json& args, std::string_view command) const;
 };
 struct Integer {
   const char* key;
@@ -96,7 +98,8 @@ inline OptionalIntegerList optional_integer_list(const char* key) { return {key}
 
 struct Command {
   Mode mode;
-  std::function<Answer(const CallSource&, const Json&)> run;
+  // `args` belongs to the call: its inputs may move their values out.
+  std::function<Answer(const CallSource&, Json&)> run;
 };
 
 class CommandTable {
@@ -106,7 +109,7 @@ class CommandTable {
   template <class Body, class... Inputs>
   void add(std::string name, Mode mode, Body body, Inputs... inputs) {
     std::string command = name;
-    auto run = [command, body, inputs...](const CallSource& source, const Json& args) -> Answer {
+    auto run = [command, body, inputs...](const CallSource& source, Json& args) -> Answer {
       return take_and_run<0>(command, body, source, args, std::tuple<Inputs...>(inputs...), std::tuple<>());
     };
     commands_[std::move(name)] = Command{mode, std::move(run)};
@@ -119,7 +122,7 @@ class CommandTable {
  private:
   // Takes input I, stops at the first one that cannot be taken, then runs.
   template <std::size_t I, class Body, class Inputs, class Taken>
-  static Answer take_and_run(const std::string& command, const Body& body, const CallSource& source, const Json& args,
+  static Answer take_and_run(const std::string& command, const Body& body, const CallSource& source, Json& args,
                              const Inputs& inputs, Taken taken) {
     if constexpr (I == std::tuple_size_v<Inputs>) {
       return to_answer(std::apply(body, std::move(taken)));

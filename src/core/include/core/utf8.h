@@ -41,5 +41,9 @@ void append_json_string(std::string& out, std::string_view text);
 // The same escaping without the quotation marks around it, for a long
 // string literal written piece by piece (each piece whole sequences).
 void append_json_string_content(std::string& out, std::string_view text);
+// What a text becomes as a JSON string inside a JSON text that is itself
+// the content of a JSON string (a document answered as one string): the
+// content of append_json_string's literal, escaped once more, in one pass.
+void append_json_string_content_twice(std::string& out, std::string_view text);
 
 }  // namespace nuvel
