@@ -38,7 +38,24 @@ export const DEFAULT_STORY = 'montana';
  * @param {string} lang
  * @returns {Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>}
  */
-export async function storyTexts(story, lang) {
+export function storyTexts(story, lang) {
+  const key = `${story}/${lang}`;
+  let texts = bundledTexts.get(key);
+  if (!texts) bundledTexts.set(key, (texts = bundleStoryTexts(story, lang)));
+  return texts;
+}
+
+// Each story's texts are bundled once a run: a suite asks for the same ones
+// many times over.
+/** @type {Map<string, Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>>} */
+const bundledTexts = new Map();
+
+/**
+ * @param {string} story
+ * @param {string} lang
+ * @returns {Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>}
+ */
+async function bundleStoryTexts(story, lang) {
   /** @type {import('esbuild').Plugin} */
   const raw = {
     name: 'raw',
