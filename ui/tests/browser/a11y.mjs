@@ -13,8 +13,9 @@
 // as undecided). While it measures, the same tint is laid on the card itself
 // as one solid colour, so the contrast it judges is the one a person sees.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import AxeBuilder from '@axe-core/playwright';
-import axe from 'axe-core';
 
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 const LEFT_OUT = ['meta-viewport'];
@@ -24,6 +25,9 @@ const OPTIONS = {
   rules: Object.fromEntries(LEFT_OUT.map((rule) => [rule, { enabled: false }])),
   resultTypes: /** @type {import('axe-core').resultGroups[]} */ (['violations']),
 };
+
+// The minified build: under half the size, which the page reads in two thirds of the time.
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 /**
  * axe's results for the page as it stands. AxeBuilder opens a blank page to
@@ -39,7 +43,7 @@ async function runAxe(page) {
     return new AxeBuilder({ page }).withTags(TAGS).disableRules(LEFT_OUT).analyze();
   }
   if (!(await page.evaluate(() => typeof (/** @type {any} */ (window).axe?.run) === 'function'))) {
-    await page.evaluate(axe.source);
+    await page.evaluate(AXE_SOURCE);
   }
   return page.evaluate(
     (options) => /** @type {typeof import('axe-core')} */ (/** @type {any} */ (window).axe).run(document, options),
