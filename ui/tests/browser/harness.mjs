@@ -140,8 +140,9 @@ export async function shootBothSchemes(page, dir, name) {
 
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,
-// rather than being killed with them left behind. A longer suite names its own.
-const DEADLINE_MS = 280_000;
+// rather than being killed with them left behind. Far above what any suite
+// takes, so a busy machine slows a suite down without failing it.
+const DEADLINE_MS = 540_000;
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -187,10 +188,10 @@ function startDevhost(devhostPath, dataDir, env) {
  * Starts the dev host and the browser; `devhostEnv` adds to the dev host's
  * environment.
  * @param {string} devhostPath
- * @param {{ devhostEnv?: Record<string, string>, deadlineMs?: number }} [options]
+ * @param {{ devhostEnv?: Record<string, string> }} [options]
  * @returns {Promise<Session>}
  */
-export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = DEADLINE_MS } = {}) {
+export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
   mkdirSync(join(scratch, 'xdg'));
   /** @type {import('node:child_process').ChildProcess | undefined} */
@@ -198,11 +199,11 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
   /** @type {import('playwright-core').BrowserContext | undefined} */
   let context;
   const watchdog = setTimeout(() => {
-    console.error(`the browser checks did not finish within ${deadlineMs / 1000} s`);
+    console.error(`the browser checks did not finish within ${DEADLINE_MS / 1000} s`);
     devhost?.kill('SIGKILL');
     rmSync(scratch, { recursive: true, force: true });
     process.exit(1); // Playwright ends the browsers it launched as the process exits
-  }, deadlineMs);
+  }, DEADLINE_MS);
   watchdog.unref();
   /** @type {string[]} */
   const findings = [];
