@@ -15,6 +15,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // no backslash, nothing outside ASCII. Most of what they write (names,
 // dates, identities, the rows' texts) is such runs, and a test per byte took
 // a good part of writing a long list or a backup.
+// The ASCII writer stops at U+007F as well.
+template <bool kAscii = false>
 std::size_t plain_words(const unsigned char* s, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
@@ -23,12 +25,28 @@ std::size_t plain_words(const unsigned char* s, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     std::uint64_t v;
     std::memcpy(&v, s + i, 8);
-    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\'.
-    const std::uint64_t special =
+    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\\'.
+    std::uint64_t special =
         ((v - 0x20 * kOnes) & ~v) | v | has_zero_byte(v ^ ('"' * kOnes)) | has_zero_byte(v ^ ('\\' * kOnes));
+    if constexpr (kAscii) special |= has_zero_byte(v ^ (0x7F * kOnes));
     if (special & kHighs) break;
   }
   return i;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, unsigned unit) {
+  const char escape[] = {
+      '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+  out.append(escape, sizeof escape);
+}
+
+// A well-formed sequence of `length` bytes as its code point.
+unsigned code_point(const unsigned char* s, std::size_t length) {
+  if (length == 2) return (s[0] & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+  if (length == 3) return (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+  return (s[0] & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
 }
 
 }  // namespace
@@ -105,7 +123,6 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_json_string_content(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const unsigned char* s = bytes(text);
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
@@ -148,10 +165,57 @@ void append_json_string_content(std::string& out, std::string_view text) {
   out.append(text.data() + plain, n - plain);
 }
 
+void append_json_string_ascii(std::string& out, std::string_view text) {
+  const unsigned char* s = bytes(text);
+  const std::size_t n = text.size();
+  out += '"';
+  std::size_t plain = 0;  // start of the run of bytes copied unchanged
+  for (std::size_t i = 0; i < n;) {
+    i += plain_words<true>(s + i, n - i);
+    if (i == n) break;
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x7F) {
+      ++i;
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    if (c >= 0x80) {
+      Utf8Step step = utf8_step(s, n, i);
+      if (step.valid) {
+        const unsigned cp = code_point(s + i, step.valid);
+        if (cp > 0xFFFF) {
+          append_u_escape(out, 0xD7C0 + (cp >> 10));
+          append_u_escape(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+          append_u_escape(out, cp);
+        }
+        i += step.valid;
+      } else {
+        out += "\\ufffd";
+        i += step.bad;
+      }
+      plain = i;
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: append_u_escape(out, c);
+    }
+    plain = ++i;
+  }
+  out.append(text.data() + plain, n - plain);
+  out += '"';
+}
+
 // One pass of what two would give: the escaping above, and each backslash
 // and quotation mark it wrote escaped once more.
 void append_json_string_content_twice(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged

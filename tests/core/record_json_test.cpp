@@ -53,7 +53,7 @@ TEST(RecordJson, DirectTextIsTheTreesDumpForEveryFieldType) {
     for (const Sample& s : {full, empty}) {
       std::string direct;
       append_fields_json(direct, s, kSampleFields);
-      EXPECT_EQ(direct, dump_compact(OrderedJson(s))) << text;
+      EXPECT_EQ(direct, dump_ascii(OrderedJson(s))) << text;
     }
   }
   std::string direct;

@@ -31,11 +31,11 @@ TEST(TareaWriter, MatchesTheTreeWriterByteForByte) {
     Tarea t{INT64_MIN, text, true, false, true, false, text, INT64_MAX, text, text, std::nullopt};
     std::string direct;
     write_json(direct, t);
-    EXPECT_EQ(direct, dump_compact(OrderedJson(t))) << text;
+    EXPECT_EQ(direct, dump_ascii(OrderedJson(t))) << text;
     t.ambito.reset();
     t.done_at = text;
     direct.clear();
     write_json(direct, t);
-    EXPECT_EQ(direct, dump_compact(OrderedJson(t))) << text;
+    EXPECT_EQ(direct, dump_ascii(OrderedJson(t))) << text;
   }
 }

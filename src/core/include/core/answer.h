@@ -21,15 +21,15 @@ struct Answer {
 };
 using Responder = std::function<void(Answer)>;
 
-// Writes a body's success value as compact JSON. Records provide
-// `void to_json(nlohmann::ordered_json&, const Record&)` writing their fields
-// in order.
+// Writes a body's success value as compact JSON in ASCII alone. Records
+// provide `void to_json(nlohmann::ordered_json&, const Record&)` writing
+// their fields in order.
 template <class T>
 std::string answer_json(const T& value) {
   if constexpr (std::is_same_v<T, std::nullptr_t>) {
     return "null";
   } else {
-    return dump_compact(OrderedJson(value));
+    return dump_ascii(OrderedJson(value));
   }
 }
 template <class T>

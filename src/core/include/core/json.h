@@ -23,6 +23,13 @@ std::string dump_compact(const J& value) {
   return value.dump(-1, ' ', false, J::error_handler_t::replace);
 }
 
+// The same text in ASCII alone, for the answers the page reads: every
+// character from U+007F up as \uXXXX (append_json_string_ascii).
+template <class J>
+std::string dump_ascii(const J& value) {
+  return value.dump(-1, ' ', true, J::error_handler_t::replace);
+}
+
 // Parses a JSON text, refusing more than `max_depth` levels of nesting;
 // nothing on any failure.
 std::optional<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);

@@ -3,6 +3,7 @@
 // object and the member it comes from, in answer order. Both writers read
 // the same list: to_json (for an answer built as a JSON tree) and the text
 // written straight into a long list answer, so the two cannot drift apart.
+// The text is ASCII alone, as every answer the page reads.
 #include <concepts>
 #include <map>
 #include <optional>
@@ -42,7 +43,7 @@ template <std::integral T>
 void append(std::string& out, T v) {
   out += std::to_string(v);
 }
-inline void append(std::string& out, const std::string& v) { append_json_string(out, v); }
+inline void append(std::string& out, const std::string& v) { append_json_string_ascii(out, v); }
 template <class T>
 void append(std::string& out, const std::optional<T>& v) {
   if (v)
@@ -54,7 +55,7 @@ inline void append(std::string& out, const std::vector<std::string>& v) {
   out += '[';
   for (const auto& item : v) {
     if (out.back() != '[') out += ',';
-    append_json_string(out, item);
+    append_json_string_ascii(out, item);
   }
   out += ']';
 }
@@ -62,9 +63,9 @@ inline void append(std::string& out, const std::map<std::string, std::string>& v
   out += '{';
   for (const auto& [key, item] : v) {
     if (out.back() != '{') out += ',';
-    append_json_string(out, key);
+    append_json_string_ascii(out, key);
     out += ':';
-    append_json_string(out, item);
+    append_json_string_ascii(out, item);
   }
   out += '}';
 }
@@ -80,14 +81,14 @@ void fields_to_json(OrderedJson& j, const Record& record, const Fields<Record, T
 }
 
 // The same object as compact JSON text, appended to `out`: exactly what
-// dumping fields_to_json's object gives.
+// dump_ascii gives for fields_to_json's object.
 template <class Record, class... T>
 void append_fields_json(std::string& out, const Record& record, const Fields<Record, T...>& fields) {
   out += '{';
   bool first = true;
   std::apply(
       [&](const auto&... f) {
-        ((out += first ? "" : ",", first = false, append_json_string(out, f.key), out += ':',
+        ((out += first ? "" : ",", first = false, append_json_string_ascii(out, f.key), out += ':',
           record_json::append(out, record.*f.member)),
          ...);
       },

@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 checking and repair, and the JSON string escaper that every writer
-// shares (compact answers and pretty backup documents alike).
+// UTF-8 checking and repair, and the JSON string escapers the writers share
+// (compact answers and pretty backup documents alike).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,6 +38,13 @@ std::string to_valid_utf8(std::string_view text);
 // replaced by one U+FFFD, the rest copied unchanged. Byte for byte what
 // dump_compact writes for the same string.
 void append_json_string(std::string& out, std::string_view text);
+// The same literal in ASCII alone, for the answers the page reads: every
+// character from U+007F up written as \uXXXX (a surrogate pair of them
+// beyond U+FFFF) and every ill-formed sequence as \ufffd. A browser decodes
+// an answer of ASCII alone into a one-byte string, which takes a fraction
+// of the time a text with a single character beyond U+00FF takes. Byte for
+// byte what dump_ascii writes for the same string.
+void append_json_string_ascii(std::string& out, std::string_view text);
 // The same escaping without the quotation marks around it, for a long
 // string literal written piece by piece (each piece whole sequences).
 void append_json_string_content(std::string& out, std::string_view text);
