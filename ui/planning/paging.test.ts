@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget, sameRecord } from './paging';
+import { sameRecord } from '$base/same';
+import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget } from './paging';
 
 describe('growing a list', () => {
   it.each([

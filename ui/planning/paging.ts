@@ -4,6 +4,8 @@
 // drawn and keep the rows a new read did not change, so a change redraws the
 // rows it touched and no others.
 
+import { sameRecord } from '$base/same';
+
 // Rows drawn at first and added at each step: several screens' worth, so a
 // fast scroll or a run of Tab presses does not reach the end before it grows.
 export const PAGE_ROWS = 60;
@@ -43,22 +45,6 @@ export class RowBudget {
 export interface ShownGroup<G, R> {
   group: G;
   rows: R[];
-}
-
-// Two records with the same fields, arrays compared item by item; what the
-// native side answers and the diary builds from it is never nested deeper.
-export function sameRecord(a: object, b: object): boolean {
-  if (a === b) return true;
-  const ka = Object.keys(a);
-  if (ka.length !== Object.keys(b).length) return false;
-  const ra = a as Record<string, unknown>;
-  const rb = b as Record<string, unknown>;
-  return ka.every((k) => {
-    const x = ra[k];
-    const y = rb[k];
-    if (x === y) return k in rb;
-    return Array.isArray(x) && Array.isArray(y) && x.length === y.length && x.every((v, i) => v === y[i]);
-  });
 }
 
 // The new list with each row that equals the previous list's row of the same

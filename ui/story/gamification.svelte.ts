@@ -7,6 +7,7 @@
 import { setRewards, type AwardKind } from './rewards';
 import { invoke } from '$base/invoke';
 import { parseJson } from '$base/own';
+import { sameRecord } from '$base/same';
 import { getSetting, setSetting } from '$base/settings';
 import { buildLogros, buildLogrosGrupos, ruleApplies, ruleHolds, type LogroDef, type RuleContext } from './logros';
 import type { TemaCompilado } from './pack';
@@ -77,7 +78,11 @@ export function createGamification(state: TemaStateRecord, progress: StoryProgre
 
   async function refreshGamification(): Promise<void> {
     try {
-      gamificationState.state = await invoke<GamificationState>('get_gamification');
+      const next = await invoke<GamificationState>('get_gamification');
+      // An equal state keeps the object held, so the journey's walk, the
+      // earned objects and the marks worked out from it are not worked out again.
+      const held = gamificationState.state;
+      if (!held || !next || !sameRecord(held, next)) gamificationState.state = next;
     } catch {
       // The state stays as it was.
     }

@@ -159,6 +159,23 @@ describe('awardAndCheckLogros', () => {
   });
 });
 
+describe('refreshGamification', () => {
+  it('keeps the state it holds while a read brings the same values, and takes a changed one', async () => {
+    await g.refreshGamification();
+    const first = g.gamificationState.state;
+    await g.refreshGamification();
+    expect(g.gamificationState.state).toBe(first);
+    held.push('primera_tarea');
+    await g.refreshGamification();
+    expect(g.gamificationState.state?.logros).toEqual(['primera_tarea']);
+    const second = g.gamificationState.state;
+    counters.c_task = 1;
+    await g.refreshGamification();
+    expect(g.gamificationState.state).not.toBe(second);
+    expect(g.gamificationState.state?.c_task).toBe(1);
+  });
+});
+
 describe('checkLogroReglas', () => {
   const dayRules = compiledPack({
     id: 'sendero',
