@@ -17,16 +17,19 @@ namespace nuvel::transfer {
 struct BackupRows::Storage {
   simdjson::dom::parser parser;
   std::optional<Json> tree;
-  std::vector<RowCell> cells;
+  std::vector<std::string_view> keys;  // lists of keys, most shared by many rows
+  std::vector<RowValue> values;
   std::vector<Row> rows;
-  std::vector<std::size_t> row_starts;  // each row's first cell while the cells still move
-  std::deque<std::string> texts;        // nested values' compact texts
+  // Each row's first key and first value, while keys and values still move.
+  std::vector<std::pair<std::size_t, std::size_t>> starts;
+  std::deque<std::string> texts;  // nested values' compact texts
 
   void clear() {
     tree.reset();
-    cells.clear();
+    keys.clear();
+    values.clear();
     rows.clear();
-    row_starts.clear();
+    starts.clear();
     texts.clear();
   }
 };
@@ -64,11 +67,23 @@ StoragePool& pool() {
   return *instance;
 }
 
-RowValue text_value(std::string_view text) {
-  RowValue v;
-  v.kind = RowValue::Kind::text;
-  v.text = text;
-  return v;
+// The byte order of std::string_view's comparison, inline: keys are short
+// and mostly differ in their first bytes, and a call to memcmp for every
+// pair of keys was the larger part of reading a year's rows.
+bool key_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
+bool same_keys(const std::string_view* a, const std::string_view* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t c = 0; c < a[i].size(); ++c)
+      if (a[i][c] != b[i][c]) return false;
+  }
+  return true;
 }
 
 // ---- From a Json tree ----
@@ -99,12 +114,10 @@ RowValue value_of(const Json& value, std::deque<std::string>& texts) {
       v.kind = RowValue::Kind::real;
       v.real = value.get<double>();
       break;
-    case Json::value_t::string: return text_value(value.get_ref<const std::string&>());
+    case Json::value_t::string: return RowValue::of_text(value.get_ref<const std::string&>());
     case Json::value_t::array:
     case Json::value_t::object:
-      v.kind = RowValue::Kind::nested;
-      v.text = texts.emplace_back(dump_compact(value));
-      break;
+      return RowValue::of_text(texts.emplace_back(dump_compact(value)), RowValue::Kind::nested);
     default: break;  // null; a parsed document holds no binary values
   }
   return v;
@@ -171,16 +184,14 @@ RowValue value_of(simdjson::dom::element element, std::deque<std::string>& texts
       v.kind = RowValue::Kind::real;
       v.real = element.get_double().value_unsafe();
       break;
-    case Type::STRING: return text_value(element.get_string().value_unsafe());
+    case Type::STRING: return RowValue::of_text(element.get_string().value_unsafe());
     case Type::BOOL:
       v.kind = RowValue::Kind::boolean;
       v.boolean = element.get_bool().value_unsafe();
       break;
     case Type::ARRAY:
     case Type::OBJECT:
-      v.kind = RowValue::Kind::nested;
-      v.text = texts.emplace_back(dump_compact(tree_of(element)));
-      break;
+      return RowValue::of_text(texts.emplace_back(dump_compact(tree_of(element))), RowValue::Kind::nested);
     case Type::NULL_VALUE: break;
   }
   return v;
@@ -229,66 +240,87 @@ class RowsBuilder {
   }
 
   void begin_table(std::size_t table) {
-    rows_.tables_[table].first = storage_.row_starts.size();
+    rows_.tables_[table].first = storage_.starts.size();
     table_ = table;
+    shared_ = std::nullopt;
   }
-  void end_table() { rows_.tables_[table_].count = storage_.row_starts.size() - rows_.tables_[table_].first; }
+  void end_table() { rows_.tables_[table_].count = storage_.starts.size() - rows_.tables_[table_].first; }
 
   void other_element() {
-    storage_.row_starts.push_back(storage_.cells.size());
-    storage_.rows.emplace_back(nullptr, 0, false);
+    storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size());
+    storage_.rows.emplace_back(nullptr, nullptr, 0, false);
   }
-  void begin_row() {
-    storage_.row_starts.push_back(storage_.cells.size());
-    in_order_ = true;
-  }
+  void begin_row() { storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size()); }
   void cell(std::string_view key, const RowValue& value) {
-    if (in_order_ && storage_.cells.size() > storage_.row_starts.back())
-      in_order_ = key_less(storage_.cells.back().key, key);
-    storage_.cells.push_back({key, value});
+    storage_.keys.push_back(key);
+    storage_.values.push_back(value);
   }
   void end_row() {
-    const std::size_t first = storage_.row_starts.back();
-    auto begin = storage_.cells.begin() + static_cast<std::ptrdiff_t>(first);
-    auto end = storage_.cells.end();
-    if (!in_order_) {
-      // Keys in the JSON reader's order; of a repeated key, the last value.
-      std::stable_sort(begin, end, [](const RowCell& a, const RowCell& b) { return a.key < b.key; });
-      auto kept = begin;
-      for (auto at = begin; at != end; ++at) {
-        if (at + 1 != end && (at + 1)->key == at->key) continue;
-        *kept++ = *at;
+    auto& [key_start, value_start] = storage_.starts.back();
+    std::size_t n = storage_.values.size() - value_start;
+    if (!share(key_start, n)) {
+      if (!strictly_ascending(key_start)) {
+        n = sort_row(key_start, value_start);
+        share(key_start, n);
       }
-      storage_.cells.erase(kept, end);
+      if (!shared_ || shared_->first != key_start) shared_ = std::pair(key_start, n);
     }
-    storage_.rows.emplace_back(nullptr, storage_.cells.size() - first, true);
+    storage_.rows.emplace_back(nullptr, nullptr, n, true);
   }
 
-  // Points every row at its cells, which no longer move.
+  // Points every row at its keys and values, which no longer move.
   void finish() {
     for (std::size_t i = 0; i < storage_.rows.size(); ++i) {
-      Row& row = storage_.rows[i];
-      row = Row(storage_.cells.data() + storage_.row_starts[i], row.cells().size(), row.is_object());
+      const Row& row = storage_.rows[i];
+      const auto [key_start, value_start] = storage_.starts[i];
+      storage_.rows[i] =
+          Row(storage_.keys.data() + key_start, storage_.values.data() + value_start, row.size(), row.is_object());
     }
   }
 
   void set_object(bool is_object) { rows_.is_object_ = is_object; }
 
  private:
-  // The byte order of std::string_view's comparison, inline: keys are short
-  // and mostly differ in their first bytes, and a call to memcmp for every
-  // pair of keys was the larger part of reading a year's rows.
-  static bool key_less(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    return a.size() < b.size();
+  // When the row's keys (the last ones added) are those of the last list
+  // kept, the row takes that list and its own copy goes.
+  bool share(std::size_t& key_start, std::size_t n) {
+    if (!shared_ || shared_->first == key_start || shared_->second != n) return false;
+    if (!same_keys(storage_.keys.data() + shared_->first, storage_.keys.data() + key_start, n)) return false;
+    storage_.keys.resize(key_start);
+    key_start = shared_->first;
+    return true;
+  }
+
+  bool strictly_ascending(std::size_t key_start) const {
+    for (std::size_t i = key_start + 1; i < storage_.keys.size(); ++i)
+      if (!key_less(storage_.keys[i - 1], storage_.keys[i])) return false;
+    return true;
+  }
+
+  // Puts the last row's keys in the JSON reader's order, keeping the last
+  // value of a repeated key; answers the row's size.
+  std::size_t sort_row(std::size_t key_start, std::size_t value_start) {
+    std::vector<std::pair<std::string_view, RowValue>> cells;
+    for (std::size_t i = 0; key_start + i < storage_.keys.size(); ++i)
+      cells.emplace_back(storage_.keys[key_start + i], storage_.values[value_start + i]);
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const auto& a, const auto& b) { return key_less(a.first, b.first); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+      storage_.keys[key_start + kept] = cells[i].first;
+      storage_.values[value_start + kept] = cells[i].second;
+      ++kept;
+    }
+    storage_.keys.resize(key_start + kept);
+    storage_.values.resize(value_start + kept);
+    return kept;
   }
 
   BackupRows& rows_;
   BackupRows::Storage& storage_;
   std::size_t table_ = 0;
-  bool in_order_ = true;
+  std::optional<std::pair<std::size_t, std::size_t>> shared_;  // the last list of keys kept: start, size
 };
 
 namespace {
@@ -385,15 +417,36 @@ std::span<const Row> BackupRows::rows(std::string_view table) const {
 }
 
 const RowValue* Row::find(std::string_view key) const {
-  const RowCell* end = cells_ + size_;
-  const RowCell* at =
-      std::lower_bound(cells_, end, key, [](const RowCell& c, std::string_view k) { return c.key < k; });
-  return at != end && at->key == key ? &at->value : nullptr;
+  const std::string_view* end = keys_ + size_;
+  const std::string_view* at = std::lower_bound(keys_, end, key, key_less);
+  return at != end && *at == key ? &values_[at - keys_] : nullptr;
 }
 
-const std::string_view* Row::text(std::string_view key) const {
+std::optional<std::string_view> Row::text(std::string_view key) const {
   const RowValue* value = find(key);
-  return value && value->is_text() ? &value->text : nullptr;
+  if (!value || !value->is_text()) return std::nullopt;
+  return value->text();
+}
+
+Row RowCopy::with(const Row& row, std::string_view key, const RowValue& value) {
+  keys_.clear();
+  values_.clear();
+  bool placed = false;
+  for (const RowCell cell : row) {
+    if (!placed && !key_less(cell.key, key)) {
+      keys_.push_back(key);
+      values_.push_back(value);
+      placed = true;
+      if (cell.key == key) continue;
+    }
+    keys_.push_back(cell.key);
+    values_.push_back(cell.value);
+  }
+  if (!placed) {
+    keys_.push_back(key);
+    values_.push_back(value);
+  }
+  return Row(keys_.data(), values_.data(), keys_.size(), true);
 }
 
 std::optional<std::size_t> exported_table_index(std::string_view name) {
@@ -409,8 +462,8 @@ std::string compact_text(const RowValue& value) {
     case RowValue::Kind::integer: return std::to_string(value.integer);
     case RowValue::Kind::big_unsigned: return std::to_string(value.big_unsigned);
     case RowValue::Kind::real: return dump_compact(Json(value.real));
-    case RowValue::Kind::text: return dump_compact(Json(std::string(value.text)));
-    case RowValue::Kind::nested: return std::string(value.text);
+    case RowValue::Kind::text: return dump_compact(Json(std::string(value.text())));
+    case RowValue::Kind::nested: return std::string(value.text());
   }
   return "null";
 }

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/synced_tables.h"
@@ -30,43 +31,92 @@ namespace nuvel::transfer {
 // text, the form in which a row stores it.
 struct RowValue {
   enum class Kind : std::uint8_t { null, boolean, integer, big_unsigned, real, text, nested };
-  Kind kind = Kind::null;
   union {
     bool boolean;
     std::int64_t integer;
     std::uint64_t big_unsigned;
     double real;
+    const char* chars;  // of a text or a nested value's compact text
   };
-  std::string_view text;  // the string, or a nested value's compact JSON text
+  std::size_t size = 0;
+  Kind kind = Kind::null;
 
   RowValue() : integer(0) {}
+  static RowValue of_text(std::string_view text, Kind kind = Kind::text) {
+    RowValue v;
+    v.kind = kind;
+    v.chars = text.data();
+    v.size = text.size();
+    return v;
+  }
+  static RowValue of_integer(std::int64_t n) {
+    RowValue v;
+    v.kind = Kind::integer;
+    v.integer = n;
+    return v;
+  }
   bool is_text() const { return kind == Kind::text; }
+  // The text of a text or nested value.
+  std::string_view text() const { return {chars, size}; }
 };
 
 struct RowCell {
   std::string_view key;
-  RowValue value;
+  const RowValue& value;
 };
 
 // One element of a table's array: a row object, or any other value, which
-// the readers pass over but which still takes its place in the array.
+// the readers pass over but which still takes its place in the array. The
+// rows of one table mostly share one list of keys, which lookups then find
+// in the cache.
 class Row {
  public:
   Row() = default;
-  Row(const RowCell* cells, std::size_t size, bool is_object) : cells_(cells), size_(size), is_object_(is_object) {}
+  Row(const std::string_view* keys, const RowValue* values, std::size_t size, bool is_object)
+      : keys_(keys), values_(values), size_(size), is_object_(is_object) {}
 
   bool is_object() const { return is_object_; }
   bool empty() const { return size_ == 0; }
-  std::span<const RowCell> cells() const { return {cells_, size_}; }
+  std::size_t size() const { return size_; }
+  std::string_view key(std::size_t i) const { return keys_[i]; }
+  const RowValue& value(std::size_t i) const { return values_[i]; }
   // The value under `key`, or nullptr.
   const RowValue* find(std::string_view key) const;
-  // The text under `key`; nullptr when the key is missing or holds no text.
-  const std::string_view* text(std::string_view key) const;
+  // The text under `key`; nothing when the key is missing or holds no text.
+  std::optional<std::string_view> text(std::string_view key) const;
+
+  class Iterator {
+   public:
+    Iterator(const Row* row, std::size_t at) : row_(row), at_(at) {}
+    RowCell operator*() const { return {row_->keys_[at_], row_->values_[at_]}; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const Row* row_;
+    std::size_t at_;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
 
  private:
-  const RowCell* cells_ = nullptr;
+  const std::string_view* keys_ = nullptr;
+  const RowValue* values_ = nullptr;
   std::size_t size_ = 0;
   bool is_object_ = false;
+};
+
+// A copy of a row with one key set to another value, kept while it is used.
+class RowCopy {
+ public:
+  Row with(const Row& row, std::string_view key, const RowValue& value);
+
+ private:
+  std::vector<std::string_view> keys_;
+  std::vector<RowValue> values_;
 };
 
 // A member of the top-level object. A table or any other array or object is

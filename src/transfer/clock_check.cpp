@@ -12,7 +12,7 @@ namespace {
 void take_newest(const BackupRows& document, const char* table, std::string_view key,
                  std::optional<std::string_view>& newest) {
   for (const Row& row : document.rows(table)) {
-    const std::string_view* text = row.text(key);
+    const std::optional<std::string_view> text = row.text(key);
     if (text && (!newest || *newest < *text)) newest = *text;
   }
 }

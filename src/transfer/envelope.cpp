@@ -71,7 +71,7 @@ std::optional<std::string> base64_member(const Json& envelope, BackupRows::Membe
 std::optional<std::string> base64_member(const BackupRows& envelope, BackupRows::Member member) {
   const TopMember& m = envelope.member(member);
   if (m.shape != TopMember::Shape::scalar || !m.scalar.is_text()) return std::nullopt;
-  return decode_base64(m.scalar.text);
+  return decode_base64(m.scalar.text());
 }
 
 // A document names at least one of its tables; a table that is there but no

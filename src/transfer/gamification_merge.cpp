@@ -14,8 +14,8 @@ Result<std::uint32_t> merge_gamification_rows(Database& db, std::span<const Row>
   std::uint32_t writes = 0;
   for (const Row& row : rows) {
     if (!row.is_object()) continue;
-    const std::string_view* key = row.text("key");
-    const std::string_view* value = row.text("value");
+    const std::optional<std::string_view> key = row.text("key");
+    const std::optional<std::string_view> value = row.text("value");
     if (!key || !value) continue;
     const std::string name(*key);
     const gamification::GamificationKey* entry = gamification::find_gamification_key(name);

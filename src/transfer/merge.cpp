@@ -93,8 +93,8 @@ Result<void> relink(Database& db) {
 
 Result<void> apply_tombstone(Database& db, const Row& element, std::uint32_t& borradas) {
   if (!element.is_object()) return success();
-  const std::string_view* tabla = element.text("tabla");
-  const std::string_view* uuid = element.text("uuid");
+  const std::optional<std::string_view> tabla = element.text("tabla");
+  const std::optional<std::string_view> uuid = element.text("uuid");
   if (!tabla || !uuid) return success();
   const SyncedTable* table = find_synced_table(*tabla);
   if (!table) return success();
@@ -147,7 +147,7 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
       std::vector<Row> gamification_rows;
       std::vector<Row> others;
       for (const Row& row : rows) {
-        const std::string_view* key = row.is_object() ? row.text("key") : nullptr;
+        const std::optional<std::string_view> key = row.text("key");
         const bool is_gam = key && gamification::is_gamification_key(*key);
         (is_gam ? gamification_rows : others).push_back(row);
       }
@@ -174,23 +174,6 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
   return r;
 }
 
-// The row's cells with `uuid` set to the given text, in key order, kept in
-// `cells` while the row is in use.
-Row with_uuid(const Row& row, const std::string& uuid, std::vector<RowCell>& cells) {
-  cells.assign(row.cells().begin(), row.cells().end());
-  RowValue value;
-  value.kind = RowValue::Kind::text;
-  value.text = uuid;
-  const auto at = std::lower_bound(cells.begin(), cells.end(), std::string_view("uuid"),
-                                   [](const RowCell& c, std::string_view k) { return c.key < k; });
-  if (at != cells.end() && at->key == "uuid") {
-    at->value = value;
-  } else {
-    cells.insert(at, RowCell{"uuid", value});
-  }
-  return Row(cells.data(), cells.size(), true);
-}
-
 Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoReemplazar;
@@ -203,13 +186,13 @@ Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, con
     const std::span<const Row> rows = document.rows(table.name);
     RowInserter inserter(cols);
     std::uint64_t inserted = 0;
-    std::vector<RowCell> copy;
+    RowCopy copy;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
       if (table.named_by_uuid()) uuid = legacy_uuid_for(name, rows[i], i);
       Result<bool> done = false;
       if (uuid) {
-        done = inserter.insert(db, with_uuid(rows[i], *uuid, copy));
+        done = inserter.insert(db, copy.with(rows[i], "uuid", RowValue::of_text(*uuid)));
       } else {
         done = inserter.insert(db, rows[i]);
       }

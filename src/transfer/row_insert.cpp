@@ -110,8 +110,7 @@ Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value) {
     case RowValue::Kind::real: return stmt.bind(index, value.real);
     case RowValue::Kind::text:
     case RowValue::Kind::nested:
-      if (sqlite3_bind_text64(stmt.raw(), index, value.text.data(), value.text.size(), SQLITE_STATIC, SQLITE_UTF8) !=
-          SQLITE_OK)
+      if (sqlite3_bind_text64(stmt.raw(), index, value.chars, value.size, SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
         return Error(sqlite3_errmsg(sqlite3_db_handle(stmt.raw())));
       return success();
     case RowValue::Kind::null: break;
@@ -122,7 +121,7 @@ Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value) {
 bool RowInserter::same_keys(const Row& row) const {
   if (!stmt_) return false;
   std::size_t at = 0;
-  for (const RowCell& cell : row.cells()) {
+  for (const RowCell cell : row) {
     if (!skip_.empty() && cell.key == skip_) continue;
     if (at == keys_.size() || keys_[at] != cell.key) return false;
     ++at;
@@ -137,7 +136,7 @@ Result<bool> RowInserter::insert(Database& db, const Row& row) {
     keys_.clear();
     std::string columns;
     std::string holes;
-    for (const RowCell& cell : row.cells()) {
+    for (const RowCell cell : row) {
       if (!skip_.empty() && cell.key == skip_) continue;
       if (!table_.accepts(cell.key)) return table_.unknown_column(cell.key);
       if (!keys_.empty()) {
@@ -157,7 +156,7 @@ Result<bool> RowInserter::insert(Database& db, const Row& row) {
     stmt_.emplace(std::move(*prepared));
   }
   int index = 0;
-  for (const RowCell& cell : row.cells()) {
+  for (const RowCell cell : row) {
     if (!skip_.empty() && cell.key == skip_) continue;
     NUVEL_TRY(bind_row_value(*stmt_, ++index, cell.value));
   }
@@ -214,7 +213,7 @@ std::string legacy_row_uuid(std::string_view table, std::string_view id_text) {
 
 std::optional<std::string> legacy_uuid_for(std::string_view table, const Row& row, std::size_t position) {
   if (!row.is_object()) return std::nullopt;
-  const std::string_view* uuid = row.text("uuid");
+  const std::optional<std::string_view> uuid = row.text("uuid");
   if (uuid && !uuid->empty()) return std::nullopt;
   const RowValue* id = row.find("id");
   return legacy_row_uuid(table, id ? compact_text(*id) : std::to_string(position));

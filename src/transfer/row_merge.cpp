@@ -28,7 +28,7 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
                         std::string_view identity) {
   std::string assignments;
   int n = 0;
-  for (const RowCell& cell : row.cells()) {
+  for (const RowCell cell : row) {
     if (cell.key == "id" || cell.key == table.identity()) continue;
     // Worded as SQLite words an unknown column in an UPDATE.
     if (!columns.accepts(cell.key)) return Error("no such column: " + std::string(cell.key));
@@ -40,7 +40,7 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
                          " = ?" + std::to_string(n + 1));
   if (!stmt) return stmt.error();
   int index = 0;
-  for (const RowCell& cell : row.cells()) {
+  for (const RowCell cell : row) {
     if (cell.key == "id" || cell.key == table.identity()) continue;
     NUVEL_TRY(bind_row_value(*stmt, ++index, cell.value));
   }
@@ -50,14 +50,8 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
 
 Result<void> insert_new_row(Database& db, RowInserter& inserter, const Row& row, const RowMergeOptions& options) {
   if (options.orphan_task_id && row.find("task_id") && !row.text("task_uuid")) {
-    std::vector<RowCell> cells(row.cells().begin(), row.cells().end());
-    for (RowCell& cell : cells) {
-      if (cell.key != "task_id") continue;
-      cell.value = RowValue();
-      cell.value.kind = RowValue::Kind::integer;
-      cell.value.integer = *options.orphan_task_id;
-    }
-    auto inserted = inserter.insert(db, Row(cells.data(), cells.size(), true));
+    RowCopy copy;
+    auto inserted = inserter.insert(db, copy.with(row, "task_id", RowValue::of_integer(*options.orphan_task_id)));
     if (!inserted) return inserted.error();
     return success();
   }
@@ -190,8 +184,7 @@ bool is_local_only_setting(std::string_view key) {
 }
 
 std::string_view change_time(const Row& row, std::string_view key) {
-  const std::string_view* text = row.text(key);
-  return text ? *text : std::string_view();
+  return row.text(key).value_or(std::string_view());
 }
 
 Result<std::optional<std::string>> query_time(Statement& stmt) {
@@ -229,7 +222,7 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
   RowInserter inserter(columns, "id");
   for (const Row& row : rows) {
     if (!row.is_object() || row.empty()) continue;
-    const std::string_view* id_value = row.text(table.identity());
+    const std::optional<std::string_view> id_value = row.text(table.identity());
     if (!id_value) continue;
     const std::string_view identity = *id_value;
     if (is_settings && is_local_only_setting(identity)) continue;
