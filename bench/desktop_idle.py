@@ -1,24 +1,26 @@
 #!/usr/bin/env python3
-"""The desktop window left alone for 80 s: with a year of data, with the
+"""The desktop window left alone for 100 s: with a year of data, with the
 screens' data, on an empty data folder, and a bare web view beside them.
 
     desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
 
 Each program starts on a private X server and session bus with the desktop
 portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
-them); the data folder is made by nuvel-bench-data before the start. The four
-run side by side, so they share the machine's load, and are watched from
-outside once a second: the CPU time of the UI process, of the web process and
-of the network process, and the PSS of the process tree at 10 s, 40 s and the
-end. The page's ambient pause sets in 60 s after its last input, counted from
-the page's start, so the last window, from 66 s on, is where the pause
-should hold. The seconds in which the web process used more than a tenth of
-a core are listed per run, to show when the work comes. Each figure is the
-median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
+them); the data folder is made by nuvel-bench-data before the start, with the
+journey's seed fixed. The four run side by side, so they share the machine's
+load, and are watched from outside once a second: the CPU time of the UI
+process, of the web process and of the network process, and the PSS of the
+process tree at 10 s, 40 s, 80 s and the end. The page's ambient pause sets in
+60 s after its last input, counted from the page's start; on a loaded machine
+the page starts late and its timers fire late, so the pause is read from 80 s
+on, well after it should hold. The seconds in which the web process used more
+than a tenth of a core are listed per run, to show when the work comes. Each
+figure is the median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
 """
 import argparse
 import os
 import signal
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -27,12 +29,17 @@ import time
 
 from startup_bench import Desktop, cpu_ms, memory_kib, process_tree
 
-END = 80
-WINDOWS = (("settled, 10-40 s", 10, 40), ("from 40 s, 40-80 s", 40, END), ("paused, 66-80 s", 66, END))
-PSS_AT = (10, 40, END)
+END = 100
+WINDOWS = (("settled, 10-40 s", 10, 40), ("from 40 s, 40-80 s", 40, 80), ("paused, 80-100 s", 80, END))
+PSS_AT = (10, 40, 80, END)
 KINDS = ("UI", "web", "network")
 BUSY_MS_PER_S = 100
 APP_ID = "com.kestu.nuvel"
+# The journey's seed, drawn at the first start when the folder has none: with
+# this one every run walks the same journey, the year's data standing on a
+# node whose picture on Inicio's journey card (the spring) animates inside
+# itself, as it does for some of the seeds a first start draws.
+JOURNEY_SEED = "1847312063"
 
 
 def kind_of(pid, root):
@@ -63,8 +70,12 @@ def snapshot(root, with_memory):
     return cpu, pss
 
 
-def watch(variant, args, out):
-    """Starts one program in its own desktop and records a snapshot a second."""
+def watch(variant, args, out, ending):
+    """Starts one program in its own desktop and records a snapshot a second.
+    The program is ended only once every program of the round has taken its
+    last snapshot (`ending`, a barrier): while one is still running, each
+    shares the machine's library pages with fewer programs, and the PSS of
+    the others jumps."""
     name, binary, profile = variant
     with Desktop() as desk:
         if profile:
@@ -72,7 +83,11 @@ def watch(variant, args, out):
             made = subprocess.run([args.bench_data, profile, data_dir], capture_output=True, text=True)
             if made.returncode != 0:
                 out[name] = RuntimeError("nuvel-bench-data %s: %s" % (profile, made.stderr.strip()))
+                ending.abort()
                 return
+            with sqlite3.connect(os.path.join(data_dir, "vuro.db")) as db:
+                db.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES ('viaje_seed', ?, "
+                           "strftime('%Y-%m-%d %H:%M:%S', 'now'))", (JOURNEY_SEED,))
         argv = [binary, "bare"] if binary == args.bare else [binary]
         started = time.monotonic()
         launched = time.strftime("%H:%M:%S")
@@ -87,6 +102,13 @@ def watch(variant, args, out):
                 shots[second] = snapshot(program.pid, second in PSS_AT)
             out[name] = (shots, launched)
         finally:
+            if name in out and not isinstance(out[name], Exception):
+                try:
+                    ending.wait(60)
+                except threading.BrokenBarrierError:
+                    pass
+            else:
+                ending.abort()
             tree = process_tree(program.pid) if program.poll() is None else []
             if program.poll() is None:
                 program.send_signal(signal.SIGTERM)
@@ -136,7 +158,8 @@ def main():
     loads = [os.getloadavg()[0]]
     for round_ in range(args.rounds):
         out = {}
-        threads = [threading.Thread(target=watch, args=(v, args, out)) for v in variants]
+        ending = threading.Barrier(len(variants))
+        threads = [threading.Thread(target=watch, args=(v, args, out, ending)) for v in variants]
         for t in threads:
             t.start()
         for t in threads:

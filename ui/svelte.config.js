@@ -7,6 +7,9 @@ const pages = process.env.NUVEL_UI_OUT || 'build';
 /** @type {import('@sveltejs/kit').Config} */
 const config = {
   preprocess: vitePreprocess(),
+  // Every component in runes mode, also one that declares no state of its
+  // own: a legacy-mode component brings the legacy runtime into the page.
+  compilerOptions: { runes: true },
   kit: {
     // One page shell answers every route; the router picks the screen in the web view.
     adapter: adapter({ pages, assets: pages, fallback: 'index.html', precompress: false, strict: true }),

@@ -40,8 +40,54 @@ const BUILTIN_ART = /[\\/]story[\\/]builtin[\\/][^\\/]+[\\/]art[\\/]/;
 /** @param {string} file */
 const assetsInlineLimit = (file) => (BUILTIN_ART.test(file) ? false : undefined);
 
+// The page's first screen (the root layout with Inicio) in two scripts: the
+// runtime it runs on (Svelte and SvelteKit) and every module of ours that the
+// root layout and Inicio import statically, instead of the dozens of pieces
+// Rollup cuts by which routes share what. Brotli compresses each script as a
+// whole, so a few large ones are much smaller than many small ones, and every
+// route loads the root layout's anyway. What the other routes alone import
+// and whatever is imported dynamically keep Rollup's own chunks.
+const UI = fileURLToPath(new URL('.', import.meta.url));
+const FIRST_SCREEN = ['+layout.svelte', '+layout.ts', '+error.svelte', '+page.svelte'].map(
+  (f) => UI + 'app/routes/' + f,
+);
+const RUNTIME = /[\\/]node_modules[\\/](svelte|@sveltejs[\\/]kit|clsx)[\\/]/;
+// SvelteKit's start-up scripts; its routes' nodes are entries too.
+const KIT_ENTRY =
+  /[\\/]\.svelte-kit[\\/]generated[\\/]client-optimized[\\/]app\.js$|[\\/]@sveltejs[\\/]kit[\\/]src[\\/]runtime[\\/]client[\\/]entry\.js$/;
+/** @param {string} id */
+const ours = (id) => id.startsWith(UI) && !/^(node_modules|\.svelte-kit)[\\/]/.test(id.slice(UI.length));
+
+/** @returns {import('vite').Plugin} */
+function firstScreenChunks() {
+  /** @type {Set<string> | null} */
+  let first = null;
+  /** @type {import('rollup').GetManualChunk} */
+  const manualChunks = (id, { getModuleIds, getModuleInfo }) => {
+    if (first === null) {
+      first = new Set();
+      const todo = [...FIRST_SCREEN, ...[...getModuleIds()].filter((m) => KIT_ENTRY.test(m))];
+      for (let m = todo.pop(); m !== undefined; m = todo.pop()) {
+        const info = first.has(m) ? null : getModuleInfo(m);
+        if (!info) continue;
+        first.add(m);
+        todo.push(...info.importedIds);
+      }
+    }
+    // The routes' own modules and SvelteKit's entries stay as SvelteKit cuts them.
+    if (!first.has(id) || FIRST_SCREEN.includes(id) || KIT_ENTRY.test(id)) return undefined;
+    if (RUNTIME.test(id)) return 'runtime';
+    return ours(id) ? 'first' : undefined;
+  };
+  return {
+    name: 'nuvel-first-screen-chunks',
+    buildStart: () => void (first = null),
+    config: (_, env) => (env.isSsrBuild ? undefined : { build: { rollupOptions: { output: { manualChunks } } } }),
+  };
+}
+
 export default defineConfig({
-  plugins: [sveltekit()],
+  plugins: [sveltekit(), firstScreenChunks()],
   define: { __NUVEL_BUILD__: JSON.stringify(buildInfo()) },
   server: {
     port: 1420,

@@ -28,7 +28,9 @@ TEST(AnswerLine, MovedAnswerGivesTheSameTextInItsOwnBuffer) {
     EXPECT_EQ(line, expected);
     EXPECT_EQ(line, std::string(c.ok ? "{\"ok\":" : "{\"err\":") + c.json + "}");
     // A long answer with room for the braces is not copied.
-    if (has_room && c.json.size() > 1000) EXPECT_EQ(line.data(), buffer) << c.json.size();
+    if (has_room && c.json.size() > 1000) {
+      EXPECT_EQ(line.data(), buffer) << c.json.size();
+    }
   }
 }
 

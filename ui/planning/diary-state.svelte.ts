@@ -7,8 +7,9 @@ import { untrack } from 'svelte';
 import { errorText, invoke, openUrl } from '$base/invoke';
 import { refreshTicks } from '$base/ui-state.svelte';
 import { captureNote } from './capture';
-import { openableLink, sharedNoteText, type DiaryRow } from './diary';
+import { Chronicle, DiaryRows, entryKey, openableLink, sharedNoteText, type DiaryRow } from './diary';
 import type { Hito } from './diary-marks';
+import { keepUnchanged } from './paging';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
 import { setTaskDone } from './reminders/state.svelte';
@@ -24,27 +25,48 @@ export interface PendingLink {
 
 export class DiaryState {
   // As read: a new read replaces it whole, and thousands of entries are
-  // not worth watching one by one.
+  // not worth watching one by one. The entries and milestones a read did not
+  // change stay the objects they were, and a read that changed nothing
+  // leaves the lists as they were, so nothing is worked out again.
   entries: ItemActividad[] = $state.raw([]);
   milestones: Hito[] = $state.raw([]);
   protection = $state('3');
   link: PendingLink | null = $state(null);
   readonly line = new ScreenLine(() => this.load());
   private order = new ReadOrder();
+  private rows = new DiaryRows();
+  // The days, row count and stars of the whole chronicle, once per read.
+  readonly chronicle = $derived(new Chronicle(this.entries, this.rows));
 
   get error(): string {
     return this.line.error;
   }
 
   // The three reads in order; a refusal stops there and keeps what was read.
+  // The entries land with the milestones, so the diary is worked out once
+  // for both.
   async load(): Promise<void> {
     const current = this.order.next();
     const list = await invoke<ItemActividad[]>('list_activity');
-    if (current()) this.entries = list;
-    const hitos = await invoke<Hito[]>('list_hitos');
-    if (current()) this.milestones = hitos;
+    const takeList = () => {
+      if (current()) this.entries = keepUnchanged(this.entries, list, entryKey);
+    };
+    let hitos: Hito[];
+    try {
+      hitos = await invoke<Hito[]>('list_hitos');
+    } catch (e) {
+      takeList();
+      throw e;
+    }
+    takeList();
+    if (current()) this.milestones = keepUnchanged(this.milestones, hitos, (h) => `${h.kind} ${h.ref} ${h.ts}`);
     const value = await invoke<string | null>('get_setting', { key: 'history_protection' });
     if (current()) this.protection = value ?? '3';
+  }
+
+  // The days of a search's entries, their rows shared with the chronicle's.
+  searchOf(entries: readonly ItemActividad[]): Chronicle {
+    return new Chronicle(entries, this.rows);
   }
 
   // From the screen's script: read on opening and at every tick.

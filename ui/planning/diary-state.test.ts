@@ -57,6 +57,22 @@ describe('the diary', () => {
     expect(s.entries).toEqual([entry('task', 1)]);
   });
 
+  it('keeps the lists as they were through a read that changed nothing, and the unchanged entries through one that did', async () => {
+    const s = new DiaryState();
+    answers.set('list_activity', () => [entry('task', 1), entry('note', 2)]);
+    answers.set('list_hitos', () => [{ kind: 'nivel', ref: '2', ts: '2026-01-06 10:00:00' }]);
+    await s.load();
+    const [entries, milestones, chronicle] = [s.entries, s.milestones, s.chronicle];
+    await s.load();
+    expect(s.entries).toBe(entries);
+    expect(s.milestones).toBe(milestones);
+    answers.set('list_activity', () => [entry('task', 1), entry('note', 2, { text: 'otra' })]);
+    await s.load();
+    expect(s.entries[0]).toBe(entries[0]);
+    expect(s.entries[1]).toEqual(entry('note', 2, { text: 'otra' }));
+    expect(s.chronicle.days[0].rows[0]).toBe(chronicle.days[0].rows[0]);
+  });
+
   it('reopens a task finished today, then reads the diary again', async () => {
     const s = new DiaryState();
     expect(await s.reopen(row('task', 8))).toBe(true);

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { uiTexts } from '$base/texts/testing';
 import {
   canDeleteEntry,
+  Chronicle,
+  DiaryRows,
   diaryDayLabel,
   entryStars,
   filterEntries,
@@ -86,6 +88,23 @@ describe('filter and days', () => {
     expect(rowStars(rows[0], entryStars(day))).toBe(5 + 0 + 3);
   });
 
+  it('groups every entry under its own day, also out of order or with a short time', () => {
+    const days = groupByDay([
+      item('note', 1, '2026-01-07 10:00:00'),
+      item('note', 2, '2026-01-06 10:00:00'),
+      item('note', 3, '2026-01-07 09:00:00'),
+      item('note', 4, '2026-01'),
+      item('note', 5, '2026-01-07'),
+      item('note', 6, ''),
+    ]);
+    expect(days.map((d) => [d.day, d.rows.map((r) => r.id)])).toEqual([
+      ['2026-01-07', [1, 3, 5]],
+      ['2026-01-06', [2]],
+      ['2026-01', [4]],
+      ['', [6]],
+    ]);
+  });
+
   it('does not merge sessions across days', () => {
     const days = groupByDay([item('session', 2, '2026-01-07 00:10:00'), item('session', 1, '2026-01-06 23:50:00')]);
     expect(days.map((d) => [d.day, d.rows.length])).toEqual([
@@ -120,6 +139,70 @@ describe('filter and days', () => {
       'trabajo-1': 0,
       'event-1': 1,
       'session-1': 2,
+    });
+  });
+
+  it("counts a row's stars from its whole day, also in a search that hides the day's first note", () => {
+    const all = [
+      item('note', 2, '2026-01-07 12:00:00', { text: 'segunda' }),
+      item('session', 3, '2026-01-07 11:30:00', { minutes: 25 }),
+      item('session', 2, '2026-01-07 11:00:00', { minutes: 15 }),
+      item('note', 1, '2026-01-07 10:00:00', { text: 'primera' }),
+      item('task', 1, '2026-01-06 09:00:00', { es_vuro: true }),
+      item('task', 2, '2026-01-06 08:00:00', { es_vuro: true }),
+    ];
+    const chronicle = new Chronicle(all);
+    const stars = entryStars(all);
+    const rows = chronicle.days.flatMap((d) => d.rows);
+    expect(rows.map((r) => chronicle.rowStars(r))).toEqual(rows.map((r) => rowStars(r, stars)));
+    expect(rows.map((r) => chronicle.rowStars(r))).toEqual([0, 8, 1, 3, 5]);
+    expect(chronicle.rowCount).toBe(5);
+    const found = new DiaryRows().days(filterEntries(all, search({ query: 'segunda' }), '', []));
+    expect(chronicle.rowStars(found[0].rows[0])).toBe(0);
+  });
+
+  describe('rows across reads', () => {
+    const day = () => [
+      item('note', 1, '2026-01-07 12:00:00'),
+      item('session', 3, '2026-01-07 11:30:00', { minutes: 25 }),
+      item('session', 2, '2026-01-07 11:00:00', { minutes: 15 }),
+      item('task', 1, '2026-01-06 09:00:00'),
+    ];
+
+    it('gives back the rows and days built from the very same entries', () => {
+      const rows = new DiaryRows();
+      const entries = day();
+      const first = rows.days(entries);
+      const second = rows.days([...entries]);
+      expect(second).toEqual(first);
+      expect(second[0]).toBe(first[0]);
+      expect(second[1].rows[0]).toBe(first[1].rows[0]);
+    });
+
+    it('builds again a merged run one of whose sessions changed, and only the day holding it', () => {
+      const rows = new DiaryRows();
+      const entries = day();
+      const first = rows.days(entries);
+      const changed = [entries[0], entries[1], { ...entries[2], minutes: 20 }, entries[3]];
+      const second = rows.days(changed);
+      expect(second[0].rows.map((r) => [r.ids, r.minutes])).toEqual([
+        [[1], null],
+        [[3, 2], 45],
+      ]);
+      expect(second[0]).not.toBe(first[0]);
+      expect(second[0].rows[0]).toBe(first[0].rows[0]);
+      expect(second[0].rows[1]).not.toBe(first[0].rows[1]);
+      expect(second[1]).toBe(first[1]);
+    });
+
+    it('builds a run anew when a search splits it, and the whole one again after', () => {
+      const rows = new DiaryRows();
+      const entries = day();
+      const whole = rows.days(entries)[0].rows[1];
+      expect(rows.days([entries[2]])[0].rows[0].ids).toEqual([2]);
+      const again = rows.days(entries)[0].rows[1];
+      expect(again.ids).toEqual([3, 2]);
+      expect(again).toEqual(whole);
     });
   });
 

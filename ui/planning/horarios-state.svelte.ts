@@ -9,9 +9,21 @@ import type { Horario } from './records';
 
 export const horariosState: { horarios: Horario[]; actual: string | null } = $state({ horarios: [], actual: null });
 
+let lastRead: Promise<void> | null = null;
+
 // Replaces the list with a fresh answer; a failure leaves it and is passed on.
-export async function loadHorarios(): Promise<void> {
-  horariosState.horarios = await invoke<Horario[]>('list_horarios');
+export function loadHorarios(): Promise<void> {
+  const read = invoke<Horario[]>('list_horarios').then((list) => {
+    horariosState.horarios = list;
+  });
+  lastRead = read;
+  return read;
+}
+
+// Settles once the schedules have been read, or their read failed: the one
+// under way or done last, or a new one when none was asked for yet.
+export function horariosRead(): Promise<void> {
+  return (lastRead ?? loadHorarios()).catch(() => {});
 }
 
 // The root layout's clock is the only caller.

@@ -1,7 +1,15 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { idiomaPref } from '$base/texts';
 import { temaTextList } from '$story/texts';
-import { headContext, pickCandidates, routinesClean, shownPickCount, tasksClean, type PickContext } from './inicio';
+import {
+  headContext,
+  pickCandidates,
+  pickClock,
+  routinesClean,
+  shownPickCount,
+  tasksClean,
+  type PickContext,
+} from './inicio';
 import type { Horario, Rutina } from './records';
 import { rutina as baseRutina, tarea } from './testing';
 
@@ -48,10 +56,32 @@ describe('pick list', () => {
     expect(pickCandidates(tasks, ctx).map((t) => t.id)).toEqual([11, 3, 8, 7, 6, 5, 4, 10, 9, 1]);
   });
 
+  it('reads a shared scope alike for every task, whatever the first one was', () => {
+    const tasks = [
+      tarea(1, { ambito: 'Finde', prioridad: true }),
+      tarea(2, { ambito: 'Finde' }),
+      tarea(3, { done: true, ambito: 'Gym' }),
+      tarea(4, { ambito: 'Gym' }),
+    ];
+    expect(pickCandidates(tasks, ctx).map((t) => t.id)).toEqual([1, 4]);
+  });
+
   it('orders by the slot active now, not by the first schedule', () => {
     const gymNow = { ...ctx, actual: 'Gym', nowMin: 18 * 60 + 10 };
     const ids = pickCandidates([tarea(1, { ambito: 'Oficina' }), tarea(2, { ambito: 'Gym' })], gymNow).map((t) => t.id);
     expect(ids).toEqual([2, 1]);
+  });
+
+  it.each([
+    ['a minute later', 600, 601, true],
+    ['the minute Oficina ends', 600, 17 * 60, false],
+    ['the minute Gym begins, still a slot of today', 17 * 60, 18 * 60, true],
+  ])('reads the clock alike at two minutes unless a slot ends between them: %s', (_, a, b, same) => {
+    expect(pickClock(horarios, a, 3) === pickClock(horarios, b, 3)).toBe(same);
+  });
+
+  it('reads the clock anew on another weekday', () => {
+    expect(pickClock(horarios, 600, 3)).not.toBe(pickClock(horarios, 600, 4));
   });
 
   it.each([

@@ -5,7 +5,7 @@
 
 import { temaText, temaTextFmt } from '$story/texts';
 import { leftText } from './words';
-import { isSmallTaskWaiting, routineAppliesToday, type Today } from './reminders/rules';
+import { routineAppliesToday, scopeWaitsToday, type Today } from './reminders/rules';
 import { currentSlot, horaToMinutes, parseDias, slotEnded } from './horarios';
 import type { Horario, Rutina, Tarea } from './records';
 
@@ -17,15 +17,11 @@ export interface PickContext {
   weekday: number;
 }
 
-function scheduleOf(t: Tarea, horarios: readonly Horario[]): Horario | undefined {
-  return t.ambito ? horarios.find((h) => h.nombre === t.ambito) : undefined;
-}
-
 // 0 the slot active now, 1 no schedule, 2 a slot today still to come or
 // running, 3 no slot today, 4 today's slot is over.
-export function scopeClass(t: Tarea, ctx: PickContext): number {
-  if (t.ambito && t.ambito === ctx.actual) return 0;
-  const h = scheduleOf(t, ctx.horarios);
+export function scopeClass(ambito: string | null, ctx: PickContext): number {
+  if (ambito && ambito === ctx.actual) return 0;
+  const h = ambito ? ctx.horarios.find((x) => x.nombre === ambito) : undefined;
   if (!h) return 1;
   if (parseDias(h.dias)[String(ctx.weekday)] === undefined) return 3;
   return slotEnded(h, ctx.nowMin, ctx.weekday) ? 4 : 2;
@@ -33,17 +29,37 @@ export function scopeClass(t: Tarea, ctx: PickContext): number {
 
 const effortRank = (e: string) => (e === 'alta' ? 0 : e === 'media' ? 1 : 2);
 
-export function comparePick(a: Tarea, b: Tarea, ctx: PickContext): number {
-  if (a.prioridad !== b.prioridad) return a.prioridad ? -1 : 1;
-  const scope = scopeClass(a, ctx) - scopeClass(b, ctx);
-  if (scope !== 0) return scope;
-  const effort = effortRank(a.esfuerzo) - effortRank(b.esfuerzo);
-  if (effort !== 0) return effort;
-  return a.created < b.created ? -1 : a.created > b.created ? 1 : 0;
+// The open tasks for today (`isSmallTaskWaiting`), priority first, then by
+// scope class, effort (alta, media, anything else) and age. A list of many
+// tasks shares a few scopes, and reading one parses its schedule's days: each
+// is read once.
+export function pickCandidates(tasks: readonly Tarea[], ctx: PickContext): Tarea[] {
+  const scopes = new Map<string | null, { today: boolean; scope: number }>();
+  const kept: Array<{ t: Tarea; scope: number; effort: number }> = [];
+  for (const t of tasks) {
+    if (t.done || t.es_vuro || t.pospuesta) continue;
+    let known = scopes.get(t.ambito);
+    if (known === undefined) {
+      known = { today: scopeWaitsToday(t.ambito, ctx.horarios, ctx.weekday), scope: scopeClass(t.ambito, ctx) };
+      scopes.set(t.ambito, known);
+    }
+    if (t.prioridad || known.today) kept.push({ t, scope: known.scope, effort: effortRank(t.esfuerzo) });
+  }
+  kept.sort((a, b) => {
+    if (a.t.prioridad !== b.t.prioridad) return a.t.prioridad ? -1 : 1;
+    if (a.scope !== b.scope) return a.scope - b.scope;
+    if (a.effort !== b.effort) return a.effort - b.effort;
+    return a.t.created < b.t.created ? -1 : a.t.created > b.t.created ? 1 : 0;
+  });
+  return kept.map((k) => k.t);
 }
 
-export function pickCandidates(tasks: readonly Tarea[], ctx: PickContext): Tarea[] {
-  return tasks.filter((t) => isSmallTaskWaiting(t, ctx.horarios, ctx.weekday)).sort((a, b) => comparePick(a, b, ctx));
+// What the pick list reads of the clock: the weekday and the scope class of
+// each schedule. Inicio orders its list again only when this changes, not at
+// every minute.
+export function pickClock(horarios: readonly Horario[], nowMin: number, weekday: number): string {
+  const ctx = { horarios, actual: null, nowMin, weekday };
+  return `${weekday}:${horarios.map((h) => scopeClass(h.nombre, ctx)).join('')}`;
 }
 
 // All of up to four; three of more, with the engine's controls after them.

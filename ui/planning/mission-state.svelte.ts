@@ -11,7 +11,7 @@ import { bumpNotifTick, refreshTicks, uiState } from '$base/ui-state.svelte';
 import { awardAndCheckLogros } from '$story/rewards';
 import { engineState, resetEngine, setEngineChangeHandler, suggestTask, takeSessionRequest } from './engine.svelte';
 import { loadHorarios, horariosState } from './horarios-state.svelte';
-import { pickCandidates } from './inicio';
+import { pickCandidates, pickClock } from './inicio';
 import { planningState } from './planning-state.svelte';
 import type { MisionDia, Rutina, Tarea } from './records';
 import type { InsistLevel } from './reminders/rules';
@@ -45,16 +45,21 @@ export class InicioState {
     return this.mission ?? null;
   }
 
-  readonly candidates = $derived(
-    this.tasks === null
-      ? []
-      : pickCandidates(this.tasks, {
-          horarios: horariosState.horarios,
-          actual: horariosState.actual,
-          nowMin: interfaceClock.minuteOfDay,
-          weekday: interfaceClock.weekday,
-        }),
+  // The minute changes the list only when it ends a slot.
+  private readonly pickClock = $derived(
+    pickClock(horariosState.horarios, interfaceClock.minuteOfDay, interfaceClock.weekday),
   );
+
+  readonly candidates = $derived.by(() => {
+    if (this.tasks === null) return [];
+    void this.pickClock;
+    return pickCandidates(this.tasks, {
+      horarios: horariosState.horarios,
+      actual: horariosState.actual,
+      nowMin: untrack(() => interfaceClock.minuteOfDay),
+      weekday: interfaceClock.weekday,
+    });
+  });
 
   showError = (text: string): void => {
     this.error = text;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget, RowReuse, sameRecord } from './paging';
+import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget, sameRecord } from './paging';
 
 describe('growing a list', () => {
   it.each([
@@ -93,56 +93,16 @@ describe('keeping unchanged rows', () => {
     expect(keepUnchanged(before, after, (t) => t.id)[0]).toBe(after[0]);
   });
 
-  it('compares each read with what the last pass gave back', () => {
-    const reuse = new RowReuse<ReturnType<typeof task>>((t) => t.id);
-    const first = reuse.pass([task(1, 'a'), task(2, 'b')]);
-    const second = reuse.pass([task(1, 'a'), task(2, 'x')]);
-    const third = reuse.pass([task(1, 'a'), task(2, 'x')]);
-    expect(second[0]).toBe(first[0]);
-    expect(second[1]).not.toBe(first[1]);
-    expect(third[0]).toBe(first[0]);
-    expect(third[1]).toBe(second[1]);
-  });
-});
-
-describe('keeping unchanged rows across groups', () => {
-  it('matches a row that moved to another group', () => {
-    type Row = { key: string; n: number };
-    type Day = { day: string; rows: Row[] };
-    const reuse = new RowReuse<Row>((r) => r.key);
-    const withRows = (d: Day, rows: Row[]) => ({ day: d.day, rows });
-    const first = reuse.passGroups<Day>(
-      [
-        {
-          day: 'a',
-          rows: [
-            { key: 'x', n: 1 },
-            { key: 'y', n: 1 },
-          ],
-        },
-      ],
-      (d) => d.rows,
-      withRows,
-    );
-    const second = reuse.passGroups<Day>(
-      [
-        { day: 'b', rows: [{ key: 'z', n: 1 }] },
-        {
-          day: 'a',
-          rows: [
-            { key: 'y', n: 1 },
-            { key: 'x', n: 2 },
-          ],
-        },
-      ],
-      (d) => d.rows,
-      withRows,
-    );
-    expect(second.map((d) => [d.day, d.rows.map((r) => r.key)])).toEqual([
-      ['b', ['z']],
-      ['a', ['y', 'x']],
-    ]);
-    expect(second[1].rows[0]).toBe(first[0].rows[1]);
-    expect(second[1].rows[1]).not.toBe(first[0].rows[0]);
+  it.each([
+    ['nothing changed', [task(1, 'a'), task(2, 'b')], true],
+    ['a row changed', [task(1, 'a'), task(2, 'B')], false],
+    ['the order changed', [task(2, 'b'), task(1, 'a')], false],
+    ['a row added', [task(1, 'a'), task(2, 'b'), task(3, 'c')], false],
+    ['a row gone', [task(1, 'a')], false],
+  ])('gives back the previous list itself only when %s', (_, after, same) => {
+    const before = [task(1, 'a'), task(2, 'b')];
+    const kept = keepUnchanged(before, after, (t) => t.id);
+    expect(kept === before).toBe(same);
+    expect(kept).toEqual(after);
   });
 });

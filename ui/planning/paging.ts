@@ -30,7 +30,13 @@ export class RowBudget {
   // Each group beside the rows of it that are drawn; a group left without
   // rows is dropped. The group itself stays whole, for what acts on all of it.
   groups<G, R>(groups: readonly G[], rowsOf: (g: G) => readonly R[]): ShownGroup<G, R>[] {
-    return groups.map((group) => ({ group, rows: this.rows(rowsOf(group)) })).filter((g) => g.rows.length > 0);
+    const shown: ShownGroup<G, R>[] = [];
+    for (const group of groups) {
+      if (this.left <= 0) break;
+      const rows = this.rows(rowsOf(group));
+      if (rows.length > 0) shown.push({ group, rows });
+    }
+    return shown;
   }
 }
 
@@ -56,10 +62,12 @@ export function sameRecord(a: object, b: object): boolean {
 }
 
 // The new list with each row that equals the previous list's row of the same
-// key given back as that earlier object, so a keyed list leaves it alone. A
-// key the previous list holds twice reuses nothing for it.
+// key given back as that earlier object, so a keyed list leaves it alone; the
+// previous list itself when the read changed nothing, so that nothing worked
+// out from it is worked out again. A key the previous list holds twice
+// reuses nothing for it.
 export function keepUnchanged<T extends object>(
-  previous: readonly T[],
+  previous: T[],
   next: readonly T[],
   keyOf: (row: T) => string | number,
 ): T[] {
@@ -69,31 +77,12 @@ export function keepUnchanged<T extends object>(
     const key = keyOf(row);
     before.set(key, before.has(key) ? null : row);
   }
-  return next.map((row) => {
+  let same = previous.length === next.length;
+  const kept = next.map((row, i) => {
     const old = before.get(keyOf(row));
-    return old && sameRecord(old, row) ? old : row;
+    const keep = old && sameRecord(old, row) ? old : row;
+    same &&= keep === previous[i];
+    return keep;
   });
-}
-
-// `keepUnchanged` against whatever it last gave back.
-export class RowReuse<T extends object> {
-  private last: readonly T[] = [];
-
-  constructor(private readonly keyOf: (row: T) => string | number) {}
-
-  pass(next: readonly T[]): T[] {
-    const kept = keepUnchanged(this.last, next, this.keyOf);
-    this.last = kept;
-    return kept;
-  }
-
-  // One pass over the rows of all the groups, each group rebuilt around its own.
-  passGroups<G>(groups: readonly G[], rowsOf: (g: G) => readonly T[], withRows: (g: G, rows: T[]) => G): G[] {
-    const kept = this.pass(groups.flatMap(rowsOf));
-    let at = 0;
-    return groups.map((g) => {
-      const rows = kept.slice(at, (at += rowsOf(g).length));
-      return withRows(g, rows);
-    });
-  }
+  return same ? previous : kept;
 }

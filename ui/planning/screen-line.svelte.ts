@@ -26,15 +26,16 @@ export class ScreenLine {
   };
 
   // A refused step shows its text and skips the reload; a refused reload
-  // shows its own. True when the step went through.
-  async act(step: () => Promise<unknown>): Promise<boolean> {
+  // shows its own. True when the step went through. `reload`: for a step
+  // that read the screen's data again itself.
+  async act(step: () => Promise<unknown>, reload: () => Promise<unknown> = this.reload): Promise<boolean> {
     try {
       await step();
     } catch (e) {
       this.fail(e);
       return false;
     }
-    await this.reload().catch(this.fail);
+    await reload().catch(this.fail);
     return true;
   }
 }

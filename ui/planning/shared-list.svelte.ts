@@ -26,6 +26,8 @@ export class SharedList<T> {
   // Always asks; rejects with the failing command's text, keeping the list.
   // Settles once the list shows this read or a later one, so that a caller
   // overtaken by another part's read still finds the list current.
+  // It is also the read for the tick as it stands: a part that refreshes
+  // before the tick moves again shares it.
   load(): Promise<T> {
     const current = this.order.next();
     const landed = this.read().then((value) => {
@@ -33,7 +35,9 @@ export class SharedList<T> {
       return value;
     });
     this.latest = landed;
-    return landed.then((value) => (current() ? value : this.settled()));
+    const read = landed.then((value) => (current() ? value : this.settled()));
+    this.tickRead = { tick: refreshTicks.tick, read };
+    return read;
   }
 
   private settled(): Promise<T> {
@@ -43,8 +47,7 @@ export class SharedList<T> {
 
   // The read for the tick as it stands, shared by every part that asks for it.
   refresh(): Promise<T> {
-    const tick = refreshTicks.tick;
-    if (this.tickRead?.tick !== tick) this.tickRead = { tick, read: this.load() };
+    if (this.tickRead?.tick !== refreshTicks.tick) return this.load();
     return this.tickRead.read;
   }
 

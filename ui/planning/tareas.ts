@@ -28,18 +28,42 @@ export interface TaskLists {
   notToday: Tarea[];
 }
 
-// Array.prototype.sort is stable, so equal tasks keep the list's newest-first order.
-const rank = (t: Tarea, byPriority: boolean) => (t.es_vuro ? 0 : byPriority && t.prioridad ? 1 : 2);
+// The tasks in three runs, each in the list's newest-first order: those
+// ranked 0 first, then 1, then 2.
+function byRank(tasks: readonly Tarea[], rank: (t: Tarea) => number): Tarea[] {
+  const runs: Tarea[][] = [[], [], []];
+  for (const t of tasks) runs[rank(t)].push(t);
+  return runs[0].concat(runs[1], runs[2]);
+}
+
+// Whether each scope is off today, asked of its schedule once per scope
+// rather than once per task: a list holds thousands of tasks and a handful
+// of scopes.
+function offScopes(horarios: readonly Horario[], now: Now): (ambito: string | null) => boolean {
+  const known = new Map<string, boolean>();
+  return (ambito) => {
+    if (!ambito) return false;
+    let off = known.get(ambito);
+    if (off === undefined) known.set(ambito, (off = scopeOffToday(ambito, horarios, now)));
+    return off;
+  };
+}
 
 export function taskLists(tasks: readonly Tarea[], horarios: readonly Horario[], now: Now): TaskLists {
-  const open = tasks.filter((t) => !t.done);
-  const postponed = open.filter((t) => t.pospuesta);
-  const rest = open.filter((t) => !t.pospuesta);
-  const off = (t: Tarea) => !t.prioridad && scopeOffToday(t.ambito, horarios, now);
+  const scopeOff = offScopes(horarios, now);
+  const pending: Tarea[] = [];
+  const postponed: Tarea[] = [];
+  const notToday: Tarea[] = [];
+  for (const t of tasks) {
+    if (t.done) continue;
+    if (t.pospuesta) postponed.push(t);
+    else if (!t.prioridad && scopeOff(t.ambito)) notToday.push(t);
+    else pending.push(t);
+  }
   return {
-    pending: rest.filter((t) => !off(t)).sort((a, b) => rank(a, true) - rank(b, true)),
+    pending: byRank(pending, (t) => (t.es_vuro ? 0 : t.prioridad ? 1 : 2)),
     postponed,
-    notToday: rest.filter(off).sort((a, b) => rank(a, false) - rank(b, false)),
+    notToday: byRank(notToday, (t) => (t.es_vuro ? 0 : 2)),
   };
 }
 
@@ -55,14 +79,25 @@ export interface TaskGroup {
   tasks: Tarea[];
 }
 
+// The tasks of each schedule of `order` that has any, in the list's order;
+// one pass over the tasks.
 function bySchedule(tasks: readonly Tarea[], horarios: readonly Horario[], order: readonly Horario[]): TaskGroup[] {
+  const own = new Map<string, Tarea[]>();
+  for (const t of tasks) {
+    if (!t.ambito) continue;
+    const list = own.get(t.ambito);
+    if (list) list.push(t);
+    else own.set(t.ambito, [t]);
+  }
   const groups: TaskGroup[] = [];
+  const seen = new Set<string>();
   for (const h of order) {
     // No task is in a schedule without a name, as for `scheduleNamed`.
-    if (!h.nombre || groups.some((g) => g.nombre === h.nombre)) continue;
-    const own = tasks.filter((t) => t.ambito === h.nombre);
+    if (!h.nombre || seen.has(h.nombre)) continue;
+    seen.add(h.nombre);
+    const list = own.get(h.nombre);
     // A name given twice keeps the colour of its first schedule.
-    if (own.length) groups.push({ nombre: h.nombre, color: scheduleNamed(h.nombre, horarios)!.color, tasks: own });
+    if (list) groups.push({ nombre: h.nombre, color: scheduleNamed(h.nombre, horarios)!.color, tasks: list });
   }
   return groups;
 }
@@ -73,7 +108,8 @@ export function pendingGroups(
   horarios: readonly Horario[],
   actual: string | null,
 ): TaskGroup[] | null {
-  const named = (t: Tarea) => !!scheduleNamed(t.ambito, horarios);
+  const names = new Set(horarios.map((h) => h.nombre).filter((n) => !!n));
+  const named = (t: Tarea) => t.ambito !== null && names.has(t.ambito);
   if (!pending.some(named)) return null;
   const current = horarios.filter((h) => h.nombre === actual);
   const groups = bySchedule(pending, horarios, [...current, ...horarios.filter((h) => h.nombre !== actual)]);

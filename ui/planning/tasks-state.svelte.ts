@@ -7,6 +7,7 @@ import { invoke } from '$base/invoke';
 import { bumpNotifTick } from '$base/ui-state.svelte';
 import { awardAndCheckLogros } from '$story/rewards';
 import { askForSession, changeEngineTask, engineState, finishTask, offerTask } from './engine.svelte';
+import { horariosRead } from './horarios-state.svelte';
 import { planningState } from './planning-state.svelte';
 import { keepUnchanged } from './paging';
 import type { Tarea } from './records';
@@ -58,6 +59,7 @@ async function wakeQuietly(t: Tarea) {
 export class TareasState {
   readonly line: ScreenLine;
   review: { list: Tarea[]; index: number } | null = $state(null);
+  private schedulesIn = $state(false);
 
   constructor(readonly list: TaskList = taskList) {
     this.line = new ScreenLine(() => this.list.load());
@@ -71,6 +73,13 @@ export class TareasState {
     return this.line.error;
   }
 
+  // Whether the lists are drawn: once the task list is read and the
+  // schedules they are grouped by are in (or failed to come), so that they
+  // are not drawn flat and again in their groups a moment later.
+  get ready(): boolean {
+    return this.list.value !== null && this.schedulesIn;
+  }
+
   get engineBusy(): boolean {
     return engineState.phase === 'active' || engineState.phase === 'released';
   }
@@ -82,16 +91,25 @@ export class TareasState {
   // From the screen's script: read on opening and at every tick.
   follow(): void {
     this.list.follow(this.line.fail);
+    void this.waitForSchedules();
   }
 
-  // The engine's task is finished by the engine: once, with its work time and award.
+  async waitForSchedules(): Promise<void> {
+    await horariosRead();
+    this.schedulesIn = true;
+  }
+
+  // The engine's task is finished by the engine: once, with its work time and
+  // award. Marking it done reads the list again (today's counts), and the
+  // screen takes that read rather than asking for a third after the award's.
   finish(t: Tarea): Promise<boolean> {
-    if (isEngineTask(t.id)) return this.line.act(finishTask);
+    const reread = () => this.list.refresh();
+    if (isEngineTask(t.id)) return this.line.act(finishTask, reread);
     return this.line.act(async () => {
       await setTaskDone(t.id, true);
       // The task stays done; only the award would be missing.
       await (t.es_vuro ? awardAndCheckLogros('mision') : awardAndCheckLogros('task', t.esfuerzo)).catch(() => {});
-    });
+    }, reread);
   }
 
   wake(t: Tarea): Promise<boolean> {

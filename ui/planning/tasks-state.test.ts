@@ -10,6 +10,8 @@ vi.mock('$app/navigation', () => navigation);
 import { refreshTicks } from '$base/ui-state.svelte';
 import { setRewards } from '$story/rewards';
 import { engineState, resetEngine, startTaskNow, takeSessionRequest } from './engine.svelte';
+import { loadHorarios } from './horarios-state.svelte';
+import { refreshDoneToday } from './reminders/state.svelte';
 import { planningState } from './planning-state.svelte';
 import type { Tarea } from './records';
 import { createTaskList, editOf, TareasState } from './tasks-state.svelte';
@@ -50,6 +52,9 @@ describe('the shared task list', () => {
     await list.load();
     expect(names()).toEqual(['list_tasks', 'list_tasks', 'list_tasks']);
     expect(list.value).toEqual(listed);
+    // A part opening with its own read shares it with a refresh of the same tick.
+    await list.refresh();
+    expect(names()).toHaveLength(3);
   });
 
   it.each([
@@ -98,6 +103,28 @@ describe('the shared task list', () => {
   });
 });
 
+describe('Tareas ready to draw', () => {
+  it.each([
+    ['answer', () => []],
+    ['are refused', refuse('database is locked')],
+  ])('waits for the task list and for the schedules, also when they %s', async (_what, horarios) => {
+    const gate: Array<() => void> = [];
+    answers.set('list_horarios', () => new Promise((r) => gate.push(() => r(null))).then(() => horarios()));
+    // The root layout's read at start, still on its way.
+    void loadHorarios().catch(() => {});
+    const s = screen();
+    const schedules = s.waitForSchedules();
+    await s.list.load();
+    expect(s.ready).toBe(false);
+    gate[0]();
+    await schedules;
+    expect(s.ready).toBe(true);
+    // A later showing finds the schedules read and asks for them no more.
+    await screen().waitForSchedules();
+    expect(names().filter((n) => n === 'list_horarios')).toHaveLength(1);
+  });
+});
+
 describe('Tareas actions', () => {
   it.each([
     ['an ordinary task', tarea(3, { esfuerzo: 'alta' }), ['task', 'alta']],
@@ -110,6 +137,20 @@ describe('Tareas actions', () => {
     expect(called('set_done')).toEqual([{ id: 3, done: true }]);
     expect(awards).toEqual([award]);
     expect(s.tasks).toEqual(listed);
+  });
+
+  it("reads the page's list once for a finish: the recount serves the screen and the award's recount", async () => {
+    refreshTicks.tick += 1;
+    const s = new TareasState();
+    listed = [tarea(2)];
+    expect(await s.finish(tarea(1))).toBe(true);
+    await refreshDoneToday();
+    expect(names()).toEqual(['set_done', 'list_tasks']);
+    expect(s.tasks).toEqual(listed);
+    // The tick moving asks again.
+    refreshTicks.tick += 1;
+    await refreshDoneToday();
+    expect(names()).toEqual(['set_done', 'list_tasks', 'list_tasks']);
   });
 
   it('sends nothing when the chosen effort is the one the task has', async () => {

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// Checks the interface's text tables (the rules are in
-// base/texts/consistency.mjs):
+// Checks the interface's text tables, each language's two tables as one (the
+// rules are in base/texts/consistency.mjs):
 //
 //   node ui/scripts/check-texts.mjs [TEXTS_DIR]
 //
@@ -11,34 +11,71 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { LANGUAGES, checkTables } from '../base/texts/consistency.mjs';
 
+// Each language's texts are two tables: the first (LANG.json) and Ajustes'
+// own (ajustes/LANG.json). The rules hold over both as one.
+const PARTS = ['', 'ajustes/'];
+
 /**
+ * @param {string} file
+ * @param {string} name
+ * @param {string[]} problems
+ * @returns {Record<string, unknown> | null}
+ */
+function readTable(file, name, problems) {
+  let parsed;
+  try {
+    parsed = JSON.parse(readFileSync(file, 'utf8'));
+  } catch (e) {
+    problems.push(`${name}: ${e instanceof Error ? e.message : String(e)}`);
+    return null;
+  }
+  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    problems.push(`${name}: not a JSON object of texts`);
+    return null;
+  }
+  return parsed;
+}
+
+/**
+ * Each language's tables, its parts joined; a key in both parts, or in
+ * another part than English has it, is a problem.
  * @param {string} dir
  * @param {string[]} problems
  * @returns {Record<string, Record<string, unknown>>}
  */
 function readTables(dir, problems) {
-  /** @type {Record<string, Record<string, unknown>>} */
-  const tables = {};
-  const files = readdirSync(dir).filter((name) => name.endsWith('.json'));
-  for (const name of files) {
-    if (!LANGUAGES.includes(name.slice(0, -'.json'.length))) {
-      problems.push(`${name}: not one of the interface languages (${LANGUAGES.join(', ')})`);
+  for (const part of PARTS) {
+    for (const name of readdirSync(join(dir, part)).filter((n) => n.endsWith('.json'))) {
+      if (!LANGUAGES.includes(name.slice(0, -'.json'.length))) {
+        problems.push(`${part}${name}: not one of the interface languages (${LANGUAGES.join(', ')})`);
+      }
     }
   }
+  /** @type {Record<string, Record<string, unknown>>} */
+  const tables = {};
+  /** @type {Map<string, string>} */
+  const englishPart = new Map();
   for (const lang of LANGUAGES) {
-    const file = join(dir, lang + '.json');
-    let parsed;
-    try {
-      parsed = JSON.parse(readFileSync(file, 'utf8'));
-    } catch (e) {
-      problems.push(`${lang}.json: ${e instanceof Error ? e.message : String(e)}`);
-      continue;
+    /** @type {Record<string, unknown>} */
+    const joined = {};
+    let whole = true;
+    for (const part of PARTS) {
+      const name = `${part}${lang}.json`;
+      const table = readTable(join(dir, name), name, problems);
+      if (!table) {
+        whole = false;
+        continue;
+      }
+      for (const key of Object.keys(table)) {
+        if (Object.hasOwn(joined, key)) problems.push(`${name}: key ${key} is in another table too`);
+        if (lang === 'en') englishPart.set(key, part);
+        else if (englishPart.has(key) && englishPart.get(key) !== part) {
+          problems.push(`${name}: key ${key} belongs in ${englishPart.get(key)}${lang}.json, as in English`);
+        }
+      }
+      Object.assign(joined, table);
     }
-    if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
-      problems.push(`${lang}.json: not a JSON object of texts`);
-      continue;
-    }
-    tables[lang] = parsed;
+    if (whole) tables[lang] = joined;
   }
   return tables;
 }
@@ -71,6 +108,9 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     for (const line of problems) console.error('  ' + line);
     process.exit(1);
   }
-  const keys = Object.keys(JSON.parse(readFileSync(join(dir, 'en.json'), 'utf8'))).length;
+  const keys = PARTS.reduce(
+    (n, part) => n + Object.keys(JSON.parse(readFileSync(join(dir, part, 'en.json'), 'utf8'))).length,
+    0,
+  );
   console.log(`check-texts: ${LANGUAGES.length} languages, ${keys} keys each, consistent`);
 }

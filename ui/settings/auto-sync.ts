@@ -6,12 +6,20 @@
 //
 // The native side, the clock and the document's visibility are handed in, so
 // the schedule can be driven by fake timers and a recording command call.
+//
+// It starts with the root layout, while most starts sync nothing: what a run
+// that synchronised needs (recording the result, reading a refusal) comes in
+// a script of its own when there is one.
 
-import { isWrongPasswordSync } from './errors';
-import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING, type ResumenFusion } from './datos';
-import { recordSyncResult, shellDeps, type SyncResultDeps } from './sync-result';
+import { invoke as shellInvoke } from '$base/invoke';
+import type { ResumenFusion } from './datos';
+import type { SyncResultDeps } from './sync-result';
 
 export const AUTO_SYNC_PERIOD_MS = 900_000;
+
+// The shared folder's settings: its path and whether it syncs by itself.
+export const SYNC_FOLDER_SETTING = 'sync_carpeta';
+export const SYNC_AUTO_SETTING = 'sync_auto_activo';
 
 export type AutoSyncDeps = SyncResultDeps;
 
@@ -23,6 +31,11 @@ interface WebdavView {
 
 const nonEmpty = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
+const recorded = async (resumen: ResumenFusion, deps: AutoSyncDeps) =>
+  (await import('./sync-result')).recordSyncResult(resumen, deps);
+
+const wrongPassword = async (reason: unknown) => (await import('./errors')).isWrongPasswordSync(reason);
+
 export async function autoSyncCarpeta(deps: AutoSyncDeps): Promise<void> {
   const { invoke } = deps;
   try {
@@ -33,9 +46,9 @@ export async function autoSyncCarpeta(deps: AutoSyncDeps): Promise<void> {
     ]);
     if (!nonEmpty(carpeta) || activo !== '1' || !nonEmpty(password)) return;
     const resumen = await invoke<ResumenFusion>('sincronizar_carpeta', { carpeta, password, automatico: true });
-    await recordSyncResult(resumen, deps);
+    await recorded(resumen, deps);
   } catch (e) {
-    if (isWrongPasswordSync(e)) await invoke('set_setting', { key: SYNC_AUTO_SETTING, value: '0' }).catch(() => {});
+    if (await wrongPassword(e)) await invoke('set_setting', { key: SYNC_AUTO_SETTING, value: '0' }).catch(() => {});
   }
 }
 
@@ -47,9 +60,9 @@ export async function autoSyncWebdav(deps: AutoSyncDeps): Promise<void> {
     const config = await invoke<WebdavView | null>('leer_config_webdav');
     if (!config || config.activo !== true || !nonEmpty(config.url) || config.tiene_password !== true) return;
     const resumen = await invoke<ResumenFusion>('sincronizar_webdav', { automatico: true });
-    await recordSyncResult(resumen, deps);
+    await recorded(resumen, deps);
   } catch (e) {
-    if (isWrongPasswordSync(e)) await invoke('activar_webdav', { activo: false }).catch(() => {});
+    if (await wrongPassword(e)) await invoke('activar_webdav', { activo: false }).catch(() => {});
   }
 }
 
@@ -110,7 +123,7 @@ export const documentVisibility = (doc: Document): VisibilitySource => ({
 
 // The root layout's seam: the real command call, clock and document.
 export function startAutoSync(): () => void {
-  const run = autoSyncRunner(shellDeps);
+  const run = autoSyncRunner({ invoke: shellInvoke, now: () => new Date() });
   const clock: IntervalClock = {
     setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
     clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),

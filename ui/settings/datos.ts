@@ -28,8 +28,7 @@ export interface RespaldoLocal {
 }
 
 export const SYNC_RECORD_SETTING = 'sync_ultimo_resumen';
-export const SYNC_FOLDER_SETTING = 'sync_carpeta';
-export const SYNC_AUTO_SETTING = 'sync_auto_activo';
+export { SYNC_FOLDER_SETTING, SYNC_AUTO_SETTING } from './auto-sync';
 export const MIN_PASSWORD_LENGTH = 4;
 
 const pad = (n: number) => String(n).padStart(2, '0');

@@ -2,12 +2,16 @@
 
 import { isRecord } from '$base/own';
 import { temaState } from './tema-state.svelte';
+import { stillArt } from './still-art.svelte';
 import { artAddress } from './style-values';
 
 // An image reference of the active story as an address for an image source,
 // or null. Bare file names resolve only against the active story's own files.
+// While the ambient pause holds, a picture that animates inside itself gives
+// its still copy.
 export function resolveArt(ref: unknown): string | null {
-  return artAddress(ref, temaState.actual);
+  const address = artAddress(ref, temaState.actual);
+  return address === null ? null : stillArt.shown(address);
 }
 
 // One variant of a value given per key (for example per scheme): anything

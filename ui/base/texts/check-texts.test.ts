@@ -1,4 +1,9 @@
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
+import { checkTexts } from '../../scripts/check-texts.mjs';
 import { uiTexts } from './testing';
 import { checkTables } from './consistency.mjs';
 
@@ -109,5 +114,46 @@ describe('text table rules', () => {
     const tables: Tables = { ...(uiTexts as unknown as Tables) };
     delete tables.ko;
     expect(checkTables(tables)).toContain('ko: no table');
+  });
+});
+
+describe("a language's two tables", () => {
+  // The shipped tables copied, one of their files changed by `edit`.
+  function problemsAfter(file: string, edit: (table: Record<string, unknown>) => void): string[] {
+    const dir = mkdtempSync(join(tmpdir(), 'nuvel-texts-'));
+    try {
+      cpSync(fileURLToPath(new URL('.', import.meta.url)), dir, {
+        recursive: true,
+        filter: (from) => !/\.(ts|mjs)$/.test(from),
+      });
+      const table = JSON.parse(readFileSync(join(dir, file), 'utf8'));
+      edit(table);
+      writeFileSync(join(dir, file), JSON.stringify(table));
+      return checkTexts(dir);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+
+  it('pass as shipped', () => {
+    expect(problemsAfter('en.json', () => {})).toEqual([]);
+  });
+
+  it.each<[string, string, (t: Record<string, unknown>) => void, string]>([
+    [
+      'a key in both',
+      'en.json',
+      (t) => void (t.acento_default_desc = 'x'),
+      'ajustes/en.json: key acento_default_desc is in another table too',
+    ],
+    [
+      "a key in Ajustes' table that English has in the first",
+      'ajustes/fr.json',
+      (t) => void (t.vuro_min = 'mission'),
+      'ajustes/fr.json: key vuro_min belongs in fr.json, as in English',
+    ],
+  ])('find %s', (_name, file, edit, problem) => {
+    const problems = problemsAfter(file, edit);
+    expect(problems, problems.join('\n')).toContain(problem);
   });
 });

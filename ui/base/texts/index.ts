@@ -15,13 +15,16 @@
 //
 // Only English and the language in force are in memory: another language's
 // table loads when that language is chosen (`loadTable`, which the story
-// engine awaits before it puts the language in force).
+// engine awaits before it puts the language in force). Ajustes' own texts
+// are a table of their own, loaded when Ajustes first opens
+// (`loadAjustesTable`) and with every language put in force after that.
 
 export {
   LANGUAGES,
   tableFor,
   tableEntry,
   loadTable,
+  loadAjustesTable,
   type LanguageCode,
   type OutsideKey,
   type TextKey,

@@ -1,4 +1,8 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it, vi } from 'vitest';
+import enAjustes from './ajustes/en.json';
 import { createTextTables } from './catalogue';
 import { uiTexts } from './testing';
 
@@ -35,5 +39,58 @@ describe('the tables in memory', () => {
     expect([t.tableFor('fr'), t.tableFor('en')]).toEqual([undefined, uiTexts.en]);
     await t.loadTable('fr');
     expect(t.tableFor('fr')).toBe(uiTexts.fr);
+  });
+});
+
+describe("Ajustes' own table", () => {
+  // Each language's two tables, a text in each.
+  const partsOf = (...langs: string[]) =>
+    Object.fromEntries(
+      langs.flatMap((lang) => [
+        [`./${lang}.json`, vi.fn(async () => ({ vuro: `vuro ${lang}` }))],
+        [`./ajustes/${lang}.json`, vi.fn(async () => ({ ajustes_label: `ajustes ${lang}` }))],
+      ]),
+    );
+
+  it('comes once Ajustes asks, and with every language put in force after that', async () => {
+    const chunks = partsOf('en', 'de', 'ko');
+    const t = createTextTables(chunks);
+    await t.loadTable('de');
+    expect(chunks['./ajustes/de.json']).not.toHaveBeenCalled();
+    expect(t.tableEntry('de', 'ajustes_label')).toBeUndefined();
+    await t.loadAjustesTable('de');
+    expect([t.tableEntry('de', 'vuro'), t.tableEntry('de', 'ajustes_label')]).toEqual(['vuro de', 'ajustes de']);
+    await t.loadTable('ko');
+    expect([t.tableEntry('ko', 'vuro'), t.tableEntry('ko', 'ajustes_label')]).toEqual(['vuro ko', 'ajustes ko']);
+    expect(chunks['./de.json']).toHaveBeenCalledTimes(1);
+    expect(chunks['./en.json']).not.toHaveBeenCalled();
+  });
+
+  it('that fails to load brings English, and is tried again on the next call', async () => {
+    const chunks = partsOf('en', 'fr');
+    chunks['./ajustes/fr.json'].mockRejectedValueOnce(new Error('gone'));
+    const t = createTextTables(chunks);
+    await t.loadAjustesTable('fr');
+    expect([t.tableEntry('fr', 'vuro'), t.tableEntry('fr', 'ajustes_label')]).toEqual(['vuro fr', undefined]);
+    expect(t.tableEntry('en', 'ajustes_label')).toBe('ajustes en');
+    await t.loadTable('fr');
+    expect(t.tableEntry('fr', 'ajustes_label')).toBe('ajustes fr');
+  });
+
+  // Another screen, or the frame, would show such a text as its key until
+  // Ajustes had been opened.
+  it('holds only texts that no other screen writes', () => {
+    const ui = fileURLToPath(new URL('../..', import.meta.url));
+    const sources = (dir: string): string[] =>
+      readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+        e.isDirectory()
+          ? sources(join(dir, e.name))
+          : /\.(ts|svelte)$/.test(e.name) && !e.name.endsWith('.test.ts')
+            ? [readFileSync(join(dir, e.name), 'utf8')]
+            : [],
+      );
+    const elsewhere = ['app', 'base', 'story', 'planning'].flatMap((layer) => sources(join(ui, layer))).join('\n');
+    const written = Object.keys(enAjustes).filter((key) => new RegExp(`['"\`]${key}['"\`]`).test(elsewhere));
+    expect(written).toEqual([]);
   });
 });

@@ -61,8 +61,13 @@ export function dailyReminderKey(daily: string, day: Today): string | null {
 // (unless marked as priority). Inicio offers the same tasks as the mission.
 export function isSmallTaskWaiting(t: Tarea, horarios: readonly Horario[], weekday: number): boolean {
   if (t.done || t.es_vuro || t.pospuesta) return false;
-  if (t.prioridad) return true;
-  const h = horarios.find((x) => x.nombre === t.ambito);
+  return t.prioridad || scopeWaitsToday(t.ambito, horarios, weekday);
+}
+
+// A task of this scope counts today: no schedule of that name, one without
+// days, or one with a slot today.
+export function scopeWaitsToday(ambito: string | null, horarios: readonly Horario[], weekday: number): boolean {
+  const h = horarios.find((x) => x.nombre === ambito);
   if (!h) return true;
   const dias = parseDias(h.dias);
   return Object.keys(dias).length === 0 || dias[String(weekday)] !== undefined;

@@ -48,15 +48,19 @@ export const doneToday: { readonly tareas: number; readonly misiones: number } =
   },
 };
 
-// The tick's read of the task list, shared with the screens that show it; an
-// award asks anew, since it moves no tick. A failure keeps the previous counts.
-export async function refreshDoneToday(fresh = false): Promise<void> {
-  await (fresh ? taskList.load() : taskList.refresh()).catch(() => {});
+// The tick's read of the task list, shared with the screens that show it. A
+// failure keeps the previous counts. An award moves no tick, and needs no
+// read of its own: the task it was for was recounted when it was marked
+// done (below), and that read serves the tick.
+export async function refreshDoneToday(): Promise<void> {
+  await taskList.refresh().catch(() => {});
 }
 
 // Marks a task done, or open again, and recounts today's work at once: the
-// counts must not wait for an award that may fail or never come.
+// counts must not wait for an award that may fail or never come. The
+// recount is the list's read for the tick, so a screen that reads the list
+// again after this change may take it (`TareasState.finish`).
 export async function setTaskDone(id: number, done: boolean): Promise<void> {
   await invoke('set_done', { id, done });
-  void refreshDoneToday(true);
+  void taskList.load().catch(() => {});
 }

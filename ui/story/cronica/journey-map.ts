@@ -31,12 +31,8 @@ export function secondWalkCount(result: WalkResult, count: number, showAll: bool
   return Math.max(1, count - 1);
 }
 
-// A fork offering a single path takes it without asking: the choice to store.
-export function onlyPathChoice(result: WalkResult): { fork: string; camino: string } | null {
-  const next = result.siguiente;
-  if (next === null || next.opciones.length !== 1 || next.bifurcaEn === undefined) return null;
-  return { fork: String(next.bifurcaEn), camino: next.opciones[0].id };
-}
+// Inicio's journey card takes a single path too, without the map.
+export { onlyPathChoice } from '../scene/walk';
 
 export type MapNodeKind =
   | 'imagen' // the node's own picture, greyed while not walked

@@ -58,6 +58,19 @@ function localMs(ts: string): number {
 const byTs = <T extends { ts: string }>(list: readonly T[]) =>
   [...list].sort((a, b) => (a.ts < b.ts ? -1 : a.ts > b.ts ? 1 : 0));
 
+// The last of the entries (in time order) whose time is not after `ts`; a
+// search, as a year of entries meets every object of the story.
+function lastAtOrBefore(entries: readonly ItemActividad[], ts: string): ItemActividad | undefined {
+  let lo = 0;
+  let hi = entries.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (entries[mid].ts <= ts) lo = mid + 1;
+    else hi = mid;
+  }
+  return entries[lo - 1];
+}
+
 // --- The replay ---
 
 const levelFor = (xp: number, level: number) => {
@@ -114,9 +127,8 @@ export function diaryObjectMarks<T extends MarkableObject>(
     const kind = e.por;
     const ref = e.por === 'nivel' ? String(nivelBase !== null ? nivelBase + e.n - 1 : e.n) : e.id;
     const milestone = ordered.find((m) => m.kind === kind && m.ref === ref);
-    const before = milestone ? entries.filter((item) => item.ts <= milestone.ts) : [];
-    if (milestone && before.length > 0) {
-      const latest = before[before.length - 1];
+    const latest = milestone ? lastAtOrBefore(entries, milestone.ts) : undefined;
+    if (milestone && latest) {
       if (localMs(milestone.ts) - localMs(latest.ts) <= MILESTONE_REACH_MS) attach(latest, k);
       return;
     }

@@ -77,3 +77,10 @@ export function stepsTarget(next: WalkNode | null): number | null {
   const cost = isBlocked(next) ? next.costoRelleno : next.costo;
   return typeof cost === 'number' && cost > 0 ? cost : null;
 }
+
+// A fork offering a single path takes it without asking: the choice to store.
+export function onlyPathChoice(result: WalkResult): { fork: string; camino: string } | null {
+  const next = result.siguiente;
+  if (next === null || next.opciones.length !== 1 || next.bifurcaEn === undefined) return null;
+  return { fork: String(next.bifurcaEn), camino: next.opciones[0].id };
+}

@@ -13,10 +13,43 @@
 // as undecided). While it measures, the same tint is laid on the card itself
 // as one solid colour, so the contrast it judges is the one a person sees.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import AxeBuilder from '@axe-core/playwright';
 
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 const LEFT_OUT = ['meta-viewport'];
+// Only the violations are read, so axe need not write out what passed.
+const OPTIONS = {
+  runOnly: { type: /** @type {const} */ ('tag'), values: TAGS },
+  rules: Object.fromEntries(LEFT_OUT.map((rule) => [rule, { enabled: false }])),
+  resultTypes: /** @type {import('axe-core').resultGroups[]} */ (['violations']),
+};
+
+// The minified build: under half the size, which the page reads in two thirds of the time.
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+/**
+ * axe's results for the page as it stands. AxeBuilder opens a blank page to
+ * merge each frame's results and injects axe anew on every call, which costs
+ * seconds a check; our pages have no frames, so axe is injected once a
+ * document and run in it directly. A page with frames still goes through
+ * AxeBuilder, which checks inside them.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<import('axe-core').AxeResults>}
+ */
+async function runAxe(page) {
+  if (page.frames().length > 1) {
+    return new AxeBuilder({ page }).withTags(TAGS).disableRules(LEFT_OUT).analyze();
+  }
+  if (!(await page.evaluate(() => typeof (/** @type {any} */ (window).axe?.run) === 'function'))) {
+    await page.evaluate(AXE_SOURCE);
+  }
+  return page.evaluate(
+    (options) => /** @type {typeof import('axe-core')} */ (/** @type {any} */ (window).axe).run(document, options),
+    OPTIONS,
+  );
+}
 
 const SOLID_TINT = `
   .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 8%, #fff); }
@@ -42,7 +75,7 @@ function inAccent(node, accent) {
 export async function accessibilityFindings(page) {
   const style = await page.addStyleTag({ content: SOLID_TINT });
   try {
-    const result = await new AxeBuilder({ page }).withTags(TAGS).disableRules(LEFT_OUT).analyze();
+    const result = await runAxe(page);
     const accent = await page.evaluate(() => {
       // The accent in force, as axe writes colours (#rrggbb).
       const probe = document.createElement('i');

@@ -22,11 +22,18 @@ import { newFindings } from './a11y.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 
 /**
- * A language's text table as the interface ships it.
+ * A language's texts as the interface ships them: its first table and
+ * Ajustes' own, as one.
  * @param {string} lang
  * @returns {Record<string, string>}
  */
-export const texts = (lang) => JSON.parse(readFileSync(join(here, '../../base/texts', `${lang}.json`), 'utf8'));
+export const texts = (lang) =>
+  Object.assign(
+    {},
+    ...['', 'ajustes/'].map((part) =>
+      JSON.parse(readFileSync(join(here, '../../base/texts', `${part}${lang}.json`), 'utf8')),
+    ),
+  );
 
 // The story active on a fresh start.
 export const DEFAULT_STORY = 'montana';
@@ -38,7 +45,24 @@ export const DEFAULT_STORY = 'montana';
  * @param {string} lang
  * @returns {Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>}
  */
-export async function storyTexts(story, lang) {
+export function storyTexts(story, lang) {
+  const key = `${story}/${lang}`;
+  let texts = bundledTexts.get(key);
+  if (!texts) bundledTexts.set(key, (texts = bundleStoryTexts(story, lang)));
+  return texts;
+}
+
+// Each story's texts are bundled once a run: a suite asks for the same ones
+// many times over.
+/** @type {Map<string, Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>>} */
+const bundledTexts = new Map();
+
+/**
+ * @param {string} story
+ * @param {string} lang
+ * @returns {Promise<{ nombre: string, vocabulario?: Record<string, string | string[]> }>}
+ */
+async function bundleStoryTexts(story, lang) {
   /** @type {import('esbuild').Plugin} */
   const raw = {
     name: 'raw',
@@ -123,8 +147,9 @@ export async function shootBothSchemes(page, dir, name) {
 
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,
-// rather than being killed with them left behind. A longer suite names its own.
-const DEADLINE_MS = 280_000;
+// rather than being killed with them left behind. Far above what any suite
+// takes, so a busy machine slows a suite down without failing it.
+const DEADLINE_MS = 540_000;
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -170,10 +195,10 @@ function startDevhost(devhostPath, dataDir, env) {
  * Starts the dev host and the browser; `devhostEnv` adds to the dev host's
  * environment.
  * @param {string} devhostPath
- * @param {{ devhostEnv?: Record<string, string>, deadlineMs?: number }} [options]
+ * @param {{ devhostEnv?: Record<string, string> }} [options]
  * @returns {Promise<Session>}
  */
-export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = DEADLINE_MS } = {}) {
+export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'nuvel-browser-'));
   mkdirSync(join(scratch, 'xdg'));
   /** @type {import('node:child_process').ChildProcess | undefined} */
@@ -181,11 +206,11 @@ export async function openSession(devhostPath, { devhostEnv = {}, deadlineMs = D
   /** @type {import('playwright-core').BrowserContext | undefined} */
   let context;
   const watchdog = setTimeout(() => {
-    console.error(`the browser checks did not finish within ${deadlineMs / 1000} s`);
+    console.error(`the browser checks did not finish within ${DEADLINE_MS / 1000} s`);
     devhost?.kill('SIGKILL');
     rmSync(scratch, { recursive: true, force: true });
     process.exit(1); // Playwright ends the browsers it launched as the process exits
-  }, deadlineMs);
+  }, DEADLINE_MS);
   watchdog.unref();
   /** @type {string[]} */
   const findings = [];

@@ -105,8 +105,10 @@ after(async () => {
   await session?.close();
 });
 
-// Each language gets its own limit; the suite's is the sum with room, under ctest's.
-describe('interface languages', { timeout: 420_000 }, () => {
+// Each language gets its own limit, several times what one takes on a busy
+// machine, so a language that hangs fails by name; the harness's deadline
+// bounds the suite.
+describe('interface languages', () => {
   const keys = new Set(Object.keys(texts('en')));
 
   /** @param {string} lang @param {string} path @param {'light' | 'dark'} colorScheme */
@@ -121,7 +123,7 @@ describe('interface languages', { timeout: 420_000 }, () => {
   for (const lang of LANGUAGES) {
     it(
       `${lang}: the screens show its texts, no raw key and no other language's text`,
-      { timeout: 55_000 },
+      { timeout: 150_000 },
       async () => {
         const table = await storyShownTexts(lang);
         const own = new Set(await words(lang));

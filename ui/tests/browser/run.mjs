@@ -61,8 +61,6 @@ before(async () => {
   // never reaches a developer's own keyring.
   session = await openSession(devhostPath, {
     devhostEnv: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/nuvel-test-bus' },
-    // Every route in both schemes, each also checked for accessibility.
-    deadlineMs: 440_000,
   });
   ({ origin, context } = session);
   // The browser answers in English unless the stored preference says otherwise.

@@ -11,12 +11,17 @@ const svg = (body, w = 64, h = 64) =>
   encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${w} ${h}">${body}</svg>`);
 
 // A trail scene: a sky band that scrolls by day while walking, one prop per
-// anchor reached, a moon only at night, a hiker who stands at anchors and
-// walks (two images) between them, and a bird that flies by day.
+// anchor reached (the first one's crown sways inside its picture), a moon
+// only at night, a hiker who stands at anchors and walks (two images) between
+// them, and a bird that flies by day.
 const HILLS = svg('<path d="M0 300 Q250 170 500 260 T1000 240 V400 H0z" fill="#74b816"/>', 1000, 400);
 const HILLS_NIGHT = svg('<path d="M0 300 Q250 170 500 260 T1000 240 V400 H0z" fill="#2b3a2e"/>', 1000, 400);
-const PROP = (/** @type {string} */ fill) =>
-  svg(`<path d="M32 4 6 58h52z" fill="${fill}"/><rect x="28" y="50" width="8" height="12" fill="#7a4b1f"/>`);
+const SWAY =
+  '<animateTransform attributeName="transform" type="rotate" values="-4 32 58;4 32 58;-4 32 58" dur="3s" repeatCount="indefinite"/>';
+const PROP = (/** @type {string} */ fill, sway = false) =>
+  svg(
+    `<path d="M32 4 6 58h52z" fill="${fill}">${sway ? SWAY : ''}</path><rect x="28" y="50" width="8" height="12" fill="#7a4b1f"/>`,
+  );
 const HIKER = (/** @type {number} */ lean) =>
   svg(
     `<circle cx="32" cy="12" r="7" fill="#f4a261"/><path d="M32 20v22M32 42l${lean} 18M32 42l${-lean} 18M32 26l12 8M32 26l-12 8" stroke="#264653" stroke-width="5" stroke-linecap="round"/>`,
@@ -73,7 +78,7 @@ export const SCENE = {
       z: -3,
       aparece: { por: 'modo', valor: 'oscuro' },
     },
-    { id: 'ancla_1', arte: PROP('#2f9e44'), x: 200, y: 300, w: 90, h: 90, z: 1, aparece: { por: 'nodo', n: 1 } },
+    { id: 'ancla_1', arte: PROP('#2f9e44', true), x: 200, y: 300, w: 90, h: 90, z: 1, aparece: { por: 'nodo', n: 1 } },
     { id: 'ancla_2', arte: PROP('#1971c2'), x: 560, y: 290, w: 90, h: 90, z: 1, aparece: { por: 'nodo', n: 2 } },
     { id: 'ancla_3', arte: PROP('#e8590c'), x: 800, y: 300, w: 90, h: 90, z: 1, aparece: { por: 'nodo', n: 3 } },
   ],

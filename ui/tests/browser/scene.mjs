@@ -156,7 +156,7 @@ describe('the story scene on Inicio', () => {
     await page.close();
   });
 
-  it('stops its clocks while the page is hidden, and takes its traces away when it goes', async () => {
+  it('stops its clocks and shows its moving pictures still while the page is hidden, and takes its traces away when it goes', async () => {
     await setSteps(20);
     const page = await openPage('/');
     await sceneWith(page, 'colinas');
@@ -166,6 +166,9 @@ describe('the story scene on Inicio', () => {
         keyframes: !!document.getElementById('escena-keyframes'),
       }));
     assert.deepEqual(await root(), { color: '#dbe4c6', keyframes: true });
+    const prop = page.locator('.escena image[data-pieza="ancla_1"]');
+    const swaying = /** @type {string} */ (await prop.getAttribute('href'));
+    assert.match(decodeURIComponent(swaying), /<animateTransform/);
     // Hidden, the walking hiker's images stop taking turns.
     const still = await page.evaluate(async () => {
       const frame = () =>
@@ -178,10 +181,15 @@ describe('the story scene on Inicio', () => {
       return at === frame();
     });
     assert.ok(still);
+    // And a picture that moves inside itself shows a still copy of itself.
+    await eventually(async () => (await prop.getAttribute('href')) !== swaying);
+    const copy = decodeURIComponent(/** @type {string} */ (await prop.getAttribute('href')));
+    assert.ok(copy.includes('<path d="M32 4 6 58h52z" fill="#2f9e44"></path>') && !copy.includes('animate'), copy);
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
     });
+    await eventually(async () => (await prop.getAttribute('href')) === swaying);
     await page.locator('nav a[data-screen="tareas"]').click();
     await page.locator('main[data-screen="tareas"]').waitFor();
     assert.equal(await page.locator('.escena').count(), 0);

@@ -102,7 +102,7 @@ after(async () => {
   await session?.close();
 });
 
-describe('the built-in stories', { timeout: 240_000 }, () => {
+describe('the built-in stories', () => {
   it('show the mountain trail on a fresh start, with its accent, its names and its band, and list all three', async () => {
     assert.equal(await setting('tema'), null);
     const trail = await shownTexts('en', DEFAULT_STORY);

@@ -1,7 +1,8 @@
 // The drawings of the mountain trail. The large ones (the hiker, the
 // landscape bands and props, the spring, the star tile) are files among the
-// interface files, named by address and loaded only when shown; the small
-// ones (icons, objects, anchors, sky pieces and animals) travel inside the
+// interface files, named by address and loaded only when shown, and so are
+// the animals that cross the scene now and then (none shows at start); the
+// other small ones (icons, objects, anchors, sky pieces) travel inside the
 // pack as data addresses.
 
 import { cssUrl, svgDataAddress } from '../svg-data';
@@ -27,6 +28,13 @@ import hikerIdleCielo from './art/hiker-idle-cielo.svg?url';
 import hikerSitCielo from './art/hiker-sit-cielo.svg?url';
 import spring from './art/spring.svg?url';
 import estrellas from './art/estrellas.svg?url';
+import bird from './art/bird.svg?url';
+import butterfly from './art/butterfly.svg?url';
+import eagle from './art/eagle.svg?url';
+import bat from './art/bat.svg?url';
+import moth from './art/moth.svg?url';
+import owl from './art/owl.svg?url';
+import deer from './art/deer.svg?url';
 
 import band0 from './art/band-0.svg?url';
 import band1 from './art/band-1.svg?url';
@@ -90,13 +98,6 @@ import sol from './inline/sol.svg?raw';
 import luna from './inline/luna.svg?raw';
 import fogata from './inline/fogata.svg?raw';
 import fogataHalo from './inline/fogata-halo.svg?raw';
-import bird from './inline/bird.svg?raw';
-import butterfly from './inline/butterfly.svg?raw';
-import eagle from './inline/eagle.svg?raw';
-import bat from './inline/bat.svg?raw';
-import moth from './inline/moth.svg?raw';
-import owl from './inline/owl.svg?raw';
-import deer from './inline/deer.svg?raw';
 
 const data = svgDataAddress;
 
@@ -188,14 +189,6 @@ export const SCENE = {
   spring,
 };
 
-export const EVENTOS = {
-  bird: data(bird),
-  butterfly: data(butterfly),
-  eagle: data(eagle),
-  bat: data(bat),
-  moth: data(moth),
-  owl: data(owl),
-  deer: data(deer),
-};
+export const EVENTOS = { bird, butterfly, eagle, bat, moth, owl, deer };
 
 export const ESTRELLAS = estrellas;
