@@ -214,12 +214,17 @@ TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>&
 // refuses some texts that the JSON reader takes (integers beyond 64 bits, a
 // NUL byte where the text may end, nesting it counts one deeper), never
 // one that the JSON reader refuses; a refusal is passed to the JSON reader.
-bool parse_fast(simdjson::dom::parser& parser, std::string_view text, simdjson::dom::element& root) {
+static_assert(kBackupTextSlack >= simdjson::SIMDJSON_PADDING);
+
+bool parse_fast(simdjson::dom::parser& parser, std::string_view text, std::size_t readable,
+                simdjson::dom::element& root) {
   const std::size_t capacity = std::max<std::size_t>(text.size(), 64);
   if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < capacity) {
     if (capacity > parser.max_capacity() || parser.allocate(capacity, kMaxJsonDepth) != simdjson::SUCCESS) return false;
   }
-  return parser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root) == simdjson::SUCCESS;
+  // The bytes past the end are only read, whatever they hold.
+  const bool padded = readable >= text.size() + simdjson::SIMDJSON_PADDING;
+  return parser.parse(text.data(), text.size(), /*realloc_if_needed=*/!padded).get(root) == simdjson::SUCCESS;
 }
 
 }  // namespace
@@ -428,6 +433,24 @@ std::optional<std::string_view> Row::text(std::string_view key) const {
   return value->text();
 }
 
+const RowValue* KeyLookup::find(const Row& row) {
+  if (!row.keys_) return nullptr;
+  if (row.keys_ != keys_ || row.size_ != size_) {
+    keys_ = row.keys_;
+    size_ = row.size_;
+    const std::string_view* end = keys_ + size_;
+    const std::string_view* at = std::lower_bound(keys_, end, key_, key_less);
+    at_ = at != end && *at == key_ ? static_cast<std::size_t>(at - keys_) : size_;
+  }
+  return at_ < size_ ? &row.values_[at_] : nullptr;
+}
+
+std::optional<std::string_view> KeyLookup::text(const Row& row) {
+  const RowValue* value = find(row);
+  if (!value || !value->is_text()) return std::nullopt;
+  return value->text();
+}
+
 Row RowCopy::with(const Row& row, std::string_view key, const RowValue& value) {
   keys_.clear();
   values_.clear();
@@ -468,12 +491,12 @@ std::string compact_text(const RowValue& value) {
   return "null";
 }
 
-std::optional<BackupRows> parse_backup_rows(std::string_view text) {
+std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
   BackupRows out;
   out.storage_ = pool().take();
   simdjson::dom::element root;
-  if (!parse_fast(out.storage_->parser, text, root)) {
+  if (!parse_fast(out.storage_->parser, text, readable, root)) {
     auto tree = parse_json(text);
     if (!tree) return std::nullopt;
     out.keep_tree(std::move(*tree));

@@ -103,10 +103,29 @@ class Row {
   Iterator end() const { return {this, size_}; }
 
  private:
+  friend class KeyLookup;
   const std::string_view* keys_ = nullptr;
   const RowValue* values_ = nullptr;
   std::size_t size_ = 0;
   bool is_object_ = false;
+};
+
+// One key looked up in the rows of one document: rows that share their list
+// of keys, as most of a table's do, share where the key is in it, so the
+// search runs once a list rather than once a row.
+class KeyLookup {
+ public:
+  explicit KeyLookup(std::string_view key) : key_(key) {}
+  // The value under the key, or nullptr.
+  const RowValue* find(const Row& row);
+  // The text under the key; nothing when the key is missing or holds no text.
+  std::optional<std::string_view> text(const Row& row);
+
+ private:
+  std::string_view key_;
+  const std::string_view* keys_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t at_ = 0;  // the key's place in that list; size_ when it is not there
 };
 
 // A copy of a row with one key set to another value, kept while it is used.
@@ -159,7 +178,7 @@ class BackupRows {
 
  private:
   friend class RowsBuilder;
-  friend std::optional<BackupRows> parse_backup_rows(std::string_view text);
+  friend std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable);
 
   // Reads the rows of `document`, which the storage keeps.
   void keep_tree(Json document);
@@ -183,10 +202,16 @@ std::optional<std::size_t> exported_table_index(std::string_view name);
 // becomes in a legacy identifier.
 std::string compact_text(const RowValue& value);
 
+// Spare bytes after a text's end that let the reader parse it where it lies,
+// instead of copying 15 MB first; a caller that owns the text can reserve them.
+inline constexpr std::size_t kBackupTextSlack = 64;
+
 // Parses a backup text into rows: one JSON value with only white space
 // around it (not even a byte-order mark), nesting capped as the JSON reader
 // caps it. Nothing when the text does not parse. Accepts and refuses exactly
 // the texts parse_backup_text does and gives the rows of the same values.
-std::optional<BackupRows> parse_backup_rows(std::string_view text);
+// `readable` counts the bytes from text.data() that may be read; with
+// kBackupTextSlack of them past the text's end it is not copied.
+std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable = 0);
 
 }  // namespace nuvel::transfer

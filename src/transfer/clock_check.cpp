@@ -11,8 +11,9 @@ namespace {
 
 void take_newest(const BackupRows& document, const char* table, std::string_view key,
                  std::optional<std::string_view>& newest) {
+  KeyLookup lookup(key);
   for (const Row& row : document.rows(table)) {
-    const std::optional<std::string_view> text = row.text(key);
+    const std::optional<std::string_view> text = lookup.text(row);
     if (text && (!newest || *newest < *text)) newest = *text;
   }
 }

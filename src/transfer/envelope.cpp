@@ -99,12 +99,15 @@ bool looks_like_backup(const BackupRows& document) {
   return named;
 }
 
-std::optional<Json> parse_tree(std::string_view text) { return parse_backup_text(text); }
+std::optional<Json> parse_tree(const std::string& text) { return parse_backup_text(text); }
+
+// A string's bytes up to its capacity are its own to read.
+std::optional<BackupRows> parse_rows(const std::string& text) { return parse_backup_rows(text, text.capacity()); }
 
 // The one reading of a backup text, for both forms a document is read into.
 template <class Document>
-Result<Document> open_backup_text(std::string_view text, const std::optional<std::string>& password,
-                                  std::optional<Document> (*parse)(std::string_view)) {
+Result<Document> open_backup_text(const std::string& text, const std::optional<std::string>& password,
+                                  std::optional<Document> (*parse)(const std::string&)) {
   auto parsed = parse(text);
   if (!parsed) return Error(kNotJsonText);
   Document document = std::move(*parsed);
@@ -245,12 +248,12 @@ Result<std::string> seal_backup_document(std::string_view document, const std::s
                                    std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
 }
 
-Result<Json> read_backup_document(std::string_view text, const std::optional<std::string>& password) {
+Result<Json> read_backup_document(const std::string& text, const std::optional<std::string>& password) {
   return open_backup_text<Json>(text, password, parse_tree);
 }
 
-Result<BackupRows> read_backup_rows(std::string_view text, const std::optional<std::string>& password) {
-  return open_backup_text<BackupRows>(text, password, parse_backup_rows);
+Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password) {
+  return open_backup_text<BackupRows>(text, password, parse_rows);
 }
 
 }  // namespace nuvel::transfer

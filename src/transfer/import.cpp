@@ -30,6 +30,7 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   }
   // Before the database is locked: opening a sealed file costs a key
   // derivation, which must not hold up other commands' database work.
+  json.reserve(json.size() + kBackupTextSlack);  // mostly there already; then nothing is copied
   auto document = read_backup_rows(json, password);
   if (!document) return document.error();
   if (merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);

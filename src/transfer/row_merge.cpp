@@ -220,13 +220,15 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
   std::uint32_t count = 0;
   LocalIndex local_index;
   RowInserter inserter(columns, "id");
+  KeyLookup identity_of(table.identity());
+  KeyLookup change_time_of("updated_at");
   for (const Row& row : rows) {
     if (!row.is_object() || row.empty()) continue;
-    const std::optional<std::string_view> id_value = row.text(table.identity());
+    const std::optional<std::string_view> id_value = identity_of.text(row);
     if (!id_value) continue;
     const std::string_view identity = *id_value;
     if (is_settings && is_local_only_setting(identity)) continue;
-    const std::string_view incoming = change_time(row, "updated_at");
+    const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
 
     NUVEL_TRY(local_index.read_once(db, table));
     // A deletion holds unless the row changed strictly after it; a row that

@@ -149,3 +149,19 @@ TEST(BackupRows, ASealedDocumentIsReadAsItsPlainText) {
   ASSERT_TRUE(inner_broken.ok());
   expect_readers_agree(*inner_broken, "pw");
 }
+
+// Rows of the same size whose keys differ, or lack the key, alternate with
+// rows that share one list: the lookup answers what a search of each row does.
+TEST(BackupRows, AKeyLookupAnswersAsEachRowsOwnSearch) {
+  auto rows = read_backup_rows(R"({"tasks": [{"a": 1, "uuid": "x"}, {"a": 2, "uuid": "y"}, {"b": 3, "uuid": "z"},
+      {"a": 4, "b": 5}, {"uuid": 6, "a": 7}, 1, {}, {"a": 8, "uuid": "w"}, {"uuid": "v", "uuid": "u", "c": 0}]})",
+                               std::nullopt);
+  ASSERT_TRUE(rows.ok());
+  for (const char* key : {"uuid", "a", "missing"}) {
+    KeyLookup lookup(key);
+    for (const Row& row : rows->rows("tasks")) {
+      EXPECT_EQ(lookup.find(row), row.find(key)) << key;
+      EXPECT_EQ(lookup.text(row), row.text(key)) << key;
+    }
+  }
+}
