@@ -272,6 +272,7 @@ void run(const Options& options) {
     answer_bytes = exported.json.size();
     // Handed back once read, as the hosts do once they have sent it on.
     give_back_answer_buffer(std::move(exported.json));
+    // For scale: the import reads the document into rows, not into this tree.
     s.add("parse", seconds_of([&] { (void)parse_json(document); }));
     {
       Folder empty = empty_folder(root);
@@ -302,7 +303,7 @@ void run(const Options& options) {
   std::printf("  C read of the exported tables          %8.1f ms\n", ms("read"));
   std::printf("  C read + the same document as JSON     %8.1f ms\n", ms("read + JSON"));
   std::printf("  C bulk insert of the rows, one tx      %8.1f ms\n", ms("bulk insert"));
-  std::printf("  parsing the document (part of import)  %8.1f ms\n", ms("parse"));
+  std::printf("  the document as a JSON tree (unused)   %8.1f ms\n", ms("parse"));
   std::printf(
       "  export_data                            %8.1f ms   %5.1fx the read, %4.1fx read + JSON (goal <= 1.5x)\n",
       ms("export_data"), ms("export_data") / ms("read"), ms("export_data") / ms("read + JSON"));

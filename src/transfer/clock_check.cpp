@@ -9,23 +9,23 @@
 namespace nuvel::transfer {
 namespace {
 
-void take_newest(const Json& document, const char* table, const char* key, std::optional<std::string>& newest) {
-  const auto rows = document.find(table);
-  if (rows == document.end() || !rows->is_array()) return;
-  for (const Json& row : *rows) {
-    if (!row.is_object()) continue;
-    const auto time = row.find(key);
-    if (time == row.end() || !time->is_string()) continue;
-    const auto& text = time->get_ref<const std::string&>();
-    if (!newest || *newest < text) newest = text;
+void take_newest(const BackupRows& document, const char* table, std::string_view key,
+                 std::optional<std::string_view>& newest) {
+  KeyLookup lookup(key);
+  for (const Row& row : document.rows(table)) {
+    const std::optional<std::string_view> text = lookup.text(row);
+    if (text && (!newest || *newest < *text)) newest = *text;
   }
 }
 
 }  // namespace
 
 Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
-  if (!document.is_object()) return false;
-  std::optional<std::string> newest;
+  return detect_suspicious_clock(db, BackupRows::of(document));
+}
+
+Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
+  std::optional<std::string_view> newest;
   for (const SyncedTable& table : kSyncedTables)
     if (table.has_updated_at()) take_newest(document, table.name, "updated_at", newest);
   take_newest(document, kTombstonesTable, "borrado_at", newest);
@@ -39,7 +39,7 @@ Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
   if (!*row) return Error("datetime('now') answered no row");
   auto limit = stmt->text(0);
   if (!limit) return limit.error();
-  return *limit < *newest;
+  return std::string_view(*limit) < *newest;
 }
 
 }  // namespace nuvel::transfer

@@ -60,10 +60,81 @@ bool cipher_update(EVP_CIPHER_CTX* ctx, bool encrypt, std::string_view in, std::
   return true;
 }
 
-std::optional<std::string> base64_member(const Json& envelope, const char* name) {
-  auto it = envelope.find(name);
+// What the reader asks of a parsed text, of a Json tree and of rows alike.
+std::optional<std::string> base64_member(const Json& envelope, BackupRows::Member member) {
+  static constexpr const char* kNames[] = {"encrypted", "salt", "nonce", "ciphertext", "version"};
+  auto it = envelope.find(kNames[static_cast<std::size_t>(member)]);
   if (it == envelope.end() || !it->is_string()) return std::nullopt;
   return decode_base64(it->get_ref<const std::string&>());
+}
+
+std::optional<std::string> base64_member(const BackupRows& envelope, BackupRows::Member member) {
+  const TopMember& m = envelope.member(member);
+  if (m.shape != TopMember::Shape::scalar || !m.scalar.is_text()) return std::nullopt;
+  return decode_base64(m.scalar.text());
+}
+
+// A document names at least one of its tables; a table that is there but no
+// list is a damaged document, not an empty table: read as empty, a replace
+// would wipe that table.
+bool looks_like_backup(const Json& document) {
+  if (!document.is_object() || !(document.contains("tasks") || document.contains("settings"))) return false;
+  for (const char* table : kExportedTables) {
+    const auto member = document.find(table);
+    if (member != document.end() && !member->is_array()) return false;
+  }
+  return true;
+}
+
+bool looks_like_backup(const BackupRows& document) {
+  if (!document.is_object()) return false;
+  bool named = false;
+  for (std::size_t i = 0; i < kExportedTables.size(); ++i) {
+    const TopMember::Shape shape = document.table_member(i).shape;
+    if (shape == TopMember::Shape::missing) continue;
+    if (shape != TopMember::Shape::array) return false;
+    const std::string_view name = kExportedTables[i];
+    named = named || name == "tasks" || name == "settings";
+  }
+  return named;
+}
+
+std::optional<Json> parse_tree(const std::string& text) { return parse_backup_text(text); }
+
+// A string's bytes up to its capacity are its own to read.
+std::optional<BackupRows> parse_rows(const std::string& text) { return parse_backup_rows(text, text.capacity()); }
+
+// The one reading of a backup text, for both forms a document is read into.
+template <class Document>
+Result<Document> open_backup_text(const std::string& text, const std::optional<std::string>& password,
+                                  std::optional<Document> (*parse)(const std::string&)) {
+  auto parsed = parse(text);
+  if (!parsed) return Error(kNotJsonText);
+  Document document = std::move(*parsed);
+
+  if (is_envelope(document)) {
+    if (!password || password->empty()) return Error(kPasswordRequiredText);
+    auto salt = base64_member(document, BackupRows::Member::salt);
+    if (!salt) return Error(kDamagedEnvelopeText);
+    auto nonce = base64_member(document, BackupRows::Member::nonce);
+    if (!nonce || nonce->size() != SobreCifrado::kNonceBytes) return Error(kDamagedEnvelopeText);
+    auto sealed = base64_member(document, BackupRows::Member::ciphertext);
+    if (!sealed) return Error(kDamagedEnvelopeText);
+    document = Document();  // what it held may serve the opened text
+
+    auto key = derive_backup_key(*password, *salt);
+    if (!key) return key.error();
+    auto plain = open_with_key(*key, *nonce, *sealed);
+    if (!plain) return Error(kWrongPasswordText);
+    if (auto fault = find_utf8_fault(*plain)) return Error(fault->message());
+    // What was sealed is taken as it is: an envelope inside is not opened again.
+    auto inner = parse(*plain);
+    if (!inner) return Error(kNotJsonText);
+    document = std::move(*inner);
+  }
+
+  if (!looks_like_backup(document)) return Error(kNotBackupText);
+  return document;
 }
 
 }  // namespace
@@ -77,6 +148,12 @@ bool is_envelope(const Json& value) {
   if (!value.is_object()) return false;
   auto it = value.find("encrypted");
   return it != value.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool is_envelope(const BackupRows& value) {
+  const TopMember& encrypted = value.member(BackupRows::Member::encrypted);
+  return value.is_object() && encrypted.shape == TopMember::Shape::scalar &&
+         encrypted.scalar.kind == RowValue::Kind::boolean && encrypted.scalar.boolean;
 }
 
 bool secure_random_bytes(unsigned char* out, std::size_t count) {
@@ -171,40 +248,12 @@ Result<std::string> seal_backup_document(std::string_view document, const std::s
                                    std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
 }
 
-Result<Json> read_backup_document(std::string_view text, const std::optional<std::string>& password) {
-  auto parsed = parse_backup_text(text);
-  if (!parsed) return Error(kNotJsonText);
-  Json document = std::move(*parsed);
+Result<Json> read_backup_document(const std::string& text, const std::optional<std::string>& password) {
+  return open_backup_text<Json>(text, password, parse_tree);
+}
 
-  if (is_envelope(document)) {
-    if (!password || password->empty()) return Error(kPasswordRequiredText);
-    auto salt = base64_member(document, "salt");
-    if (!salt) return Error(kDamagedEnvelopeText);
-    auto nonce = base64_member(document, "nonce");
-    if (!nonce || nonce->size() != SobreCifrado::kNonceBytes) return Error(kDamagedEnvelopeText);
-    auto sealed = base64_member(document, "ciphertext");
-    if (!sealed) return Error(kDamagedEnvelopeText);
-
-    auto key = derive_backup_key(*password, *salt);
-    if (!key) return key.error();
-    auto plain = open_with_key(*key, *nonce, *sealed);
-    if (!plain) return Error(kWrongPasswordText);
-    if (auto fault = find_utf8_fault(*plain)) return Error(fault->message());
-    // What was sealed is taken as it is: an envelope inside is not opened again.
-    auto inner = parse_backup_text(*plain);
-    if (!inner) return Error(kNotJsonText);
-    document = std::move(*inner);
-  }
-
-  if (!document.is_object() || !(document.contains("tasks") || document.contains("settings")))
-    return Error(kNotBackupText);
-  // A table that is there but no list is a damaged document, not an empty
-  // table: read as empty, a replace would wipe that table.
-  for (const char* table : kExportedTables) {
-    const auto member = document.find(table);
-    if (member != document.end() && !member->is_array()) return Error(kNotBackupText);
-  }
-  return document;
+Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password) {
+  return open_backup_text<BackupRows>(text, password, parse_rows);
 }
 
 }  // namespace nuvel::transfer

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup_rows.h"
 #include "core/error_codes.h"
 #include "core/json.h"
 #include "core/result.h"
@@ -22,7 +23,11 @@ inline constexpr const char* kSealFailedText = "No se pudo cifrar el respaldo.";
 // with `password`. Answers the parsed document (always a JSON object) or one
 // of the fixed error texts; a sealed file without a password answers
 // kPasswordRequiredText so the page can ask for one.
-Result<Json> read_backup_document(std::string_view text, const std::optional<std::string>& password);
+Result<Json> read_backup_document(const std::string& text, const std::optional<std::string>& password);
+// The same reading, answering the document's rows (backup_rows.h): what the
+// import, the restore and the sync-file merge hand to the merge engine.
+// A text with kBackupTextSlack bytes of spare capacity is read where it lies.
+Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password);
 
 // Seals a document text under a non-empty password with a new salt and
 // nonce: the envelope text, or the key derivation's message, or
@@ -39,6 +44,7 @@ std::optional<Json> parse_backup_text(std::string_view text);
 // Whether a value is a sealed envelope ("encrypted": true), whatever its
 // password.
 bool is_envelope(const Json& value);
+bool is_envelope(const BackupRows& value);
 
 // `SobreCifrado`: salt, nonce and sealed bytes (ciphertext then tag), raw.
 struct SobreCifrado {

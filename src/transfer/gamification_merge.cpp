@@ -10,15 +10,14 @@
 
 namespace nuvel::transfer {
 
-Result<std::uint32_t> merge_gamification_rows(Database& db, const std::vector<const Json*>& rows) {
+Result<std::uint32_t> merge_gamification_rows(Database& db, std::span<const Row> rows) {
   std::uint32_t writes = 0;
-  for (const Json* element : rows) {
-    const Json& row = *element;
+  for (const Row& row : rows) {
     if (!row.is_object()) continue;
-    const auto key = row.find("key");
-    const auto value = row.find("value");
-    if (key == row.end() || value == row.end() || !key->is_string() || !value->is_string()) continue;
-    const auto& name = key->get_ref<const std::string&>();
+    const std::optional<std::string_view> key = row.text("key");
+    const std::optional<std::string_view> value = row.text("value");
+    if (!key || !value) continue;
+    const std::string name(*key);
     const gamification::GamificationKey* entry = gamification::find_gamification_key(name);
     if (!entry || entry->merge == gamification::MergeRule::change_time) continue;
 
@@ -26,7 +25,7 @@ Result<std::uint32_t> merge_gamification_rows(Database& db, const std::vector<co
     if (!deleted_at) return deleted_at.error();
     if (*deleted_at && !(**deleted_at < change_time(row, "updated_at"))) continue;
 
-    const auto& incoming = value->get_ref<const std::string&>();
+    const std::string incoming(*value);
     if (entry->merge == gamification::MergeRule::counter_map) {
       auto map = gamification::load_counter_map(db, name);
       if (!map) return map.error();

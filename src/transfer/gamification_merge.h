@@ -4,10 +4,10 @@
 // keep the larger value per device, achievements are united, streaks keep the
 // larger number and day marks the later day.
 #include <cstdint>
-#include <vector>
+#include <span>
 
+#include "backup_rows.h"
 #include "core/database.h"
-#include "core/json.h"
 #include "core/result.h"
 
 namespace nuvel::transfer {
@@ -17,6 +17,6 @@ namespace nuvel::transfer {
 // number of writes; a failed read or write ends the merge with its error.
 // A row older than (or as old as) a local deletion of its key is skipped, so
 // a progress reset is not undone by the next sync.
-Result<std::uint32_t> merge_gamification_rows(Database& db, const std::vector<const Json*>& rows);
+Result<std::uint32_t> merge_gamification_rows(Database& db, std::span<const Row> rows);
 
 }  // namespace nuvel::transfer

@@ -1,23 +1,19 @@
 // `import_data`: a backup file the user picked, merged or replacing.
 #include "transfer/commands.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "core/error_codes.h"
 #include "envelope.h"
+#include "merge_rows.h"
 #include "transfer/local_backups.h"
 
 namespace nuvel::transfer {
 namespace {
 
-bool carries_identities(const Json& document) {
-  const auto version = document.find("version");
-  if (version == document.end()) return false;
-  if (version->is_number_unsigned())
-    return version->get<std::uint64_t>() > 2 &&
-           version->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return version->is_number_integer() && version->get<std::int64_t>() > 2;
+// An integer above 2 that fits a signed 64-bit integer.
+bool carries_identities(const BackupRows& document) {
+  const TopMember& version = document.member(BackupRows::Member::version);
+  return version.shape == TopMember::Shape::scalar && version.scalar.kind == RowValue::Kind::integer &&
+         version.scalar.integer > 2;
 }
 
 }  // namespace
@@ -34,7 +30,8 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   }
   // Before the database is locked: opening a sealed file costs a key
   // derivation, which must not hold up other commands' database work.
-  auto document = read_backup_document(json, password);
+  json.reserve(json.size() + kBackupTextSlack);  // mostly there already; then nothing is copied
+  auto document = read_backup_rows(json, password);
   if (!document) return document.error();
   if (merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);
 

@@ -7,6 +7,7 @@
 #include "credentials/store.h"
 #include "envelope.h"
 #include "file_io.h"
+#include "merge_rows.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"
 
@@ -159,7 +160,7 @@ Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string arc
   if (!is_restorable_name(archivo)) return Error(kInvalidBackupNameText);
   auto text = read_utf8_file(state.backups_dir / archivo);
   if (!text) return text.error();
-  auto document = read_backup_document(*text, password);
+  auto document = read_backup_rows(*text, password);
   if (!document) return document.error();
   return merge_import_document(**db, *document, false);
 }

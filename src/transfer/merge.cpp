@@ -1,5 +1,6 @@
 #include "transfer/merge.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "core/record_json.h"
 #include "gamification/keys.h"
 #include "gamification_merge.h"
+#include "merge_rows.h"
 #include "row_insert.h"
 #include "row_merge.h"
 
@@ -32,17 +34,6 @@ std::uint32_t& count_of(ResumenFusion& r, SummaryCount count) {
 std::uint32_t add(std::uint32_t a, std::uint64_t b) {
   const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
   return sum > UINT32_MAX || sum < b ? UINT32_MAX : static_cast<std::uint32_t>(sum);
-}
-
-// A missing table, or one that is not an array, counts as empty.
-std::vector<const Json*> rows_of(const Json& document, const char* table) {
-  std::vector<const Json*> rows;
-  if (!document.is_object()) return rows;
-  const auto found = document.find(table);
-  if (found == document.end() || !found->is_array()) return rows;
-  rows.reserve(found->size());
-  for (const Json& row : *found) rows.push_back(&row);
-  return rows;
 }
 
 // The declared columns of every table the engine writes, read once per call.
@@ -100,16 +91,16 @@ Result<void> relink(Database& db) {
   return success();
 }
 
-Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& borradas) {
+Result<void> apply_tombstone(Database& db, const Row& element, std::uint32_t& borradas) {
   if (!element.is_object()) return success();
-  const auto tabla = element.find("tabla");
-  const auto uuid = element.find("uuid");
-  if (tabla == element.end() || uuid == element.end() || !tabla->is_string() || !uuid->is_string()) return success();
-  const SyncedTable* table = find_synced_table(tabla->get_ref<const std::string&>());
+  const std::optional<std::string_view> tabla = element.text("tabla");
+  const std::optional<std::string_view> uuid = element.text("uuid");
+  if (!tabla || !uuid) return success();
+  const SyncedTable* table = find_synced_table(*tabla);
   if (!table) return success();
-  const std::string& identity = uuid->get_ref<const std::string&>();
+  const std::string identity(*uuid);
   if (table->kind == TableKind::settings && is_local_only_setting(identity)) return success();
-  const std::string incoming = change_time(element, "borrado_at");
+  const std::string incoming(change_time(element, "borrado_at"));
 
   auto recorded = local_tombstone_time(db, table->name, identity);
   if (!recorded) return recorded.error();
@@ -139,25 +130,25 @@ Result<void> apply_tombstone(Database& db, const Json& element, std::uint32_t& b
       table->name, identity, kept);
 }
 
-Result<ResumenFusion> merge_mode(Database& db, const Json& document, const ColumnsByTable& columns) {
+Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoFusionar;
   auto suspicious = detect_suspicious_clock(db, document);
   if (!suspicious) return suspicious.error();
   r.reloj_sospechoso = *suspicious;
 
-  for (const Json* element : rows_of(document, kTombstonesTable)) NUVEL_TRY(apply_tombstone(db, *element, r.borradas));
+  for (const Row& element : document.rows(kTombstonesTable)) NUVEL_TRY(apply_tombstone(db, element, r.borradas));
 
   for (const auto& table : kSyncedTables) {
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
-    std::vector<const Json*> rows = rows_of(document, table.name);
+    const std::span<const Row> rows = document.rows(table.name);
     if (table.kind == TableKind::settings) {
-      std::vector<const Json*> gamification_rows;
-      std::vector<const Json*> others;
-      for (const Json* row : rows) {
-        const bool is_gam = row->is_object() && row->contains("key") && (*row)["key"].is_string() &&
-                            gamification::is_gamification_key((*row)["key"].get_ref<const std::string&>());
+      std::vector<Row> gamification_rows;
+      std::vector<Row> others;
+      for (const Row& row : rows) {
+        const std::optional<std::string_view> key = row.text("key");
+        const bool is_gam = key && gamification::is_gamification_key(*key);
         (is_gam ? gamification_rows : others).push_back(row);
       }
       auto written = merge_gamification_rows(db, gamification_rows);
@@ -183,7 +174,7 @@ Result<ResumenFusion> merge_mode(Database& db, const Json& document, const Colum
   return r;
 }
 
-Result<ResumenFusion> replace_mode(Database& db, const Json& document, const ColumnsByTable& columns) {
+Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoReemplazar;
   // The tombstones last, so the ones the tables' delete triggers wrote go too.
@@ -192,19 +183,18 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
   for (const SyncedTable& table : kSyncedTables) {
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
-    const std::vector<const Json*> rows = rows_of(document, table.name);
+    const std::span<const Row> rows = document.rows(table.name);
     RowInserter inserter(cols);
     std::uint64_t inserted = 0;
+    RowCopy copy;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
-      if (table.named_by_uuid()) uuid = legacy_uuid_for(name, *rows[i], i);
+      if (table.named_by_uuid()) uuid = legacy_uuid_for(name, rows[i], i);
       Result<bool> done = false;
       if (uuid) {
-        Json copy = *rows[i];
-        copy["uuid"] = std::move(*uuid);
-        done = inserter.insert(db, copy);
+        done = inserter.insert(db, copy.with(rows[i], "uuid", RowValue::of_text(*uuid)));
       } else {
-        done = inserter.insert(db, *rows[i]);
+        done = inserter.insert(db, rows[i]);
       }
       if (!done) return done.error();
       if (*done) ++inserted;
@@ -212,7 +202,7 @@ Result<ResumenFusion> replace_mode(Database& db, const Json& document, const Col
     std::uint32_t& count = count_of(r, table.summary);
     count = add(count, inserted);
   }
-  auto tombstones = insert_json_rows(db, columns.find(kTombstonesTable)->second, rows_of(document, kTombstonesTable));
+  auto tombstones = insert_json_rows(db, columns.find(kTombstonesTable)->second, document.rows(kTombstonesTable));
   if (!tombstones) return tombstones.error();
   NUVEL_TRY(relink(db));
   return r;
@@ -238,6 +228,10 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
 }
 
 Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
+  return merge_import_document(db, BackupRows::of(document), merge);
+}
+
+Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& document, bool merge) {
   auto transaction = Transaction::begin_write(db);
   if (!transaction) return transaction.error();
   auto columns = read_all_columns(db);

@@ -102,54 +102,85 @@ Result<void> bind_json_value(Statement& stmt, int index, const Json& value) {
   }
 }
 
-bool RowInserter::same_keys(const Json& row) const {
-  if (sql_.empty()) return false;
+Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value) {
+  switch (value.kind) {
+    case RowValue::Kind::boolean: return stmt.bind(index, static_cast<std::int64_t>(value.boolean ? 1 : 0));
+    case RowValue::Kind::integer: return stmt.bind(index, value.integer);
+    case RowValue::Kind::big_unsigned: return stmt.bind(index, static_cast<double>(value.big_unsigned));
+    case RowValue::Kind::real: return stmt.bind(index, value.real);
+    case RowValue::Kind::text:
+    case RowValue::Kind::nested:
+      if (sqlite3_bind_text64(stmt.raw(), index, value.chars, value.size, SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+        return Error(sqlite3_errmsg(sqlite3_db_handle(stmt.raw())));
+      return success();
+    case RowValue::Kind::null: break;
+  }
+  return stmt.bind(index, nullptr);
+}
+
+bool RowInserter::same_keys(const Row& row) const {
+  if (!stmt_) return false;
   std::size_t at = 0;
-  for (const auto& [key, value] : row.items()) {
-    if (!skip_.empty() && key == skip_) continue;
-    if (at == keys_.size() || keys_[at] != key) return false;
+  for (const RowCell cell : row) {
+    if (!skip_.empty() && cell.key == skip_) continue;
+    if (at == keys_.size() || keys_[at] != cell.key) return false;
     ++at;
   }
   return at == keys_.size();
 }
 
-Result<bool> RowInserter::insert(Database& db, const Json& row) {
+Result<bool> RowInserter::insert(Database& db, const Row& row) {
   if (!row.is_object()) return false;
   if (!same_keys(row)) {
-    sql_.clear();
+    stmt_.reset();
     keys_.clear();
     std::string columns;
     std::string holes;
-    for (const auto& [key, value] : row.items()) {
-      if (!skip_.empty() && key == skip_) continue;
-      if (!table_.accepts(key)) return table_.unknown_column(key);
+    for (const RowCell cell : row) {
+      if (!skip_.empty() && cell.key == skip_) continue;
+      if (!table_.accepts(cell.key)) return table_.unknown_column(cell.key);
       if (!keys_.empty()) {
         columns += ',';
         holes += ',';
       }
-      keys_.push_back(key);
-      columns += quote_identifier(key);
+      keys_.emplace_back(cell.key);
+      columns += quote_identifier(cell.key);
       holes += '?' + std::to_string(keys_.size());
     }
     if (keys_.empty()) return false;
-    sql_ = "INSERT INTO " + table_.table + " (" + columns + ") VALUES (" + holes + ")";
+    auto prepared = db.prepare("INSERT INTO " + table_.table + " (" + columns + ") VALUES (" + holes + ")");
+    if (!prepared) {
+      keys_.clear();
+      return prepared.error();
+    }
+    stmt_.emplace(std::move(*prepared));
   }
-  auto stmt = db.prepare(sql_);
-  if (!stmt) return stmt.error();
   int index = 0;
-  for (const auto& [key, value] : row.items()) {
-    if (!skip_.empty() && key == skip_) continue;
-    NUVEL_TRY(bind_json_value(*stmt, ++index, value));
+  for (const RowCell cell : row) {
+    if (!skip_.empty() && cell.key == skip_) continue;
+    NUVEL_TRY(bind_row_value(*stmt_, ++index, cell.value));
   }
-  NUVEL_TRY(stmt->run());
+  auto ran = stmt_->run();
+  sqlite3_reset(stmt_->raw());
+  if (!ran) return ran.error();
   return true;
 }
 
-Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, const std::vector<const Json*>& rows) {
+Result<bool> RowInserter::insert(Database& db, const Json& row) {
+  const BackupRows rows = BackupRows::owning(Json{{"tasks", Json::array({row})}});
+  const std::span<const Row> one = rows.rows("tasks");
+  if (one.empty()) return false;
+  auto inserted = insert(db, one.front());
+  stmt_.reset();  // its texts were the copy's
+  keys_.clear();
+  return inserted;
+}
+
+Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, std::span<const Row> rows) {
   RowInserter inserter(table);
   std::uint64_t count = 0;
-  for (const Json* row : rows) {
-    auto inserted = inserter.insert(db, *row);
+  for (const Row& row : rows) {
+    auto inserted = inserter.insert(db, row);
     if (!inserted) return inserted.error();
     if (*inserted) ++count;
   }
@@ -180,13 +211,18 @@ std::string legacy_row_uuid(std::string_view table, std::string_view id_text) {
   return "legacy-" + std::string(hex, 16);
 }
 
+std::optional<std::string> legacy_uuid_for(std::string_view table, const Row& row, std::size_t position) {
+  if (!row.is_object()) return std::nullopt;
+  const std::optional<std::string_view> uuid = row.text("uuid");
+  if (uuid && !uuid->empty()) return std::nullopt;
+  const RowValue* id = row.find("id");
+  return legacy_row_uuid(table, id ? compact_text(*id) : std::to_string(position));
+}
+
 std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position) {
   if (!row.is_object()) return std::nullopt;
-  const auto uuid = row.find("uuid");
-  if (uuid != row.end() && uuid->is_string() && !uuid->get_ref<const std::string&>().empty()) return std::nullopt;
-  const auto id = row.find("id");
-  const std::string id_text = id != row.end() ? dump_compact(*id) : std::to_string(position);
-  return legacy_row_uuid(table, id_text);
+  const BackupRows rows = BackupRows::owning(Json{{"tasks", Json::array({row})}});
+  return legacy_uuid_for(table, rows.rows("tasks").front(), position);
 }
 
 }  // namespace nuvel::transfer

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backup_rows.h"
 #include "core/database.h"
 #include "core/json.h"
 #include "core/result.h"
@@ -37,31 +39,34 @@ std::string quote_identifier(std::string_view name);
 // INTEGER, larger unsigned ones and every other number as REAL, strings as
 // TEXT, arrays and objects as their compact JSON text.
 Result<void> bind_json_value(Statement& stmt, int index, const Json& value);
+// The same for a value of a document's rows. A text is bound in place: the
+// rows outlive every step of the statement that they are bound to.
+Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value);
 
 // Inserts row objects into one table, leaving out the key `skip` when
-// given. The statement's text is made again only when a row's keys differ
+// given. The statement is prepared again only when a row's keys differ
 // from the row before's, as they never do between the rows of one exported
-// table (building it for every row was a large part of merging a year's
-// document into an empty folder).
+// table, and is held from one row to the next.
 class RowInserter {
  public:
   explicit RowInserter(const TableColumns& table, std::string_view skip = {}) : table_(table), skip_(skip) {}
-  // Inserts one row object (skipped when it is not an object or is empty);
-  // answers whether a row was inserted.
+  // Inserts one row (skipped when it is not an object or is empty); answers
+  // whether a row was inserted.
+  Result<bool> insert(Database& db, const Row& row);
   Result<bool> insert(Database& db, const Json& row);
 
  private:
-  bool same_keys(const Json& row) const;
+  bool same_keys(const Row& row) const;
 
   const TableColumns& table_;
   std::string skip_;
-  std::vector<std::string> keys_;  // the last statement's columns, in order
-  std::string sql_;
+  std::vector<std::string> keys_;  // the held statement's columns, in order
+  std::optional<Statement> stmt_;
 };
 
 // Inserts every row object of the list, one statement each, stopping at the
 // first failure. The caller holds the transaction.
-Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, const std::vector<const Json*>& rows);
+Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, std::span<const Row> rows);
 
 // "legacy-" and 16 lower-case hex digits: SipHash-1-3 (keys 0, 0) of
 // "legacy:" + table + ":" + id text, followed by the byte 0xFF. The same on
@@ -71,6 +76,7 @@ std::string legacy_row_uuid(std::string_view table, std::string_view id_text);
 // The legacy identifier a row object needs when it lacks a non-empty text
 // `uuid`: from its "id" as compact JSON, or else from its position in the
 // document's array. Nothing for a row that has a usable uuid or is no object.
+std::optional<std::string> legacy_uuid_for(std::string_view table, const Row& row, std::size_t position);
 std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position);
 
 // SipHash with `c` compression and `d` finalisation rounds.

@@ -24,40 +24,36 @@ std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
 // Overwrites the local row with every incoming column but "id" and the
 // identity, the incoming updated_at among them, so the update trigger keeps
 // the sender's change time.
-Result<void> update_row(Database& db, const SyncedTable& table, const TableColumns& columns, const Json& row,
-                        const std::string& identity) {
+Result<void> update_row(Database& db, const SyncedTable& table, const TableColumns& columns, const Row& row,
+                        std::string_view identity) {
   std::string assignments;
   int n = 0;
-  for (const auto& [key, value] : row.items()) {
-    if (key == "id" || key == table.identity()) continue;
+  for (const RowCell cell : row) {
+    if (cell.key == "id" || cell.key == table.identity()) continue;
     // Worded as SQLite words an unknown column in an UPDATE.
-    if (!columns.accepts(key)) return Error("no such column: " + key);
+    if (!columns.accepts(cell.key)) return Error("no such column: " + std::string(cell.key));
     if (n > 0) assignments += ", ";
-    assignments += quote_identifier(key) + " = ?" + std::to_string(++n);
+    assignments += quote_identifier(cell.key) + " = ?" + std::to_string(++n);
   }
   if (n == 0) return success();
   auto stmt = db.prepare(std::string("UPDATE ") + table.name + " SET " + assignments + " WHERE " + table.identity() +
                          " = ?" + std::to_string(n + 1));
   if (!stmt) return stmt.error();
   int index = 0;
-  for (const auto& [key, value] : row.items()) {
-    if (key == "id" || key == table.identity()) continue;
-    NUVEL_TRY(bind_json_value(*stmt, ++index, value));
+  for (const RowCell cell : row) {
+    if (cell.key == "id" || cell.key == table.identity()) continue;
+    NUVEL_TRY(bind_row_value(*stmt, ++index, cell.value));
   }
   NUVEL_TRY(stmt->bind(n + 1, identity));
   return stmt->run();
 }
 
-Result<void> insert_new_row(Database& db, RowInserter& inserter, const Json& row, const RowMergeOptions& options) {
-  if (options.orphan_task_id && row.contains("task_id")) {
-    const auto task_uuid = row.find("task_uuid");
-    if (task_uuid == row.end() || !task_uuid->is_string()) {
-      Json copy = row;
-      copy["task_id"] = *options.orphan_task_id;
-      auto inserted = inserter.insert(db, copy);
-      if (!inserted) return inserted.error();
-      return success();
-    }
+Result<void> insert_new_row(Database& db, RowInserter& inserter, const Row& row, const RowMergeOptions& options) {
+  if (options.orphan_task_id && row.find("task_id") && !row.text("task_uuid")) {
+    RowCopy copy;
+    auto inserted = inserter.insert(db, copy.with(row, "task_id", RowValue::of_integer(*options.orphan_task_id)));
+    if (!inserted) return inserted.error();
+    return success();
   }
   auto inserted = inserter.insert(db, row);
   if (!inserted) return inserted.error();
@@ -81,61 +77,103 @@ class LocalIndex {
     const std::string sql = std::string("SELECT ") + table.identity() + ", " +
                             (table.has_updated_at() ? "COALESCE(updated_at, '')" : "''") + " FROM " + table.name +
                             " ORDER BY rowid";
-    NUVEL_TRY(read_pairs(db, sql, {}, rows_));
-    return read_pairs(db, "SELECT uuid, borrado_at FROM tombstones WHERE tabla = ?1", table.name, deletions_);
+    NUVEL_TRY(rows_.read(db, sql, {}));
+    NUVEL_TRY(deletions_.read(db, "SELECT uuid, borrado_at FROM tombstones WHERE tabla = ?1", table.name));
+    deletions_.index_all();
+    return success();
   }
 
-  // The local row's change time; nullptr when there is no such row.
-  Result<const std::string*> row_time(Database& db, const SyncedTable& table, const std::string& identity) {
-    if (!written_.count(identity)) return found(rows_, identity);
-    auto asked = local_row_time(db, table, identity);
+  // The local row's change time; nothing when there is no such row.
+  Result<std::optional<std::string_view>> row_time(Database& db, const SyncedTable& table, std::string_view identity) {
+    if (written_.empty() || !written_.count(identity)) return rows_.find(identity);
+    auto asked = local_row_time(db, table, std::string(identity));
     if (!asked) return asked.error();
-    if (!*asked) return nullptr;
+    if (!*asked) return std::optional<std::string_view>();
     asked_ = std::move(**asked);
-    return &asked_;
+    return std::optional<std::string_view>(asked_);
   }
-  // The recorded deletion's time; nullptr when there is none.
-  const std::string* deletion_time(const std::string& identity) const { return found(deletions_, identity); }
+  // The recorded deletion's time; nothing when there is none.
+  std::optional<std::string_view> deletion_time(std::string_view identity) { return deletions_.find(identity); }
 
-  void deletion_lifted(const std::string& identity) { deletions_.erase(identity); }
-  void row_written(const std::string& identity) { written_.insert(identity); }
+  void deletion_lifted(std::string_view identity) { deletions_.erase(identity); }
+  // The identity is a view into the incoming document, which outlives the index.
+  void row_written(std::string_view identity) { written_.insert(identity); }
 
  private:
-  using Times = std::unordered_map<std::string, std::string>;
-
-  // Only a stored text can equal an identity bound as text; a time that is
-  // not a text reads as the empty text, as query_time reads it. The first
-  // row of an identity wins, as the lookup by identity finds it.
-  static Result<void> read_pairs(Database& db, const std::string& sql, std::string_view table, Times& into) {
-    auto stmt = db.prepare(sql);
-    if (!stmt) return stmt.error();
-    if (!table.empty()) NUVEL_TRY(stmt->bind(1, table));
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return row.error();
-      if (!*row) return success();
-      if (stmt->column_type(0) != SQLITE_TEXT) continue;
-      auto identity = stmt->text(0);
-      if (!identity) return identity.error();
-      std::string time;
-      if (stmt->column_type(1) == SQLITE_TEXT) {
-        auto text = stmt->text(1);
-        if (!text) return text.error();
-        time = std::move(*text);
+  // Pairs of texts read from the database into one buffer. An incoming
+  // document lists a table's rows in the order the exporting device stored
+  // them, so for a document from an equal folder the next local row is the
+  // one asked for; the table by identity is built only when it is not.
+  class Times {
+   public:
+    // Only a stored text can equal an identity bound as text; a time that is
+    // not a text reads as the empty text, as query_time reads it.
+    Result<void> read(Database& db, const std::string& sql, std::string_view table) {
+      auto stmt = db.prepare(sql);
+      if (!stmt) return stmt.error();
+      if (!table.empty()) NUVEL_TRY(stmt->bind(1, table));
+      sqlite3_stmt* raw = stmt->raw();
+      for (;;) {
+        auto row = stmt->step();
+        if (!row) return row.error();
+        if (!*row) return success();
+        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT) continue;
+        Entry entry{texts_.size(), 0, 0};
+        entry.identity = append_text(raw, 0);
+        if (sqlite3_column_type(raw, 1) == SQLITE_TEXT) entry.time = append_text(raw, 1);
+        entries_.push_back(entry);
       }
-      into.emplace(std::move(*identity), std::move(time));
     }
-  }
 
-  static const std::string* found(const Times& times, const std::string& identity) {
-    const auto at = times.find(identity);
-    return at == times.end() ? nullptr : &at->second;
-  }
+    // The first entry of an identity wins, as the lookup by identity finds it.
+    void index_all() {
+      for (std::size_t i = next_; i < entries_.size(); ++i) by_identity_.emplace(identity(entries_[i]), i);
+      next_ = entries_.size();
+      indexed_ = true;
+    }
+
+    std::optional<std::string_view> find(std::string_view identity) {
+      if (!indexed_ && cursor_ < entries_.size() && this->identity(entries_[cursor_]) == identity)
+        return time(entries_[cursor_++]);
+      if (!indexed_) index_all();
+      const auto at = by_identity_.find(identity);
+      if (at == by_identity_.end()) return std::nullopt;
+      return time(entries_[at->second]);
+    }
+
+    void erase(std::string_view identity) {
+      if (!indexed_) index_all();
+      by_identity_.erase(identity);
+    }
+
+   private:
+    struct Entry {
+      std::size_t at;        // into texts_: the identity, then the time
+      std::size_t identity;  // lengths
+      std::size_t time;
+    };
+
+    std::size_t append_text(sqlite3_stmt* raw, int column) {
+      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(raw, column));
+      texts_.append(data ? data : "", size);
+      return size;
+    }
+    std::string_view identity(const Entry& e) const { return std::string_view(texts_).substr(e.at, e.identity); }
+    std::string_view time(const Entry& e) const { return std::string_view(texts_).substr(e.at + e.identity, e.time); }
+
+    std::string texts_;
+    std::vector<Entry> entries_;
+    std::size_t cursor_ = 0;
+    bool indexed_ = false;
+    std::size_t next_ = 0;
+    std::unordered_map<std::string_view, std::size_t> by_identity_;
+  };
 
   bool read_ = false;
   Times rows_;
   Times deletions_;
-  std::unordered_set<std::string> written_;
+  std::unordered_set<std::string_view> written_;
   std::string asked_;
 };
 
@@ -145,20 +183,8 @@ bool is_local_only_setting(std::string_view key) {
   return std::find(kLocalOnlySettings.begin(), kLocalOnlySettings.end(), key) != kLocalOnlySettings.end();
 }
 
-namespace {
-
-// change_time's text under "updated_at", without a copy.
-const std::string& change_time_of(const Json& row) {
-  static const std::string none;
-  const auto found = row.find("updated_at");
-  return found != row.end() && found->is_string() ? found->get_ref<const std::string&>() : none;
-}
-
-}  // namespace
-
-std::string change_time(const Json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+std::string_view change_time(const Row& row, std::string_view key) {
+  return row.text(key).value_or(std::string_view());
 }
 
 Result<std::optional<std::string>> query_time(Statement& stmt) {
@@ -189,19 +215,20 @@ Result<std::optional<std::string>> local_tombstone_time(Database& db, std::strin
 }
 
 Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                       const std::vector<const Json*>& rows, const RowMergeOptions& options) {
+                                       std::span<const Row> rows, const RowMergeOptions& options) {
   const bool is_settings = table.kind == TableKind::settings;
   std::uint32_t count = 0;
   LocalIndex local_index;
   RowInserter inserter(columns, "id");
-  for (const Json* element : rows) {
-    const Json& row = *element;
+  KeyLookup identity_of(table.identity());
+  KeyLookup change_time_of("updated_at");
+  for (const Row& row : rows) {
     if (!row.is_object() || row.empty()) continue;
-    const auto id_value = row.find(table.identity());
-    if (id_value == row.end() || !id_value->is_string()) continue;
-    const std::string& identity = id_value->get_ref<const std::string&>();
+    const std::optional<std::string_view> id_value = identity_of.text(row);
+    if (!id_value) continue;
+    const std::string_view identity = *id_value;
     if (is_settings && is_local_only_setting(identity)) continue;
-    const std::string& incoming = change_time_of(row);
+    const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
 
     NUVEL_TRY(local_index.read_once(db, table));
     // A deletion holds unless the row changed strictly after it; a row that

@@ -5,12 +5,13 @@
 // not change after it.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backup_rows.h"
 #include "core/database.h"
-#include "core/json.h"
 #include "core/result.h"
 #include "core/synced_tables.h"
 #include "row_insert.h"
@@ -25,7 +26,7 @@ bool is_local_only_setting(std::string_view key);
 
 // A change time of a row: the text under `key`, or the empty text when the
 // key is missing or holds anything else.
-std::string change_time(const Json& row, const char* key);
+std::string_view change_time(const Row& row, std::string_view key);
 
 // The first column of a one-row query as a text, the empty text when the
 // stored value is not a text (so one odd row never blocks every later merge),
@@ -50,6 +51,6 @@ struct RowMergeOptions {
 // Merges the incoming rows of one table; answers how many rows it inserted or
 // updated. The caller holds the merge transaction.
 Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                       const std::vector<const Json*>& rows, const RowMergeOptions& options = {});
+                                       std::span<const Row> rows, const RowMergeOptions& options = {});
 
 }  // namespace nuvel::transfer

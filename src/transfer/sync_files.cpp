@@ -6,6 +6,7 @@
 #include "clock_check.h"
 #include "core/error_codes.h"
 #include "envelope.h"
+#include "merge_rows.h"
 #include "transfer/local_backups.h"
 
 namespace nuvel::transfer {
@@ -33,17 +34,17 @@ std::string own_sync_file_name(std::string_view device_id) {
 }
 
 bool is_sealed_backup_text(std::string_view text) {
-  const auto parsed = parse_backup_text(text);
+  const auto parsed = parse_backup_rows(text);
   return parsed && is_envelope(*parsed);
 }
 
 Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts, const std::string& password,
                                       const std::filesystem::path& backups_folder, bool automatico) {
   const std::optional<std::string> key = password;
-  std::vector<Json> documents;
+  std::vector<BackupRows> documents;
   bool wrong_password = false;
   for (const std::string& text : texts) {
-    auto document = read_backup_document(text, key);
+    auto document = read_backup_rows(text, key);
     if (document) {
       documents.push_back(std::move(*document));
     } else if (document.error().text() == kWrongPasswordText) {
@@ -61,7 +62,7 @@ Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::strin
   // A safety copy of what this device had, whatever happens next.
   if (automatico) (void)write_backup_file(db, backups_folder, kLabelPreFusion);
 
-  for (const Json& document : documents) {
+  for (const BackupRows& document : documents) {
     if (automatico) {
       auto ahead = detect_suspicious_clock(db, document);
       if (!ahead) return ahead.error();

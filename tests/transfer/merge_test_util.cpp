@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
 #include "core/schema.h"
+#include "core/synced_tables.h"
+#include "envelope.h"
 #include "gamification/counter_maps.h"
 #include "transfer/document.h"
 
@@ -99,6 +103,70 @@ Json canonical(Database& db) {
   }
   out["tombstones"] = tombstones;
   return out;
+}
+
+namespace {
+
+std::string describe(const RowValue& v) {
+  switch (v.kind) {
+    case RowValue::Kind::null: return "null";
+    case RowValue::Kind::boolean: return v.boolean ? "true" : "false";
+    case RowValue::Kind::integer: return "int " + std::to_string(v.integer);
+    case RowValue::Kind::big_unsigned: return "u64 " + std::to_string(v.big_unsigned);
+    case RowValue::Kind::real: {
+      char bits[32];
+      std::snprintf(bits, sizeof bits, "%016llx",
+                    static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v.real)));
+      return std::string("real ") + bits;  // the bits, so -0.0 and 0.0 differ
+    }
+    case RowValue::Kind::text: return "text " + dump_compact(Json(std::string(v.text())));
+    case RowValue::Kind::nested: return "nested " + std::string(v.text());
+  }
+  return "?";
+}
+
+std::string describe(const TopMember& m) {
+  switch (m.shape) {
+    case TopMember::Shape::missing: return "missing";
+    case TopMember::Shape::array: return "array";
+    case TopMember::Shape::object: return "object";
+    case TopMember::Shape::scalar: return describe(m.scalar);
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string describe(const BackupRows& rows) {
+  std::string out = rows.is_object() ? "object\n" : "not an object\n";
+  for (auto m : {BackupRows::Member::encrypted, BackupRows::Member::salt, BackupRows::Member::nonce,
+                 BackupRows::Member::ciphertext, BackupRows::Member::version})
+    out += "member " + std::to_string(static_cast<int>(m)) + ": " + describe(rows.member(m)) + "\n";
+  for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
+    out += std::string(kExportedTables[t]) + ": " + describe(rows.table_member(t)) + "\n";
+    for (const Row& row : rows.rows(kExportedTables[t])) {
+      if (!row.is_object()) {
+        out += "  other\n";
+        continue;
+      }
+      out += " ";
+      for (const RowCell cell : row)
+        out += " " + dump_compact(Json(std::string(cell.key))) + "=" + describe(cell.value);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+void expect_readers_agree(const std::string& text, const std::optional<std::string>& password) {
+  auto tree = read_backup_document(text, password);
+  auto rows = read_backup_rows(text, password);
+  ASSERT_EQ(rows.ok(), tree.ok()) << text;
+  if (!tree.ok()) {
+    EXPECT_EQ(rows.error().text(), tree.error().text()) << text;
+    return;
+  }
+  EXPECT_EQ(describe(*rows), describe(BackupRows::of(*tree))) << text;
 }
 
 }  // namespace nuvel::transfer::testing

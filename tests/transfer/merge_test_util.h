@@ -2,8 +2,10 @@
 // Helpers for the merge tests: in-memory devices with the real schema, exact
 // dumps for "nothing changed", and a canonical form for "the same data".
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "backup_rows.h"
 #include "core/database.h"
 #include "core/json.h"
 
@@ -24,5 +26,14 @@ Json export_document(Database& db);
 // (their change time is the moment of the merge), and tombstones that a live
 // row outdates left out (they can never decide anything).
 Json canonical(Database& db);
+
+// Everything the merge, the replace and the envelope read of a document's
+// rows, reals by their bits: equal texts mean equal rows.
+std::string describe(const BackupRows& rows);
+
+// Both backup readers over one text: the rows reader must accept exactly
+// what the tree reader accepts, answer the same error text, and give the
+// rows of the tree the other reads.
+void expect_readers_agree(const std::string& text, const std::optional<std::string>& password = std::nullopt);
 
 }  // namespace nuvel::transfer::testing

@@ -1,11 +1,13 @@
-// A bounded, seeded fuzz of the backup reader: whatever the text, the answer
-// is a backup object or one of its documented error texts, and a document
-// that was read writes back to an equal value.
+// A bounded, seeded fuzz of the backup readers: whatever the text, the answer
+// is a backup object or one of its documented error texts, a document that
+// was read writes back to an equal value, and the rows reader agrees with the
+// tree reader.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "envelope.h"
+#include "merge_test_util.h"
 #include "pretty_json.h"
 
 using namespace nuvel;
@@ -67,6 +69,7 @@ std::string mutate(std::string text, std::mt19937_64& rng) {
 }
 
 void expect_documented(const std::string& text, const std::optional<std::string>& password) {
+  transfer::testing::expect_readers_agree(text, password);
   auto r = read_backup_document(text, password);
   if (r.ok()) {
     ASSERT_TRUE(r->is_object());

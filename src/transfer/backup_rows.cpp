@@ -1,0 +1,510 @@
+#include "backup_rows.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace nuvel::transfer {
+
+// What the views of one document point into. The fast reader's parser and
+// the vectors keep their capacity when the storage goes back to the pool:
+// reading a year's document into memory that is already mapped takes a
+// few milliseconds, into fresh memory many times that (the page faults).
+struct BackupRows::Storage {
+  simdjson::dom::parser parser;
+  std::optional<Json> tree;
+  std::vector<std::string_view> keys;  // lists of keys, most shared by many rows
+  std::vector<RowValue> values;
+  std::vector<Row> rows;
+  // Each row's first key and first value, while keys and values still move.
+  std::vector<std::pair<std::size_t, std::size_t>> starts;
+  std::deque<std::string> texts;  // nested values' compact texts
+
+  void clear() {
+    tree.reset();
+    keys.clear();
+    values.clear();
+    rows.clear();
+    starts.clear();
+    texts.clear();
+  }
+};
+
+namespace {
+
+// One storage is kept between documents: the largest document read so far
+// decides how much memory it holds. A second document read while the first
+// is still in use gets a storage of its own, freed after it.
+class StoragePool {
+ public:
+  std::unique_ptr<BackupRows::Storage, BackupRows::StorageReturn> take() {
+    std::unique_ptr<BackupRows::Storage> kept;
+    {
+      std::lock_guard lock(mutex_);
+      kept = std::move(kept_);
+    }
+    if (!kept) kept = std::make_unique<BackupRows::Storage>();
+    return std::unique_ptr<BackupRows::Storage, BackupRows::StorageReturn>(kept.release());
+  }
+  void give_back(BackupRows::Storage* storage) {
+    std::unique_ptr<BackupRows::Storage> returned(storage);
+    returned->clear();
+    std::lock_guard lock(mutex_);
+    if (!kept_) kept_ = std::move(returned);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<BackupRows::Storage> kept_;
+};
+
+StoragePool& pool() {
+  static StoragePool* instance = new StoragePool;  // never destroyed: documents may outlive static destruction order
+  return *instance;
+}
+
+// The byte order of std::string_view's comparison, inline: keys are short
+// and mostly differ in their first bytes, and a call to memcmp for every
+// pair of keys was the larger part of reading a year's rows.
+bool key_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
+bool same_keys(const std::string_view* a, const std::string_view* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t c = 0; c < a[i].size(); ++c)
+      if (a[i][c] != b[i][c]) return false;
+  }
+  return true;
+}
+
+// ---- From a Json tree ----
+
+RowValue value_of(const Json& value, std::deque<std::string>& texts) {
+  RowValue v;
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      v.kind = RowValue::Kind::boolean;
+      v.boolean = value.get<bool>();
+      break;
+    case Json::value_t::number_integer:
+      v.kind = RowValue::Kind::integer;
+      v.integer = value.get<std::int64_t>();
+      break;
+    case Json::value_t::number_unsigned: {
+      const auto n = value.get<std::uint64_t>();
+      if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        v.kind = RowValue::Kind::integer;
+        v.integer = static_cast<std::int64_t>(n);
+      } else {
+        v.kind = RowValue::Kind::big_unsigned;
+        v.big_unsigned = n;
+      }
+      break;
+    }
+    case Json::value_t::number_float:
+      v.kind = RowValue::Kind::real;
+      v.real = value.get<double>();
+      break;
+    case Json::value_t::string: return RowValue::of_text(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+      return RowValue::of_text(texts.emplace_back(dump_compact(value)), RowValue::Kind::nested);
+    default: break;  // null; a parsed document holds no binary values
+  }
+  return v;
+}
+
+TopMember top_member_of(const Json& value, std::deque<std::string>& texts) {
+  TopMember m;
+  if (value.is_array()) {
+    m.shape = TopMember::Shape::array;
+  } else if (value.is_object()) {
+    m.shape = TopMember::Shape::object;
+  } else {
+    m.shape = TopMember::Shape::scalar;
+    m.scalar = value_of(value, texts);
+  }
+  return m;
+}
+
+// ---- From the fast reader's values ----
+
+// The tree the JSON reader would build for a value: a repeated key keeps its
+// last value, integers that fit are unsigned when not negative.
+Json tree_of(simdjson::dom::element element) {
+  using Type = simdjson::dom::element_type;
+  switch (element.type()) {
+    case Type::ARRAY: {
+      Json out = Json::array();
+      const simdjson::dom::array items = element.get_array().value_unsafe();
+      for (simdjson::dom::element item : items) out.push_back(tree_of(item));
+      return out;
+    }
+    case Type::OBJECT: {
+      Json out = Json::object();
+      const simdjson::dom::object fields = element.get_object().value_unsafe();
+      for (auto field : fields) out[std::string(field.key)] = tree_of(field.value);
+      return out;
+    }
+    case Type::INT64: {
+      const std::int64_t n = element.get_int64().value_unsafe();
+      return n < 0 ? Json(n) : Json(static_cast<std::uint64_t>(n));
+    }
+    case Type::UINT64: return Json(element.get_uint64().value_unsafe());
+    case Type::DOUBLE: return Json(element.get_double().value_unsafe());
+    case Type::STRING: return Json(std::string(element.get_string().value_unsafe()));
+    case Type::BOOL: return Json(element.get_bool().value_unsafe());
+    case Type::NULL_VALUE: break;
+  }
+  return Json(nullptr);
+}
+
+RowValue value_of(simdjson::dom::element element, std::deque<std::string>& texts) {
+  using Type = simdjson::dom::element_type;
+  RowValue v;
+  switch (element.type()) {
+    case Type::INT64:
+      v.kind = RowValue::Kind::integer;
+      v.integer = element.get_int64().value_unsafe();
+      break;
+    case Type::UINT64:
+      v.kind = RowValue::Kind::big_unsigned;
+      v.big_unsigned = element.get_uint64().value_unsafe();
+      break;
+    case Type::DOUBLE:
+      v.kind = RowValue::Kind::real;
+      v.real = element.get_double().value_unsafe();
+      break;
+    case Type::STRING: return RowValue::of_text(element.get_string().value_unsafe());
+    case Type::BOOL:
+      v.kind = RowValue::Kind::boolean;
+      v.boolean = element.get_bool().value_unsafe();
+      break;
+    case Type::ARRAY:
+    case Type::OBJECT:
+      return RowValue::of_text(texts.emplace_back(dump_compact(tree_of(element))), RowValue::Kind::nested);
+    case Type::NULL_VALUE: break;
+  }
+  return v;
+}
+
+TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>& texts) {
+  TopMember m;
+  if (element.is_array()) {
+    m.shape = TopMember::Shape::array;
+  } else if (element.is_object()) {
+    m.shape = TopMember::Shape::object;
+  } else {
+    m.shape = TopMember::Shape::scalar;
+    m.scalar = value_of(element, texts);
+  }
+  return m;
+}
+
+// The fast reader, with the nesting capped as the JSON reader caps it. It
+// refuses some texts that the JSON reader takes (integers beyond 64 bits, a
+// NUL byte where the text may end, nesting it counts one deeper), never
+// one that the JSON reader refuses; a refusal is passed to the JSON reader.
+static_assert(kBackupTextSlack >= simdjson::SIMDJSON_PADDING);
+
+bool parse_fast(simdjson::dom::parser& parser, std::string_view text, std::size_t readable,
+                simdjson::dom::element& root) {
+  const std::size_t capacity = std::max<std::size_t>(text.size(), 64);
+  if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < capacity) {
+    if (capacity > parser.max_capacity() || parser.allocate(capacity, kMaxJsonDepth) != simdjson::SUCCESS) return false;
+  }
+  // The bytes past the end are only read, whatever they hold.
+  const bool padded = readable >= text.size() + simdjson::SIMDJSON_PADDING;
+  return parser.parse(text.data(), text.size(), /*realloc_if_needed=*/!padded).get(root) == simdjson::SUCCESS;
+}
+
+}  // namespace
+
+// Builds the rows of one document into a storage.
+class RowsBuilder {
+ public:
+  explicit RowsBuilder(BackupRows& rows) : rows_(rows), storage_(*rows.storage_) {}
+
+  std::deque<std::string>& texts() { return storage_.texts; }
+
+  void top_member(std::string_view key, const TopMember& member) {
+    static constexpr std::array<std::string_view, static_cast<std::size_t>(BackupRows::Member::count)> kNames = {
+        "encrypted", "salt", "nonce", "ciphertext", "version"};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+      if (key == kNames[i]) rows_.members_[i] = member;
+    if (auto table = exported_table_index(key)) rows_.tables_[*table].member = member;
+  }
+
+  void begin_table(std::size_t table) {
+    rows_.tables_[table].first = storage_.starts.size();
+    table_ = table;
+    shared_ = std::nullopt;
+  }
+  void end_table() { rows_.tables_[table_].count = storage_.starts.size() - rows_.tables_[table_].first; }
+
+  void other_element() {
+    storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size());
+    storage_.rows.emplace_back(nullptr, nullptr, 0, false);
+  }
+  void begin_row() { storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size()); }
+  void cell(std::string_view key, const RowValue& value) {
+    storage_.keys.push_back(key);
+    storage_.values.push_back(value);
+  }
+  void end_row() {
+    auto& [key_start, value_start] = storage_.starts.back();
+    std::size_t n = storage_.values.size() - value_start;
+    if (!share(key_start, n)) {
+      if (!strictly_ascending(key_start)) {
+        n = sort_row(key_start, value_start);
+        share(key_start, n);
+      }
+      if (!shared_ || shared_->first != key_start) shared_ = std::pair(key_start, n);
+    }
+    storage_.rows.emplace_back(nullptr, nullptr, n, true);
+  }
+
+  // Points every row at its keys and values, which no longer move.
+  void finish() {
+    for (std::size_t i = 0; i < storage_.rows.size(); ++i) {
+      const Row& row = storage_.rows[i];
+      const auto [key_start, value_start] = storage_.starts[i];
+      storage_.rows[i] =
+          Row(storage_.keys.data() + key_start, storage_.values.data() + value_start, row.size(), row.is_object());
+    }
+  }
+
+  void set_object(bool is_object) { rows_.is_object_ = is_object; }
+
+ private:
+  // When the row's keys (the last ones added) are those of the last list
+  // kept, the row takes that list and its own copy goes.
+  bool share(std::size_t& key_start, std::size_t n) {
+    if (!shared_ || shared_->first == key_start || shared_->second != n) return false;
+    if (!same_keys(storage_.keys.data() + shared_->first, storage_.keys.data() + key_start, n)) return false;
+    storage_.keys.resize(key_start);
+    key_start = shared_->first;
+    return true;
+  }
+
+  bool strictly_ascending(std::size_t key_start) const {
+    for (std::size_t i = key_start + 1; i < storage_.keys.size(); ++i)
+      if (!key_less(storage_.keys[i - 1], storage_.keys[i])) return false;
+    return true;
+  }
+
+  // Puts the last row's keys in the JSON reader's order, keeping the last
+  // value of a repeated key; answers the row's size.
+  std::size_t sort_row(std::size_t key_start, std::size_t value_start) {
+    std::vector<std::pair<std::string_view, RowValue>> cells;
+    for (std::size_t i = 0; key_start + i < storage_.keys.size(); ++i)
+      cells.emplace_back(storage_.keys[key_start + i], storage_.values[value_start + i]);
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const auto& a, const auto& b) { return key_less(a.first, b.first); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+      storage_.keys[key_start + kept] = cells[i].first;
+      storage_.values[value_start + kept] = cells[i].second;
+      ++kept;
+    }
+    storage_.keys.resize(key_start + kept);
+    storage_.values.resize(value_start + kept);
+    return kept;
+  }
+
+  BackupRows& rows_;
+  BackupRows::Storage& storage_;
+  std::size_t table_ = 0;
+  std::optional<std::pair<std::size_t, std::size_t>> shared_;  // the last list of keys kept: start, size
+};
+
+namespace {
+
+void build_from_tree(RowsBuilder& builder, const Json& document) {
+  if (!document.is_object()) return;
+  builder.set_object(true);
+  for (const auto& [key, value] : document.items()) builder.top_member(key, top_member_of(value, builder.texts()));
+  for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
+    const auto table = document.find(kExportedTables[t]);
+    if (table == document.end() || !table->is_array()) continue;
+    builder.begin_table(t);
+    for (const Json& element : *table) {
+      if (!element.is_object()) {
+        builder.other_element();
+        continue;
+      }
+      builder.begin_row();
+      for (const auto& [key, value] : element.items()) builder.cell(key, value_of(value, builder.texts()));
+      builder.end_row();
+    }
+    builder.end_table();
+  }
+  builder.finish();
+}
+
+void build_from_fast(RowsBuilder& builder, simdjson::dom::element root) {
+  simdjson::dom::object top;
+  if (root.get_object().get(top) != simdjson::SUCCESS) return;
+  builder.set_object(true);
+  // Of a repeated key the last value counts, as in the JSON reader's tree.
+  std::array<std::optional<simdjson::dom::element>, kExportedTables.size()> tables;
+  for (auto field : top) {
+    builder.top_member(field.key, top_member_of(field.value, builder.texts()));
+    if (auto t = exported_table_index(field.key)) tables[*t] = field.value;
+  }
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    simdjson::dom::array elements;
+    if (!tables[t] || tables[t]->get_array().get(elements) != simdjson::SUCCESS) continue;
+    builder.begin_table(t);
+    for (simdjson::dom::element element : elements) {
+      simdjson::dom::object row;
+      if (element.get_object().get(row) != simdjson::SUCCESS) {
+        builder.other_element();
+        continue;
+      }
+      builder.begin_row();
+      for (auto field : row) builder.cell(field.key, value_of(field.value, builder.texts()));
+      builder.end_row();
+    }
+    builder.end_table();
+  }
+  builder.finish();
+}
+
+}  // namespace
+
+// ---- BackupRows ----
+
+void BackupRows::StorageReturn::operator()(Storage* storage) const { pool().give_back(storage); }
+
+BackupRows::BackupRows() = default;
+BackupRows::BackupRows(BackupRows&&) noexcept = default;
+BackupRows& BackupRows::operator=(BackupRows&&) noexcept = default;
+BackupRows::~BackupRows() = default;
+
+BackupRows BackupRows::of(const Json& document) {
+  BackupRows out;
+  out.storage_ = pool().take();
+  RowsBuilder builder(out);
+  build_from_tree(builder, document);
+  return out;
+}
+
+BackupRows BackupRows::owning(Json document) {
+  BackupRows out;
+  out.storage_ = pool().take();
+  out.keep_tree(std::move(document));
+  return out;
+}
+
+void BackupRows::keep_tree(Json document) {
+  const Json& tree = storage_->tree.emplace(std::move(document));
+  RowsBuilder builder(*this);
+  build_from_tree(builder, tree);
+}
+
+std::span<const Row> BackupRows::rows(std::string_view table) const {
+  const auto index = exported_table_index(table);
+  if (!index || !storage_) return {};
+  const Table& t = tables_[*index];
+  if (t.member.shape != TopMember::Shape::array) return {};
+  return {storage_->rows.data() + t.first, t.count};
+}
+
+const RowValue* Row::find(std::string_view key) const {
+  const std::string_view* end = keys_ + size_;
+  const std::string_view* at = std::lower_bound(keys_, end, key, key_less);
+  return at != end && *at == key ? &values_[at - keys_] : nullptr;
+}
+
+std::optional<std::string_view> Row::text(std::string_view key) const {
+  const RowValue* value = find(key);
+  if (!value || !value->is_text()) return std::nullopt;
+  return value->text();
+}
+
+const RowValue* KeyLookup::find(const Row& row) {
+  if (!row.keys_) return nullptr;
+  if (row.keys_ != keys_ || row.size_ != size_) {
+    keys_ = row.keys_;
+    size_ = row.size_;
+    const std::string_view* end = keys_ + size_;
+    const std::string_view* at = std::lower_bound(keys_, end, key_, key_less);
+    at_ = at != end && *at == key_ ? static_cast<std::size_t>(at - keys_) : size_;
+  }
+  return at_ < size_ ? &row.values_[at_] : nullptr;
+}
+
+std::optional<std::string_view> KeyLookup::text(const Row& row) {
+  const RowValue* value = find(row);
+  if (!value || !value->is_text()) return std::nullopt;
+  return value->text();
+}
+
+Row RowCopy::with(const Row& row, std::string_view key, const RowValue& value) {
+  keys_.clear();
+  values_.clear();
+  bool placed = false;
+  for (const RowCell cell : row) {
+    if (!placed && !key_less(cell.key, key)) {
+      keys_.push_back(key);
+      values_.push_back(value);
+      placed = true;
+      if (cell.key == key) continue;
+    }
+    keys_.push_back(cell.key);
+    values_.push_back(cell.value);
+  }
+  if (!placed) {
+    keys_.push_back(key);
+    values_.push_back(value);
+  }
+  return Row(keys_.data(), values_.data(), keys_.size(), true);
+}
+
+std::optional<std::size_t> exported_table_index(std::string_view name) {
+  for (std::size_t i = 0; i < kExportedTables.size(); ++i)
+    if (name == kExportedTables[i]) return i;
+  return std::nullopt;
+}
+
+std::string compact_text(const RowValue& value) {
+  switch (value.kind) {
+    case RowValue::Kind::null: return "null";
+    case RowValue::Kind::boolean: return value.boolean ? "true" : "false";
+    case RowValue::Kind::integer: return std::to_string(value.integer);
+    case RowValue::Kind::big_unsigned: return std::to_string(value.big_unsigned);
+    case RowValue::Kind::real: return dump_compact(Json(value.real));
+    case RowValue::Kind::text: return dump_compact(Json(std::string(value.text())));
+    case RowValue::Kind::nested: return std::string(value.text());
+  }
+  return "null";
+}
+
+std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
+  BackupRows out;
+  out.storage_ = pool().take();
+  simdjson::dom::element root;
+  if (!parse_fast(out.storage_->parser, text, readable, root)) {
+    auto tree = parse_json(text);
+    if (!tree) return std::nullopt;
+    out.keep_tree(std::move(*tree));
+    return out;
+  }
+  RowsBuilder builder(out);
+  build_from_fast(builder, root);
+  return out;
+}
+
+}  // namespace nuvel::transfer
