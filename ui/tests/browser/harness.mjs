@@ -217,8 +217,14 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
   const close = async () => {
     clearTimeout(watchdog);
     await context?.close();
-    devhost?.kill();
-    rmSync(scratch, { recursive: true, force: true });
+    // The dev host may still be writing into the scratch folder (a sync file,
+    // the database's journal) until it has ended.
+    if (devhost && devhost.exitCode === null && devhost.signalCode === null) {
+      const ended = new Promise((resolveEnded) => devhost?.once('exit', resolveEnded));
+      devhost.kill();
+      await ended;
+    }
+    rmSync(scratch, { recursive: true, force: true, maxRetries: 3 });
     assert.deepEqual([...new Set(findings)], [], 'accessibility findings on the pages shot');
   };
   try {
