@@ -143,6 +143,51 @@ describe('a round on show', () => {
   });
 });
 
+describe('a round begun while the one before is still being recorded', () => {
+  // The first round's record answers only once let go.
+  let letGo: () => void;
+  beforeEach(() => {
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    let records = 0;
+    answers.set('record_session', () => (records++ === 0 ? held : null));
+  });
+
+  it('ends when asked, and both rounds are recorded and awarded', async () => {
+    startSession();
+    await vi.advanceTimersByTimeAsync(60_000);
+    const first = endSessionEarly();
+    startSession(true);
+    await vi.advanceTimersByTimeAsync(60_000);
+    const second = endSessionEarly();
+    letGo();
+    expect(sessionState.finished).toBe(true);
+    await Promise.all([first, second]);
+    expect(called('record_session')).toEqual([
+      { taskId: 4, minutes: 1 },
+      { taskId: 4, minutes: 1 },
+    ]);
+    expect(awards).toEqual([
+      ['session', '1'],
+      ['session', '1'],
+    ]);
+  });
+
+  it('keeps its own stored copy and task once the one before is recorded', async () => {
+    startSession();
+    await vi.advanceTimersByTimeAsync(60_000);
+    const first = endSessionEarly();
+    startSession(true);
+    current = mission(9);
+    letGo();
+    await first;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(JSON.parse(String(stored))).toMatchObject({ taskId: 4, paused: false });
+    togglePause();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(JSON.parse(String(stored))).toMatchObject({ taskId: 4, paused: true });
+  });
+});
+
 describe('a round asked for a task', () => {
   // Inicio with the mission before on show; the next load answers `loaded`.
   let loaded: MisionDia | null;

@@ -77,6 +77,11 @@ function writeStored(value: string) {
 // The round being recorded belongs to the task it started on, even when the
 // mission changed meanwhile; the stored round names that same task.
 let roundTaskId: number | null = null;
+// Counts the rounds put on show (started or restored): what is left of one
+// round's recording (its award, the mission read again) may still run when
+// the next has begun, and must neither swallow that round's end nor forget
+// its task.
+let round = 0;
 
 export function storeSession(): void {
   if (roundTaskId === null) return;
@@ -98,6 +103,7 @@ export function startSession(keepChain = false): void {
   const mission = host?.mission();
   if (!mission || engineState.phase === 'active') return;
   const now = Date.now();
+  round++;
   roundTaskId = mission.id;
   Object.assign(sessionState, {
     running: true,
@@ -143,10 +149,12 @@ export async function endSessionEarly(): Promise<void> {
   await finishRound(earlyMinutes(left), false);
 }
 
-// Once a round is recorded its stored copy must not be recorded again.
+// Once a round is recorded its stored copy must not be recorded again; a
+// round begun meanwhile has stored its own, which stays.
 async function recordRound(taskId: number, minutes: number): Promise<void> {
+  const own = round;
   await invoke('record_session', { taskId, minutes });
-  clearStoredSession();
+  if (round === own) clearStoredSession();
 }
 
 // The achievement rules see the whole run of rounds, the award this one.
@@ -155,16 +163,24 @@ async function awardRound(minutes: number, chainMin: number): Promise<void> {
   await awardAndCheckLogros('session', String(minutes));
 }
 
-let recording: Promise<void> | null = null;
+let recording: { round: number; done: Promise<void> } | null = null;
 
 // The ticker and the visibility check can both see the end: the round is
 // finished once.
 export function finishRound(minutes: number, natural: boolean): Promise<void> {
-  recording ??= runFinishRound(minutes, natural).finally(() => (recording = null));
-  return recording;
+  if (recording?.round === round) return recording.done;
+  const run: { round: number; done: Promise<void> } = {
+    round,
+    done: runFinishRound(minutes, natural).finally(() => {
+      if (recording === run) recording = null;
+    }),
+  };
+  recording = run;
+  return run.done;
 }
 
 async function runFinishRound(minutes: number, natural: boolean): Promise<void> {
+  const own = round;
   stopTicker();
   if (sessionState.finished) return;
   if (natural && !isMobilePlatform()) {
@@ -189,7 +205,7 @@ async function runFinishRound(minutes: number, natural: boolean): Promise<void> 
     host?.showError(errorText(e));
     return;
   }
-  roundTaskId = null;
+  if (round === own) roundTaskId = null;
   sessionState.chainMin += p;
   try {
     await host?.loadMission();
@@ -248,6 +264,7 @@ export async function restoreSession(): Promise<void> {
     }
     return;
   }
+  round++;
   roundTaskId = s.taskId;
   const now = Date.now();
   Object.assign(sessionState, {
