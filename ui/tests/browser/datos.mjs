@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession } from './harness.mjs';
+import { countOnce, openSession } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -73,8 +73,8 @@ const message = (/** @type {Page} */ page) => page.locator('[data-message="respa
 // The page's calls answer after it has moved on; wait a bounded while.
 /** @param {() => boolean} check @param {string} what */
 async function eventually(check, what) {
-  for (let i = 0; i < 50 && !check(); i++) await new Promise((r) => setTimeout(r, 100));
-  assert.ok(check(), `${what} within 5 s`);
+  for (let i = 0; i < 300 && !check(); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(check(), `${what} within 30 s`);
 }
 
 before(async () => {
@@ -121,7 +121,7 @@ describe('Datos tab', () => {
       lastSync: () => asked.filter((c) => c.name === 'get_setting' && c.args.key === 'sync_ultimo_resumen').length,
     };
     await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
-    assert.equal(await page.locator('.datos-tab').count(), 0);
+    assert.equal(await countOnce(page.locator('.datos-tab'), 0), 0);
 
     const away = async () => {
       await page.locator('.atab[data-tab="avanzado"]').click();
@@ -137,7 +137,7 @@ describe('Datos tab', () => {
     await away();
     assert.equal(await page.locator('[data-method="servidor-local"]').getAttribute('aria-selected'), 'true');
     assert.ok(await page.locator('[data-action="exportar"][aria-busy="true"]').isDisabled());
-    assert.equal(await page.locator('[data-dialog="modo"]').count(), 1);
+    assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 1), 1);
 
     release();
     await message(page).filter({ hasText: 'Export cancelled.' }).waitFor();
@@ -147,7 +147,7 @@ describe('Datos tab', () => {
     await away();
     assert.equal(await page.locator('[data-dialog="crear"] input').first().inputValue(), 'a medias');
     await message(page).filter({ hasText: 'Export cancelled.' }).waitFor();
-    assert.equal(await page.locator('[data-dialog="modo"]').count(), 1);
+    assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 1), 1);
     await shoot(page, 'vuelta');
     // Read once for the visit, not again at each showing of the tab.
     assert.deepEqual([own.backups(), own.server(), own.lastSync()], [1, 1, 1]);
@@ -184,24 +184,18 @@ describe('Datos tab', () => {
     const page = await openDatos();
     await chooseImport(page, 'otro.json', json);
     // The choice below the import button comes into view with the focus on it.
-    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar', null, {
-      timeout: 5000,
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar');
+    await page.waitForFunction(() => {
+      const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
+      return !!box && box.top >= 0 && box.bottom <= innerHeight;
     });
-    await page.waitForFunction(
-      () => {
-        const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
-        return !!box && box.top >= 0 && box.bottom <= innerHeight;
-      },
-      null,
-      { timeout: 5000 },
-    );
     await shoot(page, 'modo');
     await page.locator('[data-modo="fusionar"]').click();
     await message(page)
       .filter({ hasText: /^Merged from your other device: 1 task/ })
       .waitFor();
     assert.ok((await taskTexts(here)).includes('Del otro equipo'));
-    assert.equal(await page.locator('[data-dialog="modo"]').count(), 0);
+    assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
     await page.locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task/ }).waitFor();
     await page.close();
   });

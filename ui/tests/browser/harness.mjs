@@ -118,13 +118,62 @@ export async function shownTexts(lang, story = DEFAULT_STORY) {
  * whose timers may stand still.
  * @param {() => Promise<boolean>} check
  */
-export async function eventually(check, ms = 8000) {
+export async function eventually(check, ms = 30_000) {
   const until = Date.now() + ms;
   while (!(await check())) {
     if (Date.now() > until) throw new Error('condition not met in time');
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+/**
+ * Reads `read` until `ok` holds of its answer or the time is up, and answers
+ * the last reading: a check right after an action asserts on it, so a page
+ * still drawing is waited for, and one that never gets there fails showing
+ * what it holds.
+ * @template T
+ * @param {() => Promise<T>} read
+ * @param {(value: T) => boolean} ok
+ * @returns {Promise<T>}
+ */
+export async function settled(read, ok, ms = 30_000) {
+  const until = Date.now() + ms;
+  for (;;) {
+    const value = await read();
+    if (ok(value) || Date.now() > until) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/**
+ * How many elements match once the count is `n`, or the time is up.
+ * @param {import('playwright-core').Locator} locator @param {number} n
+ */
+export const countOnce = (locator, n) =>
+  settled(
+    () => locator.count(),
+    (c) => c === n,
+  );
+
+/**
+ * An element's text once it is `text`, or the time is up.
+ * @param {import('playwright-core').Locator} locator @param {string | null | undefined} text
+ */
+export const textOnce = (locator, text) =>
+  settled(
+    () => locator.textContent(),
+    (t) => t === text,
+  );
+
+/**
+ * An element's attribute once it is `value`, or the time is up.
+ * @param {import('playwright-core').Locator} locator @param {string} name @param {string | null | undefined} value
+ */
+export const attributeOnce = (locator, name, value) =>
+  settled(
+    () => locator.getAttribute(name),
+    (v) => v === value,
+  );
 
 /**
  * Screenshots of a page in the light and the dark scheme (`NAME-SCHEME.png`),

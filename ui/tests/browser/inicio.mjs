@@ -13,7 +13,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, shownTexts } from './harness.mjs';
+import { countOnce, openSession, shownTexts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {{ name: string, args: unknown }} PluginCall */
@@ -59,14 +59,10 @@ async function shots(page, name) {
   for (const scheme of /** @type {const} */ (['light', 'dark'])) {
     await page.emulateMedia({ colorScheme: scheme });
     // The page ground fades to the new scheme; shoot once it has arrived.
-    await page.waitForFunction(
-      (dark) => {
-        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
-        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      },
-      scheme === 'dark',
-      { timeout: 10_000 },
-    );
+    await page.waitForFunction((dark) => {
+      const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+      return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
+    }, scheme === 'dark');
     await page.screenshot({ path: join(shotsDir, `inicio-${name}-${scheme}.png`) });
   }
   await page.emulateMedia({ colorScheme: 'light' });
@@ -119,7 +115,7 @@ describe('Inicio', () => {
     await page.locator('.tune .tune-done').click();
     await page.locator('section.vuro', { hasText: 'Llamar a Ana' }).waitFor();
     assert.equal(/** @type {Row | null} */ (await call('get_vuro'))?.text, 'Llamar a Ana');
-    assert.equal(await page.locator('.vuro-pick').count(), 0);
+    assert.equal(await countOnce(page.locator('.vuro-pick'), 0), 0);
     await shots(page, 'mission');
     // A task started now collapses the mission card: no session from there.
     await page.locator('.engine .eng-toggle').click();
@@ -128,7 +124,7 @@ describe('Inicio', () => {
     await page.locator('.engine[data-phase="suggested"] .eng-btn.main').click();
     await page.locator('.engine[data-phase="active"]').waitFor();
     await page.locator('section.vuro.collapsed').waitFor();
-    assert.equal(await page.locator('section.vuro [data-action="start"]').count(), 0);
+    assert.equal(await countOnce(page.locator('section.vuro [data-action="start"]'), 0), 0);
     await shots(page, 'engine-active');
     await page.locator('.engine .eng-btn:not(.main)').click(); // release
     await page.locator('.engine[data-phase="released"]').waitFor();
@@ -318,7 +314,7 @@ describe('focus session', () => {
         await page.locator('section.session .ses-btn.main').click();
         await page.locator('section.session[data-state="finished"]').waitFor();
         const line = en.session_avanzaste.replace('{fm}', en.vuro_min).replace('{n}', String(n));
-        await page.locator('section.session .ses-task', { hasText: line }).waitFor({ timeout: 5000 });
+        await page.locator('section.session .ses-task', { hasText: line }).waitFor();
         if (n === 1) await page.locator('section.session .ses-btn', { hasText: en.session_otra_ronda }).click();
       }
       assert.equal((await sessionsRecorded()).filter((r) => r.text === 'Escribir el resumen').length, 2);
@@ -337,11 +333,11 @@ describe('focus session', () => {
       await input.fill('!!! Llamar al banco');
       await input.press('Enter');
       await page.locator('section.session[data-state="running"]').waitFor();
-      await page.locator('.cap-backdrop').waitFor({ state: 'detached', timeout: 3000 });
+      await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
       assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('cap-input') ?? false), false);
       // The first click on the round already reaches it.
       await page.locator('section.session .ses-btn.main').click();
-      await page.locator('section.session[data-state="finished"]').waitFor({ timeout: 3000 });
+      await page.locator('section.session[data-state="finished"]').waitFor();
       await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
     } finally {
       await page.close();

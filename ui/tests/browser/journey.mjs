@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtureStorySource } from './fixture-story.mjs';
-import { openSession, texts, eventually, shootBothSchemes } from './harness.mjs';
+import { attributeOnce, countOnce, eventually, openSession, shootBothSchemes, textOnce, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -135,13 +135,13 @@ describe('the journey card', () => {
     const page = await openPage('/', { clock: true });
     const card = page.locator('.viaje-card');
     await card.waitFor();
-    assert.equal(await card.getAttribute('data-recorridos'), '1');
+    assert.equal(await attributeOnce(card, 'data-recorridos', '1'), '1');
     const start = await cardNode(page);
     const [n0, cost] = await cardSteps(page);
     assert.equal(n0, 0);
     // First start: the count is kept, and nothing glows.
     await eventually(async () => (await page.evaluate(() => localStorage.getItem('nuvel_viaje_visto'))) === '1');
-    assert.equal(await page.locator('.viaje-card.glow').count(), 0);
+    assert.equal(await countOnce(page.locator('.viaje-card.glow'), 0), 0);
     assert.equal(await rootProperty(page, '--viaje-paso-siguiente'), String(cost));
 
     // The first mission of the day and the story's first-mission achievement.
@@ -168,7 +168,7 @@ describe('the journey card', () => {
     // Objects keep it up for 4.2 s, longer than the 2.8 s of other toasts.
     assert.equal(await toast.getAttribute('data-ms'), '4200');
     await page.clock.runFor(3000);
-    assert.equal(await toast.count(), 1);
+    assert.equal(await countOnce(toast, 1), 1);
     await page.clock.runFor(1500);
     await toast.waitFor({ state: 'detached' });
     await page.clock.resume();
@@ -177,7 +177,7 @@ describe('the journey card', () => {
     // The third walks the next node: another node, steps counted anew, a glow.
     await finishMission(page, 'Regar las plantas');
     await eventually(async () => (await cardNode(page)) !== start);
-    assert.equal(await card.getAttribute('data-recorridos'), '2');
+    assert.equal(await attributeOnce(card, 'data-recorridos', '2'), '2');
     const [n, m] = await cardSteps(page);
     assert.ok(n < m, `${n}/${m}`);
     assert.equal(await rootProperty(page, '--viaje-paso-actual'), String(n));
@@ -203,7 +203,7 @@ describe('the journey card', () => {
     await page.reload();
     await page.locator(`.viaje-card[data-recorridos="${walked}"]`).waitFor();
     await page.waitForTimeout(500);
-    assert.equal(await page.locator('.viaje-card.glow').count(), 0);
+    assert.equal(await countOnce(page.locator('.viaje-card.glow'), 0), 0);
     await page.close();
   });
 
@@ -215,8 +215,8 @@ describe('the journey card', () => {
     const page = await openPage('/');
     const chips = page.locator('.viaje-card .vc-chip');
     await chips.first().waitFor();
-    assert.equal(await page.locator('.viaje-card .vc-pregunta').textContent(), en.vm_que_camino);
-    assert.equal(await page.locator('.viaje-card .vc-sig').count(), 0);
+    assert.equal(await textOnce(page.locator('.viaje-card .vc-pregunta'), en.vm_que_camino), en.vm_que_camino);
+    assert.equal(await countOnce(page.locator('.viaje-card .vc-sig'), 0), 0);
     const atFork = await page.locator('.viaje-card').getAttribute('data-recorridos');
     const first = chips.first();
     const camino = await first.getAttribute('data-camino');
@@ -307,7 +307,7 @@ describe('the story layers', () => {
     // Both chance layers' other conditions hold by now: the pick shows, alone.
     if (pick) await page.locator(`.tema-capa[data-capa$=":${pick}"]`).waitFor();
     else await page.waitForTimeout(500);
-    assert.equal(await chance.count(), pick ? 1 : 0, `picked "${pick}"`);
+    assert.equal(await countOnce(chance, pick ? 1 : 0), pick ? 1 : 0, `picked "${pick}"`);
     await page.reload();
     await page.locator('main[data-screen]').waitFor();
     await page.waitForTimeout(300);

@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession } from './harness.mjs';
+import { countOnce, eventually, openSession, settled, textOnce } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {Record<string, any> & { id: number }} Row */
@@ -62,16 +62,6 @@ async function compose(page, line) {
   await input.press('Enter');
 }
 
-// The native side answers after the page has moved on; wait a bounded while.
-/** @param {() => Promise<boolean>} check */
-async function eventually(check) {
-  for (let i = 0; i < 50; i++) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail('not reached within 5 s');
-}
-
 /** @param {Page} page */
 const shownScreen = (page) => page.locator('main[data-screen]').getAttribute('data-screen');
 
@@ -89,6 +79,18 @@ async function screenshots(name, path, prepare) {
     });
     await page.close();
   }
+}
+
+// A slot that holds every minute of every day but the last: the page puts off
+// the tasks of a slot once it has ended, so a check that needs the slot open
+// waits out 23:59 (and the page's turn of the day) when it starts close to it.
+const ALL_DAY = JSON.stringify(Object.fromEntries([0, 1, 2, 3, 4, 5, 6].map((d) => [d, { i: '00:00', f: '23:59' }])));
+async function clearOfMidnight() {
+  const now = new Date();
+  const next = new Date(now);
+  next.setHours(24, 0, 1, 0);
+  if (next.getTime() - now.getTime() < 3 * 60_000)
+    await new Promise((r) => setTimeout(r, next.getTime() - now.getTime()));
 }
 
 /** @param {string} text */
@@ -224,12 +226,8 @@ describe('Tareas', () => {
   });
 
   it('keeps the tasks of a schedule named "otros" apart from the tasks of none', async () => {
-    const hoy = new Date().getDay();
-    await call('add_horario', {
-      nombre: 'otros',
-      dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }),
-      color: '#f59e0b',
-    });
+    await clearOfMidnight();
+    await call('add_horario', { nombre: 'otros', dias: ALL_DAY, color: '#f59e0b' });
     const [horario] = (await rows('list_horarios')).filter((h) => h.nombre === 'otros');
     const scoped = await addTask('ordenar el trastero');
     await call('set_ambito', { kind: 'task', id: scoped.id, ambito: 'otros' });
@@ -237,7 +235,7 @@ describe('Tareas', () => {
     try {
       const page = await openPage('/bandeja');
       for (const t of [scoped, loose]) await page.locator(`li.task[data-task="${t.id}"]`).waitFor();
-      assert.equal(await page.locator('.ambito-head').count(), 2);
+      assert.equal(await countOnce(page.locator('.ambito-head'), 2), 2);
       await page.close();
     } finally {
       for (const t of [scoped, loose]) await call('delete_task', { id: t.id });
@@ -246,13 +244,9 @@ describe('Tareas', () => {
   });
 
   it('keeps a screenshot with schedules, groups, a postponed task and an open menu', async () => {
-    const hoy = new Date().getDay();
+    await clearOfMidnight();
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#10b981' });
-    await call('add_horario', {
-      nombre: 'Oficina',
-      dias: JSON.stringify({ [String(hoy)]: { i: '00:00', f: '23:59' } }),
-      color: '#f59e0b',
-    });
+    await call('add_horario', { nombre: 'Oficina', dias: ALL_DAY, color: '#f59e0b' });
     const t1 = await addTask('preparar la reunión del lunes');
     await call('set_ambito', { kind: 'task', id: t1.id, ambito: 'Oficina' });
     const t2 = await addTask('regar las plantas');
@@ -324,7 +318,8 @@ describe('event form', () => {
     await page.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
     await page.locator('[data-action="to-event"]').click();
     await page.locator('[data-form="event"]').waitFor();
-    assert.equal(await page.locator('.cap-input').inputValue(), 'revisión del coche');
+    const filled = () => page.locator('.cap-input').inputValue();
+    assert.equal(await settled(filled, (v) => v === 'revisión del coche'), 'revisión del coche');
     assert.equal(await page.locator('.cap-input').getAttribute('placeholder'), 'Event name');
     await page.locator('[data-form="event"] .hora').fill('10:15');
     await page.locator('[data-action="add-event"]').click();
@@ -383,7 +378,7 @@ describe('calendar import', () => {
     const dialog = page.locator('[data-dialog="ics"]');
     await dialog.waitFor();
     assert.equal(await shownScreen(page), 'rutinas');
-    assert.equal(await dialog.locator('h2').textContent(), 'Import 3 event(s)?');
+    assert.equal(await textOnce(dialog.locator('h2'), 'Import 3 event(s)?'), 'Import 3 event(s)?');
     assert.equal(await dialog.locator('li .name').first().textContent(), 'Concierto <b>en el parque</b>');
     await dialog.locator('li', { hasText: 'No importar' }).locator('input[type="checkbox"]').uncheck();
     await dialog.locator('[data-action="import"]').click();
@@ -409,8 +404,9 @@ describe('Crónica diary', () => {
       const page = await openPage('/registro');
       const run = page.locator('li.entry[data-kind="session"]', { hasText: 'escribir el informe' });
       await run.locator('.meta', { hasText: '65 min' }).waitFor();
-      assert.equal(await run.count(), 1);
-      assert.match(String(await run.locator('.meta').textContent()), /\+13 ⭐/);
+      assert.equal(await countOnce(run, 1), 1);
+      const meta = () => run.locator('.meta').textContent();
+      assert.match(String(await settled(meta, (t) => /\+13 ⭐/.test(String(t)))), /\+13 ⭐/);
       await run.locator('.title-btn').click();
       await run.locator('[data-action="delete"]').click();
       await run.locator('[data-action="delete-yes"]').click();
@@ -500,7 +496,7 @@ describe('long lists', () => {
 
       await endUntil(page, page.locator(`li.task[data-task="${made[0].id}"]`));
       const open = (await rows('list_tasks')).filter((t) => !t.done).length;
-      assert.equal(await drawn.count(), open);
+      assert.equal(await countOnce(drawn, open), open);
       await page.close();
     } finally {
       for (const t of made) await call('delete_task', { id: t.id });
@@ -524,8 +520,9 @@ describe('long lists', () => {
       await page.locator('button.rtab-chip').click();
       await page.locator('.search .q').fill('nota larga 00');
       await page.locator('li.entry', { hasText: 'nota larga 000' }).waitFor();
-      assert.equal(await drawn.count(), 10);
-      assert.match(String(await page.locator('.search .count').textContent()), /10/);
+      assert.equal(await countOnce(drawn, 10), 10);
+      const count = () => page.locator('.search .count').textContent();
+      assert.match(String(await settled(count, (t) => /10/.test(String(t)))), /10/);
 
       await page.locator('.search .q').fill('');
       await eventually(async () => (await drawn.count()) === first);

@@ -10,7 +10,7 @@ import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { openSession, shownTexts, texts } from './harness.mjs';
+import { attributeOnce, countOnce, eventually, openSession, settled, shownTexts, textOnce, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
 /** @typedef {import('playwright-core').Page} Page */
@@ -87,8 +87,8 @@ describe('routes', () => {
     it(`${path} shows ${screen}`, async () => {
       const page = await openPage(path);
       assert.equal(await shownScreen(page), screen);
-      if (title) assert.equal(await page.locator('main h1').textContent(), title);
-      assert.equal(await page.locator('nav a.ni.active').getAttribute('data-screen'), screen);
+      if (title) assert.equal(await textOnce(page.locator('main h1'), title), title);
+      assert.equal(await attributeOnce(page.locator('nav a.ni.active'), 'data-screen', screen), screen);
       await page.close();
     });
   }
@@ -103,7 +103,7 @@ describe('routes', () => {
       await page.locator('h1').waitFor();
       assert.equal(await page.locator('h1').textContent(), '404');
       assert.equal(await page.locator('p').textContent(), message);
-      assert.equal(await page.locator('nav').count(), 0);
+      assert.equal(await countOnce(page.locator('nav'), 0), 0);
       await page.close();
     });
   }
@@ -117,7 +117,7 @@ describe('routes', () => {
     ]) {
       const page = await openPage('/registro' + query);
       await page.locator('button.rtab.on[data-tab]').waitFor();
-      assert.equal(await page.locator('button.rtab.on[data-tab]').getAttribute('data-tab'), tab, query);
+      assert.equal(await attributeOnce(page.locator('button.rtab.on[data-tab]'), 'data-tab', tab), tab, query);
       await page.close();
     }
   });
@@ -139,7 +139,7 @@ describe('navigation row', () => {
       await page.locator(`nav a[data-screen="${screen}"]`).click();
       await page.waitForURL(origin + path);
       await page.locator(`main[data-screen="${screen}"]`).waitFor();
-      assert.equal(await page.locator('nav a.ni.active').getAttribute('data-screen'), screen);
+      assert.equal(await attributeOnce(page.locator('nav a.ni.active'), 'data-screen', screen), screen);
     }
     assert.equal(await page.evaluate(() => /** @type {MarkedWindow} */ (window).sameDocument), true);
     await page.goBack();
@@ -161,7 +161,7 @@ describe('navigation row', () => {
       shown.cronica,
       shown.ajustes_label,
     ]);
-    assert.equal(await page.locator('nav .badge').count(), 0);
+    assert.equal(await countOnce(page.locator('nav .badge'), 0), 0);
     await page.close();
   });
 });
@@ -266,8 +266,8 @@ describe('interface language', () => {
         await call('set_setting', { key: 'tema_idioma', value: lang });
         const page = await openPage('/bandeja');
         const table = texts(lang);
-        await page.locator('main h1', { hasText: table.tareas_titulo }).waitFor({ timeout: 5_000 });
-        assert.equal(await page.locator('main p.sub').textContent(), table.tareas_sub);
+        await page.locator('main h1', { hasText: table.tareas_titulo }).waitFor();
+        assert.equal(await textOnce(page.locator('main p.sub'), table.tareas_sub), table.tareas_sub);
         assert.equal(
           await page.locator('nav a[data-screen="ajustes"]').getAttribute('aria-label'),
           table.ajustes_label,
@@ -422,10 +422,17 @@ describe('Ajustes', () => {
         dias: { 1: day, 2: day, 3: day, 4: day, 5: { i: '09:00', f: '14:00' }, 6: day },
       },
     );
-    assert.equal(await section.locator('.hlist .hdetail').textContent(), 'M T W T F S · 09:00–17:00');
+    const week = 'M T W T F S · 09:00–17:00';
+    assert.equal(await textOnce(section.locator('.hlist .hdetail'), week), week);
 
     await section.locator('.hlist button.hicon').first().click();
-    assert.equal(await section.locator('input.hname').inputValue(), 'Trabajo');
+    assert.equal(
+      await settled(
+        () => section.locator('input.hname').inputValue(),
+        (v) => v === 'Trabajo',
+      ),
+      'Trabajo',
+    );
     await section.locator('input.hname').fill('Casa');
     await section.locator('.hmode').nth(1).click();
     await section.locator('[data-action="confirm-horario"]').click();
@@ -433,7 +440,7 @@ describe('Ajustes', () => {
     assert.deepEqual(await call('list_horarios', {}), [
       { id: created.id, nombre: 'Casa', dias: '{}', color: '#dc2626' },
     ]);
-    assert.equal(await section.locator('.hlist .hdetail').textContent(), texts('en').sin_dias);
+    assert.equal(await textOnce(section.locator('.hlist .hdetail'), texts('en').sin_dias), texts('en').sin_dias);
 
     await section.locator('.hlist button.hdel').click();
     await section.locator('.hempty').waitFor();
@@ -536,7 +543,7 @@ describe('Ajustes', () => {
       let page = await openPage('/ajustes');
       await page.locator('[data-section="acento"]').waitFor();
       await page.locator('li.tema-row[data-tema="paleta-doble"]').waitFor();
-      assert.equal(await page.locator('li.tema-row[data-tema="opcion-doble"]').count(), 0);
+      assert.equal(await countOnce(page.locator('li.tema-row[data-tema="opcion-doble"]'), 0), 0);
       await page.locator('.atab[data-tab="notificaciones"]').click();
       const hours = page.locator('[data-section="empujon"] .hchip');
       await hours.first().waitFor();
@@ -550,7 +557,7 @@ describe('Ajustes', () => {
       page = await openPage('/ajustes');
       await page.locator('li.tema-row[data-tema="paleta-doble"] .tema-item.on').waitFor();
       await page.locator('[data-section="horarios"] [data-action="add-horario"]').click();
-      assert.equal(await page.locator('[data-section="horarios"] .sw').count(), 2);
+      assert.equal(await countOnce(page.locator('[data-section="horarios"] .sw'), 2), 2);
       await page.close();
     } finally {
       for (const [key, value] of [
@@ -573,7 +580,10 @@ describe('Ajustes', () => {
     await page.locator('.atab[data-tab="avanzado"]').click();
     await page.locator('[data-section="bandeja"] .dtoggle').click();
     await page.locator('.ajustes-panel .error', { hasText: 'database is locked' }).waitFor();
-    assert.equal(await page.locator('[data-section="bandeja"] .dtoggle').getAttribute('aria-checked'), 'true');
+    assert.equal(
+      await attributeOnce(page.locator('[data-section="bandeja"] .dtoggle'), 'aria-checked', 'true'),
+      'true',
+    );
     assert.equal(await call('get_setting', { key: 'escritorio_bandeja_activo' }), '0');
     await page.close();
   });
@@ -587,9 +597,9 @@ describe('Ajustes', () => {
         await page.locator('.atab[data-tab="datos"]').click();
         const cifrado = page.locator('[data-section="cifrado"]');
         const sync = page.locator('[data-section="sync"]');
-        assert.equal(await cifrado.locator('[data-hint="sin-llavero"]').textContent(), es.llavero_ausente);
-        assert.equal(await sync.locator('[data-hint="sin-llavero"]').textContent(), es.llavero_ausente);
-        assert.equal(await sync.locator('[data-hint="requiere-password"]').count(), 0);
+        for (const hint of [cifrado, sync].map((at) => at.locator('[data-hint="sin-llavero"]')))
+          assert.equal(await textOnce(hint, es.llavero_ausente), es.llavero_ausente);
+        assert.equal(await countOnce(sync.locator('[data-hint="requiere-password"]'), 0), 0);
         await cifrado.locator('[data-action="crear-pw"]').click();
         await cifrado.locator('input[type="password"]').first().fill('clave segura');
         await cifrado.locator('input[type="password"]').nth(1).fill('clave segura');
@@ -999,16 +1009,6 @@ describe('composer and capture', () => {
   const lineCleared = (page) =>
     page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('.cap-input')).value === '');
 
-  // The native side answers after the page has moved on; wait a bounded while.
-  /** @param {() => Promise<boolean>} check */
-  async function eventually(check) {
-    for (let i = 0; i < 50; i++) {
-      if (await check()) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail('not reached within 5 s');
-  }
-
   // A finished task's stretches and actual time land after the card went idle.
   /** @param {number} id */
   async function workRecorded(id) {
@@ -1039,7 +1039,11 @@ describe('composer and capture', () => {
     await lineCleared(page);
     assert.equal((await storedTask('regar las plantas')).ambito, 'Casa');
     assert.equal(await input.inputValue(), '');
-    assert.equal(await page.locator('.cap-voice').count(), 0, 'no dictation button where voice typing does nothing');
+    assert.equal(
+      await countOnce(page.locator('.cap-voice'), 0),
+      0,
+      'no dictation button where voice typing does nothing',
+    );
     await page.close();
   });
 
@@ -1077,7 +1081,7 @@ describe('composer and capture', () => {
     await capture(page, '!!texto urgente');
     const card = page.locator('.engine[data-phase="active"]');
     await card.waitFor();
-    assert.equal(await card.locator('.eng-text').textContent(), 'texto urgente');
+    assert.equal(await textOnce(card.locator('.eng-text'), 'texto urgente'), 'texto urgente');
     const { id } = await storedTask('texto urgente');
     await page.locator('.cap-input').press('Escape');
     await eventually(async () => (await call('get_setting', { key: 'engine_tarea_activa' })) === 'texto urgente');
@@ -1114,7 +1118,7 @@ describe('composer and capture', () => {
     assert.equal(await taskNamed('no se guarda'), undefined);
     await input.press('End');
     await input.type('!');
-    assert.equal(await page.locator('.cap-error').count(), 0, 'editing the line clears the error');
+    assert.equal(await countOnce(page.locator('.cap-error'), 0), 0, 'editing the line clears the error');
     await page.close();
   });
 
@@ -1127,7 +1131,7 @@ describe('composer and capture', () => {
     ])) {
       const page = await openPage(path);
       await shownScreen(page);
-      assert.equal(await page.locator('.composer').count(), shown ? 1 : 0, path);
+      assert.equal(await countOnce(page.locator('.composer'), shown ? 1 : 0), shown ? 1 : 0, path);
       await page.close();
     }
   });

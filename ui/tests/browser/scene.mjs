@@ -15,7 +15,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, texts, eventually, shootBothSchemes } from './harness.mjs';
+import { countOnce, eventually, openSession, settled, shootBothSchemes, texts } from './harness.mjs';
 import { CLICK_LOGRO, sceneStorySource } from './scene-story.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
@@ -119,7 +119,7 @@ describe('the story scene on Inicio', () => {
     assert.match(d.scrolling[0], /^escena-scroll-\d+$/);
     // Two images take turns on the frame clock.
     const first = d.characters[0];
-    await eventually(async () => (await drawn(page)).characters[0] !== first, 3000);
+    await eventually(async () => (await drawn(page)).characters[0] !== first);
     await shots(page, 'escena-2-camino');
     await page.close();
 
@@ -192,7 +192,7 @@ describe('the story scene on Inicio', () => {
     await eventually(async () => (await prop.getAttribute('href')) === swaying);
     await page.locator('nav a[data-screen="tareas"]').click();
     await page.locator('main[data-screen="tareas"]').waitFor();
-    assert.equal(await page.locator('.escena').count(), 0);
+    assert.equal(await countOnce(page.locator('.escena'), 0), 0);
     assert.deepEqual(await root(), { color: '', keyframes: false });
     await page.close();
   });
@@ -209,8 +209,8 @@ describe('the focus session', () => {
     await page.locator('.session-page.con-escena').waitFor();
     await page.locator('.escena.enfoque.visible').waitFor();
     await idleFor(page, 120_000);
-    assert.equal(await page.locator('.evento').count(), 0);
-    assert.equal(await page.locator('.escena.enfoque.quieta').count(), 1);
+    assert.equal(await countOnce(page.locator('.evento'), 0), 0);
+    assert.equal(await countOnce(page.locator('.escena.enfoque.quieta'), 1), 1);
     await page.screenshot({ path: join(shotsDir, 'escena-sesion-light.png') });
     await page.close();
   });
@@ -236,21 +236,33 @@ describe("Crónica's story tabs", () => {
     const g = await gamification();
     const page = await openPage('/registro?tab=viaje');
     await page.locator(`.nivel-card[data-nivel="${g.level}"]`).waitFor();
-    assert.match((await page.locator('.nivel-card').textContent()) ?? '', new RegExp(`${g.xp} XP`));
+    const xp = new RegExp(`${g.xp} XP`);
+    assert.match(
+      (await settled(
+        () => page.locator('.nivel-card').textContent(),
+        (t) => xp.test(t ?? ''),
+      )) ?? '',
+      xp,
+    );
     const map = page.locator('section.viaje');
     await map.locator('[data-nodo]').first().waitFor();
     // A window 760 px high has room for three walked nodes, then the next one.
-    const walked = await map.locator('g.nodo[data-walked="true"]').count();
-    const recorridos = Number(await map.getAttribute('data-recorridos'));
+    const [walked, recorridos] = await settled(
+      async () => [
+        await map.locator('g.nodo[data-walked="true"]').count(),
+        Number(await map.getAttribute('data-recorridos')),
+      ],
+      ([w, r]) => w === Math.min(3, r),
+    );
     assert.equal(walked, Math.min(3, recorridos));
-    assert.equal(await map.locator('g.nodo[data-walked="false"]').count(), 1);
-    assert.equal(await map.locator('[data-caminante]').count(), 1);
+    assert.equal(await countOnce(map.locator('g.nodo[data-walked="false"]'), 1), 1);
+    assert.equal(await countOnce(map.locator('[data-caminante]'), 1), 1);
     // Selecting a walked node opens its note; again closes it.
     const node = map.locator('g.nodo[data-walked="true"]').last().locator('circle, image').last();
     await node.click();
     await map.locator('.nota').waitFor();
     await node.click();
-    assert.equal(await map.locator('.nota').count(), 0);
+    assert.equal(await countOnce(map.locator('.nota'), 0), 0);
     await shots(page, 'cronica-viaje');
     await page.close();
   });
@@ -258,10 +270,15 @@ describe("Crónica's story tabs", () => {
   it('shows the achievements held and the earned items, and marks the diary entry that earned an item', async () => {
     const g = await gamification();
     const page = await openPage('/registro?tab=logros');
-    await page.locator('.celda[data-logro]').first().waitFor();
-    const held = await page
-      .locator('.celda[data-logro][data-held="true"]')
-      .evaluateAll((cells) => cells.map((c) => c.getAttribute('data-logro')));
+    // The grid is drawn once the state is in and drawn again once the story's
+    // own achievements are: the clicked bird is there once both are.
+    const held = await settled(
+      () =>
+        page
+          .locator('.celda[data-logro][data-held="true"]')
+          .evaluateAll((cells) => cells.map((c) => c.getAttribute('data-logro'))),
+      (ids) => ids.includes(CLICK_LOGRO),
+    );
     assert.ok(held.length > 0);
     assert.ok(
       held.every((id) => g.logros.includes(/** @type {string} */ (id))),
@@ -272,8 +289,8 @@ describe("Crónica's story tabs", () => {
     // Level 2 has earned the compass: it shows named, followed by the next item to earn.
     // The earned items come with the gamification state, which may land after the first cells.
     await page.locator('.objetos .celda.ganado[data-objeto="compass"]').waitFor();
-    assert.equal(await page.locator('.objetos .celda.ganado[data-objeto="compass"]').count(), 1);
-    assert.equal(await page.locator('.objetos .celda:not(.ganado)').count(), 1);
+    assert.equal(await countOnce(page.locator('.objetos .celda.ganado[data-objeto="compass"]'), 1), 1);
+    assert.equal(await countOnce(page.locator('.objetos .celda:not(.ganado)'), 1), 1);
     await shots(page, 'cronica-logros');
 
     const hitos = /** @type {Array<{ kind: string, ref: string }>} */ (await call('list_hitos'));

@@ -14,7 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { build as bundle } from 'esbuild';
-import { DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
+import { attributeOnce, countOnce, DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -50,7 +50,6 @@ const propertyBecomes = (page, name, value) =>
   page.waitForFunction(
     ([n, v]) => getComputedStyle(document.documentElement).getPropertyValue(n).trim() === v,
     [name, value],
-    { timeout: 10_000 },
   );
 
 // What Crónica names: its title and its three tabs.
@@ -110,7 +109,8 @@ describe('the built-in stories', () => {
     await propertyBecomes(page, '--tema-acento', ACCENT.montana);
     assert.deepEqual(await cronicaNames(page), namesIn(trail));
     assert.notDeepEqual(namesIn(trail), namesIn(texts('en')));
-    assert.equal(await page.locator('nav a[data-screen="registro"]').getAttribute('aria-label'), trail.cronica);
+    const label = page.locator('nav a[data-screen="registro"]');
+    assert.equal(await attributeOnce(label, 'aria-label', trail.cronica), trail.cronica);
     assert.match(await bandMask(page), /^url\("data:image\/svg\+xml,/);
     await page.goto(session.origin + '/ajustes');
     await page.locator('.tema-row').first().waitFor();
@@ -123,7 +123,7 @@ describe('the built-in stories', () => {
       'Mountain Trail',
       'Quotes',
     ]);
-    assert.equal(await page.locator('.tema-row[data-tema="montana"] .tema-item.on').count(), 1);
+    assert.equal(await countOnce(page.locator('.tema-row[data-tema="montana"] .tema-item.on'), 1), 1);
     await page.close();
   });
 
@@ -160,7 +160,7 @@ describe('the built-in stories', () => {
             .locator('nav a[data-screen="registro"]')
             .and(page.locator(`[aria-label="${words.cronica}"]`))
             .waitFor();
-          assert.equal(await page.locator('.tema-llama.sin-arte').count(), 0, `${lang}: the lantern`);
+          assert.equal(await countOnce(page.locator('.tema-llama.sin-arte'), 0), 0, `${lang}: the lantern`);
           assert.match(await bandMask(page), /^url\(/);
           await page.waitForLoadState('networkidle');
           await page.screenshot({

@@ -10,7 +10,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
+import { countOnce, DEFAULT_STORY, eventually, openSession, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -91,15 +91,6 @@ async function chooseFile(page, name, json) {
     .setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
 }
 
-/** @param {() => Promise<boolean>} check */
-async function eventually(check, ms = 5000) {
-  const until = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
 before(async () => {
   mkdirSync(shotsDir, { recursive: true });
   session = await openSession(devhostPath);
@@ -134,7 +125,7 @@ describe('a story from a file', () => {
     assert.notEqual(before, '#8a3ffc');
     const row = page.locator('.tema-row[data-tema="bosque_prueba"]');
     assert.equal(await row.locator('.tema-nombre').textContent(), 'Forest <b>test</b>');
-    assert.equal(await row.locator('.tema-item.on .tema-check').count(), 1);
+    assert.equal(await countOnce(row.locator('.tema-item.on .tema-check'), 1), 1);
     assert.equal(await setting('tema'), 'bosque_prueba');
     assert.equal(await setting('tema_ultimo_valido'), 'bosque_prueba');
     assert.deepEqual(

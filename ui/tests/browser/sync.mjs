@@ -16,7 +16,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession } from './harness.mjs';
+import { countOnce, openSession, textOnce } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -242,7 +242,7 @@ if (mode === 'webdav') {
       await page
         .locator('[data-line="conectado"]', { hasText: "Connected to your home computer's local server." })
         .waitFor();
-      assert.equal(await page.locator('[data-action="editar"]').count(), 0);
+      assert.equal(await countOnce(page.locator('[data-action="editar"]'), 0), 0);
       await page.locator('[data-action="webdav-sync"]').click();
       await page.locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: / }).waitFor();
       await shoot(page, 'emparejado');
@@ -289,7 +289,8 @@ if (mode === 'webdav') {
       await page.locator('[data-line="pareo-error"]', { hasText: "That password doesn't match this server" }).waitFor();
       await page.locator('[data-form="emparejar"] .text-link').click();
       await entries.first().click();
-      assert.equal(await page.locator('[data-form="emparejar"] [data-line="huella"]').textContent(), status.huella);
+      const huella = page.locator('[data-form="emparejar"] [data-line="huella"]');
+      assert.equal(await textOnce(huella, status.huella), status.huella);
       await page.locator('[data-form="emparejar"] input').fill(status.password);
       await shoot(page, 'confirmar');
       await page.locator('[data-action="emparejar"]').click();
