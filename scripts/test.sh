@@ -10,5 +10,7 @@ filter=()
 if [ "${2:-}" = "--native" ]; then
   filter=(-E '^(ui_|shell_desktop_)')
 fi
+# Half as many jobs again as processors: the browser suites spend most of
+# their time waiting for pages to draw, and would leave the processors idle.
 jobs=$(bash scripts/jobs.sh)
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "${filter[@]}"
+ctest --test-dir "$build" --output-on-failure -j $((jobs + jobs / 2)) --timeout 600 "${filter[@]}"

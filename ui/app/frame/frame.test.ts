@@ -4,7 +4,7 @@ import { clockProperties } from './clock';
 import { debounced } from './debounce';
 import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
 import { progressProperties, type ProgressInputs } from './progress';
-import { acentoDefaults, fondoAnimadoFrom } from './settings';
+import { acentoDefaults, fondoAnimadoFrom, readAccents } from './settings';
 
 describe('placeholder', () => {
   it.each([
@@ -39,6 +39,18 @@ describe('preferences read at mount', () => {
     ['', '', '', { claro: null, oscuro: null }],
   ])('accents %s / %s / legacy %s', (claro, oscuro, legacy, want) => {
     expect(acentoDefaults(claro, oscuro, legacy)).toEqual(want);
+  });
+
+  it('keeps an accent picked while the stored ones were being read', async () => {
+    let answer!: () => void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const stored: Record<string, string> = { acento_default_claro: '', acento_default_oscuro: '#222222' };
+    const held = { acentoDefaultClaro: null as string | null, acentoDefaultOscuro: null as string | null };
+    const reading = readAccents(held, async (key) => (await answered, stored[key] ?? null));
+    held.acentoDefaultClaro = '#123456';
+    answer();
+    await reading;
+    expect(held).toEqual({ acentoDefaultClaro: '#123456', acentoDefaultOscuro: '#222222' });
   });
 
   it('keeps animations on for anything but "off"', () => {
