@@ -156,9 +156,16 @@ describe('the journey card', () => {
     await finishMission(page, 'Llamar a Ana');
     const toast = page.locator('[role="status"][aria-live="polite"] .gam-toast');
     await toast.waitFor();
-    // The page's timers stand still from here, a moment after it showed (by
-    // the page's own clock: the call may land after a moment of ours).
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    // The page's timers stand still from here, a moment after it showed by the
+    // page's own clock; a call that lands once that moment has passed is made again.
+    for (let tries = 1; ; tries++) {
+      const at = (await page.evaluate(() => Date.now())) + 100;
+      const paused = await page.clock.pauseAt(at).then(
+        () => true,
+        (e) => (tries < 5 && /to the past/.test(String(e)) ? false : Promise.reject(e)),
+      );
+      if (paused) break;
+    }
     assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
     assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
     const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
