@@ -9,20 +9,13 @@
 
 using namespace nuvel;
 using testkit::query_value;
+using testkit::run_sql;
+using testkit::stored_setting;
 
 namespace {
 
-Json setting(testkit::Backend& app, const std::string& key) {
-  return query_value(app.db(), "SELECT value FROM settings WHERE key = '" + key + "'");
-}
-
 gamification::CounterMap map_of(testkit::Backend& app, const std::string& key) {
-  return gamification::parse_counter_map(setting(app, key).get<std::string>());
-}
-
-void sql(testkit::Backend& app, const std::string& text) {
-  auto r = app.db().execute_batch(text);
-  ASSERT_TRUE(r.ok()) << text << ": " << r.error().text();
+  return gamification::parse_counter_map(stored_setting(app, key).get<std::string>());
 }
 
 Json award(testkit::Backend& app, const char* kind, Json detail = nullptr) {
@@ -38,8 +31,8 @@ std::string hitos(testkit::Backend& app) {
 
 // Gives this device's XP entry `xp` points, as earlier awards would have.
 void set_xp(testkit::Backend& app, std::int64_t xp) {
-  sql(app, "UPDATE settings SET value = '{\"" + app.state().device_id + "\":" + std::to_string(xp) +
-               "}' WHERE key = 'gam_xp'");
+  run_sql(app, "UPDATE settings SET value = '{\"" + app.state().device_id + "\":" + std::to_string(xp) +
+                   "}' WHERE key = 'gam_xp'");
 }
 
 TEST(Award, FirstAwardAnswersInFieldOrderAndStoresOwnEntries) {
@@ -50,9 +43,9 @@ TEST(Award, FirstAwardAnswersInFieldOrderAndStoresOwnEntries) {
   const std::string me = app.state().device_id;
   EXPECT_EQ(map_of(app, "gam_xp"), (gamification::CounterMap{{me, 3}}));
   EXPECT_EQ(map_of(app, "gam_c_task"), (gamification::CounterMap{{me, 1}}));
-  EXPECT_EQ(setting(app, "gam_active_day"), query_value(app.db(), "SELECT date('now','localtime')"));
-  EXPECT_EQ(setting(app, "gam_streak"), "1");
-  EXPECT_EQ(setting(app, "gam_best_streak"), "1");
+  EXPECT_EQ(stored_setting(app, "gam_active_day"), query_value(app.db(), "SELECT date('now','localtime')"));
+  EXPECT_EQ(stored_setting(app, "gam_streak"), "1");
+  EXPECT_EQ(stored_setting(app, "gam_best_streak"), "1");
   EXPECT_EQ(hitos(app), "");
 }
 
@@ -106,18 +99,18 @@ TEST(Award, DayMarkedKindsPayFullOncePerDay) {
   const Json today = query_value(app.db(), "SELECT date('now','localtime')");
   EXPECT_EQ(award(app, "mision")["delta"], 5);
   EXPECT_EQ(award(app, "mision")["delta"], 3);
-  EXPECT_EQ(setting(app, "gam_mision_day"), today);
+  EXPECT_EQ(stored_setting(app, "gam_mision_day"), today);
   for (const char* kind : {"note", "animo"}) {
     const std::string mark = std::string("gam_") + kind + "_day";
     EXPECT_EQ(award(app, kind)["delta"], 1) << kind;
-    sql(app, "UPDATE settings SET updated_at = 'marca' WHERE key = '" + mark + "'");
+    run_sql(app, "UPDATE settings SET updated_at = 'marca' WHERE key = '" + mark + "'");
     EXPECT_EQ(award(app, kind)["delta"], 0) << kind;
-    EXPECT_EQ(setting(app, mark), today);
+    EXPECT_EQ(stored_setting(app, mark), today);
     // The second award wrote no mark (the trigger would have restamped it).
     EXPECT_EQ(query_value(app.db(), "SELECT updated_at FROM settings WHERE key = '" + mark + "'"), "marca");
   }
   // A mark of another day pays in full again.
-  sql(app, "UPDATE settings SET value = '2001-01-01' WHERE key IN ('gam_note_day', 'gam_mision_day')");
+  run_sql(app, "UPDATE settings SET value = '2001-01-01' WHERE key IN ('gam_note_day', 'gam_mision_day')");
   EXPECT_EQ(award(app, "note")["delta"], 1);
   EXPECT_EQ(award(app, "mision")["delta"], 5);
   const Json s = app.ok("get_gamification");
@@ -150,20 +143,20 @@ TEST(Award, ThresholdsUnlockOnceInTableOrder) {
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(award(app, "task")["new_logros"], Json::array()) << i;
   EXPECT_EQ(award(app, "task")["new_logros"], Json::array({"tareas_10"}));
   EXPECT_EQ(award(app, "task")["new_logros"], Json::array());
-  EXPECT_EQ(setting(app, "gam_logros"), "tareas_10");
+  EXPECT_EQ(stored_setting(app, "gam_logros"), "tareas_10");
 
   // Counts merged from other devices: several thresholds met at once answer
   // in the table's order; an id already held (here brought by a merge) is
   // neither answered nor written again, and gets no second milestone.
-  sql(app,
-      "UPDATE settings SET value = '{\"otro\":60}' WHERE key = 'gam_c_task';"
-      "INSERT INTO settings (key, value) VALUES ('gam_c_mision', '{\"otro\":9}');"
-      "UPDATE settings SET value = 'x,tareas_10,misiones_10' WHERE key = 'gam_logros';");
+  run_sql(app,
+          "UPDATE settings SET value = '{\"otro\":60}' WHERE key = 'gam_c_task';"
+          "INSERT INTO settings (key, value) VALUES ('gam_c_mision', '{\"otro\":9}');"
+          "UPDATE settings SET value = 'x,tareas_10,misiones_10' WHERE key = 'gam_logros';");
   const Json r = award(app, "mision");
   EXPECT_EQ(r["new_logros"], Json::array({"tareas_50"}));
-  EXPECT_EQ(setting(app, "gam_logros"), "x,tareas_10,misiones_10,tareas_50");
+  EXPECT_EQ(stored_setting(app, "gam_logros"), "x,tareas_10,misiones_10,tareas_50");
 
-  sql(app, "DELETE FROM settings WHERE key = 'gam_logros'");
+  run_sql(app, "DELETE FROM settings WHERE key = 'gam_logros'");
   EXPECT_EQ(award(app, "note")["new_logros"], Json::array({"misiones_10", "tareas_10", "tareas_50"}));
   EXPECT_EQ(hitos(app), "nivel:2 logro:tareas_10 logro:tareas_50 logro:misiones_10 logro:tareas_10 logro:tareas_50 ");
 }
@@ -180,7 +173,7 @@ TEST(UnlockLogro, OnceWithOnePointAndAMilestone) {
   EXPECT_EQ(again["delta"], 0);
   EXPECT_EQ(again["xp"], 8);
   EXPECT_EQ(again["new_logros"], Json::array());
-  EXPECT_EQ(setting(app, "gam_logros"), "tema_nuevo_1");
+  EXPECT_EQ(stored_setting(app, "gam_logros"), "tema_nuevo_1");
   EXPECT_EQ(hitos(app), "logro:tema_nuevo_1 nivel:2 ");
 }
 
@@ -207,7 +200,7 @@ TEST(UnlockLogro, AnEmptyIdOrOneWithACommaChangesNothing) {
     EXPECT_EQ(r["xp"], 3) << id;
     EXPECT_EQ(r["new_logros"], Json::array()) << id;
   }
-  EXPECT_TRUE(setting(app, "gam_logros").is_null());
+  EXPECT_TRUE(stored_setting(app, "gam_logros").is_null());
   EXPECT_EQ(hitos(app), "");
   // Ids are taken exactly as sent: a blank one is an id of its own.
   EXPECT_EQ(app.ok("unlock_logro", {{"id", " a"}})["delta"], 1);
@@ -219,10 +212,10 @@ TEST(GamificationState, EmptyThenTotalsOfEveryDevice) {
   const Answer empty = app.call("get_gamification");
   EXPECT_EQ(empty.json, R"({"xp":0,"level":1,"level_xp":0,"next_level_xp":8,"streak":0,"best_streak":0,"logros":[],)"
                         R"("c_task":0,"c_session":0,"c_mision":0,"c_event":0,"c_note":0,"c_animo":0})");
-  sql(app,
-      "UPDATE settings SET value = '{\"a\":20,\"b\":30}' WHERE key = 'gam_xp';"
-      "INSERT INTO settings (key, value) VALUES ('gam_c_event', '12'), ('gam_c_animo', '{\"a\":-2}'),"
-      " ('gam_c_note', 'roto'), ('gam_streak', '4'), ('gam_best_streak', '9'), ('gam_logros', 'x,,y');");
+  run_sql(app,
+          "UPDATE settings SET value = '{\"a\":20,\"b\":30}' WHERE key = 'gam_xp';"
+          "INSERT INTO settings (key, value) VALUES ('gam_c_event', '12'), ('gam_c_animo', '{\"a\":-2}'),"
+          " ('gam_c_note', 'roto'), ('gam_streak', '4'), ('gam_best_streak', '9'), ('gam_logros', 'x,,y');");
   const Json s = app.ok("get_gamification");
   EXPECT_EQ(s["xp"], 50);
   EXPECT_EQ(s["level"], 4);
@@ -239,13 +232,13 @@ TEST(GamificationState, EmptyThenTotalsOfEveryDevice) {
 TEST(Hitos, ListedByTimeWithEveryField) {
   testkit::Backend app;
   EXPECT_EQ(app.call("list_hitos").json, "[]");
-  sql(app,
-      "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'b', '2026-02-01 10:00:00'),"
-      " ('nivel', '3', '2026-01-01 09:00:00'), ('logro', 'a', '2026-02-01 10:00:00')");
+  run_sql(app,
+          "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'b', '2026-02-01 10:00:00'),"
+          " ('nivel', '3', '2026-01-01 09:00:00'), ('logro', 'a', '2026-02-01 10:00:00')");
   EXPECT_EQ(app.call("list_hitos").json, R"([{"kind":"nivel","ref":"3","ts":"2026-01-01 09:00:00"},)"
                                          R"({"kind":"logro","ref":"b","ts":"2026-02-01 10:00:00"},)"
                                          R"({"kind":"logro","ref":"a","ts":"2026-02-01 10:00:00"}])");
-  sql(app, "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'c', X'35')");
+  run_sql(app, "INSERT INTO hitos (kind, ref, ts) VALUES ('logro', 'c', X'35')");
   EXPECT_EQ(app.err("list_hitos"), "Invalid column type Blob at index: 2, name: ts");
 }
 

@@ -10,17 +10,10 @@
 
 using namespace nuvel;
 using testkit::query_value;
+using testkit::run_sql;
+using testkit::stored_setting;
 
 namespace {
-
-Json setting(testkit::Backend& app, const std::string& key) {
-  return query_value(app.db(), "SELECT value FROM settings WHERE key = '" + key + "'");
-}
-
-void sql(testkit::Backend& app, const std::string& text) {
-  auto r = app.db().execute_batch(text);
-  ASSERT_TRUE(r.ok()) << text << ": " << r.error().text();
-}
 
 std::string own_map(testkit::Backend& app, std::int64_t n) {
   return gamification::write_counter_map({{app.state().device_id, n}});
@@ -28,9 +21,9 @@ std::string own_map(testkit::Backend& app, std::int64_t n) {
 
 TEST(Migrations, AFreshDatabaseGetsZeroXpAndBothMarkers) {
   testkit::Backend app;
-  EXPECT_EQ(setting(app, "gam_xp"), "0");
-  EXPECT_EQ(setting(app, "gam_xp_v2"), "1");
-  EXPECT_EQ(setting(app, "gam_contadores_v3"), "1");
+  EXPECT_EQ(stored_setting(app, "gam_xp"), "0");
+  EXPECT_EQ(stored_setting(app, "gam_xp_v2"), "1");
+  EXPECT_EQ(stored_setting(app, "gam_contadores_v3"), "1");
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM settings WHERE key LIKE 'gam\\_c\\_%' ESCAPE '\\'"), 0);
 }
 
@@ -39,26 +32,26 @@ TEST(Migrations, OlderDataBecomesThisDevicesMapsAtStartUpInOrder) {
   const auto data = dir.path() / "data";
   {
     testkit::Backend before(data);
-    sql(before,
-        "DELETE FROM settings WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
-        "UPDATE settings SET value = '5' WHERE key = 'gam_xp';"
-        "INSERT INTO settings (key, value) VALUES ('gam_c_task', '7'), ('gam_c_note', '0'),"
-        " ('gam_c_event', '-2'), ('gam_c_session', '{\"otro\":3}'), ('gam_c_mision', 'roto');");
+    run_sql(before,
+            "DELETE FROM settings WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
+            "UPDATE settings SET value = '5' WHERE key = 'gam_xp';"
+            "INSERT INTO settings (key, value) VALUES ('gam_c_task', '7'), ('gam_c_note', '0'),"
+            " ('gam_c_event', '-2'), ('gam_c_session', '{\"otro\":3}'), ('gam_c_mision', 'roto');");
   }
   testkit::Backend app(data);
   // Rescaled first (5 -> 8), then owned by this device.
-  EXPECT_EQ(setting(app, "gam_xp"), own_map(app, 8));
-  EXPECT_EQ(setting(app, "gam_c_task"), own_map(app, 7));
-  EXPECT_EQ(setting(app, "gam_c_event"), own_map(app, -2));
-  EXPECT_EQ(setting(app, "gam_c_note"), "0");
-  EXPECT_EQ(setting(app, "gam_c_session"), "{\"otro\":3}");
-  EXPECT_EQ(setting(app, "gam_c_mision"), "roto");
+  EXPECT_EQ(stored_setting(app, "gam_xp"), own_map(app, 8));
+  EXPECT_EQ(stored_setting(app, "gam_c_task"), own_map(app, 7));
+  EXPECT_EQ(stored_setting(app, "gam_c_event"), own_map(app, -2));
+  EXPECT_EQ(stored_setting(app, "gam_c_note"), "0");
+  EXPECT_EQ(stored_setting(app, "gam_c_session"), "{\"otro\":3}");
+  EXPECT_EQ(stored_setting(app, "gam_c_mision"), "roto");
   EXPECT_EQ(app.ok("get_gamification")["xp"], 8);
 
   // The markers hold: a later start leaves even a plain count alone.
-  sql(app, "UPDATE settings SET value = '5' WHERE key = 'gam_xp'");
+  run_sql(app, "UPDATE settings SET value = '5' WHERE key = 'gam_xp'");
   testkit::Backend again(data);
-  EXPECT_EQ(setting(again, "gam_xp"), "5");
+  EXPECT_EQ(stored_setting(again, "gam_xp"), "5");
 }
 
 TEST(Migrations, RescaleIsEightFifthsRoundedOnPlainCountsOnly) {
@@ -85,27 +78,27 @@ TEST(Migrations, RescaleIsEightFifthsRoundedOnPlainCountsOnly) {
       {" 5", " 5"},
   };
   for (const auto& c : cases) {
-    sql(app, "DELETE FROM settings WHERE key IN ('gam_xp', 'gam_xp_v2')");
+    run_sql(app, "DELETE FROM settings WHERE key IN ('gam_xp', 'gam_xp_v2')");
     if (!c.before.is_null()) {
       ASSERT_TRUE(db.execute("INSERT INTO settings (key, value) VALUES ('gam_xp', ?1)", c.before.get<std::string>()));
     }
     gamification::migrate_xp_v2(db);
-    EXPECT_EQ(setting(app, "gam_xp"), c.after) << c.before;
-    EXPECT_EQ(setting(app, "gam_xp_v2"), "1") << c.before;
+    EXPECT_EQ(stored_setting(app, "gam_xp"), c.after) << c.before;
+    EXPECT_EQ(stored_setting(app, "gam_xp_v2"), "1") << c.before;
     gamification::migrate_xp_v2(db);
-    EXPECT_EQ(setting(app, "gam_xp"), c.after) << "twice: " << c.before;
+    EXPECT_EQ(stored_setting(app, "gam_xp"), c.after) << "twice: " << c.before;
   }
 }
 
 TEST(Migrations, AMarkerWithAnyValueMeansDone) {
   testkit::Backend app;
   Database& db = app.db();
-  sql(app,
-      "UPDATE settings SET value = '' WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
-      "UPDATE settings SET value = '5' WHERE key = 'gam_xp';");
+  run_sql(app,
+          "UPDATE settings SET value = '' WHERE key IN ('gam_xp_v2', 'gam_contadores_v3');"
+          "UPDATE settings SET value = '5' WHERE key = 'gam_xp';");
   gamification::migrate_xp_v2(db);
   gamification::migrate_counters_v3(db, "dev");
-  EXPECT_EQ(setting(app, "gam_xp"), "5");
+  EXPECT_EQ(stored_setting(app, "gam_xp"), "5");
 }
 
 TEST(Resets, ProgresoDeletesAllProgressAndKeepsMarkersAndData) {
@@ -115,10 +108,10 @@ TEST(Resets, ProgresoDeletesAllProgressAndKeepsMarkersAndData) {
   for (const char* kind : {"task", "mision", "session", "event", "note", "animo"})
     app.ok("award", {{"kind", kind}, {"detail", "25"}});
   app.ok("unlock_logro", {{"id", "x"}});
-  sql(app,
-      "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_pasos_migrado', '1'),"
-      " ('viaje_caminos_montana', '[]'), ('nivel_base_jardin_zen', '2'), ('logros_base_a', ''),"
-      " ('contadores_base_a', '{}'), ('tema', 'montana'), ('tema_var_montana_cielo', 'noche')");
+  run_sql(app,
+          "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_pasos_migrado', '1'),"
+          " ('viaje_caminos_montana', '[]'), ('nivel_base_jardin_zen', '2'), ('logros_base_a', ''),"
+          " ('contadores_base_a', '{}'), ('tema', 'montana'), ('tema_var_montana_cielo', 'noche')");
   EXPECT_TRUE(app.ok("reset_progreso").is_null());
 
   EXPECT_EQ(query_value(app.db(), "SELECT group_concat(key, ',') FROM (SELECT key FROM settings ORDER BY key)"),
@@ -142,23 +135,23 @@ TEST(Resets, ProgresoStopsAtTheFirstFailingDelete) {
   testkit::Backend app;
   app.ok("award", {{"kind", "task"}});
   app.ok("unlock_logro", {{"id", "x"}});
-  sql(app,
-      "CREATE TRIGGER keep_logros BEFORE DELETE ON settings WHEN old.key = 'gam_logros' "
-      "BEGIN SELECT RAISE(ABORT, 'no se borra'); END;");
+  run_sql(app,
+          "CREATE TRIGGER keep_logros BEFORE DELETE ON settings WHEN old.key = 'gam_logros' "
+          "BEGIN SELECT RAISE(ABORT, 'no se borra'); END;");
   EXPECT_EQ(app.err("reset_progreso"), "no se borra");
-  EXPECT_TRUE(setting(app, "gam_xp").is_null());  // deleted before the failure
-  EXPECT_EQ(setting(app, "gam_logros"), "x");
-  EXPECT_FALSE(setting(app, "gam_c_task").is_null());  // after it: not reached
+  EXPECT_TRUE(stored_setting(app, "gam_xp").is_null());  // deleted before the failure
+  EXPECT_EQ(stored_setting(app, "gam_logros"), "x");
+  EXPECT_FALSE(stored_setting(app, "gam_c_task").is_null());  // after it: not reached
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM hitos"), 1);
 }
 
 TEST(Resets, HistoriaDeletesOneStorysKeysExactly) {
   testkit::Backend app;
-  sql(app,
-      "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_caminos_montana', '[]'),"
-      " ('nivel_base_montana', '2'), ('logros_base_montana', 'a'), ('contadores_base_montana', '{}'),"
-      " ('viaje_pasos_montana2', '1'), ('viaje_pasos_jardin_zen', '4'), ('viaje_pasos_', 'bare'),"
-      " ('nivel_base_', 'bare'), ('tema_var_montana_cielo', 'x')");
+  run_sql(app,
+          "INSERT INTO settings (key, value) VALUES ('viaje_pasos_montana', '3'), ('viaje_caminos_montana', '[]'),"
+          " ('nivel_base_montana', '2'), ('logros_base_montana', 'a'), ('contadores_base_montana', '{}'),"
+          " ('viaje_pasos_montana2', '1'), ('viaje_pasos_jardin_zen', '4'), ('viaje_pasos_', 'bare'),"
+          " ('nivel_base_', 'bare'), ('tema_var_montana_cielo', 'x')");
   app.ok("award", {{"kind", "task"}});
   EXPECT_TRUE(app.ok("reset_historia", {{"temaId", "montana"}}).is_null());
   EXPECT_EQ(query_value(app.db(),
@@ -171,7 +164,7 @@ TEST(Resets, HistoriaDeletesOneStorysKeysExactly) {
   EXPECT_EQ(query_value(app.db(), "SELECT count(*) FROM settings WHERE key IN ('viaje_pasos_', 'nivel_base_')"), 0);
   // A story id is a value, never SQL.
   app.ok("reset_historia", {{"temaId", "x' OR '1'='1"}});
-  EXPECT_EQ(setting(app, "viaje_pasos_jardin_zen"), "4");
+  EXPECT_EQ(stored_setting(app, "viaje_pasos_jardin_zen"), "4");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "testkit/testkit.h"
 
 using namespace nuvel;
+using testkit::read_file;
 using namespace nuvel::gamification;
 namespace fs = std::filesystem;
 
@@ -22,13 +23,6 @@ namespace {
 void write_file(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Files directly in a folder, by name, sorted.

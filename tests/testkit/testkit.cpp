@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -133,6 +135,22 @@ Json query_value(Database& db, const std::string& sql) {
     case SQLITE_TEXT: return *stmt->text(0);
     default: return Json();
   }
+}
+
+Json stored_setting(Backend& app, const std::string& key) {
+  return query_value(app.db(), "SELECT value FROM settings WHERE key = '" + key + "'");
+}
+
+void run_sql(Backend& app, const std::string& text) {
+  auto r = app.db().execute_batch(text);
+  ASSERT_TRUE(r.ok()) << text << ": " << r.error().text();
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace nuvel::testkit

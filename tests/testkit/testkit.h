@@ -55,5 +55,12 @@ class Backend {
 // Runs one SQL query and answers its single value as JSON (null, integer,
 // real or text); for checks that read the database directly.
 Json query_value(Database& db, const std::string& sql);
+// A stored setting's value (null when there is none).
+Json stored_setting(Backend& app, const std::string& key);
+// Runs SQL statements on the folder's database; fails the test on an error.
+void run_sql(Backend& app, const std::string& text);
+
+// A file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
 
 }  // namespace nuvel::testkit

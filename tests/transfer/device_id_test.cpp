@@ -11,16 +11,10 @@
 #include "transfer/device_id.h"
 
 using namespace nuvel;
+using testkit::read_file;
 using namespace nuvel::transfer;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void write_file(const std::filesystem::path& p, const std::string& content) {
   std::ofstream(p, std::ios::binary) << content;

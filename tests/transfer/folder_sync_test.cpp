@@ -25,6 +25,7 @@
 #include "transfer/sync_files.h"
 
 using namespace nuvel;
+using testkit::read_file;
 using namespace nuvel::transfer;
 using nuvel::testkit::query_value;
 
@@ -48,11 +49,6 @@ Json sync_args(const fs::path& folder, const std::string& password, bool automat
 Json sync_folder(testkit::Backend& app, const SharedFolder& shared, const std::string& password = "",
                  bool automatico = false) {
   return app.ok("sincronizar_carpeta", sync_args(shared.path(), password, automatico));
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The data every device should agree on: their own settings left out.
