@@ -255,7 +255,17 @@ describe("today's counts", () => {
   it('follow a task finished on Tareas without a reload', async () => {
     const { id } = /** @type {{ id: number }} */ (await call('add_task', { text: 'pagar la luz', ambito: null }));
     const page = await openPage('/bandeja');
-    const before = Number(await rootProperty(page, '--tareas-hoy'));
+    // The count is 0 until the page's first read of the list lands: wait for
+    // the count the native side holds before finishing one more.
+    const today = await page.evaluate(() => {
+      const d = new Date();
+      return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    });
+    const tasks = /** @type {{ done: boolean, es_vuro?: boolean, done_at?: string | null }[]} */ (
+      await call('list_tasks')
+    );
+    const before = tasks.filter((t) => t.done && !t.es_vuro && t.done_at?.startsWith(today)).length;
+    await propertyBecomes(page, '--tareas-hoy', String(before));
     await page.locator(`li.task[data-task="${id}"] .task-btn`).click();
     await page.locator(`li.menu[data-menu="${id}"] [data-action="done"]`).click();
     await propertyBecomes(page, '--tareas-hoy', String(before + 1));
