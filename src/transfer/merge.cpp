@@ -31,11 +31,6 @@ std::uint32_t& count_of(ResumenFusion& r, SummaryCount count) {
   return r.total;  // not reached: every count is named above
 }
 
-std::uint32_t add(std::uint32_t a, std::uint64_t b) {
-  const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
-  return sum > UINT32_MAX || sum < b ? UINT32_MAX : static_cast<std::uint32_t>(sum);
-}
-
 // The declared columns of every table the engine writes, read once per call.
 using ColumnsByTable = std::map<std::string, TableColumns, std::less<>>;
 
@@ -115,7 +110,7 @@ Result<void> apply_tombstone(Database& db, const Row& element, std::uint32_t& bo
   if (deletes) {
     NUVEL_TRY(
         db.execute(std::string("DELETE FROM ") + table->name + " WHERE " + table->identity() + " = ?1", identity));
-    borradas = add(borradas, 1);
+    borradas = add_count(borradas, 1);
   }
   // The delete trigger has just stamped the current time; what is kept is the
   // time of the deletion itself, never below a deletion already recorded
@@ -156,7 +151,7 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
       auto merged = merge_table_rows(db, table, cols, others);
       if (!merged) return merged.error();
       std::uint32_t& count = count_of(r, table.summary);
-      count = add(add(count, *written), *merged);
+      count = add_count(add_count(count, *written), *merged);
       continue;
     }
     RowMergeOptions options;
@@ -168,7 +163,7 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
     auto merged = merge_table_rows(db, table, cols, rows, options);
     if (!merged) return merged.error();
     std::uint32_t& count = count_of(r, table.summary);
-    count = add(count, *merged);
+    count = add_count(count, *merged);
   }
   NUVEL_TRY(relink(db));
   return r;
@@ -200,7 +195,7 @@ Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, con
       if (*done) ++inserted;
     }
     std::uint32_t& count = count_of(r, table.summary);
-    count = add(count, inserted);
+    count = add_count(count, inserted);
   }
   auto tombstones = insert_json_rows(db, columns.find(kTombstonesTable)->second, document.rows(kTombstonesTable));
   if (!tombstones) return tombstones.error();
@@ -241,7 +236,7 @@ Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& docu
   ResumenFusion& r = *summary;
   std::uint32_t total = 0;
   for (std::uint32_t count : {r.tareas, r.eventos, r.horarios, r.notas, r.ajustes, r.sesiones, r.borradas})
-    total = add(total, count);
+    total = add_count(total, count);
   r.total = total;
   NUVEL_TRY(transaction->commit());
   return summary;

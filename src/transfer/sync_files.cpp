@@ -12,18 +12,16 @@
 namespace nuvel::transfer {
 namespace {
 
-std::uint32_t add(std::uint32_t a, std::uint32_t b) { return b > UINT32_MAX - a ? UINT32_MAX : a + b; }
-
 void add_counts(ResumenFusion& total, const ResumenFusion& part) {
-  total.tareas = add(total.tareas, part.tareas);
-  total.eventos = add(total.eventos, part.eventos);
-  total.horarios = add(total.horarios, part.horarios);
-  total.notas = add(total.notas, part.notas);
-  total.ajustes = add(total.ajustes, part.ajustes);
-  total.sesiones = add(total.sesiones, part.sesiones);
-  total.borradas = add(total.borradas, part.borradas);
-  total.total = add(total.total, part.total);
-  total.omitidos_reloj = add(total.omitidos_reloj, part.omitidos_reloj);
+  total.tareas = add_count(total.tareas, part.tareas);
+  total.eventos = add_count(total.eventos, part.eventos);
+  total.horarios = add_count(total.horarios, part.horarios);
+  total.notas = add_count(total.notas, part.notas);
+  total.ajustes = add_count(total.ajustes, part.ajustes);
+  total.sesiones = add_count(total.sesiones, part.sesiones);
+  total.borradas = add_count(total.borradas, part.borradas);
+  total.total = add_count(total.total, part.total);
+  total.omitidos_reloj = add_count(total.omitidos_reloj, part.omitidos_reloj);
   total.reloj_sospechoso = total.reloj_sospechoso || part.reloj_sospechoso;
 }
 
@@ -67,7 +65,7 @@ Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::strin
       auto ahead = detect_suspicious_clock(db, document);
       if (!ahead) return ahead.error();
       if (*ahead) {
-        total.omitidos_reloj = add(total.omitidos_reloj, 1);
+        total.omitidos_reloj = add_count(total.omitidos_reloj, 1);
         continue;
       }
     }
