@@ -122,7 +122,11 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_json_string_content(std::string& out, std::string_view text) {
+// The escaping of a string's content; `kTwice` escapes each backslash and
+// quotation mark it writes once more, for a literal that is itself the
+// content of another.
+template <bool kTwice>
+void append_escaped(std::string& out, std::string_view text) {
   const unsigned char* s = bytes(text);
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
@@ -148,15 +152,15 @@ void append_json_string_content(std::string& out, std::string_view text) {
     }
     out.append(text.data() + plain, i - plain);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"': out += kTwice ? "\\\\\\\"" : "\\\""; break;
+      case '\\': out += kTwice ? "\\\\\\\\" : "\\\\"; break;
+      case '\b': out += kTwice ? "\\\\b" : "\\b"; break;
+      case '\t': out += kTwice ? "\\\\t" : "\\t"; break;
+      case '\n': out += kTwice ? "\\\\n" : "\\n"; break;
+      case '\f': out += kTwice ? "\\\\f" : "\\f"; break;
+      case '\r': out += kTwice ? "\\\\r" : "\\r"; break;
       default:
-        out += "\\u00";
+        out += kTwice ? "\\\\u00" : "\\u00";
         out += kHex[c >> 4];
         out += kHex[c & 0xF];
     }
@@ -164,6 +168,8 @@ void append_json_string_content(std::string& out, std::string_view text) {
   }
   out.append(text.data() + plain, n - plain);
 }
+
+void append_json_string_content(std::string& out, std::string_view text) { append_escaped<false>(out, text); }
 
 void append_json_string_ascii(std::string& out, std::string_view text) {
   const unsigned char* s = bytes(text);
@@ -215,47 +221,6 @@ void append_json_string_ascii(std::string& out, std::string_view text) {
 
 // One pass of what two would give: the escaping above, and each backslash
 // and quotation mark it wrote escaped once more.
-void append_json_string_content_twice(std::string& out, std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t plain = 0;  // start of the run of bytes copied unchanged
-  for (std::size_t i = 0; i < n;) {
-    i += plain_words(s + i, n - i);
-    if (i == n) break;
-    const unsigned char c = s[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      Utf8Step step = utf8_step(s, n, i);
-      if (step.valid) {
-        i += step.valid;
-        continue;
-      }
-      out.append(text.data() + plain, i - plain);
-      out += kReplacement;
-      i += step.bad;
-      plain = i;
-      continue;
-    }
-    out.append(text.data() + plain, i - plain);
-    switch (c) {
-      case '"': out += "\\\\\\\""; break;
-      case '\\': out += "\\\\\\\\"; break;
-      case '\b': out += "\\\\b"; break;
-      case '\t': out += "\\\\t"; break;
-      case '\n': out += "\\\\n"; break;
-      case '\f': out += "\\\\f"; break;
-      case '\r': out += "\\\\r"; break;
-      default:
-        out += "\\\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-    plain = ++i;
-  }
-  out.append(text.data() + plain, n - plain);
-}
+void append_json_string_content_twice(std::string& out, std::string_view text) { append_escaped<true>(out, text); }
 
 }  // namespace nuvel
