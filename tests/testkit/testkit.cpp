@@ -146,6 +146,12 @@ void run_sql(Backend& app, const std::string& text) {
   ASSERT_TRUE(r.ok()) << text << ": " << r.error().text();
 }
 
+std::set<std::string> task_texts(Backend& app) {
+  std::set<std::string> texts;
+  for (const Json& task : app.ok("list_tasks")) texts.insert(task["text"].get<std::string>());
+  return texts;
+}
+
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;

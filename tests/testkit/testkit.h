@@ -3,6 +3,7 @@
 // table, with calls answered as the dev host answers them.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/dispatcher.h"
@@ -59,6 +60,9 @@ Json query_value(Database& db, const std::string& sql);
 Json stored_setting(Backend& app, const std::string& key);
 // Runs SQL statements on the folder's database; fails the test on an error.
 void run_sql(Backend& app, const std::string& text);
+
+// The texts of the folder's tasks, as list_tasks answers them.
+std::set<std::string> task_texts(Backend& app);
 
 // A file's bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& file);

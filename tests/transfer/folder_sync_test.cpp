@@ -26,6 +26,7 @@
 
 using namespace nuvel;
 using testkit::read_file;
+using testkit::task_texts;
 using namespace nuvel::transfer;
 using nuvel::testkit::query_value;
 
@@ -57,12 +58,6 @@ Json shared_data(testkit::Backend& app) {
   for (auto it = data["settings"].begin(); it != data["settings"].end();)
     it = is_local_only_setting(it.key()) ? data["settings"].erase(it) : std::next(it);
   return data;
-}
-
-std::set<std::string> task_texts(testkit::Backend& app) {
-  std::set<std::string> texts;
-  for (const Json& task : app.ok("list_tasks")) texts.insert(task["text"].get<std::string>());
-  return texts;
 }
 
 std::int64_t task_id(testkit::Backend& app, const std::string& text) {

@@ -12,6 +12,7 @@
 #include "transfer/local_backups.h"
 
 using namespace nuvel;
+using testkit::task_texts;
 using namespace nuvel::transfer;
 using nuvel::testkit::query_value;
 
@@ -39,12 +40,6 @@ std::string backup_name(const std::string& stamp, const std::string& label) {
 }
 
 void add_task(testkit::Backend& app, const std::string& text) { app.ok("add_task", {{"text", text}}); }
-
-std::set<std::string> task_texts(testkit::Backend& app) {
-  std::set<std::string> texts;
-  for (const Json& task : app.ok("list_tasks")) texts.insert(task["text"].get<std::string>());
-  return texts;
-}
 
 // Each test starts from an empty backups folder (start-up wrote its daily
 // backup there) and a credential store of its own.
