@@ -341,15 +341,22 @@ TEST_F(ServerTest, AcceptFailureWaitsInsteadOfSpinning) {
   getrlimit(RLIMIT_NOFILE, &before);
   int highest = 0;
   for (auto& client : clients) highest = std::max(highest, client.fd());
-  // Fill every free number below the highest, so that none is left at all.
+  // Fill every free number below the highest, so that none is left at all;
+  // once more a moment later, for a descriptor the server's threads were
+  // still about to close when the first pass ran.
   std::vector<int> fillers;
-  for (int fd = dup(0); fd >= 0; fd = dup(0)) {
-    if (fd > highest) {
-      close(fd);
-      break;
+  const auto fill = [&] {
+    for (int fd = dup(0); fd >= 0; fd = dup(0)) {
+      if (fd > highest) {
+        close(fd);
+        break;
+      }
+      fillers.push_back(fd);
     }
-    fillers.push_back(fd);
-  }
+  };
+  fill();
+  std::this_thread::sleep_for(Millis(200));
+  fill();
   rlimit tight = before;
   tight.rlim_cur = static_cast<rlim_t>(highest + 1);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
