@@ -413,6 +413,8 @@ void BackupRows::keep_tree(Json document) {
   build_from_tree(builder, tree);
 }
 
+bool BackupRows::read_from_tree() const { return storage_ && storage_->tree.has_value(); }
+
 std::span<const Row> BackupRows::rows(std::string_view table) const {
   const auto index = exported_table_index(table);
   if (!index || !storage_) return {};

@@ -7,7 +7,7 @@
 // year's document is read without a tree of values or a copy of its texts.
 //
 // Two sources give the same rows: a backup text read by the fast reader
-// (backup_reader.cpp), and a parsed Json tree (the reader's fallback, and the
+// (backup_rows.cpp), and a parsed Json tree (the reader's fallback, and the
 // callers that build their document as a tree).
 #include <array>
 #include <cstddef>
@@ -169,6 +169,9 @@ class BackupRows {
   // The elements of an exported table; none when the member is missing or
   // is no array.
   std::span<const Row> rows(std::string_view table) const;
+  // Whether the rows were read from a tree of values: the caller's, or the
+  // JSON reader's when the fast reader refused the text.
+  bool read_from_tree() const;
 
   // The storage behind the views; defined where the rows are read.
   struct Storage;

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "merge_rows.h"
+
 namespace nuvel::transfer {
 namespace {
 
@@ -15,11 +17,6 @@ constexpr std::array<std::string_view, 10> kLocalOnlySettings = {
     "sync_carpeta",       "sync_webdav_url",     "sync_auto_activo",    "sync_webdav_activo",
     "tema_ultimo_valido", "sync_ultimo_resumen", "sync_webdav_usuario", "respaldo_local_ultimo_dia",
     "sync_webdav_huella", "sesion_vuro_activa"};
-
-std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
-  std::uint32_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? UINT32_MAX : sum;
-}
 
 // Overwrites the local row with every incoming column but "id" and the
 // identity, the incoming updated_at among them, so the update trigger keeps
@@ -250,7 +247,7 @@ Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, c
     } else {
       NUVEL_TRY(update_row(db, table, columns, row, identity));
     }
-    count = add_saturating(count, 1);
+    count = add_count(count, 1);
   }
   return count;
 }

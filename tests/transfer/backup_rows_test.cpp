@@ -125,6 +125,8 @@ TEST(BackupRows, ManyRowsAndTwoDocumentsAtOnce) {
 
   auto first = read_backup_rows(text, std::nullopt);
   ASSERT_TRUE(first.ok());
+  // Read by the fast reader, not by its fallback, which agrees by itself.
+  EXPECT_FALSE(first->read_from_tree());
   const std::string before = describe(*first);
   EXPECT_EQ(first->rows("tasks").size(), 5001u);
   {
