@@ -29,10 +29,11 @@ export function scopeClass(ambito: string | null, ctx: PickContext): number {
 
 const effortRank = (e: string) => (e === 'alta' ? 0 : e === 'media' ? 1 : 2);
 
-// The open tasks for today (`isSmallTaskWaiting`), priority first, then by
-// scope class, effort (alta, media, anything else) and age. A list of many
-// tasks shares a few scopes, and reading one parses its schedule's days: each
-// is read once.
+// The tasks waiting today: open, not the mission, not put off today, and not
+// tied to a schedule that has days but none today (unless marked as
+// priority); priority first, then by scope class, effort (alta, media,
+// anything else) and age. A list of many tasks shares a few scopes, and
+// reading one parses its schedule's days: each is read once.
 export function pickCandidates(tasks: readonly Tarea[], ctx: PickContext): Tarea[] {
   const scopes = new Map<string | null, { today: boolean; scope: number }>();
   const kept: Array<{ t: Tarea; scope: number; effort: number }> = [];

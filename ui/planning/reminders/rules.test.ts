@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario, MisionDia, Rutina, Tarea } from '../records';
 import { rutina as baseRutina } from '../testing';
+import { pickCandidates } from '../inicio';
 import { ReminderDesk } from './desk';
 import {
   doneTodayCounts,
   insistLevelFor,
   insistMinutes,
-  isSmallTaskWaiting,
   missionNudgeKeys,
   routineAppliesToday,
   routineDueSoon,
@@ -207,7 +207,7 @@ describe('counts', () => {
       tarea({ ambito: 'Casa' }),
       tarea({ ambito: 'Nadie' }),
     ];
-    const waiting = (weekday: number) => tasks.filter((t) => isSmallTaskWaiting(t, horarios, weekday)).length;
+    const waiting = (weekday: number) => pickCandidates(tasks, { horarios, actual: null, nowMin: 0, weekday }).length;
     expect(waiting(2)).toBe(4);
     expect(waiting(1)).toBe(5);
   });

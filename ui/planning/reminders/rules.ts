@@ -56,14 +56,6 @@ export function dailyReminderKey(daily: string, day: Today): string | null {
   return 'daily-' + day.today;
 }
 
-// Tasks waiting that the daily reminder counts: open, not the mission, not
-// put off today, and not tied to a schedule that has days but none today
-// (unless marked as priority). Inicio offers the same tasks as the mission.
-export function isSmallTaskWaiting(t: Tarea, horarios: readonly Horario[], weekday: number): boolean {
-  if (t.done || t.es_vuro || t.pospuesta) return false;
-  return t.prioridad || scopeWaitsToday(t.ambito, horarios, weekday);
-}
-
 // A task of this scope counts today: no schedule of that name, one without
 // days, or one with a slot today.
 export function scopeWaitsToday(ambito: string | null, horarios: readonly Horario[], weekday: number): boolean {
