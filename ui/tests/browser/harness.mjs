@@ -176,19 +176,27 @@ export const attributeOnce = (locator, name, value) =>
   );
 
 /**
+ * Puts a page in a colour scheme and waits until its ground has faded to it.
+ * @param {import('playwright-core').Page} page @param {'light' | 'dark'} scheme
+ */
+export async function useScheme(page, scheme) {
+  await page.emulateMedia({ colorScheme: scheme });
+  await eventually(() =>
+    page.evaluate((dark) => {
+      const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
+      return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
+    }, scheme === 'dark'),
+  );
+}
+
+/**
  * Screenshots of a page in the light and the dark scheme (`NAME-SCHEME.png`),
  * each once the page ground has faded to it; the page is left light.
  * @param {import('playwright-core').Page} page @param {string} dir @param {string} name
  */
 export async function shootBothSchemes(page, dir, name) {
   for (const scheme of /** @type {const} */ (['light', 'dark'])) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await eventually(() =>
-      page.evaluate((dark) => {
-        const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
-        return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
-      }, scheme === 'dark'),
-    );
+    await useScheme(page, scheme);
     await page.screenshot({ path: join(dir, `${name}-${scheme}.png`) });
   }
   await page.emulateMedia({ colorScheme: 'light' });

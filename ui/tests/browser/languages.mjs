@@ -13,7 +13,15 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { openSession, shownTexts as storyShownTexts, storyTexts, texts } from './harness.mjs';
+import {
+  eventually,
+  openSession,
+  settled,
+  shownTexts as storyShownTexts,
+  storyTexts,
+  texts,
+  useScheme,
+} from './harness.mjs';
 
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
@@ -107,33 +115,57 @@ after(async () => {
 
 // Each language gets its own limit, several times what one takes on a busy
 // machine, so a language that hangs fails by name; the harness's deadline
-// bounds the suite.
+// bounds the suite. A language is one page: loaded once on the first screen
+// (the stored language arrives after the first paint), then taken to the
+// others through the navigation, so a busy machine draws one page at a time.
 describe('interface languages', () => {
   const keys = new Set(Object.keys(texts('en')));
 
-  /** @param {string} lang @param {string} path @param {'light' | 'dark'} colorScheme */
-  async function openIn(lang, path, colorScheme) {
-    const page = await session.context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(`${lang} ${path}: ${e.message}`));
-    await page.emulateMedia({ colorScheme });
-    await page.goto(session.origin + path);
-    return page;
+  /** @param {import('playwright-core').Page} page @param {string} path */
+  async function goTo(page, path) {
+    await page.locator(`nav a[href="${path}"]`).click();
   }
+
+  // The screen's heading once it reads `text`; a page that never gets there
+  // fails showing the heading it holds.
+  /** @param {import('playwright-core').Page} page @param {string} text @param {string} what */
+  async function headingIs(page, text, what) {
+    const heading = page.locator('main h1').first();
+    const shown = await settled(
+      () => heading.textContent({ timeout: 60_000 }).catch(() => null),
+      (t) => t?.trim() === text,
+      60_000,
+    );
+    assert.equal(shown?.trim(), text, `${what}: heading`);
+  }
+
+  // Every picture of the page drawn and every font in, for a screenshot.
+  /** @param {import('playwright-core').Page} page */
+  const drawn = (page) =>
+    eventually(() =>
+      page.evaluate(async () => {
+        await document.fonts.ready;
+        return [...document.images].every((image) => image.complete);
+      }),
+    );
 
   for (const lang of LANGUAGES) {
     it(
       `${lang}: the screens show its texts, no raw key and no other language's text`,
-      { timeout: 150_000 },
+      { timeout: 240_000 },
       async () => {
         const table = await storyShownTexts(lang);
         const own = new Set(await words(lang));
         const others = await Promise.all(LANGUAGES.filter((other) => other !== lang).map(words));
         const foreign = new Set(others.flat().filter((text) => !own.has(text)));
         await session.call('set_setting', { key: 'tema_idioma', value: lang });
-        const visits = SCREENS.map(([path, expected]) => async () => {
-          const page = await openIn(lang, path, 'light');
-          // The stored language arrives after the first paint; wait for its heading.
-          await page.locator('main h1', { hasText: expected(table)[0][2] }).waitFor({ timeout: 30_000 });
+        const page = await session.context.newPage();
+        page.on('pageerror', (e) => pageErrors.push(`${lang}: ${e.message}`));
+        await page.emulateMedia({ colorScheme: 'light' });
+        await page.goto(session.origin + SCREENS[0][0]);
+        for (const [index, [path, expected]] of SCREENS.entries()) {
+          if (index > 0) await goTo(page, path);
+          await headingIs(page, expected(table)[0][2], `${lang} ${path}`);
           assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${lang} ${path}: html lang`);
           for (const [selector, attribute, value] of expected(table)) {
             const element = page.locator(selector).first();
@@ -151,32 +183,33 @@ describe('interface languages', () => {
             [],
             `${lang} ${path}: another language's texts`,
           );
-          await page.close();
-        });
-        // One screen with a heading and a sentence, in both schemes, for a person to look at.
-        // Inicio and Crónica, dressed by the default story, likewise.
-        const shots = /** @type {const} */ (['light', 'dark']).map((scheme) => async () => {
-          const page = await openIn(lang, '/rutinas', scheme);
-          await page.locator('main h1', { hasText: table.eventos_titulo }).waitFor({ timeout: 30_000 });
+        }
+        // One screen with a heading and a sentence, in both schemes, for a
+        // person to look at; Inicio and Crónica, dressed by the default
+        // story, likewise.
+        for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+          await useScheme(page, scheme);
+          await goTo(page, '/rutinas');
+          await headingIs(page, table.eventos_titulo, `${lang} /rutinas ${scheme}`);
+          await drawn(page);
           await page.screenshot({ path: join(shotsDir, `languages-${lang}-${scheme}.png`) });
-          await page.goto(session.origin + '/');
-          await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 30_000 });
-          await page.waitForLoadState('networkidle');
+          await goTo(page, '/');
+          await page.locator('main[data-screen="vuro"]').waitFor({ timeout: 60_000 });
+          await drawn(page);
           await page.screenshot({
             path: join(shotsDir, `languages-inicio-${lang}-${scheme}.png`),
             animations: 'disabled',
           });
-          await page.goto(session.origin + '/registro');
-          await page.locator('main h1', { hasText: table.cronica }).waitFor({ timeout: 30_000 });
-          await page.waitForLoadState('networkidle');
+          await goTo(page, '/registro');
+          await headingIs(page, table.cronica, `${lang} /registro ${scheme}`);
+          await drawn(page);
           await page.screenshot({
             path: join(shotsDir, `languages-cronica-${lang}-${scheme}.png`),
             fullPage: true,
             animations: 'disabled',
           });
-          await page.close();
-        });
-        await Promise.all([...visits, ...shots].map((visit) => visit()));
+        }
+        await page.close();
       },
     );
   }
