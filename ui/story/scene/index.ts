@@ -14,7 +14,9 @@
 // Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
 // `launchEvent`, whose `motion` is keyframes of numbers (installed with
 // `installKeyframes` under a `keyframesName`) or the name of one of the
-// story's own keyframes. Scrolling pieces: `scrollMotion` of their `scroll`.
+// story's own keyframes. Scrolling pieces: `scrollMotion` of their `scroll`,
+// drawn at the `scrollCopies` that the band's `sceneView` needs, moving in
+// `scrollSteps` on the beat of `scrollStepRate`.
 // The composer's colour: `composerColor`.
 //
 // Art comes back as the story's reference, after the scheme's or the
@@ -83,6 +85,7 @@ export {
   type ScrollMotion,
 } from './motion';
 export { type Point } from './read';
+export { MAX_SCROLL_COPIES, sceneView, scrollCopies, scrollStepRate, scrollSteps, type SceneView } from './band';
 export {
   type ConditionContext,
   type Holds,

@@ -55,6 +55,11 @@ const drawn = (page) =>
       e.getAttribute('href'),
     ),
     scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName),
+    // Whether every scrolling band reaches both edges of the window.
+    bandsSpan: [...document.querySelectorAll('.escena g.mueve')].every((e) => {
+      const box = e.getBoundingClientRect();
+      return box.left <= 0 && box.right >= document.documentElement.clientWidth;
+    }),
   }));
 
 // Waits until the scene is shown with the story's journey loaded (its first
@@ -117,6 +122,8 @@ describe('the story scene on Inicio', () => {
     assert.deepEqual(d.pieces, ['ancla_1', 'colinas']);
     assert.equal(d.scrolling.length, 1);
     assert.match(d.scrolling[0], /^escena-scroll-\d+$/);
+    // The band meets itself across the whole window, wider than the drawing.
+    assert.ok(d.bandsSpan, 'the scrolling band spans the window');
     // Two images take turns on the frame clock.
     const first = d.characters[0];
     await eventually(async () => (await drawn(page)).characters[0] !== first);
