@@ -3,10 +3,12 @@ import { idiomaPref } from '$base/texts';
 import { temaTextList } from '$story/texts';
 import {
   headContext,
+  nextStarGlow,
   pickCandidates,
   pickClock,
   routinesClean,
   shownPickCount,
+  starTiming,
   tasksClean,
   type PickContext,
 } from './inicio';
@@ -91,6 +93,33 @@ describe('pick list', () => {
     [12, 3],
   ])('of %d candidates shows %d', (total, shown) => {
     expect(shownPickCount(total)).toBe(shown);
+  });
+});
+
+describe("the stars' glow", () => {
+  // Task 2: 1,466 ms into its 10,394 ms cycle when it shows, so it first
+  // glows at 90 % of the cycle, 7,888.6 ms later, for a tenth of the cycle.
+  const timing = starTiming(2);
+
+  it.each([
+    ['when the star shows', 0, 7888.6],
+    ['a moment before the glow', 7888, 0.6],
+    ['as the glow begins', 7888.6, 10_394],
+    ['during the glow', 8000, 10_282.6],
+    ['a cycle later', 7888.6 + 2 * 10_394 - 100, 100],
+  ])('waits from %s until the next glow begins', (_, elapsed, wait) => {
+    const next = nextStarGlow(timing, elapsed);
+    expect(next.waitMs).toBeCloseTo(wait, 6);
+    expect(next.glowMs).toBeCloseTo(1039.4, 6);
+  });
+
+  it('glows when the endless cycle would, for every star', () => {
+    for (const id of [1, 7, 123, 9999]) {
+      const t = starTiming(id);
+      const at = nextStarGlow(t, 0).waitMs;
+      // The CSS cycle's progress at that moment, counted with its negative delay.
+      expect((((at - t.delayMs) % t.durationMs) / t.durationMs).toFixed(6)).toBe('0.900000');
+    }
   });
 });
 

@@ -73,6 +73,23 @@ export function starTiming(id: number): { delayMs: number; durationMs: number } 
   return { delayMs: -((id * 733) % 12_000), durationMs: 10_000 + ((id * 197) % 6_000) };
 }
 
+// A star glows over the last tenth of each of its cycles, brightest at 94 %.
+// The glow alone is played, when it comes round: an endless animation that
+// stands still nine tenths of the time would keep the page drawing frames.
+export const STAR_GLOW_FROM = 0.9;
+export const STAR_GLOW_PEAK = (0.94 - STAR_GLOW_FROM) / (1 - STAR_GLOW_FROM);
+
+// How long from `elapsedMs` after a star first showed until its next glow
+// begins (more than 0, at most one cycle), and how long a glow lasts.
+export function nextStarGlow(
+  timing: { delayMs: number; durationMs: number },
+  elapsedMs: number,
+): { waitMs: number; glowMs: number } {
+  const cycle = timing.durationMs;
+  const sinceGlow = (((elapsedMs - timing.delayMs - STAR_GLOW_FROM * cycle) % cycle) + cycle) % cycle;
+  return { waitMs: cycle - sinceGlow, glowMs: (1 - STAR_GLOW_FROM) * cycle };
+}
+
 // No task is both open and still for today.
 export function tasksClean(tasks: readonly Tarea[]): boolean {
   return !tasks.some((t) => !t.done && !t.pospuesta);

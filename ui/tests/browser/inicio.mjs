@@ -13,7 +13,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, openSession, shownTexts } from './harness.mjs';
+import { countOnce, openSession, settled, shownTexts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {{ name: string, args: unknown }} PluginCall */
@@ -97,18 +97,22 @@ describe('Inicio', () => {
     await page.close();
     await addTask('Escribir el informe');
     await addTask('Llamar a Ana');
-    page = await openInicio();
+    page = await openInicio(new Date());
     const row = page.locator('.vuro-pick li', { hasText: 'Llamar a Ana' });
-    // The stars' endless twinkle rests with the ambient animations.
+    // The stars play their glow when it comes round (within a cycle of at
+    // most 16 s), never an endless animation that would keep the page
+    // drawing between glows.
     await row.waitFor();
-    const stars = () =>
+    const starAnimations = () =>
       page.evaluate(() =>
-        [...document.querySelectorAll('.pick-star')].flatMap((e) => e.getAnimations().map((a) => a.playState)),
+        [...document.querySelectorAll('.pick-star')].flatMap((e) =>
+          e.getAnimations().map((a) => (a.effect?.getTiming().iterations === Infinity ? 'endless' : a.playState)),
+        ),
       );
-    assert.deepEqual(await stars(), ['running', 'running']);
-    await page.evaluate(() => document.documentElement.classList.add('pausa-ambiente'));
-    assert.deepEqual(await stars(), ['paused', 'paused']);
-    await page.evaluate(() => document.documentElement.classList.remove('pausa-ambiente'));
+    assert.ok(!(await starAnimations()).includes('endless'));
+    await page.keyboard.press('Shift');
+    await page.clock.fastForward(16_000);
+    assert.ok((await settled(starAnimations, (a) => a.includes('running'))).includes('running'));
     await row.locator('.pick-star').click();
     // The fine-tune window opens on the new mission.
     await page.locator('.tune[role="dialog"]').waitFor();
