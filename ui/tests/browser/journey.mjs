@@ -152,34 +152,53 @@ describe('the journey card', () => {
     assert.equal(await rootProperty(page, '--viaje-porcentaje'), String(Math.round((6 / cost) * 100)));
     await propertyBecomes(page, '--misiones-hoy', '1');
 
-    // The second reaches level 2, and the object of the story's level 2.
+    // The second reaches level 2, and the object of the story's level 2. The
+    // page (loaded anew for the mission) notes by its own clock when that
+    // toast shows, so its time on screen is counted from then, however late
+    // this side sees it.
+    await page.addInitScript(() => {
+      new MutationObserver((_, watch) => {
+        if (!document.querySelector('.gam-toast .t-nivel')) return;
+        Object.assign(window, { toastShownAt: Date.now() });
+        watch.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    });
     await finishMission(page, 'Llamar a Ana');
     const toast = page.locator('[role="status"][aria-live="polite"] .gam-toast');
-    await toast.waitFor();
+    await toast.locator('.t-nivel').waitFor();
     // The page's timers stand still from here, a moment after it showed by the
     // page's own clock; a call that lands once that moment has passed is made again.
+    let pausedAt = 0;
     for (let tries = 1; ; tries++) {
       const at = (await page.evaluate(() => Date.now())) + 100;
       const paused = await page.clock.pauseAt(at).then(
         () => true,
         (e) => (tries < 5 && /to the past/.test(String(e)) ? false : Promise.reject(e)),
       );
-      if (paused) break;
+      if (paused) {
+        pausedAt = at;
+        break;
+      }
     }
-    assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
-    assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
-    const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
-    assert.ok(objeto.endsWith('!'), objeto);
-    assert.equal(await toast.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
-    assert.equal(await page.locator('.gam-toast-live').evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
-    await shots(page, 'toast-nivel');
-    // Objects keep it up for 4.2 s, longer than the 2.8 s of other toasts.
-    assert.equal(await toast.getAttribute('data-ms'), '4200');
-    await page.clock.runFor(3000);
-    assert.equal(await countOnce(toast, 1), 1);
-    await page.clock.runFor(1500);
-    await toast.waitFor({ state: 'detached' });
-    await page.clock.resume();
+    // The clock is the whole browser's: a check that fails here leaves it running for the next.
+    try {
+      const shownFor = pausedAt - (await page.evaluate(() => /** @type {any} */ (window).toastShownAt));
+      assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
+      assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
+      const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
+      assert.ok(objeto.endsWith('!'), objeto);
+      assert.equal(await toast.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+      assert.equal(await page.locator('.gam-toast-live').evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+      await shots(page, 'toast-nivel');
+      // Objects keep it up for 4.2 s, longer than the 2.8 s of other toasts.
+      assert.equal(await toast.getAttribute('data-ms'), '4200');
+      await page.clock.runFor(Math.max(0, 4200 - shownFor - 300));
+      assert.equal(await countOnce(toast, 1), 1);
+      await page.clock.runFor(600);
+      await toast.waitFor({ state: 'detached' });
+    } finally {
+      await page.clock.resume();
+    }
     assert.equal(await cardNode(page), start);
 
     // The third walks the next node: another node, steps counted anew, a glow.
