@@ -122,31 +122,48 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The escaping of a string's content; `kTwice` escapes each backslash and
-// quotation mark it writes once more, for a literal that is itself the
-// content of another.
-template <bool kTwice>
+// How a string's content is escaped: once; with each backslash and
+// quotation mark written escaped once more, for a literal that is itself the
+// content of another; or once, in ASCII alone.
+enum class Escape { kOnce, kTwice, kAscii };
+
+template <Escape kMode>
 void append_escaped(std::string& out, std::string_view text) {
+  constexpr bool kTwice = kMode == Escape::kTwice;
+  constexpr bool kAscii = kMode == Escape::kAscii;
+  // Bytes from here up are not copied as they are (in ASCII, U+007F neither).
+  constexpr unsigned char kPlainEnd = kAscii ? 0x7F : 0x80;
   const unsigned char* s = bytes(text);
   const std::size_t n = text.size();
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   for (std::size_t i = 0; i < n;) {
-    i += plain_words(s + i, n - i);
+    i += plain_words<kAscii>(s + i, n - i);
     if (i == n) break;
     const unsigned char c = s[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+    if (c >= 0x20 && c != '"' && c != '\\' && c < kPlainEnd) {
       ++i;
       continue;
     }
     if (c >= 0x80) {
       Utf8Step step = utf8_step(s, n, i);
-      if (step.valid) {
+      if (step.valid && !kAscii) {
         i += step.valid;
         continue;
       }
       out.append(text.data() + plain, i - plain);
-      out += kReplacement;
-      i += step.bad;
+      if (!step.valid) {
+        out += kAscii ? std::string_view("\\ufffd") : kReplacement;
+        i += step.bad;
+      } else {
+        const unsigned cp = code_point(s + i, step.valid);
+        if (cp > 0xFFFF) {
+          append_u_escape(out, 0xD7C0 + (cp >> 10));
+          append_u_escape(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+          append_u_escape(out, cp);
+        }
+        i += step.valid;
+      }
       plain = i;
       continue;
     }
@@ -169,58 +186,18 @@ void append_escaped(std::string& out, std::string_view text) {
   out.append(text.data() + plain, n - plain);
 }
 
-void append_json_string_content(std::string& out, std::string_view text) { append_escaped<false>(out, text); }
+void append_json_string_content(std::string& out, std::string_view text) { append_escaped<Escape::kOnce>(out, text); }
 
 void append_json_string_ascii(std::string& out, std::string_view text) {
-  const unsigned char* s = bytes(text);
-  const std::size_t n = text.size();
   out += '"';
-  std::size_t plain = 0;  // start of the run of bytes copied unchanged
-  for (std::size_t i = 0; i < n;) {
-    i += plain_words<true>(s + i, n - i);
-    if (i == n) break;
-    const unsigned char c = s[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x7F) {
-      ++i;
-      continue;
-    }
-    out.append(text.data() + plain, i - plain);
-    if (c >= 0x80) {
-      Utf8Step step = utf8_step(s, n, i);
-      if (step.valid) {
-        const unsigned cp = code_point(s + i, step.valid);
-        if (cp > 0xFFFF) {
-          append_u_escape(out, 0xD7C0 + (cp >> 10));
-          append_u_escape(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-          append_u_escape(out, cp);
-        }
-        i += step.valid;
-      } else {
-        out += "\\ufffd";
-        i += step.bad;
-      }
-      plain = i;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default: append_u_escape(out, c);
-    }
-    plain = ++i;
-  }
-  out.append(text.data() + plain, n - plain);
+  append_escaped<Escape::kAscii>(out, text);
   out += '"';
 }
 
 // One pass of what two would give: the escaping above, and each backslash
 // and quotation mark it wrote escaped once more.
-void append_json_string_content_twice(std::string& out, std::string_view text) { append_escaped<true>(out, text); }
+void append_json_string_content_twice(std::string& out, std::string_view text) {
+  append_escaped<Escape::kTwice>(out, text);
+}
 
 }  // namespace nuvel
