@@ -40,6 +40,8 @@
 // through `resolveArt`, a per-scheme pair through `pickVariant`, an object's
 // icon through `objectIcon`, and a story's own style values through
 // `storyStyleValue`; none of them ever gives an address outside the page.
+// `setRootStyle` writes one property on the root element, the frame's as
+// much as the story's, and leaves one that would not change alone.
 //
 // The journey on the page (./journey-state.svelte): `journeyInputs`,
 // `defaultWalk`, `earnedObjects` and `climaContext` read the records above,
@@ -81,6 +83,7 @@ export {
 export { compileTemaPack, isKeyframesOnly, packLanguages, ID_RULE } from './pack';
 export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
 export { rewriteCssUrls, storyStyleValue, type PackOrigin } from './style-values';
+export { setRootStyle } from './page-style';
 export {
   createStoryProgress,
   storyProgress,

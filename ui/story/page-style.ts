@@ -27,9 +27,14 @@ export function setDarkClass(dark: boolean): void {
   root().classList.toggle('oscuro', dark);
 }
 
+// A property written on the root restyles the whole page, which with a year
+// of rows drawn costs a frame or more: one that would not change is left
+// alone (the progress numbers are all written again whenever one moves).
 export function setRootStyle(name: string, value: string | null): void {
-  if (value === null) root().style.removeProperty(name);
-  else root().style.setProperty(name, value);
+  const style = root().style;
+  if (value === null) {
+    if (style.getPropertyValue(name) !== '') style.removeProperty(name);
+  } else if (style.getPropertyValue(name) !== value) style.setProperty(name, value);
 }
 
 function keyframesSheet(): CSSStyleSheet | null {
