@@ -7,7 +7,6 @@ import {
   diaryDayLabel,
   entryStars,
   filterEntries,
-  groupByDay,
   hasEntryOptions,
   mergeSessionRuns,
   openableLink,
@@ -89,7 +88,7 @@ describe('filter and days', () => {
   });
 
   it('groups every entry under its own day, also out of order or with a short time', () => {
-    const days = groupByDay([
+    const { days } = new Chronicle([
       item('note', 1, '2026-01-07 10:00:00'),
       item('note', 2, '2026-01-06 10:00:00'),
       item('note', 3, '2026-01-07 09:00:00'),
@@ -106,7 +105,10 @@ describe('filter and days', () => {
   });
 
   it('does not merge sessions across days', () => {
-    const days = groupByDay([item('session', 2, '2026-01-07 00:10:00'), item('session', 1, '2026-01-06 23:50:00')]);
+    const { days } = new Chronicle([
+      item('session', 2, '2026-01-07 00:10:00'),
+      item('session', 1, '2026-01-06 23:50:00'),
+    ]);
     expect(days.map((d) => [d.day, d.rows.length])).toEqual([
       ['2026-01-07', 1],
       ['2026-01-06', 1],
@@ -157,7 +159,7 @@ describe('filter and days', () => {
     expect(rows.map((r) => chronicle.rowStars(r))).toEqual(rows.map((r) => rowStars(r, stars)));
     expect(rows.map((r) => chronicle.rowStars(r))).toEqual([0, 8, 1, 3, 5]);
     expect(chronicle.rowCount).toBe(5);
-    const found = new DiaryRows().days(filterEntries(all, search({ query: 'segunda' }), '', []));
+    const found = new Chronicle(filterEntries(all, search({ query: 'segunda' }), '', [])).days;
     expect(chronicle.rowStars(found[0].rows[0])).toBe(0);
   });
 
@@ -172,8 +174,8 @@ describe('filter and days', () => {
     it('gives back the rows and days built from the very same entries', () => {
       const rows = new DiaryRows();
       const entries = day();
-      const first = rows.days(entries);
-      const second = rows.days([...entries]);
+      const first = new Chronicle(entries, rows).days;
+      const second = new Chronicle([...entries], rows).days;
       expect(second).toEqual(first);
       expect(second[0]).toBe(first[0]);
       expect(second[1].rows[0]).toBe(first[1].rows[0]);
@@ -182,9 +184,9 @@ describe('filter and days', () => {
     it('builds again a merged run one of whose sessions changed, and only the day holding it', () => {
       const rows = new DiaryRows();
       const entries = day();
-      const first = rows.days(entries);
+      const first = new Chronicle(entries, rows).days;
       const changed = [entries[0], entries[1], { ...entries[2], minutes: 20 }, entries[3]];
-      const second = rows.days(changed);
+      const second = new Chronicle(changed, rows).days;
       expect(second[0].rows.map((r) => [r.ids, r.minutes])).toEqual([
         [[1], null],
         [[3, 2], 45],
@@ -198,9 +200,9 @@ describe('filter and days', () => {
     it('builds a run anew when a search splits it, and the whole one again after', () => {
       const rows = new DiaryRows();
       const entries = day();
-      const whole = rows.days(entries)[0].rows[1];
-      expect(rows.days([entries[2]])[0].rows[0].ids).toEqual([2]);
-      const again = rows.days(entries)[0].rows[1];
+      const whole = new Chronicle(entries, rows).days[0].rows[1];
+      expect(new Chronicle([entries[2]], rows).days[0].rows[0].ids).toEqual([2]);
+      const again = new Chronicle(entries, rows).days[0].rows[1];
       expect(again.ids).toEqual([3, 2]);
       expect(again).toEqual(whole);
     });

@@ -140,10 +140,6 @@ function entriesByDay(entries: readonly ItemActividad[]): Map<string, ItemActivi
   return days;
 }
 
-export function groupByDay(entries: readonly ItemActividad[]): DiaryDay[] {
-  return [...entriesByDay(entries)].map(([day, list]) => ({ day, rows: mergeSessionRuns(list) }));
-}
-
 // How many rows a day's entries make, without making them.
 function rowCountOf(entries: readonly ItemActividad[]): number {
   let n = 0;
@@ -160,10 +156,6 @@ function rowCountOf(entries: readonly ItemActividad[]): number {
 export class DiaryRows {
   private made = new WeakMap<ItemActividad, { run: ItemActividad[]; row: DiaryRow }>();
   private madeDays = new Map<string, { entries: readonly ItemActividad[]; day: DiaryDay }>();
-
-  days(entries: readonly ItemActividad[]): DiaryDay[] {
-    return this.daysOf(entriesByDay(entries));
-  }
 
   daysOf(byDay: ReadonlyMap<string, readonly ItemActividad[]>): DiaryDay[] {
     const madeDays = new Map<string, { entries: readonly ItemActividad[]; day: DiaryDay }>();
