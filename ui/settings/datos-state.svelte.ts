@@ -9,9 +9,8 @@ import { invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$ba
 import { getSetting, setSetting } from '$base/settings';
 import { temaText } from '$story/texts';
 import { errorText, isNoKeyring, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
+import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING } from './auto-sync';
 import {
-  SYNC_AUTO_SETTING,
-  SYNC_FOLDER_SETTING,
   SYNC_RECORD_SETTING,
   exportDialogOptions,
   mergedText,

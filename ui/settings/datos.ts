@@ -28,7 +28,6 @@ export interface RespaldoLocal {
 }
 
 export const SYNC_RECORD_SETTING = 'sync_ultimo_resumen';
-export { SYNC_FOLDER_SETTING, SYNC_AUTO_SETTING } from './auto-sync';
 export const MIN_PASSWORD_LENGTH = 4;
 
 const pad = (n: number) => String(n).padStart(2, '0');

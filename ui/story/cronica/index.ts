@@ -13,7 +13,6 @@ export {
   MAP_WIDTH,
   visibleCount,
   secondWalkCount,
-  onlyPathChoice,
   mapLayout,
   cubicAt,
   type FogBranch,

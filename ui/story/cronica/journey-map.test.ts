@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { nextNode, node, objeto, walkOf } from '../scene/testing';
-import type { WalkResult } from '../scene/walk';
-import { mapLayout, onlyPathChoice, secondWalkCount, visibleCount, type MapDeps } from './journey-map';
+import { onlyPathChoice, type WalkResult } from '../scene/walk';
+import { mapLayout, secondWalkCount, visibleCount, type MapDeps } from './journey-map';
 
 // A known stand-in for the journey's hash and generator: each key the map
 // may ask for has its own draws, and any other key fails the test.

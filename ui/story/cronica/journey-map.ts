@@ -31,9 +31,6 @@ export function secondWalkCount(result: WalkResult, count: number, showAll: bool
   return Math.max(1, count - 1);
 }
 
-// Inicio's journey card takes a single path too, without the map.
-export { onlyPathChoice } from '../scene/walk';
-
 export type MapNodeKind =
   | 'imagen' // the node's own picture, greyed while not walked
   | 'ancla' // a walked anchor: an accent disc with a star
