@@ -9,11 +9,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { LANGUAGES, checkTables } from '../base/texts/consistency.mjs';
-
-// Each language's texts are two tables: the first (LANG.json) and Ajustes'
-// own (ajustes/LANG.json). The rules hold over both as one.
-const PARTS = ['', 'ajustes/'];
+import { LANGUAGES, TABLE_PARTS, checkTables } from '../base/texts/consistency.mjs';
 
 /**
  * @param {string} file
@@ -44,7 +40,7 @@ function readTable(file, name, problems) {
  * @returns {Record<string, Record<string, unknown>>}
  */
 function readTables(dir, problems) {
-  for (const part of PARTS) {
+  for (const part of TABLE_PARTS) {
     for (const name of readdirSync(join(dir, part)).filter((n) => n.endsWith('.json'))) {
       if (!LANGUAGES.includes(name.slice(0, -'.json'.length))) {
         problems.push(`${part}${name}: not one of the interface languages (${LANGUAGES.join(', ')})`);
@@ -59,7 +55,7 @@ function readTables(dir, problems) {
     /** @type {Record<string, unknown>} */
     const joined = {};
     let whole = true;
-    for (const part of PARTS) {
+    for (const part of TABLE_PARTS) {
       const name = `${part}${lang}.json`;
       const table = readTable(join(dir, name), name, problems);
       if (!table) {
@@ -108,7 +104,7 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     for (const line of problems) console.error('  ' + line);
     process.exit(1);
   }
-  const keys = PARTS.reduce(
+  const keys = TABLE_PARTS.reduce(
     (n, part) => n + Object.keys(JSON.parse(readFileSync(join(dir, part, 'en.json'), 'utf8'))).length,
     0,
   );

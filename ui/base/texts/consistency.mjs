@@ -8,6 +8,10 @@
 
 export const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
 
+// Each language's texts are two tables, read as one: the first (LANG.json)
+// and Ajustes' own (ajustes/LANG.json), by the folder each lies in.
+export const TABLE_PARTS = ['', 'ajustes/'];
+
 // The keys whose values are lists, with the number of elements they hold.
 export const LIST_LENGTHS = {
   cap_ph_bandeja: 4,

@@ -9,6 +9,7 @@ import { basename, dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build as bundle } from 'esbuild';
 import { chromium } from 'playwright-core';
+import { TABLE_PARTS } from '../../base/texts/consistency.mjs';
 import { newFindings } from './a11y.mjs';
 
 /**
@@ -30,7 +31,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const texts = (lang) =>
   Object.assign(
     {},
-    ...['', 'ajustes/'].map((part) =>
+    ...TABLE_PARTS.map((part) =>
       JSON.parse(readFileSync(join(here, '../../base/texts', `${part}${lang}.json`), 'utf8')),
     ),
   );
@@ -119,11 +120,7 @@ export async function shownTexts(lang, story = DEFAULT_STORY) {
  * @param {() => Promise<boolean>} check
  */
 export async function eventually(check, ms = 30_000) {
-  const until = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > until) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  if (!(await settled(check, Boolean, ms))) throw new Error('condition not met in time');
 }
 
 /**
