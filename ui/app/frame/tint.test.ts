@@ -2,11 +2,14 @@ import { describe, expect, it } from 'vitest';
 import { currentSlot } from '$planning/horarios';
 import type { Horario } from '$planning/records';
 import {
+  ACCENT_TEXT_CONTRAST,
   bandColor,
   baseBackground,
+  contrastRatio,
   defaultAccent,
   franjaColor,
   horarioColor,
+  legibleAccent,
   nextSlot,
   tintHue,
   tintProperties,
@@ -133,6 +136,7 @@ describe('tint of the page and the story', () => {
       '--tema-toggle-on': '#3b82f6',
       '--tema-composer-color': '#2f9e44',
       '--tema-cielo': 'url(data:cielo)',
+      '--tema-acento-legible': '#2f599e',
     });
   });
 
@@ -211,5 +215,56 @@ describe('tint of the page and the story', () => {
     it("falls back from a user's accent that is none to the story's", () => {
       expect(defaultAccent(false, { claro: LOADS, oscuro: null }, story)).toBe('#aa0000');
     });
+  });
+});
+
+describe('the accent as text', () => {
+  // The card the accent writes on, as app.html draws it: a ground washed with the accent.
+  const card = (accent: string, dark: boolean) => {
+    const [ground, wash] = dark ? [[0x24, 0x24, 0x22], 0.16] : [[255, 255, 255], 0.08];
+    const a = [1, 3, 5].map((i) => parseInt(accent.slice(i, i + 2), 16));
+    return (
+      '#' +
+      (ground as number[])
+        .map((g, i) =>
+          Math.round(g + (a[i] - g) * (wash as number))
+            .toString(16)
+            .padStart(2, '0'),
+        )
+        .join('')
+    );
+  };
+
+  it.each([
+    ["Mountain Trail's dark default, too dark to read on a dark card, is lightened", '#45614b', true, false],
+    ['a dark accent on a light card stays', '#45614b', false, true],
+    ["Mountain Trail's own accent on a dark card stays", '#2f9e44', true, true],
+    ['a light yellow on a light card is darkened', '#ffe066', false, false],
+    ['black on a dark card is lightened', '#000000', true, false],
+  ])('%s', (_, accent, dark, same) => {
+    const text = legibleAccent(accent, dark);
+    expect(text === accent).toBe(same);
+    expect(contrastRatio(text, card(accent, dark))).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
+  });
+
+  it('is written beside the accent, and left out when the accent is no colour', () => {
+    const story: TintStory = { colores: { acento: '#2f9e44', acentoText: '#fff' } };
+    const tint = (over: Partial<TintInputs>) =>
+      Object.fromEntries(
+        tintProperties({
+          slotColor: null,
+          defaultAccent: null,
+          background: '#1c1c1a',
+          surface: '#2a2616',
+          story,
+          dark: true,
+          resolve: (v) => v,
+          ...over,
+        }).tema,
+      );
+    expect(tint({ defaultAccent: '#45614b' })['--tema-acento-legible']).toBe(legibleAccent('#45614b', true));
+    expect(
+      tint({ story: { colores: { acento: 'var(--x)', acentoText: '#fff' } } })['--tema-acento-legible'],
+    ).toBeNull();
   });
 });

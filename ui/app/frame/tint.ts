@@ -64,6 +64,53 @@ export function tintHue(base: string, source: string): string {
   return toHex(hslToRgb(h, s, l));
 }
 
+// WCAG's relative luminance of a colour, and the contrast of two.
+function luminance(rgb: Rgb): number {
+  const [r, g, b] = rgb.map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+export function contrastRatio(a: string, b: string): number {
+  const x = parseHex(a);
+  const y = parseHex(b);
+  if (!x || !y) return 1;
+  const [hi, lo] = [luminance(x), luminance(y)].sort((m, n) => n - m);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+// What the accent writes is bold: headings, tabs, the chosen marks. It is
+// held to WCAG's 3:1 for bold and large text, which mends an accent that
+// cannot be read and leaves the stories' own colours as they are elsewhere
+// (most of them would change at 4.5:1).
+export const ACCENT_TEXT_CONTRAST = 3;
+
+// The cards the accent writes on (`.card-acento` in app.html): a plain
+// ground washed with the accent.
+const CARD = { light: { ground: [255, 255, 255], wash: 0.08 }, dark: { ground: [0x24, 0x24, 0x22], wash: 0.16 } };
+
+const mix = (a: Rgb, b: readonly number[], part: number) => a.map((c, i) => Math.round(c + (b[i] - c) * part)) as Rgb;
+
+// The accent as text on the scheme's cards: the accent itself when it stands
+// out from them enough, else the accent mixed toward white (dark scheme) or
+// black (light scheme), a tenth at a time, until it does. A story's or a
+// user's accent for the dark scheme may be meant for borders and washes, and
+// be too dark to read as text there.
+export function legibleAccent(accent: string, dark: boolean): string {
+  const a = parseHex(accent);
+  if (!a) return accent;
+  const card = dark ? CARD.dark : CARD.light;
+  const surface = toHex(mix(card.ground as Rgb, a, card.wash));
+  const toward = dark ? [255, 255, 255] : [0, 0, 0];
+  let out = accent;
+  for (let step = 1; step <= 10 && contrastRatio(out, surface) < ACCENT_TEXT_CONTRAST; step++) {
+    out = toHex(mix(a, toward, step / 10));
+  }
+  return out;
+}
+
 export interface SchemeInputs {
   fondoApp: string;
   suave: string;
@@ -170,6 +217,8 @@ export function tintProperties(x: TintInputs): TintResult {
     tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', storyText(colores?.acentoText)]);
     for (const [k, v] of Object.entries(map)) tema.push(['--tema-' + k, x.resolve(v)]);
   }
+  const accent = tema.find(([k]) => k === '--tema-acento')?.[1] ?? null;
+  tema.push(['--tema-acento-legible', isHexColor(accent) ? legibleAccent(accent, x.dark) : null]);
   return { appBg, appSuave, tema };
 }
 

@@ -6,7 +6,8 @@
 // Left out, with the reason:
 // - `meta-viewport`: the page shell's viewport line turns off pinch zoom on
 //   purpose (the web view is an app window; the desktop zooms with its own keys).
-// - contrast of text in or on the accent colour (see `inAccent`).
+// - contrast of text in or on the accent colour, or in its form for text
+//   (see `inAccent`).
 //
 // The accent tint of `card-acento` cards is a pseudo-element laid behind the
 // card's content, which axe cannot see through (it reports every card's text
@@ -76,15 +77,18 @@ export async function accessibilityFindings(page) {
   const style = await page.addStyleTag({ content: SOLID_TINT });
   try {
     const result = await runAxe(page);
-    const accent = await page.evaluate(() => {
-      // The accent in force, as axe writes colours (#rrggbb).
-      const probe = document.createElement('i');
-      probe.style.color = 'var(--tema-acento, #b5790a)';
-      document.body.append(probe);
-      const [r, g, b] = (getComputedStyle(probe).color.match(/\d+/g) ?? []).map(Number);
-      probe.remove();
-      return '#' + [r, g, b].map((n) => n.toString(16).padStart(2, '0')).join('');
-    });
+    // The accent in force and its form for text (which holds it to 3:1 on
+    // the cards), as axe writes colours (#rrggbb).
+    const accents = await page.evaluate(() =>
+      ['var(--tema-acento, #b5790a)', 'var(--tema-acento-legible, var(--tema-acento, #b5790a))'].map((value) => {
+        const probe = document.createElement('i');
+        probe.style.color = value;
+        document.body.append(probe);
+        const [r, g, b] = (getComputedStyle(probe).color.match(/\d+/g) ?? []).map(Number);
+        probe.remove();
+        return '#' + [r, g, b].map((n) => n.toString(16).padStart(2, '0')).join('');
+      }),
+    );
     // Text drawn in the accent but shown faded (a dimmed card) reaches axe as a
     // blend; its own colour tells that it is accent text all the same.
     const contrast = result.violations.find((rule) => rule.id === 'color-contrast')?.nodes ?? [];
@@ -96,11 +100,13 @@ export async function accessibilityFindings(page) {
         }),
       contrast.map((node) => String(node.target[0])),
     );
-    const accentRgb = `rgb(${[1, 3, 5].map((at) => parseInt(accent.slice(at, at + 2), 16)).join(', ')})`;
-    const accentText = new Set(contrast.filter((_, i) => ownColours[i] === accentRgb));
+    const rgbOf = (/** @type {string} */ hex) =>
+      `rgb(${[1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(', ')})`;
+    const accentRgbs = new Set(accents.map(rgbOf));
+    const accentText = new Set(contrast.filter((_, i) => accentRgbs.has(ownColours[i])));
     return result.violations.flatMap((rule) =>
       rule.nodes
-        .filter((node) => !inAccent(node, accent) && !accentText.has(node))
+        .filter((node) => !accents.some((accent) => inAccent(node, accent)) && !accentText.has(node))
         .map((node) => {
           const seen = (node.failureSummary ?? '').split('\n').slice(1, 2).join(' ').trim();
           return `${rule.id} ${node.target.join(' ')}: ${seen}`;
