@@ -255,14 +255,42 @@ class RowsBuilder {
     storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size());
     storage_.rows.emplace_back(nullptr, nullptr, 0, false);
   }
-  void begin_row() { storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size()); }
+  void begin_row() {
+    storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size());
+    matched_ = shared_ ? 0 : kNoMatch;
+  }
+  // A row's keys are kept only once they differ from the last list kept:
+  // the rows of one table nearly all have the same keys.
   void cell(std::string_view key, const RowValue& value) {
-    storage_.keys.push_back(key);
     storage_.values.push_back(value);
+    if (matched_ != kNoMatch) {
+      if (matched_ < shared_->second && storage_.keys[shared_->first + matched_] == key) {
+        ++matched_;
+        return;
+      }
+      for (std::size_t i = 0; i < matched_; ++i) {
+        const std::string_view same = storage_.keys[shared_->first + i];
+        storage_.keys.push_back(same);
+      }
+      matched_ = kNoMatch;
+    }
+    storage_.keys.push_back(key);
   }
   void end_row() {
     auto& [key_start, value_start] = storage_.starts.back();
     std::size_t n = storage_.values.size() - value_start;
+    if (matched_ != kNoMatch) {
+      if (n == shared_->second) {
+        key_start = shared_->first;
+        storage_.rows.emplace_back(nullptr, nullptr, n, true);
+        return;
+      }
+      // The row's keys begin the list kept and stop short of its end.
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view same = storage_.keys[shared_->first + i];
+        storage_.keys.push_back(same);
+      }
+    }
     if (!share(key_start, n)) {
       if (!strictly_ascending(key_start)) {
         n = sort_row(key_start, value_start);
@@ -322,10 +350,13 @@ class RowsBuilder {
     return kept;
   }
 
+  static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
   BackupRows& rows_;
   BackupRows::Storage& storage_;
   std::size_t table_ = 0;
   std::optional<std::pair<std::size_t, std::size_t>> shared_;  // the last list of keys kept: start, size
+  std::size_t matched_ = kNoMatch;  // how many of the row's keys are those of the list kept, in order
 };
 
 namespace {

@@ -12,6 +12,7 @@
 #include "gamification/keys.h"
 #include "gamification_merge.h"
 #include "merge_rows.h"
+#include "row_fit.h"
 #include "row_insert.h"
 #include "row_merge.h"
 
@@ -151,7 +152,8 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
       auto merged = merge_table_rows(db, table, cols, others);
       if (!merged) return merged.error();
       std::uint32_t& count = count_of(r, table.summary);
-      count = add_count(add_count(count, *written), *merged);
+      count = add_count(add_count(count, *written), merged->written);
+      r.filas_invalidas = add_count(r.filas_invalidas, merged->invalid);
       continue;
     }
     RowMergeOptions options;
@@ -163,9 +165,11 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
     auto merged = merge_table_rows(db, table, cols, rows, options);
     if (!merged) return merged.error();
     std::uint32_t& count = count_of(r, table.summary);
-    count = add_count(count, *merged);
+    count = add_count(count, merged->written);
+    r.filas_invalidas = add_count(r.filas_invalidas, merged->invalid);
   }
-  NUVEL_TRY(relink(db));
+  // Links change only with the tasks and sessions a merge writes or deletes.
+  if (r.tareas > 0 || r.sesiones > 0 || r.borradas > 0) NUVEL_TRY(relink(db));
   return r;
 }
 
@@ -180,17 +184,18 @@ Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, con
     const TableColumns& cols = columns.find(name)->second;
     const std::span<const Row> rows = document.rows(table.name);
     RowInserter inserter(cols);
+    RowFit fit(table);
     std::uint64_t inserted = 0;
     RowCopy copy;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
       if (table.named_by_uuid()) uuid = legacy_uuid_for(name, rows[i], i);
-      Result<bool> done = false;
-      if (uuid) {
-        done = inserter.insert(db, copy.with(rows[i], "uuid", RowValue::of_text(*uuid)));
-      } else {
-        done = inserter.insert(db, rows[i]);
+      const Row row = uuid ? copy.with(rows[i], "uuid", RowValue::of_text(*uuid)) : rows[i];
+      if (row.is_object() && !row.empty() && !fit.fits(row, true)) {
+        r.filas_invalidas = add_count(r.filas_invalidas, 1);
+        continue;
       }
+      auto done = inserter.insert(db, row);
       if (!done) return done.error();
       if (*done) ++inserted;
     }
@@ -218,6 +223,7 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
       Field{"total", &ResumenFusion::total},
       Field{"reloj_sospechoso", &ResumenFusion::reloj_sospechoso},
       Field{"omitidos_reloj", &ResumenFusion::omitidos_reloj},
+      Field{"filas_invalidas", &ResumenFusion::filas_invalidas},
   };
   fields_to_json(j, r, fields);
 }

@@ -13,6 +13,8 @@ export interface ResumenFusion extends CambiosCounts {
   total?: number;
   reloj_sospechoso?: boolean;
   omitidos_reloj?: number;
+  // Rows of the other side that could not be stored and were left out.
+  filas_invalidas?: number;
 }
 
 // What `sync_ultimo_resumen` holds.
@@ -92,14 +94,20 @@ export function backupLabelText(etiqueta: string): string {
   return etiqueta;
 }
 
+// The rows left out, when there were any.
+function leftOutText(resumen: ResumenFusion): string {
+  const n = Number(resumen.filas_invalidas ?? 0);
+  return n > 0 ? ' ' + temaTextFmt('sync_filas_invalidas_fmt', { n }) : '';
+}
+
 // "Merged from your other device: …", with the clock warning when the other
-// side's dates looked far in the future.
+// side's dates looked far in the future and the rows left out.
 export function mergedText(resumen: ResumenFusion): string {
-  const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
+  const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) }) + leftOutText(resumen);
   if (!resumen.reloj_sospechoso) return merged;
   return merged + ' ' + temaText('sync_reloj_sospechoso');
 }
 
 export function restoredText(resumen: ResumenFusion): string {
-  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) });
+  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
 }

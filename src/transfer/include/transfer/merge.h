@@ -32,6 +32,10 @@ struct ResumenFusion {
   // Filled only by the caller that merges several documents and leaves some
   // out for their clock.
   std::uint32_t omitidos_reloj = 0;
+  // Rows left out because a cell of theirs could not be stored as its
+  // column holds values (a text where a number belongs, NULL where a value
+  // is needed); the rest of the document is applied.
+  std::uint32_t filas_invalidas = 0;
 };
 
 // The fields in their fixed order; the interface reads them by key.
