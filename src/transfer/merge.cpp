@@ -129,27 +129,32 @@ Result<void> apply_tombstone(Database& db, const Row& element, std::uint32_t& bo
 Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoFusionar;
-  auto suspicious = detect_suspicious_clock(db, document);
-  if (!suspicious) return suspicious.error();
-  r.reloj_sospechoso = *suspicious;
+  // The clock check sees every change time as the rows go by, which spares
+  // reading a year's rows once more for it alone; it only reports.
+  NewestChange newest;
+  KeyLookup deleted_at("borrado_at");
+  KeyLookup changed_at("updated_at");
 
-  for (const Row& element : document.rows(kTombstonesTable)) NUVEL_TRY(apply_tombstone(db, element, r.borradas));
+  for (const Row& element : document.rows(kTombstonesTable)) {
+    if (const std::optional<std::string_view> time = deleted_at.text(element)) newest.see(*time);
+    NUVEL_TRY(apply_tombstone(db, element, r.borradas));
+  }
 
   for (const auto& table : kSyncedTables) {
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
-    const std::span<const Row> rows = document.rows(table.name);
     if (table.kind == TableKind::settings) {
       std::vector<Row> gamification_rows;
       std::vector<Row> others;
-      for (const Row& row : rows) {
+      for (const Row& row : document.rows(table.name)) {
+        if (const std::optional<std::string_view> time = changed_at.text(row)) newest.see(*time);
         const std::optional<std::string_view> key = row.text("key");
         const bool is_gam = key && gamification::is_gamification_key(*key);
         (is_gam ? gamification_rows : others).push_back(row);
       }
       auto written = merge_gamification_rows(db, gamification_rows);
       if (!written) return written.error();
-      auto merged = merge_table_rows(db, table, cols, others);
+      auto merged = merge_table_rows(db, table, cols, RowCursor(others));
       if (!merged) return merged.error();
       std::uint32_t& count = count_of(r, table.summary);
       count = add_count(add_count(count, *written), merged->written);
@@ -157,19 +162,23 @@ Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const
       continue;
     }
     RowMergeOptions options;
-    if (!table.has_updated_at()) {
+    if (table.has_updated_at()) {
+      options.newest = &newest;
+    } else {
       auto orphan = unused_task_id(db);
       if (!orphan) return orphan.error();
       options.orphan_task_id = *orphan;
     }
-    auto merged = merge_table_rows(db, table, cols, rows, options);
+    auto merged = merge_table_rows(db, table, cols, document.cursor(table.name), options);
     if (!merged) return merged.error();
     std::uint32_t& count = count_of(r, table.summary);
     count = add_count(count, merged->written);
     r.filas_invalidas = add_count(r.filas_invalidas, merged->invalid);
   }
-  // Links change only with the tasks and sessions a merge writes or deletes.
-  if (r.tareas > 0 || r.sesiones > 0 || r.borradas > 0) NUVEL_TRY(relink(db));
+  NUVEL_TRY(relink(db));
+  auto suspicious = newest.ahead(db);
+  if (!suspicious) return suspicious.error();
+  r.reloj_sospechoso = *suspicious;
   return r;
 }
 

@@ -337,7 +337,7 @@ namespace {
 // document's order.
 struct Action {
   enum Kind : std::uint8_t { insert, update, ask } kind;
-  std::size_t row;
+  Row row;                 // kept while the document lives
   bool same_time = false;  // an update that wins a tie of equal change times
 };
 
@@ -395,8 +395,8 @@ class RowByRow {
 
 }  // namespace
 
-Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                    std::span<const Row> rows, const RowMergeOptions& options) {
+Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
+                                    const RowMergeOptions& options) {
   const bool is_settings = table.kind == TableKind::settings;
   KeyLookup identity_of(table.identity());
   KeyLookup change_time_of("updated_at");
@@ -412,9 +412,11 @@ Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, cons
     RowOrder order(layout, table);
     std::optional<TextSet> deleted;
     std::unordered_set<std::string_view> written;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Row& row = rows[i];
+    while (const Row* next = rows.next()) {
+      const Row& row = *next;
       if (!row.is_object() || row.empty()) continue;
+      if (options.newest)
+        if (const std::optional<std::string_view> time = change_time_of.text(row)) options.newest->see(*time);
       const std::optional<std::string_view> id_value = identity_of.text(row);
       if (!id_value) continue;
       const std::string_view identity = *id_value;
@@ -425,7 +427,7 @@ Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, cons
         deleted = std::move(*read);
       }
       if ((!written.empty() && written.count(identity)) || (!deleted->empty() && deleted->count(identity))) {
-        actions.push_back({Action::ask, i});
+        actions.push_back({Action::ask, rows.keep()});
         written.insert(identity);
         continue;
       }
@@ -446,7 +448,7 @@ Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, cons
         kind = Action::update;
         same_time = mine == incoming;
       }
-      actions.push_back({kind, i, same_time});
+      actions.push_back({kind, rows.keep(), same_time});
       written.insert(identity);
     }
   }
@@ -458,7 +460,7 @@ Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, cons
   RowCopy copy;
   RowByRow row_by_row(db, table, layout);
   for (const Action& action : actions) {
-    const Row& row = rows[action.row];
+    const Row& row = action.row;
     const std::string_view identity = *identity_of.text(row);
     bool lift = false;
     bool insert = action.kind == Action::insert;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backup_rows.h"
+#include "clock_check.h"
 #include "core/database.h"
 #include "core/result.h"
 #include "core/synced_tables.h"
@@ -47,6 +48,8 @@ struct RowMergeOptions {
   // task_uuid gets in place of the sender's own local id, which names an
   // unrelated task here.
   std::optional<std::int64_t> orphan_task_id;
+  // Sees the change time of every row object, for the clock check.
+  NewestChange* newest = nullptr;
 };
 
 struct MergedRows {
@@ -57,7 +60,7 @@ struct MergedRows {
 // Merges the incoming rows of one table. A row changed later than the local
 // one wins; of two changed at the same time, the greater row (row_merge.cpp)
 // wins on every device alike. The caller holds the merge transaction.
-Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                    std::span<const Row> rows, const RowMergeOptions& options = {});
+Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
+                                    const RowMergeOptions& options = {});
 
 }  // namespace nuvel::transfer

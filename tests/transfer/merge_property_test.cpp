@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answer.h"
 #include "gamification/counter_maps.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
@@ -201,22 +202,6 @@ class World {
   std::vector<std::unique_ptr<Device>> devices_;
   std::map<std::string, std::vector<Event>> history_;
 };
-
-// A copy of a database, as it is.
-std::unique_ptr<Database> clone(Database& from) {
-  auto to = fresh_db();
-  sqlite3_backup* backup = sqlite3_backup_init(to->handle(), "main", from.handle(), "main");
-  EXPECT_NE(backup, nullptr);
-  EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
-  sqlite3_backup_finish(backup);
-  return to;
-}
-
-std::string answer_json(const ResumenFusion& r) {
-  OrderedJson j;
-  to_json(j, r);
-  return j.dump();
-}
 
 ResumenFusion merge_into(Device& to, const Json& doc) {
   auto r = merge_import_document(*to.db, doc, true);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "core/schema.h"
@@ -21,6 +22,16 @@ std::unique_ptr<Database> fresh_db() {
   auto schema = init_schema(**db);
   if (!schema) throw std::runtime_error(schema.error().text());
   return std::move(*db);
+}
+
+std::unique_ptr<Database> clone(Database& from) {
+  auto to = fresh_db();
+  sqlite3_backup* backup = sqlite3_backup_init(to->handle(), "main", from.handle(), "main");
+  if (!backup) throw std::runtime_error(sqlite3_errmsg(to->handle()));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) throw std::runtime_error(sqlite3_errstr(stepped));
+  return to;
 }
 
 std::string dump_database(Database& db) {
@@ -137,23 +148,52 @@ std::string describe(const TopMember& m) {
 
 }  // namespace
 
-std::string describe(const BackupRows& rows) {
+namespace {
+
+std::string describe_table(std::span<const Row> rows) {
+  std::string out;
+  for (const Row& row : rows) {
+    if (!row.is_object()) {
+      out += "  other\n";
+      continue;
+    }
+    out += " ";
+    for (const RowCell cell : row) out += " " + dump_compact(Json(std::string(cell.key))) + "=" + describe(cell.value);
+    out += "\n";
+  }
+  return out;
+}
+
+// The rows walked one at a time, every second one kept as it goes by and the
+// others kept at the end, so the description also shows that a kept row
+// stays as it was while later ones are read.
+std::string describe_by_cursor(const BackupRows& rows, std::size_t table) {
+  std::vector<Row> kept;
+  std::vector<std::string> seen;
+  RowCursor cursor = rows.cursor(kExportedTables[table]);
+  for (std::size_t i = 0; const Row* row = cursor.next(); ++i) {
+    seen.push_back(describe_table(std::span<const Row>(row, 1)));
+    if (i % 2 == 0) kept.push_back(cursor.keep());
+  }
+  std::string out;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i % 2 == 0 && describe_table(std::span<const Row>(&kept[i / 2], 1)) != seen[i])
+      out += "  changed after it was kept\n";
+    out += seen[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string describe(const BackupRows& rows, bool by_cursor) {
   std::string out = rows.is_object() ? "object\n" : "not an object\n";
   for (auto m : {BackupRows::Member::encrypted, BackupRows::Member::salt, BackupRows::Member::nonce,
                  BackupRows::Member::ciphertext, BackupRows::Member::version})
     out += "member " + std::to_string(static_cast<int>(m)) + ": " + describe(rows.member(m)) + "\n";
   for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
     out += std::string(kExportedTables[t]) + ": " + describe(rows.table_member(t)) + "\n";
-    for (const Row& row : rows.rows(kExportedTables[t])) {
-      if (!row.is_object()) {
-        out += "  other\n";
-        continue;
-      }
-      out += " ";
-      for (const RowCell cell : row)
-        out += " " + dump_compact(Json(std::string(cell.key))) + "=" + describe(cell.value);
-      out += "\n";
-    }
+    out += by_cursor ? describe_by_cursor(rows, t) : describe_table(rows.rows(kExportedTables[t]));
   }
   return out;
 }
@@ -166,7 +206,12 @@ void expect_readers_agree(const std::string& text, const std::optional<std::stri
     EXPECT_EQ(rows.error().text(), tree.error().text()) << text;
     return;
   }
-  EXPECT_EQ(describe(*rows), describe(BackupRows::of(*tree))) << text;
+  const std::string expected = describe(BackupRows::of(*tree));
+  EXPECT_EQ(describe(*rows), expected) << text;
+  // Read again, its rows one at a time where the fast reader left them.
+  auto again = read_backup_rows(text, password);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(describe(*again, /*by_cursor=*/true), expected) << text;
 }
 
 }  // namespace nuvel::transfer::testing
