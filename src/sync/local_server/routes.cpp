@@ -212,21 +212,22 @@ std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const h
 std::chrono::milliseconds LoginThrottle::failed(const boost::asio::ip::address& peer, Clock::time_point now) {
   std::lock_guard<std::mutex> hold(mutex_);
   auto recent = [&](const std::deque<Clock::time_point>& times) {
-    return !times.empty() && now - times.back() < kWindow;
+    return !times.empty() && now - times.back() < pace_.window;
   };
   if (!failures_.count(peer) && failures_.size() >= kAddressesKept) {
     std::erase_if(failures_, [&](const auto& entry) { return !recent(entry.second); });
     // Still full of addresses failing right now: a stranger is refused slowly.
-    if (failures_.size() >= kAddressesKept) return kLongestDelay;
+    if (failures_.size() >= kAddressesKept) return pace_.longest_delay;
   }
   auto& times = failures_[peer];
-  while (!times.empty() && now - times.front() >= kWindow) times.pop_front();
+  while (!times.empty() && now - times.front() >= pace_.window) times.pop_front();
   times.push_back(now);
+  if (times.size() <= pace_.free_failures) return std::chrono::milliseconds(0);
   // Enough to reach the longest delay; older ones need not be kept.
-  if (times.size() > kFreeFailures + 8) times.pop_front();
-  if (times.size() <= kFreeFailures) return std::chrono::milliseconds(0);
-  const std::size_t beyond = times.size() - kFreeFailures - 1;
-  return std::min(kFirstDelay * (1 << std::min<std::size_t>(beyond, 8)), kLongestDelay);
+  constexpr std::size_t kDoublings = 8;
+  if (times.size() > pace_.free_failures + kDoublings + 1) times.pop_front();
+  const std::size_t beyond = std::min(times.size() - pace_.free_failures - 1, kDoublings);
+  return std::min(pace_.first_delay * (1 << beyond), pace_.longest_delay);
 }
 
 void LoginThrottle::succeeded(const boost::asio::ip::address& peer) {
@@ -235,7 +236,8 @@ void LoginThrottle::succeeded(const boost::asio::ip::address& peer) {
 }
 
 std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
-                                        const http::RequestHead& head, const boost::asio::ip::address& peer) {
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer,
+                                        LoginThrottle::Clock::time_point now) {
   auto refused = refuse_from_head(state, head);
   if (!refused) {
     throttle.succeeded(peer);
@@ -244,7 +246,7 @@ std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle&
   const bool bad_login =
       refused->result() == bhttp::status::unauthorized && head.find(bhttp::field::authorization) != head.end();
   if (!bad_login) return http::Refusal(std::move(*refused));
-  return http::Refusal(std::move(*refused), throttle.failed(peer, LoginThrottle::Clock::now()));
+  return http::Refusal(std::move(*refused), throttle.failed(peer, now));
 }
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request) {

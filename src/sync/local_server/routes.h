@@ -38,24 +38,32 @@ std::optional<FileTarget> file_target(std::string_view target);
 // login. Judged from the head alone, so a refused body is never read.
 std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const http::RequestHead& head);
 
-// Slows guessing: each client address may fail the login a few times a
-// minute; every further refusal within the minute waits longer, up to a
-// limit. Only refusals wait: a right login is answered at once and clears the
-// address's count, and other addresses keep their own.
+// How bad logins are slowed: so many may fail within the window; each
+// further refusal within it waits twice as long as the one before, from the
+// first delay up to the longest.
+struct LoginPace {
+  std::size_t free_failures = 5;
+  std::chrono::seconds window{60};
+  std::chrono::milliseconds first_delay{2000};
+  std::chrono::milliseconds longest_delay{8000};
+};
+
+// Slows guessing, per client address. Only refusals wait: a right login is
+// answered at once and clears the address's count, and other addresses keep
+// their own.
 class LoginThrottle {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t kFreeFailures = 5;
-  static constexpr std::chrono::seconds kWindow{60};
-  static constexpr std::chrono::milliseconds kFirstDelay{2000};
-  static constexpr std::chrono::milliseconds kLongestDelay{8000};
   static constexpr std::size_t kAddressesKept = 4096;
+
+  explicit LoginThrottle(LoginPace pace = {}) : pace_(pace) {}
 
   // Records one bad login and answers how long its refusal waits.
   std::chrono::milliseconds failed(const boost::asio::ip::address& peer, Clock::time_point now);
   void succeeded(const boost::asio::ip::address& peer);
 
  private:
+  const LoginPace pace_;
   std::mutex mutex_;
   std::map<boost::asio::ip::address, std::deque<Clock::time_point>> failures_;
 };
@@ -64,7 +72,8 @@ class LoginThrottle {
 // credentials presented; a request without any is only asked for them)
 // counted and slowed per address.
 std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
-                                        const http::RequestHead& head, const boost::asio::ip::address& peer);
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer,
+                                        LoginThrottle::Clock::time_point now);
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request);
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request);

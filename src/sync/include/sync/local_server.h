@@ -70,14 +70,13 @@ class ServidorActivo : public LocalServer {
   std::unique_ptr<Announcement> anunciador_;
 };
 
-// Prepares the files and serves `compartido` over HTTPS on `address` (every
-// IPv4 interface unless a test confines it) and `port`, then announces it on
-// the local network when it can. Answers only once the certificate is loaded
-// and the port is bound; either failure is the answer, while a missing
-// announcement only shows as `anunciado` false.
+// Prepares the files and serves `compartido` over HTTPS on every IPv4
+// interface and `port`, then announces it on the local network when it can.
+// Answers only once the certificate is loaded and the port is bound; either
+// failure is the answer, while a missing announcement only shows as
+// `anunciado` false.
 Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
-                                                           std::string password,
-                                                           const std::string& address = "0.0.0.0");
+                                                           std::string password);
 
 // Closes the port at once and withdraws the announcement; what is in
 // progress may finish within 5 seconds, without the caller waiting for it.
