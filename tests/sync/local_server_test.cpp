@@ -485,8 +485,22 @@ TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) 
   }
   EXPECT_EQ(ask("-X GET --data-binary '@" + file + "' " + url).status, 413);
   EXPECT_EQ(fs::file_size(shared() / own_name("big")), kLocalServerUploadLimit);
-  fs::remove(file);
-  fs::remove(file + ".exact");
+
+  // Without the login the answer comes from the head, and nothing of the
+  // body is stored, not even under a temporary name.
+  EXPECT_EQ(curl(dir.path(), "-X PUT --data-binary '@" + file + ".exact' " + kUrl + own_name("other")).status, 401);
+  // An upload cut short leaves the file it would have replaced as it was.
+  write_all(file + ".cut", std::string(8 * 1024 * 1024, 'c'));
+  EXPECT_EQ(ask("--limit-rate 1M --max-time 2 -X PUT --data-binary '@" + file + ".cut' " + url).status, 0);
+  const auto temporaries = [&] {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(shared())) found += entry.path().filename().string()[0] == '.';
+    return found;
+  };
+  EXPECT_TRUE(eventually([&] { return temporaries() == 0; }));
+  EXPECT_FALSE(fs::exists(shared() / own_name("other")));
+  EXPECT_EQ(read_all(shared() / own_name("big")), std::string(kLocalServerUploadLimit, 'e'));
+  for (const char* end : {"", ".exact", ".cut"}) fs::remove(file + end);
 }
 
 TEST_F(LocalServerTest, LinksPlantedInTheFolderAreNotFollowed) {
@@ -743,6 +757,29 @@ TEST_F(LocalServerTest, APairedDeviceSyncsWhileLoggedInUploadsTrickleFromSixAddr
   use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
+// More than a year of data: a sealed sync file of over 25 MiB goes up to the
+// server and comes down whole to the other device, which merges it.
+TEST_F(LocalServerTest, ASealedSyncFileOfOver25MiBSyncsThroughTheServer) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+  testkit::Backend a, b;
+  pair_with(a, *server, "s3cret:pw");
+  pair_with(b, *server, "s3cret:pw");
+  // Texts that do not shrink in the envelope: random hexadecimal digits.
+  testkit::run_sql(b,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                   "INSERT INTO tasks (text) SELECT 'tarea ' || i || ' ' || hex(randomblob(2600)) FROM n");
+  Answer up = b.call("sincronizar_webdav", {{"automatico", false}});
+  ASSERT_TRUE(up.ok) << up.json;
+  const auto uploaded = fs::file_size(shared() / own_name(b.state().device_id.c_str()));
+  EXPECT_GT(uploaded, 25u * 1024 * 1024);
+  EXPECT_LE(uploaded, kLocalServerUploadLimit);
+  Answer down = a.call("sincronizar_webdav", {{"automatico", false}});
+  ASSERT_TRUE(down.ok) << down.json;
+  EXPECT_EQ(Json::parse(down.json)["tareas"], 4000);
+  EXPECT_EQ(testkit::query_value(a.db(), "SELECT count(*) FROM tasks"), 4000);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+}
 TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   testkit::TempDir dir;
   auto first = start_local_server(dir.path(), kLocalServerPort, "pw");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,18 @@ std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle&
                                         LoginThrottle::Clock::time_point now);
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request);
+// Every request for one file but the upload of a sync file, whose body the
+// route hands to receive_sync_file instead.
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request);
+
+// Runs work that waits on the disk off the server's own threads.
+using RunElsewhere = std::function<void(std::function<void()>)>;
+
+// Where the body of a PUT of a sync file goes once the head check let it
+// through: into a temporary file beside the name, which replaces the file
+// only when the body is whole (answered 201; any failure of the file system
+// 500). None for every other request, whose body is then dropped unread.
+std::unique_ptr<http::BodySink> receive_sync_file(const EstadoRutas& state, const http::RequestHead& head,
+                                                  RunElsewhere elsewhere);
 
 }  // namespace nuvel::sync

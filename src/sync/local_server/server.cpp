@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/record_json.h"
+#include "files/files.h"
 #include "local_server/routes.h"
 #include "local_server/serving.h"
 #include "sync/local_server.h"
@@ -61,7 +62,11 @@ std::vector<http::Route> routes(net::thread_pool& pool, LoginThrottle& throttle,
   std::vector<http::Route> list;
   // "/" never reads a body worth keeping; a PROPFIND's asks for properties.
   list.push_back({"/", false, 64 * 1024, check, on_files(pool, state, handle_sync_folder)});
-  list.push_back({"/", true, kLocalServerUploadLimit, check, on_files(pool, state, handle_sync_file)});
+  http::Route file{"/", true, kLocalServerUploadLimit, check, on_files(pool, state, handle_sync_file)};
+  file.stream = [&pool, state](const http::RequestHead& head) {
+    return receive_sync_file(state, head, [&pool](std::function<void()> work) { net::post(pool, std::move(work)); });
+  };
+  list.push_back(std::move(file));
   return list;
 }
 
@@ -104,6 +109,8 @@ Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem
   const ServerFiles files = server_files(data_dir);
   auto der = prepare_server_files(files);
   if (!der) return der.error();
+  // What uploads cut short by an ended process left behind.
+  nuvel::files::remove_stale_temporaries(files.compartido, is_sync_file_name);
   auto tls = load_tls(files);
   if (!tls) return tls.error();
 

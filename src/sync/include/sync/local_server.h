@@ -14,12 +14,15 @@
 #include "core/result.h"
 #include "core/shell_inputs.h"
 #include "sync/discovery.h"
+#include "sync/webdav.h"
 
 namespace nuvel::sync {
 
 inline constexpr std::uint16_t kLocalServerPort = 8443;
 inline constexpr const char* kLocalServerUser = "nuvel";
-inline constexpr std::size_t kLocalServerUploadLimit = 2'097'152;
+// As large as the sync file a device downloads: what one device uploads,
+// every other can take.
+inline constexpr std::size_t kLocalServerUploadLimit = kSyncFileLimit;
 
 // The folders and files the server keeps in the data folder.
 struct ServerFiles {
