@@ -26,6 +26,7 @@
 
 #include "core/base64.h"
 #include "credentials/memory_store.h"
+#include "files/other_writer.h"
 #include "local_server/routes.h"
 #include "local_server/serving.h"
 #include "sync/discovery.h"
@@ -793,6 +794,24 @@ TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ((*again)->huella, huella);
   EXPECT_EQ(curl(dir.path(), "-u nuvel:pw -X PROPFIND " + kUrl).status, 207);
+}
+
+// An upload cut short when its process ended leaves its temporary file: the
+// next start clears it, and leaves the one a live process still writes.
+TEST(LocalServerStart, AStartClearsWhatUploadsOfEndedProcessesLeft) {
+  testkit::TempDir dir;
+  const fs::path shared = server_files(dir.path()).compartido;
+  ASSERT_TRUE(prepare_server_files(server_files(dir.path())));
+  testkit::WriterInAnotherProcess ended(shared / own_name("ended")), live(shared / own_name("live"));
+  ASSERT_TRUE(ended.ready() && live.ready());
+  ended.kill();
+  auto started = start_local_server(dir.path(), kLocalServerPort, "pw");
+  ASSERT_TRUE(started) << started.error().text();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(shared)) left.push_back(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find(own_name("live")), std::string::npos) << left[0];
+  stop_local_server(**started);
 }
 
 // ---- The commands ----
