@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "core/base64.h"
@@ -176,6 +177,21 @@ TEST(LocalServerFiles, AFileThatCannotBeReadIsAnErrorNotANewIdentity) {
     write_all(*file, kept);
     EXPECT_EQ(*prepare_server_files(files), der) << *file;
   }
+}
+
+// A start killed while it wrote a new set leaves its temporary files, a
+// private key's among them; the next start that writes a set clears them.
+TEST(LocalServerFiles, ANewSetClearsWhatAKilledStartLeft) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  fs::create_directories(files.folder);
+  const std::string ended = std::to_string(testkit::ended_process());
+  for (const char* name : {"key.pem", "cert.pem"})
+    write_all(files.folder / ("." + std::string(name) + "." + ended + "-0.tmp"), "-----BEGIN");
+  ASSERT_TRUE(prepare_server_files(files));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files.folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"cert.der", "cert.pem", "compartido", "key.pem"}));
 }
 
 TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {
