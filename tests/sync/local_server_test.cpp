@@ -508,7 +508,9 @@ TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) 
   EXPECT_EQ(curl(dir.path(), "-X PUT --data-binary '@" + file + ".exact' " + kUrl + own_name("other")).status, 401);
   // An upload cut short leaves the file it would have replaced as it was.
   write_all(file + ".cut", std::string(8 * 1024 * 1024, 'c'));
-  EXPECT_EQ(ask("--limit-rate 1M --max-time 2 -X PUT --data-binary '@" + file + ".cut' " + url).status, 0);
+  // curl gives the last answer it saw: none, or the leave to send the body.
+  const int cut = ask("--limit-rate 1M --max-time 2 -X PUT --data-binary '@" + file + ".cut' " + url).status;
+  EXPECT_TRUE(cut == 0 || cut == 100) << cut;
   const auto temporaries = [&] {
     int found = 0;
     for (const auto& entry : fs::directory_iterator(shared())) found += entry.path().filename().string()[0] == '.';
