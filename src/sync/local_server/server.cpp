@@ -20,7 +20,8 @@ namespace net = boost::asio;
 
 struct ServidorActivo::Running {
   explicit Running(const LoginPace& pace) : throttle(pace) {}
-  // File work runs here, off the server's own threads, which only move bytes.
+  // File work that waits on the disk (reads, listings, an upload's flush and
+  // rename) runs here, off the server's own threads, which move the bytes.
   net::thread_pool files{2};
   LoginThrottle throttle;
   std::unique_ptr<http::Server> server;
