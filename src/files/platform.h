@@ -14,7 +14,8 @@ namespace nuvel::files::platform {
 inline constexpr std::intptr_t kNoHandle = -1;
 
 // A new file that must not exist yet (a name taken answers file_exists),
-// open for writing.
+// open for writing, and marked as being written for as long as the handle
+// stays open (see held_by_a_writer).
 std::error_code create_new(const std::filesystem::path& file, Access access, std::intptr_t& handle);
 std::error_code write_all(std::intptr_t handle, std::string_view bytes);
 // The file's content on the disk, not only in the system's cache.
@@ -40,5 +41,9 @@ std::error_code read_some(std::intptr_t handle, char* into, std::size_t room, st
 // (one that exists but is not ours to signal counts as running).
 std::uint64_t current_process();
 bool process_running(std::uint64_t process);
+// Whether a writer still holds the file open from create_new, also one whose
+// process number means nothing here (another container's); false where the
+// file system cannot tell.
+bool held_by_a_writer(const std::filesystem::path& file);
 
 }  // namespace nuvel::files::platform

@@ -111,7 +111,7 @@ void remove_stale_temporaries(const fs::path& folder, const std::function<bool(s
     const fs::path path = folder / entry.name;
     const bool writing =
         temporary->process == here ? is_open_here(path) : platform::process_running(temporary->process);
-    if (!writing) platform::remove_file(path);
+    if (!writing && !platform::held_by_a_writer(path)) platform::remove_file(path);
   }
 }
 

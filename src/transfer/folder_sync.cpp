@@ -47,19 +47,32 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   auto entries = files::list_folder(folder);
   if (!entries) return entries.error();
   std::vector<std::string> names;
+  std::uint32_t unreadable = 0;
   // Only regular files: a link is not followed, and a FIFO or a device of a
   // sync file's name is never opened (the read itself refuses one that takes
   // a file's place after this listing).
-  for (const files::FolderEntry& entry : *entries)
-    if (entry.regular_file() && is_foreign_sync_file(own_name, entry.name)) names.push_back(entry.name);
+  for (const files::FolderEntry& entry : *entries) {
+    if (!is_foreign_sync_file(own_name, entry.name)) continue;
+    if (entry.regular_file())
+      names.push_back(entry.name);
+    else
+      ++unreadable;
+  }
   std::sort(names.begin(), names.end());
 
-  // A file that is gone, locked, too large or not text is passed over.
+  // A file that is gone, locked, too large or not text is passed over, and
+  // counted, so the result does not pass for "nothing changed".
   std::vector<std::string> texts;
-  for (const std::string& name : names)
-    if (auto text = files::read_text_file(folder / name, kLargestDocumentFile)) texts.push_back(std::move(*text));
+  for (const std::string& name : names) {
+    if (auto text = files::read_text_file(folder / name, kLargestDocumentFile))
+      texts.push_back(std::move(*text));
+    else
+      ++unreadable;
+  }
 
-  return merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  auto merged = merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  if (merged) merged->ilegibles = unreadable;
+  return merged;
 }
 
 }  // namespace nuvel::transfer

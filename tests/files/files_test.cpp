@@ -235,5 +235,24 @@ TEST(StaleTemporaries, OnlyWhatAnEndedWriterLeftGoes) {
   for (const auto& name : open_now) EXPECT_FALSE(names_in(folder).count(name)) << name;
 }
 
+// A process in another container shares the folder but not the process
+// numbers: its write in progress looks like an ended one's by its name, and
+// is known by the file it holds open.
+TEST(StaleTemporaries, AWriteStillHeldOpenStaysWhateverItsName) {
+  testkit::TempDir dir;
+  testkit::WriterInAnotherProcess elsewhere(dir.path() / "mine");
+  ASSERT_TRUE(elsewhere.ready());
+  const auto open_now = hidden_in(dir.path());
+  ASSERT_EQ(open_now.size(), 1u);
+  const std::string as_if_ended = temporary_of("mine", testkit::ended_process());
+  fs::rename(dir.path() / *open_now.begin(), dir.path() / as_if_ended);
+  auto own = [](std::string_view final_name) { return final_name == "mine"; };
+  remove_stale_temporaries(dir.path(), own);
+  EXPECT_TRUE(fs::exists(dir.path() / as_if_ended));
+  elsewhere.kill();
+  remove_stale_temporaries(dir.path(), own);
+  EXPECT_FALSE(fs::exists(dir.path() / as_if_ended));
+}
+
 }  // namespace
 }  // namespace nuvel::files

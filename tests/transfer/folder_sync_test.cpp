@@ -168,7 +168,7 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   // own file is written plain.
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
-            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0})");
+            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":0})");
   EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 
@@ -250,7 +250,25 @@ TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {
   const Answer answer = synced.get();
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(parse_json(answer.json).value()["tareas"], 1);
+  // The link, the FIFO and the folder were not read, and the result says so.
+  EXPECT_EQ(parse_json(answer.json).value()["ilegibles"], 3);
   EXPECT_EQ(task_texts(a), std::set<std::string>{"de B"});
+}
+
+// A sync file that cannot be read is counted, so a result of no changes
+// does not hide it; one that reads but does not open as a document is not.
+TEST(FolderSync, AFileThatCannotBeReadIsCounted) {
+  SharedFolder shared;
+  testkit::Backend a, b;
+  sync_folder(a, shared);
+  EXPECT_EQ(sync_folder(a, shared)["ilegibles"], 0);
+  std::ofstream(shared.path() / "nuvel-sync-roto.nuvel_bk", std::ios::binary) << "{\"tasks\xff\":[]}";
+  std::ofstream(shared.path() / "nuvel-sync-basura.nuvel_bk") << "not a document";
+  b.ok("add_task", {{"text", "de B"}});
+  sync_folder(b, shared);
+  const Json result = sync_folder(a, shared);
+  EXPECT_EQ(result["ilegibles"], 1);
+  EXPECT_EQ(result["tareas"], 1);
 }
 
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {

@@ -3,6 +3,7 @@
 // file to the disk, to refuse a link, or to open without blocking.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@ std::error_code create_new(const std::filesystem::path& file, Access access, std
   const mode_t mode = access == Access::owner_only ? 0600 : 0666;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return last_error();
+  // The lock goes with the descriptor, so it ends with the process however
+  // it ends; a file system without locks only loses this second sign.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   handle = fd;
   return {};
 }
@@ -97,6 +101,14 @@ std::error_code read_some(std::intptr_t handle, char* into, std::size_t room, st
 }
 
 std::uint64_t current_process() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool held_by_a_writer(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 
 bool process_running(std::uint64_t process) {
   const auto pid = static_cast<pid_t>(process);

@@ -95,8 +95,10 @@ Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder
 // when they were cut short (a killed process, a lost power), for final names
 // that `is_own` accepts. Only regular files named as this module names its
 // temporaries go, and only when the process that wrote one has ended, or is
-// this one and no longer writes it: another process's write in progress, on
-// this data folder or the same shared folder, is never touched.
+// this one and no longer writes it, and no writer holds the file open (a
+// process in another container, whose number means nothing here): another
+// process's write in progress, on this data folder or the same shared
+// folder, is never touched.
 void remove_stale_temporaries(const std::filesystem::path& folder,
                               const std::function<bool(std::string_view final_name)>& is_own);
 
