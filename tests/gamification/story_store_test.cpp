@@ -280,7 +280,7 @@ TEST_F(StoryStore, ThePackagesTogetherStayWithinWhatTheListingAnswers) {
   ASSERT_TRUE(install_story_package(app.data_dir(), heavy("cumbre")).ok());
   ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("valle")}, {"a.png", "a"}})));
 
-  for (const std::string& id : {"lago", "rio"}) {
+  for (const std::string id : {"lago", "rio"}) {
     write_file(historias() / id / "theme.json", manifest(id));
     write_file(historias() / id / "1.png", image);
   }
