@@ -55,12 +55,16 @@ const call = (name, args = {}) => session.call(name, args);
 /** @param {string} key */
 const setting = (key) => call('get_setting', { key });
 
-/** @param {string} path @param {{ scheme?: 'light' | 'dark', clock?: boolean }} [options] */
-async function openPage(path, { scheme = 'light', clock = false } = {}) {
+/**
+ * @param {string} path
+ * @param {{ scheme?: 'light' | 'dark', clock?: boolean, init?: () => void }} [options] init runs in every document the page loads, first
+ */
+async function openPage(path, { scheme = 'light', clock = false, init } = {}) {
   const page = await session.context.newPage();
   page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
   await page.emulateMedia({ colorScheme: scheme });
   if (clock) await page.clock.install();
+  if (init) await page.addInitScript(init);
   await page.goto(session.origin + path);
   await page.locator('main[data-screen]').waitFor();
   return page;
@@ -221,16 +225,33 @@ describe('the journey card', () => {
 
   it('glows once for nodes walked while Inicio was closed', async () => {
     await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '60' });
-    const page = await openPage('/');
+    // The glow is on for under two seconds, which a busy machine's look at
+    // the page can miss: the page counts each time it comes on itself.
+    const page = await openPage('/', {
+      init: () => {
+        const glows = { count: 0 };
+        Object.assign(window, { glows });
+        new MutationObserver((changes) => {
+          for (const change of changes) {
+            const card = /** @type {Element} */ (change.target);
+            const was = (change.oldValue ?? '').split(' ').includes('glow');
+            if (card.classList.contains('viaje-card') && card.classList.contains('glow') && !was) glows.count++;
+          }
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+      },
+    });
     const card = page.locator('.viaje-card');
     await eventually(async () => Number(await card.getAttribute('data-recorridos')) > 2);
-    await page.locator('.viaje-card.glow').waitFor();
+    const glows = () =>
+      page.evaluate(() => /** @type {{ glows: { count: number } }} */ (/** @type {unknown} */ (window)).glows.count);
+    await eventually(async () => (await glows()) > 0);
     await page.locator('.viaje-card.glow').waitFor({ state: 'detached' });
+    assert.equal(await glows(), 1);
     const walked = await card.getAttribute('data-recorridos');
     await page.reload();
     await page.locator(`.viaje-card[data-recorridos="${walked}"]`).waitFor();
     await page.waitForTimeout(500);
-    assert.equal(await countOnce(page.locator('.viaje-card.glow'), 0), 0);
+    assert.equal(await glows(), 0);
     await page.close();
   });
 
