@@ -23,7 +23,7 @@ import { FORK_ANCHOR } from './montana/pack';
 import { quotes } from './quotes';
 import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
-import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
+import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, string>(), keyframes: '' }));
 vi.mock('../page-style', () => ({
@@ -355,6 +355,146 @@ const BUILTIN: Record<string, BuiltinCase> = {
   },
 };
 
+// --- How each story is dressed, as written for it ---
+
+// A drawing of a story: a file among the interface files, or a small one
+// carried inline, as it is or sized to its view box (a background tile).
+type Drawing = { file: string } | { inline: string; tile?: true };
+// A style value: a text, a drawing inside url(), or null where the story sets none.
+type StyleWant = string | Drawing | null;
+
+const STORY_COLUMN: Record<string, number> = { jardin_zen: 0, montana: 1, quotes: 2 };
+const ripple: [Drawing, Drawing] = [
+  { inline: 'jardin_zen/inline/ondas.svg', tile: true },
+  { inline: 'jardin_zen/inline/ondas-dark.svg', tile: true },
+];
+const grain: [Drawing, Drawing] = [
+  { inline: 'quotes/inline/paper-grain.svg', tile: true },
+  { inline: 'quotes/inline/paper-grain-dark.svg', tile: true },
+];
+const bamboo: Drawing = { file: 'jardin_zen/art/bamboo_bg.svg' };
+const lantern: Drawing = { inline: 'jardin_zen/inline/farol-mask.svg' };
+const fade: Drawing = { inline: 'montana/inline/franja-mask.svg' };
+const marks: Drawing = { inline: 'quotes/inline/quote-mask.svg' };
+const sky = [
+  'linear-gradient(180deg, transparent 0%, transparent 10%, #74c0fc 30%, #74c0fc 100%)',
+  'linear-gradient(180deg, transparent 0%, transparent 10%, #15092b 30%, #05020c 55%, #020106 100%)',
+];
+const none = [null, null] as const;
+const both = (v: StyleWant) => [v, v] as const;
+
+// Key, then the garden's light and dark values, the trail's and the quotes'.
+const STYLE_ROWS: [string, ...StyleWant[]][] = [
+  ['suave', '#eef3ea', '#1f2b23', '#eef7ec', '#0e1711', '#eef0f8', '#1c1b27'],
+  ['borde', '#cddcc9', '#375041', '#c8e6c0', '#16281c', '#d9dcee', '#332f47'],
+  ['fondo-app', '#f4efdf', '#141a15', '#f4f9ee', '#070b09', '#f7f6fb', '#15141d'],
+  ['primario', '#c98a4b', '#d99a5e', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['inter', '#3f7d6b', '#5fa792', '#3f9142', '#5fb86a', '#4f7f8c', '#7fb8c4'],
+  ['inter-suave', '#e6f2ee', '#16302a', '#e6f4e6', '#16302a', '#e8f1f2', '#1c2b2e'],
+  ['inter-texto', '#245b4c', '#8fd6c0', '#276b2e', '#8fd6a0', '#2f5b66', '#a9dbe3'],
+  ['limpio', '#5b8266', '#5fa792', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['texto', '#1a1a1a', '#f0f0ee', '#1a1a1a', '#f0f0ee', '#232231', '#eeeef4'],
+  ['texto-sec', '#6b6558', '#9aa89e', '#5c6b58', '#9aa89e', '#6c6a7c', '#a29fb3'],
+  ['fondo', ...ripple, ...sky, ...grain],
+  ['fondo-anim', ...none, 'none', 'none', 'none', 'none'],
+  ['franja-idle', '#5b8266', '#d99a5e', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['toggle-on', '#5b8266', '#5fa792', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['franja-mask', ...both(bamboo), ...both(fade), ...both(marks)],
+  ['franja-top', '6px', '6px', '0px', '0px', '10px', '10px'],
+  ['franja-left', '8px', '8px', '0px', '0px', '10px', '10px'],
+  ['franja-bottom', ...both('auto'), ...both('auto'), ...both('auto')],
+  ['franja-width', '304px', '304px', '100%', '100%', '220px', '220px'],
+  ['franja-height', '200px', '200px', '140px', '130px', '121px', '121px'],
+  ['franja-z', ...both('-1'), ...both('-1'), ...both('-1')],
+  ['franja-opacity', '0.35', '0.4', '0.85', '0.35', '0.16', '0.22'],
+  ['llama-idle', '#b08968', '#e0c9a6', ...none, ...none],
+  ['llama-mask', ...both(lantern), ...none, ...none],
+  ['llama-width', ...both('200px'), ...none, ...none],
+  ['llama-height', ...both('300px'), ...none, ...none],
+  ['llama-opacity', '0.16', '0.18', ...none, ...none],
+  ['llama-anim', ...both('farol_brillo'), ...none, ...none],
+  ['llama-duracion', ...both('3.6s'), ...none, ...none],
+  ['composer-color', ...none, '#3baf4a', '#0f2d15', ...none],
+  ['composer-fade', ...none, '0%', '0%', ...none],
+  ['composer-color-otras', ...none, '#74c0fc', '#020106', ...none],
+  ['composer-fade-otras', ...none, '0%', '0%', ...none],
+];
+
+const navIcons = (story: string, screens: string[]) =>
+  Object.fromEntries(screens.map((s) => [s, { inline: `${story}/inline/nav-${s}.svg` }]));
+const energyIcons = (story: string, levels: string[]) =>
+  Object.fromEntries(levels.map((l) => [l, { inline: `${story}/inline/energia-${l}.svg` }]));
+
+interface Look {
+  colores: Record<string, string>;
+  iconos?: Record<string, Drawing>;
+  energia?: Record<string, Drawing>;
+  viaje?: Record<string, Drawing>;
+  paleta?: unknown[];
+  // The scene's visitors in order, each with its weight in the draw.
+  pesos: [string, number][];
+}
+
+const LOOK: Record<string, Look> = {
+  jardin_zen: {
+    colores: { acento: '#5b8266', acentoText: '#ffffff' },
+    iconos: navIcons('jardin_zen', ['inicio', 'tareas', 'eventos', 'cronica']),
+    energia: energyIcons('jardin_zen', ['baja', 'media', 'alta']),
+    viaje: { aqui: { file: 'jardin_zen/art/jizo.svg' }, niebla: { inline: 'jardin_zen/inline/niebla.svg' } },
+    paleta: [
+      {
+        color: '#3b5bdb',
+        css: { primario: '#3b5bdb', inter: '#4a6fa5' },
+        cssDark: { primario: '#5c7cfa', inter: '#7096d1' },
+      },
+      ...['#a6337a', '#b23a48', '#4a6fa5', '#7d5ba6', '#0f766e', '#d97742', '#c9a227', '#b33f62'],
+    ],
+    pesos: ['pajaro1', 'pajaro2', 'mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo'].map((e) => [
+      e,
+      1,
+    ]),
+  },
+  montana: {
+    colores: {
+      acento: '#2f9e44',
+      acentoText: '#ffffff',
+      acentoDefaultClaro: '#2f9e44',
+      acentoDefaultOscuro: '#45614b',
+    },
+    iconos: navIcons('montana', ['inicio', 'tareas', 'eventos', 'cronica', 'ajustes']),
+    energia: energyIcons('montana', ['alta', 'media', 'baja']),
+    pesos: [
+      ['bird', 2],
+      ['butterfly', 1],
+      ['eagle', 1],
+      ['bat', 2],
+      ['moth', 1],
+      ['owl', 1],
+      ['deer', 1],
+    ],
+  },
+  quotes: {
+    colores: {
+      acento: '#6c63ac',
+      acentoText: '#ffffff',
+      acentoDefaultClaro: '#5a5570',
+      acentoDefaultOscuro: '#8b84ad',
+    },
+    paleta: ['#3f8f7a', '#c9832c', '#3a7ea6', '#c0584f', '#6b9c5d', '#a3548f', '#c9527a', '#8a8250'],
+    pesos: [],
+  },
+};
+
+function drawingAddress(c: BuiltinCase, d: Drawing): string {
+  if ('file' in d) return SERVED_FROM + d.file;
+  const svg = c.inline['./' + d.inline];
+  if (svg === undefined) throw new Error(`no inline drawing ${d.inline}`);
+  return svgDataAddress(d.tile ? svgAtViewBoxSize(svg) : svg);
+}
+
+const styleValue = (c: BuiltinCase, v: Exclude<StyleWant, null>) =>
+  typeof v === 'string' ? v : cssUrl(drawingAddress(c, v));
+
 // --- Helpers ---
 
 const HERE = fileURLToPath(new URL('.', import.meta.url));
@@ -580,27 +720,40 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     beforeAll(async () => {
       engine = await import('../engine.svelte');
     });
+    const want = LOOK[id];
 
     it.each([
-      ['light', false, 'css'],
-      ['dark', true, 'cssDark'],
-    ] as const)('puts every %s value on the page unchanged', (_, dark, map) => {
+      ['light', false, 0],
+      ['dark', true, 1],
+    ] as const)('puts its %s style map on the page as written for it, and nothing else', (_, dark, scheme) => {
       page.systemDark = dark;
+      page.props.clear();
       engine.applyTema(engine.registerTemaPack(c.pack));
-      const values = record(c.pack[map]);
-      expect(Object.keys(values).length).toBeGreaterThan(0);
-      for (const [key, value] of Object.entries(values)) expect(page.props.get('--tema-' + key), key).toBe(value);
-      expect(page.props.get('--tema-acento')).toBe(record(c.pack.colores).acento);
+      const expected = Object.fromEntries(
+        STYLE_ROWS.flatMap(([key, ...values]) => {
+          const v = values[STORY_COLUMN[id] * 2 + scheme];
+          return v === null ? [] : [['--tema-' + key, styleValue(c, v)]];
+        }),
+      );
+      const onPage = Object.fromEntries([...page.props].filter(([k]) => !/^--tema-acento(-text)?$/.test(k)));
+      expect(onPage).toEqual(expected);
+      expect(page.props.get('--tema-acento')).toBe(want.colores.acento);
+      expect(page.props.get('--tema-acento-text')).toBe(want.colores.acentoText);
       expect(page.keyframes).toBe(c.pack.animaciones ?? '');
+      if (c.pack.animaciones !== undefined) expect(isKeyframesOnly(c.pack.animaciones as string)).toBe(true);
     });
 
-    it('sets the same style keys in both schemes, and only keyframes as animations', () => {
-      expect(Object.keys(record(c.pack.cssDark))).toEqual(Object.keys(record(c.pack.css)));
-      if (c.pack.animaciones !== undefined) expect(isKeyframesOnly(c.pack.animaciones as string)).toBe(true);
-      for (const entry of list(c.pack.paletaHorarios)) {
-        if (typeof entry === 'string') continue;
-        expect(Object.keys(record(record(entry).cssDark))).toEqual(Object.keys(record(record(entry).css)));
-      }
+    it('has the colours, icons, schedule palette and visitors’ weights written for it', () => {
+      const drawings = (map: Record<string, Drawing> | undefined) =>
+        map && Object.fromEntries(Object.entries(map).map(([k, d]) => [k, drawingAddress(c, d)]));
+      expect(en.colores).toEqual(want.colores);
+      expect(en.iconos).toEqual(drawings(want.iconos));
+      expect(Object.keys(en.iconos ?? {})).toEqual(Object.keys(want.iconos ?? {}));
+      expect(en.energiaIconos).toEqual(drawings(want.energia));
+      expect(en.viajeIconos).toEqual(drawings(want.viaje));
+      expect(en.paletaHorarios).toEqual(want.paleta);
+      const eventos = list(record(en.escena).eventos).map(record);
+      expect(eventos.map((e) => [e.id, e.peso])).toEqual(want.pesos);
     });
   });
 
