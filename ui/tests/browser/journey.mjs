@@ -13,7 +13,16 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtureStorySource } from './fixture-story.mjs';
-import { attributeOnce, countOnce, eventually, openSession, shootBothSchemes, textOnce, texts } from './harness.mjs';
+import {
+  attributeOnce,
+  countOnce,
+  eventually,
+  openSession,
+  settled,
+  shootBothSchemes,
+  textOnce,
+  texts,
+} from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -266,6 +275,80 @@ describe('the journey card', () => {
     await eventually(async () => (await setting(`viaje_caminos_${STORY_ID}`)) === '{"9":"creek"}');
     await page.locator('.viaje-card .vc-chip').waitFor({ state: 'detached' });
     await page.close();
+    await importFixture();
+  });
+});
+
+describe('a story that repeats its ids', () => {
+  it('opens every screen and tab, and shows each repeated object, path and layer', async () => {
+    const errorsBefore = pageErrors.length;
+    await importFixture((s) => {
+      s.objetos.push({ ...s.objetos[0] }, { ...s.objetos[1], icono: '🧲' });
+      s.anclas[9].bifurca.push({ ...s.anclas[9].bifurca[0] });
+      s.textos.en.anclas[9].bifurca.push({ ...s.textos.en.anclas[9].bifurca[0], nombre: 'Wade It Again' });
+      s.clima.push({ ...s.clima[0] });
+      s.logros.misiones_10 = {
+        icon: '🏅',
+        grupo: 'misiones',
+        regla: { tipo: 'contador_historia', contador: 'c_mision', n: 10 },
+      };
+    });
+    // At the fork, with the two repeated objects earned; the story's
+    // baselines stored too, so that its first start keeps them.
+    await call('set_setting', { key: 'gam_xp', value: '100' });
+    await call('set_setting', { key: `nivel_base_${STORY_ID}`, value: '1' });
+    await call('set_setting', { key: `logros_base_${STORY_ID}`, value: '[]' });
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '1000' });
+    await call('set_setting', { key: `viaje_caminos_${STORY_ID}`, value: '{}' });
+
+    const page = await openPage('/', { scheme: 'dark' });
+    assert.equal(await countOnce(page.locator('.viaje-card .vc-chip'), 3), 3);
+    // The night's star layer, given twice, is drawn twice.
+    assert.equal(await countOnce(page.locator('.tema-capa-brillo[data-capa$=":estrellas_noche"]'), 2), 2);
+    for (const [path, screen] of [
+      ['/bandeja', 'tareas'],
+      ['/rutinas', 'rutinas'],
+    ]) {
+      await page.goto(session.origin + path);
+      await page.locator(`main[data-screen="${screen}"]`).waitFor();
+    }
+    await page.goto(session.origin + '/registro?tab=viaje');
+    const chips = page.locator('section.viaje .camino');
+    assert.deepEqual(
+      await settled(
+        () => chips.evaluateAll((cs) => cs.map((c) => c.getAttribute('data-camino'))),
+        (ids) => ids.length === 3,
+      ),
+      ['creek', 'rocks', 'creek'],
+    );
+    await page.locator('button.zoom').click();
+    await page.locator('section.viaje .lista .fila').first().waitFor();
+    await page.locator('button[data-tab="logros"]').click();
+    const objetos = page.locator('section.objetos .celda');
+    const ids = await settled(
+      () => objetos.evaluateAll((cs) => cs.map((c) => c.getAttribute('data-objeto'))),
+      (found) => found.length > 0,
+    );
+    assert.equal(ids.filter((id) => id === 'canteen').length, 2, ids.join(' '));
+    assert.equal(ids.filter((id) => id === 'compass').length, 2, ids.join(' '));
+    // An achievement the story repeats from the shared list shows once.
+    const logros = await page
+      .locator('section.logros .celda')
+      .evaluateAll((cs) => cs.map((c) => c.getAttribute('data-logro')));
+    assert.ok(logros.length > 0);
+    assert.equal(new Set(logros).size, logros.length, logros.join(' '));
+    await page.locator('button[data-tab="diario"]').click();
+    await page.locator('button[data-tab="diario"].on').waitFor();
+    await page.goto(session.origin + '/ajustes');
+    for (const tab of ['general', 'notificaciones', 'datos', 'avanzado']) {
+      await page.locator(`button[data-tab="${tab}"]`).click();
+      await page.locator(`button[data-tab="${tab}"][aria-selected="true"]`).waitFor();
+    }
+    await page.goto(session.origin + '/');
+    await page.locator('.viaje-card').waitFor();
+    assert.deepEqual(pageErrors.slice(errorsBefore), []);
+    await page.close();
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '0' });
     await importFixture();
   });
 });
