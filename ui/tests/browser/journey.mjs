@@ -54,6 +54,8 @@ const LOOK = {
   'franja-mask': `url("${SVG('<path d="M0 0h10L0 10z"/>')}")`,
 };
 
+const COMPASS = 'Compass of the Ranger Who Walked Every Trail';
+
 /** @type {import('./harness.mjs').Session} */
 let session;
 /** @type {string[]} */
@@ -119,6 +121,8 @@ async function importFixture(change) {
   const source = await fixtureStorySource((s) => {
     s.css = LOOK;
     s.cssDark = LOOK;
+    // A name long enough to fill the toast of the level that earns it.
+    s.textos.en.objetos.compass = COMPASS;
     change?.(s);
   });
   await call('set_setting', { key: 'temas_externos', value: JSON.stringify([JSON.stringify(source)]) });
@@ -195,7 +199,19 @@ describe('the journey card', () => {
       assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
       assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
       const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
-      assert.ok(objeto.endsWith('!'), objeto);
+      assert.equal(objeto, '🧭 ' + en.toast_objeto_fmt.replace('{nombre}', COMPASS));
+      // Centred in the window beside its scroll bar, with up to nine tenths of it for its line.
+      const [box, live] = await toast.evaluate((el) => [
+        el.getBoundingClientRect().toJSON(),
+        /** @type {HTMLElement} */ (el.parentElement).getBoundingClientRect().toJSON(),
+      ]);
+      const width = await page.evaluate(() => innerWidth);
+      assert.ok(live.left === 0 && live.width > width - 20, JSON.stringify(live));
+      assert.ok(box.width > live.width / 2 && box.width <= live.width * 0.9 + 0.5, `${box.width} of ${live.width}`);
+      assert.ok(
+        Math.abs(box.left + box.width / 2 - live.width / 2) <= 1,
+        `${box.left} + ${box.width} of ${live.width}`,
+      );
       assert.equal(await toast.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
       assert.equal(await page.locator('.gam-toast-live').evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
       await shots(page, 'toast-nivel');
