@@ -677,7 +677,9 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         return [svgDataAddress(svg), svgDataAddress(svgAtViewBoxSize(svg))].map((address) => [address, name] as const);
       }),
     );
-    const fileOf = (ref: string) => (ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length) : undefined);
+    // A file may be named with a view of it after "#".
+    const fileOf = (ref: string) =>
+      ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length).split('#')[0] : undefined;
     const nameOf = (ref: string) => (ref.startsWith('data:') ? inlineByAddress.get(ref) : fileOf(ref));
 
     it('are all named in the list, files by address and small ones inline, and the page takes each', () => {
@@ -981,11 +983,18 @@ describe('montana', () => {
         ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]]),
       );
     }
-    // The appearance option's picture is its first walking frame.
+    // The appearance option's picture is its first walking frame, framed on
+    // the figure: a view inside the drawing's square, at most half of it each way.
     const variable = pack.variables.find((v) => v.id === 'apariencia_personaje')!;
-    expect(variable.opciones.map((o) => [o.id, o.arte])).toEqual(
+    expect(variable.opciones.map((o) => [o.id, o.arte?.split('#')[0]])).toEqual(
       Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]),
     );
+    for (const o of variable.opciones) {
+      const view = /#svgView\(viewBox\((\d+),(\d+),(\d+),(\d+)\)\)$/.exec(o.arte ?? '');
+      expect(view, o.id).not.toBeNull();
+      const [x, y, w, h] = view!.slice(1).map(Number);
+      expect(x >= 0 && y >= 0 && x + w <= 703 && y + h <= 703 && w <= 703 / 2 && h <= 703 / 2, o.id).toBe(true);
+    }
     const splash = list(personajes.find((p) => p.id === 'hiker_dia_walking')!.reaccionColision).map(record);
     expect(splash).toEqual([{ piezaId: 'mud_puddle_walk', arte: walking }]);
   });
