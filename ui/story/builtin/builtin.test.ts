@@ -21,6 +21,7 @@ import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
 import { quotes } from './quotes';
+import { OWN_TRANSLATION, type QuoteEntry } from './quotes/pack';
 import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
 import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
@@ -248,7 +249,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: jardinZen,
     pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
-    vocabulario: { otros: 277 },
+    vocabulario: { otros: 278 },
     gen: {
       en: {
         patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],
@@ -276,7 +277,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
         ...gardenSizes({ lugar: 12, adj: 9, cosa: 10 }),
       },
       ja: {
-        patronesNombre: ['{adj} {lugar}', '{cosa}の{lugar}'],
+        patronesNombre: ['{adj}{lugar}', '{cosa}の{lugar}'],
         patronesRelato: ['{apertura}。{cierre}。', '{momento}。'],
         ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }),
       },
@@ -293,7 +294,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: montana,
     pack: await completePack(montana),
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
-    vocabulario: { en: 26, otros: 19 },
+    vocabulario: { en: 28, otros: 21 },
     vocabularioSinInterfaz: ['terminar', 'completar'],
     gen: {
       en: {
@@ -339,7 +340,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: quotes,
     pack: await completePack(quotes),
     nombre: { en: 'Quotes', es: 'Frases' },
-    vocabulario: { otros: 6 },
+    vocabulario: { otros: 8 },
     gen: Object.fromEntries(
       LANGUAGES.map((lang) => [
         lang,
@@ -628,7 +629,14 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
             placeholders(v as string).filter((p) => !allowed.has(p)),
             where,
           ).toEqual([]);
-          if (!Array.isArray(own)) expect(placeholders(v as string), where).toEqual(placeholders(own as string));
+          // A text keeps every placeholder but the names a heading may leave out rather than repeat.
+          if (!Array.isArray(own)) {
+            const kept = placeholders(v as string);
+            expect(
+              placeholders(own as string).filter((p) => !kept.includes(p) && p !== 'nombre' && p !== 'viaje'),
+              where,
+            ).toEqual([]);
+          }
         }
       }
       // Every other language renames the words English does, bar English's own extras.
@@ -816,6 +824,87 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
           eventos.some((e) => clicked(regla, e.id)),
           logro,
         ).toBe(true);
+    }
+  });
+});
+
+// --- What a reader of each language sees ---
+
+describe('the built-in stories’ words', () => {
+  // A text as the interface shows it while the story speaks the interface's
+  // language: the story's word for it, else the interface's own.
+  const shown = (id: string, lang: Lang, key: string): string => {
+    const own = compiled(BUILTIN[id], lang).vocabulario[key];
+    const value = own ?? uiTexts[lang][key];
+    expect(typeof value, `${id} ${lang} ${key}`).toBe('string');
+    return value as string;
+  };
+  const heading = (id: string, lang: Lang) =>
+    shown(id, lang, 'viaje_tab_titulo')
+      .replaceAll('{viaje}', shown(id, lang, 'viaje'))
+      .replaceAll('{nombre}', compiled(BUILTIN[id], lang).nombre);
+
+  it('head the journey tab with a possessive that agrees, naming the story once', () => {
+    const headings = Object.fromEntries(
+      Object.keys(BUILTIN).map((id) => [id, Object.fromEntries(LANGUAGES.map((lang) => [lang, heading(id, lang)]))]),
+    );
+    expect(headings).toEqual({
+      jardin_zen: {
+        en: 'Your Garden · Zen Garden',
+        es: 'Tu jardín · Jardín Zen',
+        pt: 'Seu jardim · Jardim Zen',
+        fr: 'Ton jardin · Jardin zen',
+        de: 'Dein Garten · Zen-Garten',
+        ja: 'あなたの庭・禅の庭',
+        ko: '나의 정원 · 선의 정원',
+      },
+      montana: {
+        en: 'Your Trail · Mountain Trail',
+        es: 'Tu sendero · Sendero de Montaña',
+        pt: 'Sua trilha · Trilha na Montanha',
+        fr: 'Ton sentier · Sentier de montagne',
+        de: 'Deine Route · Bergpfad',
+        ja: 'あなたの山道・山の小道',
+        ko: '나의 산길 · 산속 오솔길',
+      },
+      quotes: {
+        en: 'Your quotes so far',
+        es: 'Tus frases hasta ahora',
+        pt: 'Suas frases até agora',
+        fr: 'Tes citations jusqu’ici',
+        de: 'Deine Zitate bisher',
+        ja: 'これまでの名言',
+        ko: '지금까지의 명언',
+      },
+    });
+  });
+
+  it('name the achievements tab and its section by one word', () => {
+    for (const id of Object.keys(BUILTIN)) {
+      for (const lang of LANGUAGES) {
+        const tab = shown(id, lang, 'logros').toLowerCase();
+        expect(shown(id, lang, 'logros_titulo').toLowerCase(), `${id} ${lang}`).toContain(tab);
+      }
+    }
+  });
+
+  it('name generated English places in title case, as in "The Glade of the Wind"', () => {
+    const minor = new Set(['the', 'of', 'a', 'an', 'and', 'in', 'on', 'by']);
+    for (const id of ['montana', 'jardin_zen']) {
+      const listas = record(record(record(texts(BUILTIN[id], 'en').gen).nombre).listas);
+      for (const [name, words] of Object.entries(listas)) {
+        for (const entry of list(words) as string[]) {
+          const lower = entry.split(' ').filter((w) => !minor.has(w) && w[0] !== w[0].toUpperCase());
+          expect(lower, `${id} ${name}: ${entry}`).toEqual([]);
+        }
+      }
+    }
+  });
+
+  it('call the trail’s first mission by the trail’s word in its badge and in its toast', () => {
+    for (const lang of LANGUAGES) {
+      const pack = compiled(BUILTIN.montana, lang);
+      expect(shown('montana', lang, 'logro_primera_mision'), lang).toBe(pack.logros.first_mission.label);
     }
   });
 });
@@ -1716,7 +1805,7 @@ describe('jardin_zen', () => {
     ).toEqual({
       lugar: ['Path', 'Stone', 'Pond'],
       adj: ['Quiet', 'Still', 'Dewy'],
-      cosa: ['the dew', 'fallen leaves', 'the moon'],
+      cosa: ['the Dew', 'Fallen Leaves', 'the Moon'],
       apertura: 'A dragonfly rests on the stone for a moment',
       cierre: 'The garden is in no hurry, and neither are you',
       momento: 'For a moment, the whole garden holds its breath',
@@ -1745,6 +1834,27 @@ describe('quotes', () => {
     return parts as [string, string];
   };
 
+  it('keeps beside every quotation in every language the work and place it comes from, cited alike', async () => {
+    const sources = await Promise.all(
+      LANGUAGES.map(async (lang) => {
+        const { entries } = (await import(`./quotes/texts/${lang}.ts`)) as { entries: readonly QuoteEntry[] };
+        expect(entries, lang).toHaveLength(50);
+        for (const [theme, , , source, translation] of entries) {
+          expect(typeof source === 'string' && source.trim() !== '', `${lang} ${theme}`).toBe(true);
+          expect([undefined, OWN_TRANSLATION], `${lang} ${theme}`).toContain(translation);
+        }
+        return entries.map(([, , , source]) => source);
+      }),
+    );
+    for (const [k, lang] of LANGUAGES.entries()) expect(sources[k], lang).toEqual(sources[0]);
+    // The proverb that Franklin later printed, as Don Quixote already says it.
+    const es = (await import('./quotes/texts/es.ts')).entries as readonly QuoteEntry[];
+    expect(es.find(([, , , source]) => source.startsWith('Don Quijote'))?.slice(1, 3)).toEqual([
+      'La diligencia es madre de la buena ventura.',
+      'Miguel de Cervantes',
+    ]);
+  });
+
   it('brings nothing but its words: no objects, anchors, scene, weather, achievements or variables', () => {
     for (const lang of LANGUAGES) {
       const pack = compiled(BUILTIN.quotes, lang);
@@ -1755,7 +1865,9 @@ describe('quotes', () => {
         'cronica',
         'diario',
         'logros',
+        'logros_titulo',
         'viaje',
+        'viaje_tab_titulo',
         'vm_tus_logros',
       ]);
     }
