@@ -1848,7 +1848,7 @@ describe('quotes', () => {
     );
     for (const [k, lang] of LANGUAGES.entries()) expect(sources[k], lang).toEqual(sources[0]);
     // The proverb that Franklin later printed, as Don Quixote already says it.
-    const es = (await import('./quotes/texts/es.ts')).entries as readonly QuoteEntry[];
+    const es = (await import('./quotes/texts/es')).entries as readonly QuoteEntry[];
     expect(es.find(([, , , source]) => source.startsWith('Don Quijote'))?.slice(1, 3)).toEqual([
       'La diligencia es madre de la buena ventura.',
       'Miguel de Cervantes',

@@ -546,7 +546,9 @@ type VocabularioComun =
   | 'vm_que_camino'
   | 'vm_invita_ajustes'
   | 'vm_tus_logros'
-  | 'logros_titulo';
+  | 'logros_titulo'
+  | 'viaje_tab_titulo'
+  | 'logro_primera_mision';
 type VocabularioIngles =
   | VocabularioComun
   | 'tema_instalado_fmt'
