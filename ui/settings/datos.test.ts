@@ -78,11 +78,25 @@ describe('mergedText', () => {
 
   it('says how many rows were left out, when any were', () => {
     expect(mergedText({ modo: 'fusionar', tareas: 1, filas_invalidas: 2 })).toBe(
-      "Merged from your other device: 1 task. 2 item(s) couldn't be read and were left out; everything else came through.",
+      "Merged from your other device: 1 task. 2 items couldn't be read and were left out; everything else came through.",
     );
     expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 1 })).toMatch(
-      / 1 item\(s\) couldn't be read/,
+      / 1 item couldn't be read and was left out/,
     );
     expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 0 })).not.toMatch(/left out/);
+  });
+
+  it.each([
+    [
+      1,
+      "Merged from your other device: no changes. 1 file in the shared folder couldn't be read, so it wasn't merged.",
+    ],
+    [
+      2,
+      "Merged from your other device: no changes. 2 files in the shared folder couldn't be read, so they weren't merged.",
+    ],
+    [0, 'Merged from your other device: no changes.'],
+  ])('says that %i file(s) could not be read', (ilegibles, text) => {
+    expect(mergedText({ modo: 'fusionar', ilegibles })).toBe(text);
   });
 });

@@ -2,6 +2,7 @@
 // last-sync record, local backup labels and times, and the merge messages.
 
 import type { DialogFilter } from '$base/invoke';
+import type { TextKey } from '$base/texts';
 import { temaTextFmt, temaText } from '$story/texts';
 import { cambiosText, type CambiosCounts } from './words';
 
@@ -13,6 +14,7 @@ export interface ResumenFusion extends CambiosCounts {
   total?: number;
   reloj_sospechoso?: boolean;
   omitidos_reloj?: number;
+  ilegibles?: number;
   // Rows of the other side that could not be stored and were left out.
   filas_invalidas?: number;
 }
@@ -94,18 +96,28 @@ export function backupLabelText(etiqueta: string): string {
   return etiqueta;
 }
 
+// " " and the sentence for a count above 0, in its singular or plural form;
+// nothing for none.
+function countText(count: number | undefined, singularKey: TextKey, pluralKey: TextKey): string {
+  const n = Number(count ?? 0);
+  if (!(n > 0)) return '';
+  return ' ' + temaTextFmt(n === 1 ? singularKey : pluralKey, { n });
+}
+
 // The rows left out, when there were any.
 function leftOutText(resumen: ResumenFusion): string {
-  const n = Number(resumen.filas_invalidas ?? 0);
-  return n > 0 ? ' ' + temaTextFmt('sync_filas_invalidas_fmt', { n }) : '';
+  return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
 }
 
 // "Merged from your other device: …", with the clock warning when the other
-// side's dates looked far in the future and the rows left out.
+// side's dates looked far in the future, the files of the shared folder that
+// could not be read, so that "no changes" does not hide them, and the rows
+// left out because they could not be stored.
 export function mergedText(resumen: ResumenFusion): string {
-  const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) }) + leftOutText(resumen);
-  if (!resumen.reloj_sospechoso) return merged;
-  return merged + ' ' + temaText('sync_reloj_sospechoso');
+  let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
+  if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');
+  text += countText(resumen.ilegibles, 'sync_ilegibles_singular', 'sync_ilegibles_plural');
+  return text + leftOutText(resumen);
 }
 
 export function restoredText(resumen: ResumenFusion): string {
