@@ -10,8 +10,10 @@
 
 #include "core/schema.h"
 #include "core/synced_tables.h"
+#include "core/text.h"
 #include "envelope.h"
 #include "gamification/counter_maps.h"
+#include "gamification/keys.h"
 #include "transfer/document.h"
 
 namespace nuvel::transfer::testing {
@@ -87,6 +89,12 @@ Json canonical(Database& db) {
       }
       if (std::string(table) == "settings" && gamification::is_gamification_key(id)) {
         row.erase("updated_at");
+        // A streak that reads as none is never written where the key is
+        // absent, so a device that holds "0" and one without the key agree.
+        const gamification::GamificationKey* entry = gamification::find_gamification_key(id);
+        if (entry->merge == gamification::MergeRule::larger_number && row["value"].is_string() &&
+            parse_i64_strict(row["value"].get<std::string>()).value_or(0) <= 0)
+          continue;
         if (id == "gam_logros") {
           // The set is what merges; a device's own text keeps its order and repeats.
           std::set<std::string> held;
