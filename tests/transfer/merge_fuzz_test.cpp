@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/answer.h"
 #include "backup_rows.h"
+#include "core/answer.h"
 #include "merge_rows.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
@@ -146,7 +146,7 @@ TEST(MergeFuzz, OnlyDocumentedAnswers) {
     auto r_text = merge_import_document(*twin, *from_text, merge);
     auto r = merge_import_document(*db, doc, merge);
     ASSERT_EQ(r.ok(), r_text.ok()) << doc.dump();
-    EXPECT_EQ(dump_database(*twin), dump_database(*db)) << doc.dump();
+    EXPECT_EQ(dump_database_at_any_time(*twin), dump_database_at_any_time(*db)) << doc.dump();
     if (!r) {
       EXPECT_EQ(r_text.error().text(), r.error().text()) << doc.dump();
       EXPECT_FALSE(r.error().text().empty()) << doc.dump();

@@ -335,7 +335,7 @@ TEST(MergeProperties, ARowItsColumnsCannotHoldIsLeftOutAndHasNoEffect) {
         EXPECT_EQ(left_out->filas_invalidas, 1u);
         left_out->filas_invalidas = 0;
         EXPECT_EQ(answer_json(*left_out), answer_json(*without));
-        EXPECT_EQ(dump_database(*a), dump_database(*b));
+        EXPECT_EQ(dump_database_at_any_time(*a), dump_database_at_any_time(*b));
       }
     }
   }

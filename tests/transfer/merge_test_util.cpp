@@ -36,7 +36,26 @@ std::unique_ptr<Database> clone(Database& from) {
   return to;
 }
 
-std::string dump_database(Database& db) {
+namespace {
+
+// The times of the hour around now, in UTC and in local time.
+struct NowWindow {
+  std::string utc_from, utc_to, local_from, local_to;
+  bool holds(std::string_view text) const {
+    return text.size() == utc_from.size() &&
+           ((text >= utc_from && text <= utc_to) || (text >= local_from && text <= local_to));
+  }
+};
+
+NowWindow now_window(Database& db) {
+  auto stmt = db.prepare(
+      "SELECT datetime('now', '-1 hour'), datetime('now', '+1 hour'), datetime('now', 'localtime', '-1 hour'), "
+      "datetime('now', 'localtime', '+1 hour')");
+  if (!stmt || !*stmt->step()) throw std::runtime_error("no clock");
+  return {*stmt->text(0), *stmt->text(1), *stmt->text(2), *stmt->text(3)};
+}
+
+std::string dump(Database& db, const NowWindow* now) {
   std::string out;
   std::vector<std::string> tables;
   {
@@ -52,13 +71,24 @@ std::string dump_database(Database& db) {
       for (int c = 0; c < stmt->column_count(); ++c) {
         const int type = stmt->column_type(c);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), c));
-        out += stmt->column_name(c) + "=" + std::to_string(type) + ":" +
-               (text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), c))) : "") + "|";
+        std::string value =
+            text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), c))) : "";
+        if (now && type == SQLITE_TEXT && now->holds(value)) value = "now";
+        out += stmt->column_name(c) + "=" + std::to_string(type) + ":" + value + "|";
       }
       out += "\n";
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string dump_database(Database& db) { return dump(db, nullptr); }
+
+std::string dump_database_at_any_time(Database& db) {
+  const NowWindow now = now_window(db);
+  return dump(db, &now);
 }
 
 Json export_document(Database& db) {

@@ -20,6 +20,10 @@ std::unique_ptr<Database> clone(Database& from);
 // Every row of every table (hitos and the AUTOINCREMENT counters included),
 // with storage classes, in a fixed order: equal texts mean equal databases.
 std::string dump_database(Database& db);
+// The same, with every time of the last hour or the next (in UTC or local
+// time) written as "now": what the schema's triggers and defaults stamp, so
+// that two merges of one document a second apart dump alike.
+std::string dump_database_at_any_time(Database& db);
 
 // The plain export of the database, parsed.
 Json export_document(Database& db);
