@@ -7,7 +7,7 @@ import type { ClockReading } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { slotEndToday } from './horarios';
 import { horariosState } from './horarios-state.svelte';
-import { taskList } from './tasks-state.svelte';
+import { taskList } from './task-list.svelte';
 import type { Horario, Tarea } from './records';
 
 export const AUTO_POSTPONE_SETTING = 'auto_postpone_mins';

@@ -12,7 +12,7 @@ import type { Hito } from './diary-marks';
 import { keepUnchanged } from './paging';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
-import { setTaskDone } from './reminders/state.svelte';
+import { setTaskDone } from './task-list.svelte';
 import { ReadOrder, ScreenLine } from './screen-line.svelte';
 
 // The save dialog of a pending link; `url` null for a plain text.
