@@ -5,6 +5,7 @@
 
 import { untrack } from 'svelte';
 import { errorText, invoke, openUrl } from '$base/invoke';
+import { getSetting } from '$base/settings';
 import { refreshTicks } from '$base/ui-state.svelte';
 import { captureNote } from './capture';
 import { Chronicle, DiaryRows, entryKey, openableLink, sharedNoteText, type DiaryRow } from './diary';
@@ -60,7 +61,7 @@ export class DiaryState {
     }
     takeList();
     if (current()) this.milestones = keepUnchanged(this.milestones, hitos, (h) => `${h.kind} ${h.ref} ${h.ts}`);
-    const value = await invoke<string | null>('get_setting', { key: 'history_protection' });
+    const value = await getSetting('history_protection');
     if (current()) this.protection = value ?? '3';
   }
 
