@@ -31,13 +31,7 @@ Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
   take_newest(document, kTombstonesTable, "borrado_at", newest);
   if (!newest) return false;
 
-  auto stmt = db.prepare("SELECT datetime('now', ?1)");
-  if (!stmt) return stmt.error();
-  NUVEL_TRY(stmt->bind(1, "+" + std::to_string(kClockMarginHours) + " hours"));
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return Error("datetime('now') answered no row");
-  auto limit = stmt->text(0);
+  auto limit = query_text(db, "SELECT datetime('now', ?1)", "+" + std::to_string(kClockMarginHours) + " hours");
   if (!limit) return limit.error();
   return std::string_view(*limit) < *newest;
 }
