@@ -60,20 +60,7 @@ std::int64_t protected_months(const std::string& value) {
 Result<JsonText> list_activity(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  auto stmt = (*db)->prepare(activity_sql());
-  if (!stmt) return stmt.error();
-  ListAnswer answer(last_list_size);
-  // One record for every row keeps its text buffers: planning_bench's ListTasks
-  // and ListActivity take about a tenth longer with a fresh record per row.
-  ItemActividad item;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kActivityColumns, item));
-    write_json(answer.next(), item);
-  }
-  return answer.finish();
+  return list_rows(**db, activity_sql(), kActivityColumns, last_list_size);
 }
 
 Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id) {

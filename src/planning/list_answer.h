@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "core/columns.h"
+#include "core/database.h"
 #include "core/dispatcher.h"
 
 namespace nuvel::planning {
@@ -38,5 +40,24 @@ class ListAnswer {
   std::atomic<std::size_t>& last_size_;
   std::string text_;
 };
+
+// Every row of `sql` as one list. One record serves every row and keeps its
+// text buffers: planning_bench's ListTasks and ListActivity take about a
+// tenth longer with a fresh record per row.
+template <class Record, std::size_t N>
+Result<JsonText> list_rows(Database& db, const std::string& sql, const Column<Record> (&columns)[N],
+                           std::atomic<std::size_t>& last_size) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return stmt.error();
+  ListAnswer answer(last_size);
+  Record record;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) return answer.finish();
+    NUVEL_TRY(read_columns(*stmt, columns, record));
+    write_json(answer.next(), record);
+  }
+}
 
 }  // namespace nuvel::planning
