@@ -63,9 +63,7 @@ Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
   static const std::string sql = "SELECT " + select_list(kHorarioColumns) + " FROM horarios ORDER BY id ASC";
-  auto stmt = (*db)->prepare(sql);
-  if (!stmt) return stmt.error();
-  return read_rows(*stmt, kHorarioColumns);
+  return read_rows(**db, sql, kHorarioColumns);
 }
 
 }  // namespace nuvel::planning

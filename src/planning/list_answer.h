@@ -45,7 +45,7 @@ class ListAnswer {
 // text buffers: planning_bench's ListTasks and ListActivity take about a
 // tenth longer with a fresh record per row.
 template <class Record, std::size_t N>
-Result<JsonText> list_rows(Database& db, const std::string& sql, const Column<Record> (&columns)[N],
+Result<JsonText> list_rows(Database& db, std::string_view sql, const Column<Record> (&columns)[N],
                            std::atomic<std::size_t>& last_size) {
   auto stmt = db.prepare(sql);
   if (!stmt) return stmt.error();
