@@ -60,7 +60,9 @@ std::int64_t protected_months(const std::string& value) {
 Result<JsonText> list_activity(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  return list_rows(**db, activity_sql(), kActivityColumns, last_list_size);
+  auto stmt = (*db)->prepare(activity_sql());
+  if (!stmt) return stmt.error();
+  return answer_rows(*stmt, kActivityColumns, last_list_size);
 }
 
 Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id) {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/columns.h"
-#include "core/database.h"
 #include "core/dispatcher.h"
 
 namespace nuvel::planning {
@@ -41,23 +40,22 @@ class ListAnswer {
   std::string text_;
 };
 
-// Every row of `sql` as one list. One record serves every row and keeps its
-// text buffers: planning_bench's ListTasks and ListActivity take about a
-// tenth longer with a fresh record per row.
+// Every row the statement answers, as a JSON array of records written by the
+// record's write_json.
 template <class Record, std::size_t N>
-Result<JsonText> list_rows(Database& db, std::string_view sql, const Column<Record> (&columns)[N],
-                           std::atomic<std::size_t>& last_size) {
-  auto stmt = db.prepare(sql);
-  if (!stmt) return stmt.error();
+Result<JsonText> answer_rows(Statement& stmt, const Column<Record> (&columns)[N], std::atomic<std::size_t>& last_size) {
   ListAnswer answer(last_size);
+  // One record for every row keeps its text buffers: planning_bench's ListTasks
+  // and ListActivity take about a tenth longer with a fresh record per row.
   Record record;
   for (;;) {
-    auto row = stmt->step();
+    auto row = stmt.step();
     if (!row) return row.error();
-    if (!*row) return answer.finish();
-    NUVEL_TRY(read_columns(*stmt, columns, record));
+    if (!*row) break;
+    NUVEL_TRY(read_columns(stmt, columns, record));
     write_json(answer.next(), record);
   }
+  return answer.finish();
 }
 
 }  // namespace nuvel::planning

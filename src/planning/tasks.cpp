@@ -59,7 +59,9 @@ Result<Tarea> add_task(EstadoApp& state, const std::string& text, std::optional<
 Result<JsonText> list_tasks(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  return list_rows(**db, list_tasks_sql(), kTareaColumns, last_list_size);
+  auto stmt = (*db)->prepare(list_tasks_sql());
+  if (!stmt) return stmt.error();
+  return answer_rows(*stmt, kTareaColumns, last_list_size);
 }
 
 }  // namespace nuvel::planning
