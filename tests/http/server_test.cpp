@@ -293,6 +293,10 @@ TEST_F(ServerTest, TheRouteCheckAnswersFromTheHeadAlone) {
 // whole; a refused head makes no sink, and a body that does not end well
 // is dropped without an answer from the sink.
 TEST_F(ServerTest, StreamedBodiesGoToTheirSinkPieceByPiece) {
+  // Nothing here waits on a time-out, and a busy machine may take seconds to
+  // move a few megabytes through loopback.
+  limits.opening_timeout = limits.idle_timeout = limits.header_timeout = Millis(20000);
+  limits.body_window = limits.write_timeout = Millis(20000);
   serve();
   const std::size_t size = 4 * 1024 * 1024;
   const auto fields = [](const std::string& reply) {
