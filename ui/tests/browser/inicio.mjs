@@ -348,3 +348,69 @@ describe('focus session', () => {
     }
   });
 });
+
+describe('start and keyboard', () => {
+  it('shows its first screen in one piece, from one read of the task list', async () => {
+    await clearAll();
+    const task = await addTask('Preparar la charla');
+    await call('set_vuro', { id: task.id });
+    await addTask('Llamar a Ana');
+    const page = await session.context.newPage();
+    try {
+      /** @type {string[]} */
+      const reads = [];
+      page.on('request', (r) => r.url().endsWith('/__invoke/list_tasks') && reads.push(r.url()));
+      await page.addInitScript(() => {
+        const w = /** @type {Window & { shifts?: number }} */ (window);
+        w.shifts = 0;
+        new PerformanceObserver((list) => {
+          for (const e of /** @type {any[]} */ (list.getEntries()))
+            if (!e.hadRecentInput) w.shifts = (w.shifts ?? 0) + e.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(session.origin + '/');
+      await page.locator('section.vuro', { hasText: 'Preparar la charla' }).waitFor();
+      await page.locator('.viaje-card').waitFor();
+      await page.waitForFunction(() => performance.now() > 3000);
+      const shifts = await page.evaluate(() => /** @type {Window & { shifts?: number }} */ (window).shifts ?? 0);
+      assert.ok(shifts <= 0.05, `the first 3 s moved what was on screen by ${shifts}`);
+      assert.equal(reads.length, 1, `${reads.length} reads of the task list`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("reaches the mission's start within three Tab presses, and Escape takes back the removal question and the fine-tune", async () => {
+    await clearAll();
+    const task = await addTask('Revisar la charla');
+    await call('set_vuro', { id: task.id });
+    const page = await openInicio();
+    const card = page.locator('section.vuro');
+    const focusedAction = () => page.evaluate(() => document.activeElement?.getAttribute('data-action') ?? null);
+    try {
+      await card.locator('[data-action="start"]').waitFor();
+      /** @type {(string | null)[]} */
+      const stops = [];
+      for (let i = 0; i < 3 && !stops.includes('start'); i++) {
+        await page.keyboard.press('Tab');
+        stops.push(await focusedAction());
+      }
+      assert.ok(stops.includes('start'), `three Tab presses reached ${JSON.stringify(stops)}`);
+
+      await card.locator('[data-action="remove"]').click();
+      await card.locator('.btn.danger').waitFor();
+      await page.keyboard.press('Escape');
+      await card.locator('.btn.danger').waitFor({ state: 'detached' });
+      assert.equal(await settled(focusedAction, (a) => a === 'remove'), 'remove');
+
+      await card.locator('.vuro-link').click();
+      await page.locator('.tune[role="dialog"]').waitFor();
+      await page.keyboard.press('Escape');
+      await page.locator('.tune[role="dialog"]').waitFor({ state: 'detached' });
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('vuro-link')), true);
+      assert.equal(/** @type {Row | null} */ (await call('get_vuro'))?.text, 'Revisar la charla');
+    } finally {
+      await page.close();
+    }
+  });
+});
