@@ -533,3 +533,141 @@ describe('long lists', () => {
     }
   });
 });
+
+describe('keyboard', () => {
+  /** @param {Page} page */
+  const focused = (page) =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      return el ? (el.getAttribute('data-action') ?? el.className) : null;
+    });
+
+  it('Escape closes each panel opened in place, innermost first, and the focus goes back to its control', async () => {
+    // Without schedules, Tareas offers to postpone every task at once.
+    for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
+    const task = await addTask('llamar al taller');
+    await call('add_routine', {
+      nombre: 'Riego',
+      hora: '07:00',
+      dias: '1111111',
+      avisoMinAntes: 10,
+      fecha: '',
+      cadaMeses: 0,
+      cadaDias: 0,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Riego'));
+    await call('add_note', { text: 'una nota para el menú', ambito: null });
+    const note = /** @type {Row} */ ((await rows('list_activity')).find((e) => e.text === 'una nota para el menú'));
+    const row = `li.task[data-task="${task.id}"]`;
+    const menu = `li.menu[data-menu="${task.id}"]`;
+    /** @type {[path: string, open: (page: Page) => Promise<void>, panel: string, back: string][]} */
+    const panels = [
+      ['/bandeja', (p) => p.locator(`${row} .task-btn`).click(), menu, 'task-btn'],
+      [
+        '/bandeja',
+        async (p) => {
+          await p.locator(`${row} .task-btn`).click();
+          await p.locator(`${menu} [data-action="energy"]`).click();
+        },
+        `${menu} [data-picker="energy"]`,
+        'energy',
+      ],
+      [
+        '/bandeja',
+        async (p) => {
+          await p.locator(`${row} .task-btn`).click();
+          await p.locator(`${menu} [data-action="edit"]`).click();
+        },
+        `li.edit[data-edit="${task.id}"]`,
+        'task-btn',
+      ],
+      ['/bandeja', (p) => p.locator('[data-action="postpone-all"]').click(), '.card-head .confirm', 'postpone-all'],
+      [
+        '/rutinas',
+        (p) => p.locator(`li.row[data-routine="${routine.id}"] .row-btn`).click(),
+        `li.menu[data-menu="${routine.id}"]`,
+        'row-btn',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await p.locator(`li.row[data-routine="${routine.id}"] .row-btn`).click();
+          await p.locator(`li.menu[data-menu="${routine.id}"] [data-action="edit"]`).click();
+        },
+        `li.edit[data-edit="${routine.id}"]`,
+        'row-btn',
+      ],
+      [
+        '/registro',
+        (p) => p.locator(`li.entry[data-entry="note-${note.id}"] .title-btn`).click(),
+        `li.entry[data-entry="note-${note.id}"] .menu`,
+        'title-btn',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await compose(p, 'Revisión anual');
+          await p.locator('[data-form="event"] .hora').focus();
+        },
+        '[data-form="event"]',
+        'cap-input',
+      ],
+    ];
+    try {
+      for (const [path, open, panel, back] of panels) {
+        const page = await openPage(path);
+        try {
+          await open(page);
+          await page.locator(panel).waitFor();
+          await page.keyboard.press('Escape');
+          await page.locator(panel).waitFor({ state: 'detached' });
+          const at = await settled(
+            () => focused(page),
+            (f) => !!f?.split(' ').includes(back),
+          );
+          assert.ok(at?.split(' ').includes(back), `${panel}: the focus is on ${at}, not ${back}`);
+          if (panel.includes('[data-picker')) {
+            // The menu it was opened from is next.
+            await page.keyboard.press('Escape');
+            await page.locator(menu).waitFor({ state: 'detached' });
+          }
+        } finally {
+          await page.close();
+        }
+      }
+      // Nothing was saved or changed on the way.
+      assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Revisión anual').length, 0);
+    } finally {
+      await call('delete_task', { id: task.id });
+      await call('delete_routine', { id: routine.id });
+      await call('delete_activity', { kind: 'note', id: note.id });
+    }
+  });
+
+  it('Enter in any field of the event form saves the event', async () => {
+    /** @type {[field: string, fill?: string][]} */
+    const fields = [['.hora', '08:45'], ['.cada'], ['.fecha', dayFromToday(3)], ['input.count[aria-labelledby]', '15']];
+    const page = await openPage('/rutinas');
+    try {
+      for (const [i, [field, fill]] of fields.entries()) {
+        const name = `Cita ${i + 1}`;
+        await compose(page, name);
+        await page.locator('[data-form="event"]').waitFor();
+        const input = page.locator(`[data-form="event"] ${field}`);
+        if (fill) await input.fill(fill);
+        else await input.focus();
+        await input.press('Enter');
+        await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
+        const stored = (await rows('list_routines')).filter((r) => r.nombre === name);
+        assert.equal(stored.length, 1, `Enter in ${field} saved no event`);
+        if (field === '.hora') assert.equal(stored[0].hora, '08:45');
+        await call('delete_routine', { id: stored[0].id });
+        await page.locator('.cap-input').press('Escape');
+      }
+    } finally {
+      await page.close();
+    }
+  });
+});
