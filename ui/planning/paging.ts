@@ -10,6 +10,10 @@ import { sameRecord } from '$base/same';
 // fast scroll or a run of Tab presses does not reach the end before it grows.
 export const PAGE_ROWS = 60;
 
+// A screenful of rows: what a list draws in its first frame when that frame
+// should come quickly; the rest of its first page follows in the next ones.
+export const SCREEN_ROWS = 20;
+
 // How far below the window the end of a list may still be when it grows.
 export const GROW_MARGIN_PX = 1200;
 

@@ -248,7 +248,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: jardinZen,
     pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
-    vocabulario: { otros: 277 },
+    vocabulario: { otros: 281 },
     gen: {
       en: {
         patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],
