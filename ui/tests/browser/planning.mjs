@@ -261,6 +261,23 @@ describe('Tareas', () => {
   });
 });
 
+describe('Tareas with a task under way', () => {
+  it('keeps a screenshot of the row of the task the engine is on', async () => {
+    const task = await addTask('llamar al fontanero');
+    try {
+      await screenshots('tareas-en-curso', '/bandeja', async (page) => {
+        await page.locator(`li.task[data-task="${task.id}"] [data-action="stage"]`).click();
+        await page.locator('.engine[data-phase="suggested"] .eng-btn.main').click();
+        await page.locator('.engine[data-phase="active"]').waitFor();
+        await page.locator('nav a[data-screen="tareas"]').click();
+        await page.locator(`li.task.active[data-task="${task.id}"] .en-curso`).waitFor();
+      });
+    } finally {
+      await call('delete_task', { id: task.id });
+    }
+  });
+});
+
 describe('Eventos', () => {
   it('attending a repeating event moves it to its next date', async () => {
     const today = dayFromToday(0);
@@ -334,6 +351,13 @@ describe('event form', () => {
     await page.close();
   });
 
+  it('keeps a screenshot of the form open over a short page', async () => {
+    await screenshots('event-form', '/rutinas', async (page) => {
+      await compose(page, 'Cita con el dentista');
+      await page.locator('[data-form="event"]').waitFor();
+    });
+  });
+
   it('refuses Save without a date, marking the field and keeping the form, then saves once a date is set', async () => {
     const page = await openPage('/rutinas');
     await compose(page, 'Cita médica');
@@ -378,7 +402,7 @@ describe('calendar import', () => {
     const dialog = page.locator('[data-dialog="ics"]');
     await dialog.waitFor();
     assert.equal(await shownScreen(page), 'rutinas');
-    assert.equal(await textOnce(dialog.locator('h2'), 'Import 3 event(s)?'), 'Import 3 event(s)?');
+    assert.equal(await textOnce(dialog.locator('h2'), 'Import 3 events?'), 'Import 3 events?');
     assert.equal(await dialog.locator('li .name').first().textContent(), 'Concierto <b>en el parque</b>');
     await dialog.locator('li', { hasText: 'No importar' }).locator('input[type="checkbox"]').uncheck();
     await dialog.locator('[data-action="import"]').click();
@@ -499,6 +523,38 @@ describe('long lists', () => {
       assert.equal(await countOnce(drawn, open), open);
       await page.close();
     } finally {
+      for (const t of made) await call('delete_task', { id: t.id });
+    }
+  });
+
+  it('brings a task just added into view and marks it, behind 320 priority tasks', async () => {
+    /** @type {Row[]} */
+    const made = [];
+    for (let i = 0; i < 320; i++) {
+      const t = await addTask(`prioritaria ${String(i).padStart(3, '0')}`);
+      await call('set_priority', { id: t.id, value: true });
+      made.push(t);
+    }
+    const page = await openPage('/bandeja');
+    try {
+      await page.locator(`li.task[data-task="${made[319].id}"]`).waitFor();
+      await compose(page, 'comprar pilas para el mando');
+      const row = page.locator('li.task.recien', { hasText: 'comprar pilas para el mando' });
+      await row.waitFor();
+      // Within the window, above the capture bar.
+      const inView = () =>
+        row.evaluate((el) => {
+          const r = el.getBoundingClientRect();
+          const bar = document.querySelector('.composer')?.getBoundingClientRect().top ?? innerHeight;
+          return r.top >= 0 && r.bottom <= bar;
+        });
+      assert.equal(await settled(inView, Boolean), true, 'the task just added is not in view');
+      const added = /** @type {Row} */ (
+        (await rows('list_tasks')).find((t) => t.text === 'comprar pilas para el mando')
+      );
+      made.push(added);
+    } finally {
+      await page.close();
       for (const t of made) await call('delete_task', { id: t.id });
     }
   });
