@@ -272,7 +272,8 @@ describe('the accent as text', () => {
         }).tema,
       );
     const t = tint({ defaultAccent: '#45614b' });
-    for (const ground of [washed('#242422', '#45614b', true), '#1c1c1a'])
+    const card = washed('#242422', '#45614b', true);
+    for (const ground of [card, washed(card, '#45614b', true), '#1c1c1a'])
       expect(contrastRatio(t['--tema-acento-legible']!, ground)).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
     expect(t['--tema-acento-fondo']).toBe(accentGround('#45614b', '#ffffff'));
     const none = tint({ story: { colores: { acento: 'var(--x)', acentoText: '#fff' } } });

@@ -251,9 +251,11 @@ export function tintProperties(x: TintInputs): TintResult {
   const accent = value('--tema-acento');
   if (isHexColor(accent)) {
     // The accent writes on the cards (their own ground, or the story's soft
-    // one, washed with the accent) and on the page.
+    // one, washed with the accent), on what a card marks as chosen (washed
+    // once more) and on the page.
     const grounds = [CARD[x.dark ? 'dark' : 'light'].ground, value('--tema-inter-suave')].filter(isHexColor);
-    const surfaces = [...grounds.map((g) => washed(g, accent, x.dark)), appBg].filter(isHexColor);
+    const cards = grounds.map((g) => washed(g, accent, x.dark));
+    const surfaces = [...cards, ...cards.map((c) => washed(c, accent, x.dark)), appBg].filter(isHexColor);
     const onAccent = value('--tema-acento-text');
     tema.push(
       ['--tema-acento-legible', legibleAccent(accent, x.dark, surfaces)],
