@@ -738,7 +738,8 @@ MOST_SHIFT = 0.05
 
 
 def test_start(desk):
-    """The mission and the default story's journey card come in without moving what is already drawn."""
+    """The mission and the default story's journey card come in without moving what is already drawn,
+    at the first start and at the next one, which finds the card's height kept from the first."""
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
     [[(kind, task)]] = desk.devhost([{"cmd": "add_task", "args": {"text": "Preparar la charla del jueves"}}])
     check(kind == "ok", "no task: %r" % task)
@@ -746,23 +747,23 @@ def test_start(desk):
                   {"cmd": "add_task", "args": {"text": "Llamar a Ana"}}])
     with open(os.path.join(desk.root, "start.js"), "w") as f:
         f.write(START_SCRIPT)
-    out = os.path.join(desk.root, "start.json")
-    launched = time.time()
-    probe = desk.start([desk.args.probe, os.path.join(desk.root, "start.js"), out, START_WATCH])
-    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "Inicio's first seconds")
-    check(os.path.isfile(out), "the probe ended early")
-    with open(out) as f:
-        watch = json.load(f)
-    check("probe_error" not in watch, "the page script failed: %r" % watch.get("probe_error"))
-    check(watch["contentMs"] is not None, "Inicio showed no mission within 3 s")
-    shown = watch["timeOrigin"] + watch["contentMs"] - launched * 1e3
-    print("first frame with the mission %.0f ms after launch (%.0f ms into the page), layout shift %.3f in the "
-          "first 3 s: %r" % (shown, watch["contentMs"], watch["shift"], watch["moves"]))
-    print("calls: %r" % watch["calls"])
-    check(watch["shift"] <= MOST_SHIFT, "the first 3 s moved blocks on screen by %.3f: %r; the page's calls: %r"
-          % (watch["shift"], watch["moves"], watch["calls"]))
-    desk.x11("close", desk.x11("find", "Nuvel"))
-    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+    for start in ("first", "next"):
+        out = os.path.join(desk.root, "start-%s.json" % start)
+        launched = time.time()
+        probe = desk.start([desk.args.probe, os.path.join(desk.root, "start.js"), out, START_WATCH])
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "Inicio's first seconds")
+        check(os.path.isfile(out), "the probe ended early")
+        with open(out) as f:
+            watch = json.load(f)
+        check("probe_error" not in watch, "the page script failed: %r" % watch.get("probe_error"))
+        check(watch["contentMs"] is not None, "Inicio showed no mission within 3 s")
+        shown = watch["timeOrigin"] + watch["contentMs"] - launched * 1e3
+        print("%s start: first frame with the mission %.0f ms after launch (%.0f ms into the page), layout shift "
+              "%.3f in the first 3 s" % (start, shown, watch["contentMs"], watch["shift"]))
+        check(watch["shift"] <= MOST_SHIFT, "%s start: the first 3 s moved blocks on screen by %.3f: %r; "
+              "the page's calls: %r" % (start, watch["shift"], watch["moves"], watch["calls"]))
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
 def main():
