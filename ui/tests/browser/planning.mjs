@@ -549,6 +549,14 @@ describe('long lists', () => {
           return r.top >= 0 && r.bottom <= bar;
         });
       assert.equal(await settled(inView, Boolean), true, 'the task just added is not in view');
+      // Its menu opens clear of the capture bar too.
+      await row.locator('.task-btn').click();
+      const menuInView = () =>
+        page.locator('li.menu').evaluate((el) => {
+          const bar = document.querySelector('.composer')?.getBoundingClientRect().top ?? innerHeight;
+          return el.getBoundingClientRect().bottom <= bar;
+        });
+      assert.equal(await settled(menuInView, Boolean), true, 'its menu opens behind the capture bar');
       const added = /** @type {Row} */ (
         (await rows('list_tasks')).find((t) => t.text === 'comprar pilas para el mando')
       );
