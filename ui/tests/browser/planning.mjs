@@ -550,7 +550,7 @@ describe('long lists', () => {
         });
       assert.equal(await settled(inView, Boolean), true, 'the task just added is not in view');
       // Its menu opens clear of the capture bar too.
-      await row.locator('.task-btn').click();
+      await page.locator('li.task', { hasText: 'comprar pilas para el mando' }).locator('.task-btn').click();
       const menuInView = () =>
         page.locator('li.menu').evaluate((el) => {
           const bar = document.querySelector('.composer')?.getBoundingClientRect().top ?? innerHeight;
