@@ -12,7 +12,9 @@
 // has gone a second without a long task: the time is that of the last long
 // task's end, or of the first frame showing the list when that comes later.
 // The long-task total counts from the start of the navigation (or of the
-// action) to that moment.
+// action) to that moment. A task typed behind 320 priority tasks (the folder
+// is given as many) counts until it is drawn in the window, above the
+// capture bar, and 10 s when it is not by then.
 import { spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
