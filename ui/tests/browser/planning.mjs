@@ -549,7 +549,10 @@ describe('long lists', () => {
           return r.top >= 0 && r.bottom <= bar;
         });
       assert.equal(await settled(inView, Boolean), true, 'the task just added is not in view');
-      // Its menu opens clear of the capture bar too.
+      // Its menu opens clear of the capture bar too, once the line, which
+      // keeps the focus for the next capture, lets go of it.
+      await page.locator('.cap-input').press('Escape');
+      await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
       await page.locator('li.task', { hasText: 'comprar pilas para el mando' }).locator('.task-btn').click();
       const menuInView = () =>
         page.locator('li.menu').evaluate((el) => {
