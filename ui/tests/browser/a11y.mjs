@@ -13,6 +13,11 @@
 // as one solid colour, so the contrast it judges is the one a person sees.
 // Text in the accent's colours is judged like any other: the frame gives the
 // accent a form for text and one for grounds that reach 4.5:1.
+//
+// While the capture line has the focus, its backdrop dims the page behind it
+// on purpose, the window's ground included. Axe cannot tell that layer from
+// the page's own colours, so it measures the page as it is without it: the
+// bar, its notes and the forms above the backdrop are judged as they are.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -61,6 +66,8 @@ const SOLID_TINT = `
   .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 8%, #fff); }
   html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 16%, #242422); }
   .card-acento::before { content: none !important; }
+  html:has(.cap-backdrop) body { background-color: var(--app-bg, #f7f6f3) !important; }
+  html.oscuro:has(.cap-backdrop) body { background-color: var(--app-bg, #1c1c1a) !important; }
 `;
 
 /**
