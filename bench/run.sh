@@ -55,12 +55,16 @@ fi
 
 # The desktop window needs a private X server and session bus.
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v dbus-daemon >/dev/null 2>&1; then
-  for name in start-up "transfer along the hosts' paths" "idle window with a year of data"; do
+  for name in start-up "start-up with a year of data" "transfer along the hosts' paths" \
+    "idle window with a year of data"; do
     skip "$name" "no Xvfb or no dbus-daemon"
   done
 else
   run start-up python3 "$here/startup_bench.py" --nuvel "$build/src/shell/nuvel" \
     --bare "$build/bench/nuvel-bare-webview" --watch "$build/bench/nuvel-startup-watch" --runs $startup_runs
+  run "start-up with a year of data" python3 "$here/startup_bench.py" --nuvel "$build/src/shell/nuvel" \
+    --bare "$build/bench/nuvel-bare-webview" --watch "$build/bench/nuvel-startup-watch" --runs $startup_runs \
+    --data year --bench-data "$build/bench/nuvel-bench-data"
   run "transfer along the hosts' paths" python3 "$here/desktop_transfer.py" \
     --transfer-year "$build/bench/transfer-year" --bench-data "$build/bench/nuvel-bench-data" \
     --devhost "$build/src/devhost/nuvel-devhost" --probe "$build/tests/shell/nuvel-shell-probe"

@@ -12,7 +12,9 @@
 // has gone a second without a long task: the time is that of the last long
 // task's end, or of the first frame showing the list when that comes later.
 // The long-task total counts from the start of the navigation (or of the
-// action) to that moment.
+// action) to that moment. A task typed behind 320 priority tasks (the folder
+// is given as many) counts until it is drawn in the window, above the
+// capture bar, and 10 s when it is not by then.
 import { spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
@@ -213,6 +215,64 @@ async function settle(page, since, drawn) {
 
 const now = (page) => page.evaluate(() => performance.now());
 
+// Calls a command of the dev host the page talks to.
+async function command(origin, name, args = {}) {
+  const reply = await (
+    await fetch(`${origin}/__invoke/${name}`, {
+      method: "POST",
+      body: JSON.stringify(args),
+    })
+  ).json();
+  if (!("ok" in reply)) throw new Error(`${name}: ${reply.err}`);
+  return reply.ok;
+}
+
+// Makes the folder hold `n` open priority tasks, adding tasks where it has
+// too few open ones.
+async function withPriorityTasks(origin, n) {
+  const open = (await command(origin, "list_tasks")).filter(
+    (t) => !t.done && !t.es_vuro,
+  );
+  let have = open.filter((t) => t.prioridad).length;
+  for (const t of open) {
+    if (have >= n) return;
+    if (t.prioridad || t.pospuesta) continue;
+    await command(origin, "set_priority", { id: t.id, value: true });
+    have++;
+  }
+  while (have < n) {
+    const t = await command(origin, "add_task", { text: `prioritaria ${have}` });
+    await command(origin, "set_priority", { id: t.id, value: true });
+    have++;
+  }
+}
+
+// The moment (from `since`) the task with this text is drawn within the
+// window, above the capture bar; SEEN_LIMIT_MS when it is not by then.
+const SEEN_LIMIT_MS = 10_000;
+async function inView(page, text, since) {
+  try {
+    const at = await page.waitFor(
+      (text) => {
+        const row = [...document.querySelectorAll("li.task")].find(
+          (li) => li.querySelector(".task-text")?.textContent === text,
+        );
+        if (!row) return false;
+        const r = row.getBoundingClientRect();
+        const bar =
+          document.querySelector(".composer")?.getBoundingClientRect().top ??
+          innerHeight;
+        return r.top >= 0 && r.bottom <= bar && performance.now();
+      },
+      text,
+      SEEN_LIMIT_MS,
+    );
+    return { ms: at - since };
+  } catch {
+    return { ms: SEEN_LIMIT_MS };
+  }
+}
+
 // One run on one data folder: every figure of the table, from fresh pages.
 async function oneRun(browser, pristine) {
   const dataDir = join(scratch, "run-" + Math.random().toString(36).slice(2));
@@ -290,6 +350,17 @@ async function oneRun(browser, pristine) {
     );
     result.finish = await interactive(page, "tareas", since, { gone: id });
     await close(page, "/bandeja");
+
+    // A task typed on Tareas behind 320 priority tasks: until the user sees it.
+    await withPriorityTasks(origin, 320);
+    page = await open("/bandeja");
+    await interactive(page, "tareas", 0);
+    const behind = "Llamar al técnico " + Math.floor(Math.random() * 1e6);
+    await page.fill(".cap-input", behind, LIMIT_MS);
+    since = await now(page);
+    await page.press(".cap-input", "Enter", LIMIT_MS);
+    result.seen = await inView(page, behind, since);
+    await close(page, "/bandeja");
   } finally {
     await context.close();
     child.kill();
@@ -331,7 +402,8 @@ try {
         `run ${run + 1} ${kind.padEnd(5)}  Crónica ${r.cronica.ms.toFixed(0)} ms (${r.cronica.elements} elements, ` +
           `${r.cronica.longTaskMs.toFixed(0)} ms long tasks), from Inicio ${r.fromInicio.ms.toFixed(0)} ms, ` +
           `Tareas ${r.tareas.ms.toFixed(0)} ms (${r.tareas.elements} elements), add ${r.add.ms.toFixed(0)} ms, ` +
-          `menu ${r.menu.ms.toFixed(0)} ms, finish ${r.finish.ms.toFixed(0)} ms`,
+          `menu ${r.menu.ms.toFixed(0)} ms, finish ${r.finish.ms.toFixed(0)} ms, ` +
+          `in view behind priority tasks ${r.seen.ms.toFixed(0)} ms`,
       );
       load.push(loadavg()[0]);
     }
@@ -354,6 +426,7 @@ const rows = [
   ["adding a task on Tareas", "add", "ms", "<= 1.5x"],
   ["opening a task's menu", "menu", "ms", ""],
   ["finishing a task on Tareas", "finish", "ms", "<= 1.5x"],
+  ["a task typed behind 320 priority ones, in view", "seen", "ms", "at once"],
 ];
 console.log(
   `\nmedian of ${results.data.length} interleaved runs (load average ${Math.min(...load).toFixed(1)}-${Math.max(...load).toFixed(1)})`,

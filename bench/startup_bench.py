@@ -3,6 +3,7 @@
 
     startup_bench.py --nuvel BIN --bare BIN --watch BIN [--runs N]
                      [--variant NAME BIN [KEY=VALUE ...]]...
+                     [--data year|screens --bench-data BIN]
 
 Each run starts one program on a fresh private X server and session bus (the
 desktop portal masked, as in the desktop tests), with HOME and every XDG
@@ -15,6 +16,10 @@ machine distorts far less, and the CPU time per second the settled page
 keeps using. A run starts the program twice in the same folders: the first start creates the data folder, the later start finds
 it. Runs of the programs alternate, and each figure is the median of its
 runs, printed beside the bare web view's as a ratio.
+
+With --data, every start of the program (not of the bare web view) finds a
+data folder that nuvel-bench-data made with that profile (a year of data),
+the same for every run.
 
 Each --variant adds a program to the same interleaved runs: NAME, the path of
 a nuvel binary (or "bare" for the bare web view), and environment variables
@@ -161,13 +166,29 @@ def start_once(desk, watch, argv, title):
                 pass
 
 
-def one_run(program, args):
+APP_ID = "com.kestu.nuvel"
+
+
+def pristine_data(args, root):
+    """The data folder every start of the program copies, made once."""
+    if not args.data:
+        return None
+    folder = os.path.join(root, "pristine")
+    made = subprocess.run([args.bench_data, args.data, folder], capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit("nuvel-bench-data %s: %s" % (args.data, made.stderr.strip()))
+    return folder
+
+
+def one_run(program, args, pristine):
     binary, env = program
     bare = binary == "bare"
     argv = [args.bare, "bare"] if bare else [binary]
     title = "bare" if bare else "Nuvel"
     with Desktop() as desk:
         desk.env.update(env)
+        if pristine and not bare:
+            shutil.copytree(pristine, os.path.join(desk.env["XDG_DATA_HOME"], APP_ID))
         return {"first": start_once(desk, args.watch, argv, title),
                 "later": start_once(desk, args.watch, argv, title)}
 
@@ -196,15 +217,26 @@ def main():
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--variant", nargs="+", action="append", metavar="NAME BIN [KEY=VALUE]")
+    parser.add_argument("--data", choices=["year", "screens"])
+    parser.add_argument("--bench-data")
     args = parser.parse_args()
+    if args.data and not args.bench_data:
+        parser.error("--data wants --bench-data")
     chosen = programs(args)
     names = list(chosen)
+    scratch = tempfile.mkdtemp(prefix="nuvel-startup-data-")
+    try:
+        run_all(args, chosen, names, pristine_data(args, scratch))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
+
+def run_all(args, chosen, names, pristine):
     results = {name: [] for name in names}
     for run in range(args.runs):
         # Alternating the order spreads a drift in the machine's load over all of them.
         for kind in (names if run % 2 == 0 else names[::-1]):
-            results[kind].append(one_run(chosen[kind], args))
+            results[kind].append(one_run(chosen[kind], args, pristine))
             r = results[kind][-1]
             print("run %d %-8s" % (run + 1, kind) + "".join(
                 "   %s: mapped %5.0f ms, painted %5.0f ms, PSS %3.0f MB, USS %3.0f MB, CPU %5.0f ms, idle %3.0f ms/s" % (

@@ -1,6 +1,9 @@
 // The day's mission and finishing tasks. The mission is the open task whose
 // `es_vuro` is 1; it carries no date, and finishing never clears the flag, so
-// the missions done today are the finished tasks that still carry it.
+// the missions done today are the finished tasks that still carry it. Moving
+// the flag touches open tasks only: a finished mission stays one in the
+// chronicle, the stars and the day's counts, on this device and on every
+// device its row is merged into.
 #include "core/columns.h"
 #include "planning/commands.h"
 
@@ -20,8 +23,12 @@ constexpr Column<MisionDia> kMisionColumns[] = {
 Result<void> set_done(EstadoApp& state, std::int64_t id, bool done) {
   auto db = state.database.lock();
   if (!db) return db.error();
+  // A finished mission reopened while another task is the mission comes
+  // back as an ordinary task: the day keeps the mission the user chose last.
   return (*db)->execute(
-      "UPDATE tasks SET done = ?1, done_at = CASE WHEN ?1 = 1 THEN datetime('now','localtime') ELSE NULL END "
+      "UPDATE tasks SET done = ?1, done_at = CASE WHEN ?1 = 1 THEN datetime('now','localtime') ELSE NULL END, "
+      "es_vuro = CASE WHEN ?1 = 0 AND es_vuro = 1 AND done = 1 AND EXISTS (SELECT 1 FROM tasks AS other "
+      "WHERE other.es_vuro = 1 AND other.done = 0 AND other.id <> ?2) THEN 0 ELSE es_vuro END "
       "WHERE id = ?2",
       std::int64_t{done ? 1 : 0}, id);
 }
@@ -30,16 +37,16 @@ Result<void> set_vuro(EstadoApp& state, std::int64_t id) {
   auto db = state.database.lock();
   if (!db) return db.error();
   // One statement moves the flag, so a failure can't leave the day with the
-  // old mission cleared and no new one set. An id that names no task still
-  // clears the old mission.
-  return (*db)->execute("UPDATE tasks SET es_vuro = CASE WHEN id = ?1 THEN 1 ELSE 0 END WHERE es_vuro = 1 OR id = ?1",
-                        id);
+  // old mission cleared and no new one set. An id that names no open task
+  // still clears the old mission.
+  return (*db)->execute(
+      "UPDATE tasks SET es_vuro = CASE WHEN id = ?1 THEN 1 ELSE 0 END WHERE done = 0 AND (es_vuro = 1 OR id = ?1)", id);
 }
 
 Result<void> clear_vuro(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
-  return (*db)->execute("UPDATE tasks SET es_vuro = 0 WHERE es_vuro = 1");
+  return (*db)->execute("UPDATE tasks SET es_vuro = 0 WHERE es_vuro = 1 AND done = 0");
 }
 
 Result<std::optional<MisionDia>> get_vuro(EstadoApp& state) {

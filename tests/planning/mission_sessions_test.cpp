@@ -44,13 +44,37 @@ TEST(Mission, SetGetClearAndFinish) {
   app.ok("set_vuro", {{"id", 999}});  // no such task: the old mission is cleared all the same
   EXPECT_EQ(flagged(app), "");
   EXPECT_TRUE(app.ok("get_vuro").is_null());
+}
 
+// Two missions finished in one day both stay missions: choosing the next one,
+// or leaving the day without one, moves the flag among open tasks only.
+TEST(Mission, FinishedMissionsKeepTheirFlag) {
+  testkit::Backend app;
+  add_tasks(app, {"uno", "dos", "tres"});
+  app.ok("set_vuro", {{"id", 1}});
   app.ok("set_done", {{"id", 1}, {"done", true}});
-  app.ok("set_vuro", {{"id", 1}});  // a finished task can carry the flag; it is not answered
-  EXPECT_EQ(flagged(app), "1");
-  EXPECT_TRUE(app.ok("get_vuro").is_null());
+  app.ok("set_vuro", {{"id", 2}});
+  EXPECT_EQ(flagged(app), "1,2");
+  app.ok("set_done", {{"id", 2}, {"done", true}});
   app.ok("clear_vuro");
-  EXPECT_EQ(flagged(app), "");
+  EXPECT_EQ(flagged(app), "1,2");
+  EXPECT_TRUE(app.ok("get_vuro").is_null());
+
+  app.ok("set_vuro", {{"id", 1}});  // a finished task does not become the mission again
+  EXPECT_EQ(flagged(app), "1,2");
+  EXPECT_TRUE(app.ok("get_vuro").is_null());
+
+  app.ok("set_vuro", {{"id", 3}});
+  EXPECT_EQ(flagged(app), "1,2,3");
+  // Reopened while another task is the mission: an ordinary task again.
+  app.ok("set_done", {{"id", 1}, {"done", false}});
+  EXPECT_EQ(flagged(app), "2,3");
+  EXPECT_EQ(app.ok("get_vuro")["id"], 3);
+  // Reopened with no other mission: the mission again.
+  app.ok("clear_vuro");
+  app.ok("set_done", {{"id", 2}, {"done", false}});
+  EXPECT_EQ(flagged(app), "2");
+  EXPECT_EQ(app.ok("get_vuro")["id"], 2);
 }
 
 TEST(Mission, MergedDataWithSeveralFlagsAnswersTheLowestIdAndSetClearsAll) {

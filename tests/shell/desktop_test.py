@@ -44,6 +44,9 @@ planning a task finished from its menu on Tareas shows on Crónica's diary,
         and a line on Eventos becomes an event through the event form.
 inicio  Inicio shows the mission and the journey card of a story shaped
         like the default one, in the light and the dark scheme.
+start   Inicio's first seconds in the window: the first frame that shows
+        its content, and how far the blocks on screen move in the first 3 s
+        (scored as layout shifts are; no more than 0.05).
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
 carpeta a folder sync from the page leaves the window's thread free the same
@@ -820,10 +823,47 @@ def test_inicio(desk):
         check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+START_WATCH = os.path.join(HERE, "first_frames.js")
+START_SCRIPT = UNTIL_JS + """const watch = await until(() => window.__firstFrames?.done && window.__firstFrames, 'the first 3 s');
+return JSON.stringify(watch);
+"""
+# Blocks on screen may move this much in the first seconds, at most.
+MOST_SHIFT = 0.05
+
+
+def test_start(desk):
+    """The mission and the default story's journey card come in without moving what is already drawn,
+    at the first start and at the next one, which finds the card's height kept from the first."""
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
+    [[(kind, task)]] = desk.devhost([{"cmd": "add_task", "args": {"text": "Preparar la charla del jueves"}}])
+    check(kind == "ok", "no task: %r" % task)
+    desk.devhost([{"cmd": "set_vuro", "args": {"id": dict(task)["id"]}},
+                  {"cmd": "add_task", "args": {"text": "Llamar a Ana"}}])
+    with open(os.path.join(desk.root, "start.js"), "w") as f:
+        f.write(START_SCRIPT)
+    for start in ("first", "next"):
+        out = os.path.join(desk.root, "start-%s.json" % start)
+        launched = time.time()
+        probe = desk.start([desk.args.probe, os.path.join(desk.root, "start.js"), out, START_WATCH])
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "Inicio's first seconds")
+        check(os.path.isfile(out), "the probe ended early")
+        with open(out) as f:
+            watch = json.load(f)
+        check("probe_error" not in watch, "the page script failed: %r" % watch.get("probe_error"))
+        check(watch["contentMs"] is not None, "Inicio showed no mission within 3 s")
+        shown = watch["timeOrigin"] + watch["contentMs"] - launched * 1e3
+        print("%s start: first frame with the mission %.0f ms after launch (%.0f ms into the page), layout shift "
+              "%.3f in the first 3 s" % (start, shown, watch["contentMs"], watch["shift"]))
+        check(watch["shift"] <= MOST_SHIFT, "%s start: the first 3 s moved blocks on screen by %.3f: %r; "
+              "the page's calls: %r" % (start, watch["shift"], watch["moves"], watch["calls"]))
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bandeja", "bridge", "dialog", "frame", "composer", "datos",
-                                         "planning", "import", "carpeta", "sync", "inicio"])
+                                         "planning", "import", "carpeta", "sync", "inicio", "start"])
     for option in ("nuvel", "probe", "x11", "watcher", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -839,7 +879,7 @@ def main():
              "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
              "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
-             "inicio": test_inicio}
+             "inicio": test_inicio, "start": test_start}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

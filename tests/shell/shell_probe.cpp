@@ -6,7 +6,8 @@
 // SIGINT, standing in for a tray host. SIGUSR1 is left alone: JavaScriptCore
 // suspends threads with it for its garbage collector, and a handler of ours
 // in its place hangs the first collection that scans another thread's stack.
-//   nuvel-shell-probe SCRIPT OUT
+// START, when given, runs in the page before any of its own scripts.
+//   nuvel-shell-probe SCRIPT OUT [START]
 #include <glib-unix.h>
 
 #include <csignal>
@@ -66,17 +67,21 @@ void on_tray_created(GtkMenu* menu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT [START]\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  std::stringstream script;
-  script << in.rdbuf();
-  g_script = script.str();
+  const auto read = [](const char* path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  g_script = read(argv[1]);
   g_out = argv[2];
 
   nuvel::shell::gtk::TestHooks hooks;
+  if (argc == 4) hooks.document_start_script = read(argv[3]);
   hooks.page_loaded = [](WebKitWebView* view, GtkWindow*) {
     webkit_web_view_call_async_javascript_function(view, g_script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_script_done, nullptr);

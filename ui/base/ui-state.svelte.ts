@@ -6,22 +6,24 @@ export interface UiState {
   sessionActive: boolean;
   // Epoch milliseconds at which the running focus session ends; 0 while paused or when none runs.
   sessionEnd: number;
-  // The composer's event form is shown; the composer hides meanwhile.
-  eventFormOpen: boolean;
   // Ambient animations allowed (setting `fondo_animado`).
   fondoAnimado: boolean;
   // Default accents "#rrggbb" per scheme, used while no schedule slot is active.
   acentoDefaultClaro: string | null;
   acentoDefaultOscuro: string | null;
+  // The story engine has started (the active story and its journey seed) and
+  // the gamification state has been read, or either has failed: what the
+  // journey shows from then on is known.
+  storyStarted: boolean;
 }
 
 export const uiState: UiState = $state({
   sessionActive: false,
   sessionEnd: 0,
-  eventFormOpen: false,
   fondoAnimado: true,
   acentoDefaultClaro: null,
   acentoDefaultOscuro: null,
+  storyStarted: false,
 });
 
 // `tick`: stored data that screens list has changed; Inicio, Tareas, Eventos

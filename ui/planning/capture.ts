@@ -73,6 +73,7 @@ export async function captureTask(line: string): Promise<void> {
   if (text === '') return;
   const ambito = tag.ambito ?? horariosState.actual ?? findAmbitoInText(text, horariosState.horarios);
   const task = await invoke<Tarea>('add_task', { text, ambito });
+  planningState.justAdded = task.id;
   // The task is stored from here on: the screens show it even when making it
   // the mission fails.
   try {

@@ -57,19 +57,30 @@ function formatter(lang: string, options: Intl.DateTimeFormatOptions): Intl.Date
   return f;
 }
 
+const WEEKDAY: Intl.DateTimeFormatOptions = { weekday: 'long' };
+const DAY_MONTH: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short' };
+const WEEKDAY_DAY_MONTH: Intl.DateTimeFormatOptions = { weekday: 'short', day: 'numeric', month: 'short' };
+
+// The first formatter of a page also brings in the runtime's calendar data,
+// which costs a screen's whole first frame: the frame makes the screens' own
+// while the page is idle, before a screen needs them.
+export function prepareDateFormats(lang: string): void {
+  for (const options of [WEEKDAY, DAY_MONTH, WEEKDAY_DAY_MONTH]) formatter(lang, options).format(0);
+}
+
 function format(ymd: string, lang: string, options: Intl.DateTimeFormatOptions): string {
   const d = localMidnight(ymd);
   return d ? formatter(lang, options).format(d) : ymd;
 }
 
 export function weekdayName(ymd: string, lang: string): string {
-  return format(ymd, lang, { weekday: 'long' });
+  return format(ymd, lang, WEEKDAY);
 }
 
 export function dayAndMonth(ymd: string, lang: string): string {
-  return format(ymd, lang, { day: 'numeric', month: 'short' });
+  return format(ymd, lang, DAY_MONTH);
 }
 
 export function weekdayDayAndMonth(ymd: string, lang: string): string {
-  return format(ymd, lang, { weekday: 'short', day: 'numeric', month: 'short' });
+  return format(ymd, lang, WEEKDAY_DAY_MONTH);
 }

@@ -43,26 +43,22 @@ export class DiaryState {
     return this.line.error;
   }
 
-  // The three reads in order; a refusal stops there and keeps what was read.
-  // The entries land with the milestones, so the diary is worked out once
-  // for both.
+  // The three reads go out together, and land in order: a refusal stops
+  // there and keeps what was read before it. The entries land with the
+  // milestones, so the diary is worked out once for both.
   async load(): Promise<void> {
     const current = this.order.next();
-    const list = await invoke<ItemActividad[]>('list_activity');
-    const takeList = () => {
-      if (current()) this.entries = keepUnchanged(this.entries, list, entryKey);
-    };
-    let hitos: Hito[];
-    try {
-      hitos = await invoke<Hito[]>('list_hitos');
-    } catch (e) {
-      takeList();
-      throw e;
-    }
-    takeList();
-    if (current()) this.milestones = keepUnchanged(this.milestones, hitos, (h) => `${h.kind} ${h.ref} ${h.ts}`);
-    const value = await getSetting('history_protection');
-    if (current()) this.protection = value ?? '3';
+    const [list, hitos, value] = await Promise.allSettled([
+      invoke<ItemActividad[]>('list_activity'),
+      invoke<Hito[]>('list_hitos'),
+      getSetting('history_protection'),
+    ]);
+    if (list.status === 'rejected') throw list.reason;
+    if (current()) this.entries = keepUnchanged(this.entries, list.value, entryKey);
+    if (hitos.status === 'rejected') throw hitos.reason;
+    if (current()) this.milestones = keepUnchanged(this.milestones, hitos.value, (h) => `${h.kind} ${h.ref} ${h.ts}`);
+    if (value.status === 'rejected') throw value.reason;
+    if (current()) this.protection = value.value ?? '3';
   }
 
   // The days of a search's entries, their rows shared with the chronicle's.

@@ -40,7 +40,7 @@ beforeEach(() => {
 });
 
 describe('the diary', () => {
-  it('reads the chronicle, the milestones and the protection in order, "3" when unset', async () => {
+  it('reads the chronicle, the milestones and the protection at once, "3" when unset', async () => {
     const s = new DiaryState();
     await s.load();
     expect(names()).toEqual(['list_activity', 'list_hitos', 'get_setting']);
@@ -52,9 +52,10 @@ describe('the diary', () => {
   it('stops at a refused read and keeps what it read before it', async () => {
     const s = new DiaryState();
     answers.set('list_hitos', refuse('sin base'));
+    answers.set('get_setting', () => '6');
     await expect(s.load()).rejects.toBe('sin base');
-    expect(names()).toEqual(['list_activity', 'list_hitos']);
     expect(s.entries).toEqual([entry('task', 1)]);
+    expect(s.protection).toBe('3');
   });
 
   it('keeps the lists as they were through a read that changed nothing, and the unchanged entries through one that did', async () => {

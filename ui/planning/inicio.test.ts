@@ -3,6 +3,8 @@ import { idiomaPref } from '$base/texts';
 import { temaTextList } from '$story/texts';
 import {
   headContext,
+  JOURNEY_PLACE_DEFAULT_PX,
+  journeyPlace,
   nextStarGlow,
   pickCandidates,
   pickClock,
@@ -180,4 +182,18 @@ describe('what is left for today', () => {
     expect(tasksClean([tarea(1, { done: true }), tarea(2, { pospuesta: true })])).toBe(true);
     expect(tasksClean([tarea(1, { done: true }), tarea(2)])).toBe(false);
   });
+});
+
+describe("the journey card's place", () => {
+  it.each([
+    ['107', 107],
+    ['0', 0],
+    [null, JOURNEY_PLACE_DEFAULT_PX],
+    ['', JOURNEY_PLACE_DEFAULT_PX],
+    ['-5', JOURNEY_PLACE_DEFAULT_PX],
+    ['1e3', JOURNEY_PLACE_DEFAULT_PX],
+    ['12.5', JOURNEY_PLACE_DEFAULT_PX],
+    ['9999', JOURNEY_PLACE_DEFAULT_PX],
+    ['calc(100vh)', JOURNEY_PLACE_DEFAULT_PX],
+  ])('%j holds %i px', (stored, px) => expect(journeyPlace(stored)).toBe(px));
 });

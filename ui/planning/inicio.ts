@@ -140,3 +140,16 @@ export function headContext(horarios: readonly Horario[], nowMin: number, weekda
   const left = temaTextFmt('ctx_queda', { t: leftText(next.start - nowMin) });
   return { title, line: [temaText('ctx_tiempo_libre'), left, then].join(' · ') };
 }
+
+// The journey card's place while the journey is still being worked out: the
+// height the card had when last shown (kept in the web view's storage), so
+// the blocks below it are drawn where they stay; 0 when it showed no card.
+// Without one, the default story's card at the window's narrowest.
+export const JOURNEY_PLACE_KEY = 'nuvel_viaje_alto';
+export const JOURNEY_PLACE_DEFAULT_PX = 91;
+const JOURNEY_PLACE_MOST_PX = 600;
+
+export function journeyPlace(stored: string | null | undefined): number {
+  const n = typeof stored === 'string' && /^\d{1,4}$/.test(stored) ? Number(stored) : NaN;
+  return n <= JOURNEY_PLACE_MOST_PX ? n : JOURNEY_PLACE_DEFAULT_PX;
+}

@@ -6,10 +6,20 @@ import type { Attachment } from 'svelte/attachments';
 import { GROW_MARGIN_PX, grownLimit, PAGE_ROWS } from './paging';
 
 export class ListWindow {
-  limit = $state(PAGE_ROWS);
+  limit: number;
+
+  // `first`: the rows drawn at first, when fewer than a page make a screenful.
+  constructor(private readonly first: number = PAGE_ROWS) {
+    this.limit = $state(first);
+  }
 
   reset(): void {
-    this.limit = PAGE_ROWS;
+    this.limit = this.first;
+  }
+
+  // Draws at least the first `rows` rows.
+  reach(rows: number): void {
+    if (rows > this.limit) this.limit = rows;
   }
 
   // For the element after the list; `total` is how many rows there are.

@@ -10,7 +10,7 @@ import { errorText, invoke } from '$base/invoke';
 import { bumpNotifTick, refreshTicks, uiState } from '$base/ui-state.svelte';
 import { awardAndCheckLogros } from '$story/rewards';
 import { engineState, resetEngine, setEngineChangeHandler, suggestTask, takeSessionRequest } from './engine.svelte';
-import { loadHorarios, horariosState } from './horarios-state.svelte';
+import { horariosRead, horariosState } from './horarios-state.svelte';
 import { pickCandidates, pickClock } from './inicio';
 import { planningState } from './planning-state.svelte';
 import type { MisionDia, Rutina, Tarea } from './records';
@@ -25,6 +25,9 @@ export class InicioState {
   // Undefined until the first answer, null without a mission.
   mission: MisionDia | null | undefined = $state(undefined);
   tuneOpen = $state(false);
+  // The first reads of the tasks, the mission and the routines have answered
+  // (or failed): what Inicio shows first stays in place from then on.
+  opened = $state(false);
   private shown = $state({ tasks: false, routines: false });
 
   constructor(
@@ -88,12 +91,14 @@ export class InicioState {
   }
 
   // The first count waits for the schedules, so that the daily reminder
-  // never counts a task whose schedule has no slot today. A priority task
-  // is offered at once.
+  // never counts a task whose schedule has no slot today. The list is the
+  // page's read for the tick as it stands: at start-up the frame's count of
+  // today's work asks for it too, and a year of tasks is read once. A
+  // priority task is offered at once.
   async openTasks(): Promise<void> {
     const ok = await this.show('tasks', async () => {
-      await loadHorarios();
-      await this.tasksList.load();
+      await horariosRead();
+      await this.tasksList.refresh();
     });
     if (ok && this.candidates.some((t) => t.prioridad) && engineState.phase === 'idle') void suggestTask();
   }
@@ -252,10 +257,10 @@ export class InicioState {
         void this.loadTasks();
         void this.loadMission();
       });
-      void this.openTasks();
-      void this.loadMission();
+      void Promise.allSettled([this.openTasks(), this.loadMission(), this.loadRoutines()]).then(() => {
+        this.opened = true;
+      });
       void restoreSession();
-      void this.loadRoutines();
       void loadInsistLevel();
       const visible = () => document.visibilityState === 'visible' && checkEnd();
       document.addEventListener('visibilitychange', visible);

@@ -37,18 +37,20 @@ afterEach(() => {
 });
 
 describe('Inicio', () => {
-  it('counts no tasks until its own read, made after the schedules, has answered', async () => {
+  it("counts no tasks until the schedules are in, sharing the page's read of the list", async () => {
     const s = screen();
-    await s.tasksList.load();
-    resetHost();
     answers.set('list_horarios', () => [
       { id: 1, nombre: 'Casa', dias: '{"2":{"i":"09:00","f":"17:00"}}', color: '#94a3b8' },
     ]);
     answers.set('list_tasks', () => [tarea(1), tarea(2, { prioridad: true })]);
+    // The frame's count of today's work reads the list as the page starts.
+    const counted = s.tasksList.refresh();
     expect(s.tasks).toBeNull();
     expect(s.candidates).toEqual([]);
     await s.openTasks();
-    expect(names().slice(0, 2)).toEqual(['list_horarios', 'list_tasks']);
+    await counted;
+    expect(names().filter((n) => n === 'list_tasks')).toEqual(['list_tasks']);
+    expect(names()).toContain('list_horarios');
     expect(s.candidates.map((t) => t.id)).toEqual([2, 1]);
     // A priority task is offered at once.
     expect(names()).toContain('next_task');

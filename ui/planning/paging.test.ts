@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { sameRecord } from '$base/same';
-import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget } from './paging';
+import { grownLimit, keepUnchanged, PAGE_ROWS, RowBudget, SCREEN_ROWS } from './paging';
 
 describe('growing a list', () => {
   it.each([
@@ -9,6 +9,9 @@ describe('growing a list', () => {
     // A list that shrank under the limit keeps a page drawn for when it grows back.
     [3 * PAGE_ROWS, 7, PAGE_ROWS],
     [PAGE_ROWS, 0, PAGE_ROWS],
+    // A screenful grows to the first page, a part of a page to the next whole one.
+    [SCREEN_ROWS, 10 * PAGE_ROWS, PAGE_ROWS],
+    [PAGE_ROWS + 23, 10 * PAGE_ROWS, 2 * PAGE_ROWS],
   ])('from %i with %i rows: %i', (limit, total, next) => expect(grownLimit(limit, total)).toBe(next));
 });
 

@@ -10,12 +10,18 @@ import { sameRecord } from '$base/same';
 // fast scroll or a run of Tab presses does not reach the end before it grows.
 export const PAGE_ROWS = 60;
 
+// A screenful of rows: what a list draws in its first frame when that frame
+// should come quickly; the rest of its first page follows in the next ones.
+export const SCREEN_ROWS = 20;
+
 // How far below the window the end of a list may still be when it grows.
 export const GROW_MARGIN_PX = 1200;
 
-// The next limit: one page more, never past the rows there are (nor below one page).
+// The next limit: up to the next whole page (a screenful or a task brought
+// into view leaves a part of one), never past the rows there are (nor below
+// one page).
 export function grownLimit(limit: number, total: number): number {
-  return Math.max(PAGE_ROWS, Math.min(limit + PAGE_ROWS, total));
+  return Math.max(PAGE_ROWS, Math.min((Math.floor(limit / PAGE_ROWS) + 1) * PAGE_ROWS, total));
 }
 
 // A number of rows handed out to a screen's lists in the order it draws

@@ -24,6 +24,9 @@ export interface PlanningState {
   sharedNota: SharedNota | null;
   // Calendar events shared into the app; only mobile builds set it.
   sharedIcs: unknown[] | null;
+  // The task the capture bar added last, until a screen that lists it has
+  // brought it into view.
+  justAdded: number | null;
 }
 
 export const planningState: PlanningState = $state({
@@ -32,4 +35,5 @@ export const planningState: PlanningState = $state({
   convertTask: null,
   sharedNota: null,
   sharedIcs: null,
+  justAdded: null,
 });

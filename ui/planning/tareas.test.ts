@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario } from './records';
-import { notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksClean, tasksShown } from './tareas';
+import {
+  drawnPosition,
+  notTodayGroups,
+  pendingGroups,
+  scopeOffToday,
+  taskLists,
+  tasksClean,
+  tasksShown,
+} from './tareas';
 import { tarea } from './testing';
 
 const WED = 3;
@@ -193,5 +201,26 @@ describe('the rows drawn', () => {
   it("keeps each group's every task for the group's own actions", () => {
     const s = tasksShown(lists, grouped, off, 2);
     expect(ids(s.groups![1].group.tasks)).toEqual([2, 4]);
+  });
+
+  // Drawing a task's position plus one row draws it: the screen grows its
+  // window that far to bring a task just added into view.
+  it.each([1, 2, 3, 4, 6, 8])('draws task %i within its position', (id) => {
+    for (const groups of [grouped, null]) {
+      const at = drawnPosition(lists, groups, off, id)!;
+      const s = tasksShown(lists, groups, off, at + 1);
+      const drawn = [
+        ...(s.groups ?? []).flatMap((g) => g.rows),
+        ...s.pending,
+        ...s.postponed,
+        ...s.offGroups.flatMap((g) => g.rows),
+      ];
+      expect(ids(drawn)).toContain(id);
+      expect(drawn).toHaveLength(at + 1);
+    }
+  });
+
+  it('has no position for a task in none of the lists', () => {
+    expect(drawnPosition(lists, grouped, off, 99)).toBeNull();
   });
 });

@@ -136,6 +136,28 @@ export interface TasksShown {
   total: number;
 }
 
+// Where a task comes in the screen's order (what `tasksShown` draws first
+// counts first), or null when it is in none of the lists.
+export function drawnPosition(
+  lists: TaskLists,
+  groups: TaskGroup[] | null,
+  offGroups: TaskGroup[],
+  id: number,
+): number | null {
+  const runs = [
+    ...(groups ? groups.map((g) => g.tasks) : [lists.pending]),
+    lists.postponed,
+    ...offGroups.map((g) => g.tasks),
+  ];
+  let before = 0;
+  for (const run of runs) {
+    const at = run.findIndex((t) => t.id === id);
+    if (at !== -1) return before + at;
+    before += run.length;
+  }
+  return null;
+}
+
 export function tasksShown(
   lists: TaskLists,
   groups: TaskGroup[] | null,

@@ -172,7 +172,7 @@ describe('sync now and the switch', () => {
       { ...merged, omitidos_reloj: 1 },
     ]);
     expect(reloads()).toBe(1);
-    expect(s.message).toMatch(/^Merged from your other device: 1 task\. 1 device\(s\) skipped/);
+    expect(s.message).toMatch(/^Merged from your other device: 1 task\. 1 device skipped — its clock/);
   });
 
   it('runs once while a sync is under way', async () => {

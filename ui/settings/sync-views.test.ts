@@ -57,7 +57,7 @@ describe('texts', () => {
   it('adds the clock warning and the skipped devices to a manual sync', () => {
     expect(syncNowText({ modo: 'fusionar', tareas: 2, total: 2 })).toBe('Merged from your other device: 2 tasks.');
     const text = syncNowText({ modo: 'fusionar', total: 0, reloj_sospechoso: true, omitidos_reloj: 3 });
-    expect(text).toMatch(/^Merged from your other device: no changes\. Heads up: .* 3 device\(s\) skipped/);
+    expect(text).toMatch(/^Merged from your other device: no changes\. Heads up: .* 3 devices skipped — their clock/);
   });
 
   it('gives the server address, or the missing-address hint', () => {

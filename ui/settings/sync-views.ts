@@ -2,6 +2,7 @@
 // shows, the texts of the connected view, the local server and a manual
 // sync, and the list of servers found on the network.
 
+import { countKey } from '$base/texts';
 import { temaText, temaTextFmt } from '$story/texts';
 import { mergedText, type ResumenFusion } from './datos';
 
@@ -75,7 +76,7 @@ export function syncNowText(resumen: ResumenFusion): string {
   const text = mergedText(resumen);
   const skipped = Number(resumen.omitidos_reloj ?? 0);
   if (!(skipped > 0)) return text;
-  return text + ' ' + temaTextFmt('auto_sync_omitidos_fmt', { n: skipped });
+  return text + ' ' + temaTextFmt(countKey('auto_sync_omitidos', skipped), { n: skipped });
 }
 
 export function serverAddressText(status: EstadoServidorLocal): string {

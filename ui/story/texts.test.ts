@@ -57,7 +57,7 @@ describe('temaText', () => {
     expect(temaText('tareas_titulo')).toBe('Tareas');
     idiomaPref.pref = 'it'; // no table: English
     expect(temaText('tareas_titulo')).toBe('Tasks');
-    expect(temaText('elegir_vuro_title', "Make it today's {fm}")).toBe("Make it today's {fm}");
+    expect(temaText('mdns_sin_resultados', 'No servers found')).toBe('No servers found');
     // A key the type check knows nothing of.
     expect(temaText('no_such_key' as TextKey)).toBe('no_such_key');
   });

@@ -195,6 +195,14 @@ WebKitUserContentManager* create_content_manager(ShellApp& app) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
+
+  if (app.hooks && !app.hooks->document_start_script.empty()) {
+    WebKitUserScript* watch =
+        webkit_user_script_new(app.hooks->document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, watch);
+    webkit_user_script_unref(watch);
+  }
   return content;
 }
 

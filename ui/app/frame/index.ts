@@ -1,9 +1,8 @@
 // What the root layout offers the screens and story styles.
 //
 // Shared records (reactive; read them in markup or `$derived`, write fields):
-//   uiState        ($base/ui-state.svelte) focus session, the event form's
-//                  state (`eventFormOpen` hides the capture bar), the ambient
-//                  and accent preferences
+//   uiState        ($base/ui-state.svelte) focus session, the ambient and
+//                  accent preferences
 //   planningState  ($planning/planning-state.svelte) the task engine's active
 //                  task, the session's task, task conversion, shared notes
 //   refreshTicks   bumpTick() after changing data that screens list (screens

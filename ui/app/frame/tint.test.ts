@@ -10,6 +10,8 @@ import {
   franjaColor,
   horarioColor,
   legibleAccent,
+  washed,
+  accentGround,
   nextSlot,
   tintHue,
   tintProperties,
@@ -137,6 +139,7 @@ describe('tint of the page and the story', () => {
       '--tema-composer-color': '#2f9e44',
       '--tema-cielo': 'url(data:cielo)',
       '--tema-acento-legible': '#2f599e',
+      '--tema-acento-fondo': '#2f599e',
     });
   });
 
@@ -219,36 +222,42 @@ describe('tint of the page and the story', () => {
 });
 
 describe('the accent as text', () => {
-  // The card the accent writes on, as app.html draws it: a ground washed with the accent.
-  const card = (accent: string, dark: boolean) => {
-    const [ground, wash] = dark ? [[0x24, 0x24, 0x22], 0.16] : [[255, 255, 255], 0.08];
-    const a = [1, 3, 5].map((i) => parseInt(accent.slice(i, i + 2), 16));
-    return (
-      '#' +
-      (ground as number[])
-        .map((g, i) =>
-          Math.round(g + (a[i] - g) * (wash as number))
-            .toString(16)
-            .padStart(2, '0'),
-        )
-        .join('')
-    );
-  };
+  const CARD_GROUND = { light: '#ffffff', dark: '#242422' };
 
   it.each([
     ["Mountain Trail's dark default, too dark to read on a dark card, is lightened", '#45614b', true, false],
     ['a dark accent on a light card stays', '#45614b', false, true],
-    ["Mountain Trail's own accent on a dark card stays", '#2f9e44', true, true],
+    ["Mountain Trail's own accent, too light for a light card, is darkened", '#2f9e44', false, false],
     ['a light yellow on a light card is darkened', '#ffe066', false, false],
     ['black on a dark card is lightened', '#000000', true, false],
+    ['a pale accent on a dark card stays', '#ffe066', true, true],
   ])('%s', (_, accent, dark, same) => {
     const text = legibleAccent(accent, dark);
     expect(text === accent).toBe(same);
-    expect(contrastRatio(text, card(accent, dark))).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
+    const card = washed(dark ? CARD_GROUND.dark : CARD_GROUND.light, accent, dark);
+    expect(contrastRatio(text, card)).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
+  });
+
+  it('stands out from every surface it writes on, the softest card included', () => {
+    // Mountain Trail's dark scheme: its soft card ground is lighter than the plain one.
+    const surfaces = ['#242422', '#16302a', '#070b09'].map((g) => washed(g, '#45614b', true));
+    const text = legibleAccent('#45614b', true, surfaces);
+    for (const s of surfaces) expect(contrastRatio(text, s)).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
+  });
+
+  it.each([
+    ['white on a light green is darkened under it', '#2f9e44', '#ffffff', false],
+    ['white on a dark green stays', '#45614b', '#ffffff', true],
+    ['black on a pale yellow stays', '#ffe066', '#000000', true],
+    ['black on a dark grey is lightened under it', '#555555', '#000000', false],
+  ])('as the ground of text: %s', (_, accent, text, same) => {
+    const ground = accentGround(accent, text);
+    expect(ground === accent).toBe(same);
+    expect(contrastRatio(ground, text)).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
   });
 
   it('is written beside the accent, and left out when the accent is no colour', () => {
-    const story: TintStory = { colores: { acento: '#2f9e44', acentoText: '#fff' } };
+    const story: TintStory = { colores: { acento: '#2f9e44', acentoText: '#ffffff' } };
     const tint = (over: Partial<TintInputs>) =>
       Object.fromEntries(
         tintProperties({
@@ -262,9 +271,12 @@ describe('the accent as text', () => {
           ...over,
         }).tema,
       );
-    expect(tint({ defaultAccent: '#45614b' })['--tema-acento-legible']).toBe(legibleAccent('#45614b', true));
-    expect(
-      tint({ story: { colores: { acento: 'var(--x)', acentoText: '#fff' } } })['--tema-acento-legible'],
-    ).toBeNull();
+    const t = tint({ defaultAccent: '#45614b' });
+    const card = washed('#242422', '#45614b', true);
+    for (const ground of [card, washed(card, '#45614b', true), '#1c1c1a'])
+      expect(contrastRatio(t['--tema-acento-legible']!, ground)).toBeGreaterThanOrEqual(ACCENT_TEXT_CONTRAST);
+    expect(t['--tema-acento-fondo']).toBe(accentGround('#45614b', '#ffffff'));
+    const none = tint({ story: { colores: { acento: 'var(--x)', acentoText: '#fff' } } });
+    expect([none['--tema-acento-legible'], none['--tema-acento-fondo']]).toEqual([null, null]);
   });
 });

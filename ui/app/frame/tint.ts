@@ -81,31 +81,61 @@ export function contrastRatio(a: string, b: string): number {
   return (hi + 0.05) / (lo + 0.05);
 }
 
-// What the accent writes is bold: headings, tabs, the chosen marks. It is
-// held to WCAG's 3:1 for bold and large text, which mends an accent that
-// cannot be read and leaves the stories' own colours as they are elsewhere
-// (most of them would change at 4.5:1).
-export const ACCENT_TEXT_CONTRAST = 3;
+// Text in the accent, and text on it, stands out from what is behind it by
+// WCAG's 4.5:1: what the accent writes (headings, tabs, the chosen marks) is
+// under the 24 px, or 18.66 px bold, that large text would need.
+export const ACCENT_TEXT_CONTRAST = 4.5;
 
 // The cards the accent writes on (`.card-acento` in app.html): a plain
 // ground washed with the accent.
-const CARD = { light: { ground: [255, 255, 255], wash: 0.08 }, dark: { ground: [0x24, 0x24, 0x22], wash: 0.16 } };
+const CARD = { light: { ground: '#ffffff', wash: 0.08 }, dark: { ground: '#242422', wash: 0.16 } };
 
 const mix = (a: Rgb, b: readonly number[], part: number) => a.map((c, i) => Math.round(c + (b[i] - c) * part)) as Rgb;
 
-// The accent as text on the scheme's cards: the accent itself when it stands
-// out from them enough, else the accent mixed toward white (dark scheme) or
-// black (light scheme), a tenth at a time, until it does. A story's or a
-// user's accent for the dark scheme may be meant for borders and washes, and
-// be too dark to read as text there.
-export function legibleAccent(accent: string, dark: boolean): string {
+// A ground as a card shows it, washed with the accent.
+export function washed(ground: string, accent: string, dark: boolean): string {
+  const g = parseHex(ground);
   const a = parseHex(accent);
-  if (!a) return accent;
-  const card = dark ? CARD.dark : CARD.light;
-  const surface = toHex(mix(card.ground as Rgb, a, card.wash));
-  const toward = dark ? [255, 255, 255] : [0, 0, 0];
+  if (!g || !a) return ground;
+  return toHex(mix(g, a, (dark ? CARD.dark : CARD.light).wash));
+}
+
+// `colour` mixed toward `toward` a tenth at a time until it stands out from
+// every ground by ACCENT_TEXT_CONTRAST (at the tenth step it is `toward`).
+function standOut(colour: string, toward: Rgb, grounds: readonly string[]): string {
+  const c = parseHex(colour);
+  if (!c) return colour;
+  const enough = (x: string) => grounds.every((g) => contrastRatio(x, g) >= ACCENT_TEXT_CONTRAST);
+  let out = colour;
+  for (let step = 1; step <= 10 && !enough(out); step++) out = toHex(mix(c, toward, step / 10));
+  return out;
+}
+
+const WHITE: Rgb = [255, 255, 255];
+const BLACK: Rgb = [0, 0, 0];
+
+// The accent as text: the accent itself where it stands out from every
+// surface it writes on, else the accent mixed toward white (dark scheme) or
+// black (light scheme) until it does. `surfaces` defaults to the scheme's
+// plain card. A story's or a user's accent may be meant for borders and
+// washes, and be too dark or too light to read as text.
+export function legibleAccent(accent: string, dark: boolean, surfaces?: readonly string[]): string {
+  if (!parseHex(accent)) return accent;
+  const grounds = surfaces ?? [washed(dark ? CARD.dark.ground : CARD.light.ground, accent, dark)];
+  return standOut(accent, dark ? WHITE : BLACK, grounds);
+}
+
+// The accent as the ground of text in `text` (the chosen chips, the main
+// buttons): the accent itself where that text stands out on it, else the
+// accent taken away from the text's lightness until it does.
+export function accentGround(accent: string, text: string): string {
+  const a = parseHex(accent);
+  const t = parseHex(text);
+  if (!a || !t) return accent;
+  const textIsLight = contrastRatio(text, '#000000') > contrastRatio(text, '#ffffff');
+  const toward = textIsLight ? BLACK : WHITE;
   let out = accent;
-  for (let step = 1; step <= 10 && contrastRatio(out, surface) < ACCENT_TEXT_CONTRAST; step++) {
+  for (let step = 1; step <= 10 && contrastRatio(out, text) < ACCENT_TEXT_CONTRAST; step++) {
     out = toHex(mix(a, toward, step / 10));
   }
   return out;
@@ -217,8 +247,23 @@ export function tintProperties(x: TintInputs): TintResult {
     tema.push(['--tema-acento', colores?.acento ?? null], ['--tema-acento-text', storyText(colores?.acentoText)]);
     for (const [k, v] of Object.entries(map)) tema.push(['--tema-' + k, x.resolve(v)]);
   }
-  const accent = tema.find(([k]) => k === '--tema-acento')?.[1] ?? null;
-  tema.push(['--tema-acento-legible', isHexColor(accent) ? legibleAccent(accent, x.dark) : null]);
+  const value = (key: string) => tema.find(([k]) => k === key)?.[1] ?? null;
+  const accent = value('--tema-acento');
+  if (isHexColor(accent)) {
+    // The accent writes on the cards (their own ground, or the story's soft
+    // one, washed with the accent), on what a card marks as chosen (washed
+    // once more) and on the page.
+    const grounds = [CARD[x.dark ? 'dark' : 'light'].ground, value('--tema-inter-suave')].filter(isHexColor);
+    const cards = grounds.map((g) => washed(g, accent, x.dark));
+    const surfaces = [...cards, ...cards.map((c) => washed(c, accent, x.dark)), appBg].filter(isHexColor);
+    const onAccent = value('--tema-acento-text');
+    tema.push(
+      ['--tema-acento-legible', legibleAccent(accent, x.dark, surfaces)],
+      ['--tema-acento-fondo', accentGround(accent, isHexColor(onAccent) ? onAccent : '#ffffff')],
+    );
+  } else {
+    tema.push(['--tema-acento-legible', null], ['--tema-acento-fondo', null]);
+  }
   return { appBg, appSuave, tema };
 }
 

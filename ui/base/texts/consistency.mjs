@@ -69,7 +69,7 @@ const NAMES_PRODUCT = [
 
 // Looked up by the screens but deliberately in no table, so that their English
 // fallback shows in every language.
-const NOT_IN_TABLES = ['elegir_vuro_title', 'mdns_sin_resultados'];
+const NOT_IN_TABLES = ['mdns_sin_resultados'];
 
 // Values that are notation rather than words (durations, a unit, a shout of a
 // name, the hidden place's "???"): any language may write them as English does.

@@ -4,8 +4,8 @@
 // Screens look their texts up through the story engine's lookups
 // (`temaText`, `temaTextFmt`, `temaTextList` in $story/texts), which also read
 // the active story's vocabulary. Every text is set as text, never as HTML. A
-// count-dependent text comes as a `_singular` key (count exactly 1) and a
-// `_plural` key; pick the key by the count.
+// count-dependent text comes as a `_singular` and a `_plural` key;
+// `countKey` picks the one a count takes in the language.
 //
 // `idiomaPref` is reactive, so a lookup made in markup or in a `$derived`
 // re-runs by itself when the language changes. Code that formats dates or
@@ -33,3 +33,4 @@ export {
 } from './catalogue';
 export { idiomaPref, idiomaSistema, idiomaDe, idiomaActual } from './language.svelte';
 export { wordInSentence } from './case';
+export { countKey, takesSingular, type CountedKey } from './plural';

@@ -82,6 +82,7 @@ describe('meta line', () => {
       { fecha: '2026-01-08', cada_dias: 3, solo_habiles: true },
       'tomorrow · 09:00 · every 3 business days',
     ],
+    ['every day, as one counts a single day', { fecha: '2026-01-08', cada_dias: 1 }, 'tomorrow · 09:00 · every day'],
     ['every day of the week', { dias: 'diario' }, '09:00 · every day'],
     ['Monday to Friday', { dias: '0111110' }, '09:00 · Mon to Fri'],
     ['weekends', { dias: '1000001' }, '09:00 · weekends'],

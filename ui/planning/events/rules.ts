@@ -3,7 +3,7 @@
 // two event forms. Everything is read against one clock reading.
 
 import type { ClockReading } from '$base/clock';
-import type { TextKey } from '$base/texts';
+import { countKey, type TextKey } from '$base/texts';
 import { addDays, dayAndMonth, daysBetween, isRealDate, weekdayName } from '../dates';
 import { findAmbitoInText, horaToMinutes } from '../horarios';
 import type { Horario, Rutina } from '../records';
@@ -209,10 +209,10 @@ function relativeDate(fecha: string, today: string, lang: string, t: TextLookup)
   return dayAndMonth(fecha, lang);
 }
 
-function repetitionText(r: Rutina, t: TextLookup): string {
+function repetitionText(r: Rutina, lang: string, t: TextLookup): string {
   const n = { n: r.cada_dias > 0 ? r.cada_dias : r.cada_meses };
   if (r.cada_dias > 0) {
-    return r.solo_habiles ? t('frec_cada_n_dias_habiles', n) : t('frec_cada_n_dias', n);
+    return t(countKey(r.solo_habiles ? 'frec_cada_n_dias_habiles' : 'frec_cada_n_dias', r.cada_dias, lang), n);
   }
   if (r.cada_meses > 0) {
     const named = FRECUENCIAS.find(([value]) => value === String(r.cada_meses));
@@ -225,7 +225,7 @@ export function eventMetaLine(r: Rutina, today: string, lang: string, t: TextLoo
   if (!r.fecha) return `${r.hora} · ${daysText(diasToMask(r.dias), t)}`;
   const rel = relativeDate(r.fecha, today, lang, t);
   const parts = [rel === '' ? r.hora : `${rel} · ${r.hora}`];
-  const rep = repetitionText(r, t);
+  const rep = repetitionText(r, lang, t);
   if (rep) parts.push(rep.toLowerCase());
   return parts.join(' · ');
 }

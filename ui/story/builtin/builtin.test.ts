@@ -250,7 +250,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: jardinZen,
     pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
-    vocabulario: { otros: 278 },
+    vocabulario: { otros: 282 },
     gen: {
       en: {
         patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],

@@ -1,6 +1,7 @@
 // The level card at the top of Crónica: the global level, the experience,
 // the best streak and how far the current level has been filled.
 
+import { countKey } from '$base/texts';
 import type { GamificationState } from '../records';
 
 export interface LevelCard {
@@ -18,7 +19,7 @@ export function levelCard(state: GamificationState): LevelCard {
   return {
     level: state.level,
     xp: state.xp,
-    bestStreak: best > 0 ? { n: best, key: best === 1 ? 'mejor_racha_singular' : 'mejor_racha_plural' } : null,
+    bestStreak: best > 0 ? { n: best, key: countKey('mejor_racha', best) } : null,
     // Experience below the level's start (data from an older rule) shows an empty bar.
     percent: Number.isFinite(percent) ? Math.min(100, Math.max(0, percent)) : 0,
   };

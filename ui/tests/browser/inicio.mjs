@@ -13,6 +13,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { checkAccessibility } from './a11y.mjs';
 import { countOnce, openSession, settled, shownTexts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
@@ -133,6 +134,19 @@ describe('Inicio', () => {
     await page.locator('.engine .eng-btn:not(.main)').click(); // release
     await page.locator('.engine[data-phase="released"]').waitFor();
     await page.close();
+  });
+
+  it('keeps a screenshot of the pick list holding the engine under five tasks', async () => {
+    await clearAll();
+    for (const text of ['Regar las plantas', 'Pagar la luz', 'Llamar a Ana', 'Ordenar el escritorio', 'Leer el correo'])
+      await addTask(text);
+    const page = await openInicio();
+    try {
+      await page.locator('.vuro-pick .pick-motor .engine').waitFor();
+      await shots(page, 'pick-motor');
+    } finally {
+      await page.close();
+    }
   });
 
   it('shows why finishing or removing the mission was refused, and keeps it', async () => {
@@ -284,6 +298,29 @@ describe('focus session', () => {
     await page.close();
   });
 
+  it('says a task typed during a round was noted in Tasks, readably in both schemes', async () => {
+    await clearAll();
+    const task = await addTask('Leer el informe');
+    await call('set_vuro', { id: task.id });
+    const page = await openInicio();
+    try {
+      await page.locator('section.vuro [data-action="start"]').click();
+      await page.locator('section.session[data-state="running"]').waitFor();
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        await page.emulateMedia({ colorScheme: scheme });
+        const input = page.locator('.cap-input');
+        await input.fill(`Comprar pan (${scheme})`);
+        await input.press('Enter');
+        // The line shows for a moment: only the capture bar is checked.
+        await page.locator('.cap-noted').waitFor();
+        await checkAccessibility(page, `inicio-noted-${scheme}`, '.composer');
+        await page.locator('.cap-noted').waitFor({ state: 'detached' });
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   it('records the rounded minutes when a round ends early', async () => {
     await clearAll();
     const task = await addTask('Ordenar el correo');
@@ -317,7 +354,9 @@ describe('focus session', () => {
         await page.locator('section.session[data-state="running"]').waitFor();
         await page.locator('section.session .ses-btn.main').click();
         await page.locator('section.session[data-state="finished"]').waitFor();
-        const line = en.session_avanzaste.replace('{fm}', en.vuro_min).replace('{n}', String(n));
+        const line = (n === 1 ? en.session_avanzaste_singular : en.session_avanzaste_plural)
+          .replace('{fm}', en.vuro_min)
+          .replace('{n}', String(n));
         await page.locator('section.session .ses-task', { hasText: line }).waitFor();
         if (n === 1) await page.locator('section.session .ses-btn', { hasText: en.session_otra_ronda }).click();
       }
@@ -345,6 +384,128 @@ describe('focus session', () => {
       await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
     } finally {
       await page.close();
+    }
+  });
+});
+
+describe('start and keyboard', () => {
+  it('shows its first screen in one piece, from one read of the task list', async () => {
+    await clearAll();
+    const task = await addTask('Preparar la charla');
+    await call('set_vuro', { id: task.id });
+    await addTask('Llamar a Ana');
+    const page = await session.context.newPage();
+    try {
+      /** @type {string[]} */
+      const reads = [];
+      page.on('request', (r) => r.url().endsWith('/__invoke/list_tasks') && reads.push(r.url()));
+      await page.addInitScript(() => {
+        const w = /** @type {Window & { shifts?: number }} */ (window);
+        w.shifts = 0;
+        new PerformanceObserver((list) => {
+          for (const e of /** @type {any[]} */ (list.getEntries()))
+            if (!e.hadRecentInput) w.shifts = (w.shifts ?? 0) + e.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(session.origin + '/');
+      await page.locator('section.vuro', { hasText: 'Preparar la charla' }).waitFor();
+      await page.locator('.viaje-card').waitFor();
+      await page.waitForFunction(() => performance.now() > 3000);
+      const shifts = await page.evaluate(() => /** @type {Window & { shifts?: number }} */ (window).shifts ?? 0);
+      assert.ok(shifts <= 0.05, `the first 3 s moved what was on screen by ${shifts}`);
+      assert.equal(reads.length, 1, `${reads.length} reads of the task list`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("reaches the mission's start within three Tab presses, and Escape takes back the removal question and the fine-tune", async () => {
+    await clearAll();
+    const task = await addTask('Revisar la charla');
+    await call('set_vuro', { id: task.id });
+    const page = await openInicio();
+    const card = page.locator('section.vuro');
+    const focusedAction = () => page.evaluate(() => document.activeElement?.getAttribute('data-action') ?? null);
+    try {
+      await card.locator('[data-action="start"]').waitFor();
+      /** @type {(string | null)[]} */
+      const stops = [];
+      for (let i = 0; i < 3 && !stops.includes('start'); i++) {
+        await page.keyboard.press('Tab');
+        stops.push(await focusedAction());
+      }
+      assert.ok(stops.includes('start'), `three Tab presses reached ${JSON.stringify(stops)}`);
+
+      await card.locator('[data-action="remove"]').click();
+      await card.locator('.btn.danger').waitFor();
+      await page.keyboard.press('Escape');
+      await card.locator('.btn.danger').waitFor({ state: 'detached' });
+      assert.equal(await settled(focusedAction, (a) => a === 'remove'), 'remove');
+
+      await card.locator('.vuro-link').click();
+      await page.locator('.tune[role="dialog"]').waitFor();
+      await page.keyboard.press('Escape');
+      await page.locator('.tune[role="dialog"]').waitFor({ state: 'detached' });
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('vuro-link')), true);
+      assert.equal(/** @type {Row | null} */ (await call('get_vuro'))?.text, 'Revisar la charla');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('two missions in a day', () => {
+  /** @param {import('./harness.mjs').Session} on */
+  async function checkBothMissions(on) {
+    const page = await on.context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(e.message));
+    try {
+      await page.goto(on.origin + '/');
+      await page.locator('.viaje-card [data-cuenta="hoy"]', { hasText: '★ 2' }).waitFor();
+      await page.goto(on.origin + '/registro');
+      /** @param {string} text */
+      const stars = async (text) => {
+        const meta = page.locator('li.entry[data-kind="task"]', { hasText: text }).locator('.meta');
+        await meta.waitFor();
+        return /\+(\d+) ⭐/.exec(String(await meta.textContent()))?.[1];
+      };
+      // The day's first mission earns 5, each later one 3, as their awards did.
+      assert.deepEqual([await stars('Escribir el informe'), await stars('Preparar las diapositivas')], ['5', '3']);
+    } finally {
+      await page.close();
+    }
+  }
+
+  it('keeps both missions in the diary and the journey card, here and on a device that merges them', async () => {
+    await clearAll();
+    const first = await addTask('Escribir el informe');
+    await call('set_vuro', { id: first.id });
+    const page = await openInicio();
+    try {
+      await page.locator('section.vuro [data-action="finish"]').click();
+      await page.locator('.vuro-pick').waitFor();
+      const input = page.locator('.cap-input');
+      await input.fill('! Preparar las diapositivas');
+      await input.press('Enter');
+      await input.press('Escape');
+      await page
+        .locator('section.vuro', { hasText: 'Preparar las diapositivas' })
+        .locator('[data-action="finish"]')
+        .click();
+      await page.locator('.vuro-pick').waitFor();
+    } finally {
+      await page.close();
+    }
+    await checkBothMissions(session);
+
+    const other = await openSession(devhostPath);
+    try {
+      await other.call('set_setting', { key: 'tema_idioma', value: 'en' });
+      const json = await call('export_data', { password: null });
+      await other.call('import_data', { json, password: null, modo: 'fusionar' });
+      await checkBothMissions(other);
+    } finally {
+      await other.close();
     }
   });
 });

@@ -261,6 +261,23 @@ describe('Tareas', () => {
   });
 });
 
+describe('Tareas with a task under way', () => {
+  it('keeps a screenshot of the row of the task the engine is on', async () => {
+    const task = await addTask('llamar al fontanero');
+    try {
+      await screenshots('tareas-en-curso', '/bandeja', async (page) => {
+        await page.locator(`li.task[data-task="${task.id}"] [data-action="stage"]`).click();
+        await page.locator('.engine[data-phase="suggested"] .eng-btn.main').click();
+        await page.locator('.engine[data-phase="active"]').waitFor();
+        await page.locator('nav a[data-screen="tareas"]').click();
+        await page.locator(`li.task.active[data-task="${task.id}"] .en-curso`).waitFor();
+      });
+    } finally {
+      await call('delete_task', { id: task.id });
+    }
+  });
+});
+
 describe('Eventos', () => {
   it('attending a repeating event moves it to its next date', async () => {
     const today = dayFromToday(0);
@@ -334,6 +351,52 @@ describe('event form', () => {
     await page.close();
   });
 
+  it('dims a short page evenly while the form is open, with no edge where the page ends', async () => {
+    const page = await openPage('/rutinas', { answers: { list_routines: { ok: [] } } });
+    try {
+      await compose(page, 'Cita con el dentista');
+      await page.locator('[data-form="event"]').waitFor();
+      await page.locator('.cap-backdrop').waitFor();
+      const end = await page.evaluate(() => document.body.getBoundingClientRect().bottom);
+      const form = await page.locator('[data-form="event"]').evaluate((el) => el.getBoundingClientRect().top);
+      assert.ok(end + 24 < form, `the page (${end} px) is not shorter than the form's top (${form} px)`);
+      // The mean colour of a row of the window just above where the page ends and just below it.
+      const shot = (await page.screenshot({ animations: 'disabled' })).toString('base64');
+      const [above, below] = await page.evaluate(
+        async ({ shot, rows }) => {
+          const img = new Image();
+          img.src = 'data:image/png;base64,' + shot;
+          await img.decode();
+          const canvas = document.createElement('canvas');
+          canvas.width = img.width;
+          canvas.height = img.height;
+          const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+          g.drawImage(img, 0, 0);
+          const scale = img.width / innerWidth;
+          return rows.map((y) => {
+            const { data } = g.getImageData(0, Math.round(y * scale), Math.round(500 * scale), 1);
+            const mean = [0, 0, 0];
+            for (let i = 0; i < data.length; i += 4)
+              for (let c = 0; c < 3; c++) mean[c] += data[i + c] / (data.length / 4);
+            return mean;
+          });
+        },
+        { shot, rows: [end - 8, end + 8] },
+      );
+      const step = above.reduce((sum, v, c) => sum + Math.abs(v - below[c]), 0);
+      assert.ok(step < 24, `the dimmed page changes colour where it ends: ${above} above, ${below} below`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('keeps a screenshot of the form open over a short page', async () => {
+    await screenshots('event-form', '/rutinas', async (page) => {
+      await compose(page, 'Cita con el dentista');
+      await page.locator('[data-form="event"]').waitFor();
+    });
+  });
+
   it('refuses Save without a date, marking the field and keeping the form, then saves once a date is set', async () => {
     const page = await openPage('/rutinas');
     await compose(page, 'Cita médica');
@@ -378,7 +441,7 @@ describe('calendar import', () => {
     const dialog = page.locator('[data-dialog="ics"]');
     await dialog.waitFor();
     assert.equal(await shownScreen(page), 'rutinas');
-    assert.equal(await textOnce(dialog.locator('h2'), 'Import 3 event(s)?'), 'Import 3 event(s)?');
+    assert.equal(await textOnce(dialog.locator('h2'), 'Import 3 events?'), 'Import 3 events?');
     assert.equal(await dialog.locator('li .name').first().textContent(), 'Concierto <b>en el parque</b>');
     await dialog.locator('li', { hasText: 'No importar' }).locator('input[type="checkbox"]').uncheck();
     await dialog.locator('[data-action="import"]').click();
@@ -503,6 +566,49 @@ describe('long lists', () => {
     }
   });
 
+  it('brings a task just added into view and marks it, behind 320 priority tasks', async () => {
+    /** @type {Row[]} */
+    const made = [];
+    for (let i = 0; i < 320; i++) {
+      const t = await addTask(`prioritaria ${String(i).padStart(3, '0')}`);
+      await call('set_priority', { id: t.id, value: true });
+      made.push(t);
+    }
+    const page = await openPage('/bandeja');
+    try {
+      await page.locator(`li.task[data-task="${made[319].id}"]`).waitFor();
+      await compose(page, 'comprar pilas para el mando');
+      const row = page.locator('li.task.recien', { hasText: 'comprar pilas para el mando' });
+      await row.waitFor();
+      // Within the window, above the capture bar.
+      const inView = () =>
+        row.evaluate((el) => {
+          const r = el.getBoundingClientRect();
+          const bar = document.querySelector('.composer')?.getBoundingClientRect().top ?? innerHeight;
+          return r.top >= 0 && r.bottom <= bar;
+        });
+      assert.equal(await settled(inView, Boolean), true, 'the task just added is not in view');
+      // Its menu opens clear of the capture bar too, once the line, which
+      // keeps the focus for the next capture, lets go of it.
+      await page.locator('.cap-input').press('Escape');
+      await page.locator('.cap-backdrop').waitFor({ state: 'detached' });
+      await page.locator('li.task', { hasText: 'comprar pilas para el mando' }).locator('.task-btn').click();
+      const menuInView = () =>
+        page.locator('li.menu').evaluate((el) => {
+          const bar = document.querySelector('.composer')?.getBoundingClientRect().top ?? innerHeight;
+          return el.getBoundingClientRect().bottom <= bar;
+        });
+      assert.equal(await settled(menuInView, Boolean), true, 'its menu opens behind the capture bar');
+      const added = /** @type {Row} */ (
+        (await rows('list_tasks')).find((t) => t.text === 'comprar pilas para el mando')
+      );
+      made.push(added);
+    } finally {
+      await page.close();
+      for (const t of made) await call('delete_task', { id: t.id });
+    }
+  });
+
   it('draws the diary a page at a time while its search and count cover every entry', async () => {
     for (let i = 0; i < N; i++)
       await call('add_note', { text: `nota larga ${String(i).padStart(3, '0')}`, ambito: null });
@@ -530,6 +636,144 @@ describe('long lists', () => {
       await page.close();
     } finally {
       for (const n of notes) await call('delete_activity', { kind: 'note', id: n.id });
+    }
+  });
+});
+
+describe('keyboard', () => {
+  /** @param {Page} page */
+  const focused = (page) =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      return el ? (el.getAttribute('data-action') ?? el.className) : null;
+    });
+
+  it('Escape closes each panel opened in place, innermost first, and the focus goes back to its control', async () => {
+    // Without schedules, Tareas offers to postpone every task at once.
+    for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
+    const task = await addTask('llamar al taller');
+    await call('add_routine', {
+      nombre: 'Riego',
+      hora: '07:00',
+      dias: '1111111',
+      avisoMinAntes: 10,
+      fecha: '',
+      cadaMeses: 0,
+      cadaDias: 0,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Riego'));
+    await call('add_note', { text: 'una nota para el menú', ambito: null });
+    const note = /** @type {Row} */ ((await rows('list_activity')).find((e) => e.text === 'una nota para el menú'));
+    const row = `li.task[data-task="${task.id}"]`;
+    const menu = `li.menu[data-menu="${task.id}"]`;
+    /** @type {[path: string, open: (page: Page) => Promise<void>, panel: string, back: string][]} */
+    const panels = [
+      ['/bandeja', (p) => p.locator(`${row} .task-btn`).click(), menu, 'task-btn'],
+      [
+        '/bandeja',
+        async (p) => {
+          await p.locator(`${row} .task-btn`).click();
+          await p.locator(`${menu} [data-action="energy"]`).click();
+        },
+        `${menu} [data-picker="energy"]`,
+        'energy',
+      ],
+      [
+        '/bandeja',
+        async (p) => {
+          await p.locator(`${row} .task-btn`).click();
+          await p.locator(`${menu} [data-action="edit"]`).click();
+        },
+        `li.edit[data-edit="${task.id}"]`,
+        'task-btn',
+      ],
+      ['/bandeja', (p) => p.locator('[data-action="postpone-all"]').click(), '.card-head .confirm', 'postpone-all'],
+      [
+        '/rutinas',
+        (p) => p.locator(`li.row[data-routine="${routine.id}"] .row-btn`).click(),
+        `li.menu[data-menu="${routine.id}"]`,
+        'row-btn',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await p.locator(`li.row[data-routine="${routine.id}"] .row-btn`).click();
+          await p.locator(`li.menu[data-menu="${routine.id}"] [data-action="edit"]`).click();
+        },
+        `li.edit[data-edit="${routine.id}"]`,
+        'row-btn',
+      ],
+      [
+        '/registro',
+        (p) => p.locator(`li.entry[data-entry="note-${note.id}"] .title-btn`).click(),
+        `li.entry[data-entry="note-${note.id}"] .menu`,
+        'title-btn',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await compose(p, 'Revisión anual');
+          await p.locator('[data-form="event"] .hora').focus();
+        },
+        '[data-form="event"]',
+        'cap-input',
+      ],
+    ];
+    try {
+      for (const [path, open, panel, back] of panels) {
+        const page = await openPage(path);
+        try {
+          await open(page);
+          await page.locator(panel).waitFor();
+          await page.keyboard.press('Escape');
+          await page.locator(panel).waitFor({ state: 'detached' });
+          const at = await settled(
+            () => focused(page),
+            (f) => !!f?.split(' ').includes(back),
+          );
+          assert.ok(at?.split(' ').includes(back), `${panel}: the focus is on ${at}, not ${back}`);
+          if (panel.includes('[data-picker')) {
+            // The menu it was opened from is next.
+            await page.keyboard.press('Escape');
+            await page.locator(menu).waitFor({ state: 'detached' });
+          }
+        } finally {
+          await page.close();
+        }
+      }
+      // Nothing was saved or changed on the way.
+      assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Revisión anual').length, 0);
+    } finally {
+      await call('delete_task', { id: task.id });
+      await call('delete_routine', { id: routine.id });
+      await call('delete_activity', { kind: 'note', id: note.id });
+    }
+  });
+
+  it('Enter in any field of the event form saves the event', async () => {
+    /** @type {[field: string, fill?: string][]} */
+    const fields = [['.hora', '08:45'], ['.cada'], ['.fecha', dayFromToday(3)], ['input.count[aria-labelledby]', '15']];
+    const page = await openPage('/rutinas');
+    try {
+      for (const [i, [field, fill]] of fields.entries()) {
+        const name = `Cita ${i + 1}`;
+        await compose(page, name);
+        await page.locator('[data-form="event"]').waitFor();
+        const input = page.locator(`[data-form="event"] ${field}`);
+        if (fill) await input.fill(fill);
+        else await input.focus();
+        await input.press('Enter');
+        await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
+        const stored = (await rows('list_routines')).filter((r) => r.nombre === name);
+        assert.equal(stored.length, 1, `Enter in ${field} saved no event`);
+        if (field === '.hora') assert.equal(stored[0].hora, '08:45');
+        await call('delete_routine', { id: stored[0].id });
+        await page.locator('.cap-input').press('Escape');
+      }
+    } finally {
+      await page.close();
     }
   });
 });

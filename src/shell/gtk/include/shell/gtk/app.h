@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 namespace nuvel::shell::gtk {
 
@@ -14,6 +15,9 @@ struct TestHooks {
   std::function<void(WebKitWebView*, GtkWindow*)> page_loaded;
   // The tray menu exists (the tray icon itself cannot be clicked without a tray host).
   std::function<void(GtkMenu*)> tray_created;
+  // Run in the page's own world before any of its scripts, when not empty:
+  // a test that watches the page from its very first frame.
+  std::string document_start_script;
 };
 
 int run_gtk_app(int argc, char** argv, const TestHooks* hooks);
