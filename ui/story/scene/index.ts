@@ -5,11 +5,13 @@
 // Each render: `sceneContext` from an unlimited walk (and the story level,
 // earned objects, achievements, variables, scheme, chosen paths, hour), then
 // `sceneLayout` for the frame, the day's picks and the ephemeral obstacles
-// showing, and `drawOrder` with the current event. `needsFrameClock` tells
-// whether the 450 ms frame clock must run (also only while the page is
-// visible and the scene animates); `hasCelestialPieces` whether the hour is
-// re-read every 30 s; `ephemeralObstacles` with `ephemeralWaitMs` and
-// `ephemeralFraction` drive the obstacles that come and go.
+// showing (`crossingFractions`), and `drawOrder` with the current event.
+// `needsFrameClock` tells whether the 450 ms frame clock must run, and
+// `sceneClocks` which clocks run at all (the frames and the bands only while
+// the page is visible, the scene animates and no ambient pause holds; the
+// events also under the pause); `ephemeralObstacles` with `ephemeralWaitMs`
+// and `ephemeralCrossingMs` drive the obstacles that come and go, and
+// `nextContactMs` says when a crossing one next meets a character.
 //
 // Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
 // `launchEvent`, whose `motion` is keyframes of numbers (installed with
@@ -23,7 +25,7 @@
 // character's option variant: it reaches the page only through
 // `resolveArt`; a composer colour only through `storyStyleValue`.
 
-export { sceneContext, localHour, type SceneContext, type SceneInputs } from './context';
+export { sceneContext, type SceneContext, type SceneInputs } from './context';
 export {
   FRAME_MS,
   DEFAULT_TOLERANCE,
@@ -33,7 +35,9 @@ export {
   readObstacle,
   obstacleFraction,
   ephemeralWaitMs,
+  ephemeralCrossingMs,
   ephemeralFraction,
+  reachChanges,
   type Obstacle,
   type ObstacleMode,
 } from './geometry';
@@ -44,7 +48,10 @@ export {
   drawOrder,
   composerColor,
   ephemeralObstacles,
-  hasCelestialPieces,
+  crossingFractions,
+  nextContactMs,
+  sceneClocks,
+  type SceneClocks,
   type ComposerColor,
   type DailyPicks,
   type DrawnCharacter,
