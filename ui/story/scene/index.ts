@@ -16,9 +16,11 @@
 // Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
 // `launchEvent`, whose `motion` is keyframes of numbers (installed with
 // `installKeyframes` under a `keyframesName`) or the name of one of the
-// story's own keyframes. Scrolling pieces: `scrollMotion` of their `scroll`,
-// drawn at the `scrollCopies` that the band's `sceneView` needs, moving in
-// `scrollSteps` on the beat of `scrollStepRate`.
+// story's own keyframes. The scene is stacked in `sceneLayers`: a piece
+// that spans the drawing or scrolls sideways by its own width is a strip
+// (`stripPlan`: its copies, where it stands, its steps on the beat); other
+// scrolling pieces are drawn at the `scrollCopies` that the band's
+// `sceneView` needs, in `beatSteps`; every one starts at `alignedDelay`.
 // The composer's colour: `composerColor`.
 //
 // Art comes back as the story's reference, after the scheme's or the
@@ -92,7 +94,18 @@ export {
   type ScrollMotion,
 } from './motion';
 export { type Point } from './read';
-export { MAX_SCROLL_COPIES, sceneView, scrollCopies, scrollStepRate, scrollSteps, type SceneView } from './band';
+export { MAX_SCROLL_COPIES, sceneView, scrollCopies, type SceneView } from './band';
+export {
+  BEAT_MS,
+  alignedDelay,
+  beatSteps,
+  isStrip,
+  sceneLayers,
+  stripPlan,
+  type SceneLayer,
+  type StripMotion,
+  type StripPlan,
+} from './strip';
 export {
   type ConditionContext,
   type Holds,

@@ -11,7 +11,11 @@ import { eventDelayMs, type SceneEvent } from './events';
 export interface RunnerClock {
   random: () => number;
   now: () => Date;
+  // The page's timeline (ms), which the bands' animations count on.
+  timeline: () => number;
 }
+
+const pageTimeline = () => (document.timeline?.currentTime as number | null | undefined) ?? performance.now();
 
 // `E` is the event as the view keeps it: anything that says how long it lasts.
 export class SceneRunner<E extends Pick<SceneEvent, 'durationMs'> = SceneEvent> {
@@ -24,22 +28,33 @@ export class SceneRunner<E extends Pick<SceneEvent, 'durationMs'> = SceneEvent> 
 
   #clock: RunnerClock;
   #frameTimer: ReturnType<typeof setInterval> | null = null;
+  #frameStart: ReturnType<typeof setTimeout> | null = null;
   #wakeTimer: ReturnType<typeof setTimeout> | null = null;
   #drawTimer: ReturnType<typeof setTimeout> | null = null;
   #endTimer: ReturnType<typeof setTimeout> | null = null;
   #draw: (() => E | null) | null = null;
   #obstacleTimers = new Map<number, ReturnType<typeof setTimeout>>();
 
-  constructor(clock: RunnerClock = { random: Math.random, now: () => new Date() }) {
+  constructor(clock: RunnerClock = { random: Math.random, now: () => new Date(), timeline: pageTimeline }) {
     this.#clock = clock;
   }
 
+  // The frame ticks on multiples of 450 ms of the page's timeline, which
+  // are beats of the bands too: a new frame and a band's step are drawn
+  // together.
   setFrameClock(on: boolean): void {
-    if (on === (this.#frameTimer !== null)) return;
-    if (on) this.#frameTimer = setInterval(() => (this.frame += 1), FRAME_MS);
-    else {
-      clearInterval(this.#frameTimer as ReturnType<typeof setInterval>);
-      this.#frameTimer = null;
+    if (on === (this.#frameStart !== null || this.#frameTimer !== null)) return;
+    if (on) {
+      const wait = FRAME_MS - (((this.#clock.timeline() % FRAME_MS) + FRAME_MS) % FRAME_MS);
+      this.#frameStart = setTimeout(() => {
+        this.#frameStart = null;
+        this.frame += 1;
+        this.#frameTimer = setInterval(() => (this.frame += 1), FRAME_MS);
+      }, wait);
+    } else {
+      if (this.#frameStart !== null) clearTimeout(this.#frameStart);
+      if (this.#frameTimer !== null) clearInterval(this.#frameTimer);
+      this.#frameStart = this.#frameTimer = null;
     }
   }
 

@@ -9,7 +9,11 @@ interface TestEvent {
 const event = (durationMs: number): TestEvent => ({ durationMs, id: 'bird' });
 
 // A clock whose random source always answers `r` and whose time is the fake timers'.
-const clockWith = (r: number) => ({ random: () => r, now: () => new Date(Date.now()) });
+const clockWith = (r: number, timeline = () => 0) => ({
+  random: () => r,
+  now: () => new Date(Date.now()),
+  timeline,
+});
 
 describe('the scene runner', () => {
   beforeEach(() => {
@@ -17,6 +21,22 @@ describe('the scene runner', () => {
     vi.setSystemTime(new Date(2025, 5, 3, 9, 15));
   });
   afterEach(() => vi.useRealTimers());
+
+  it('ticks the frame on the bands\u2019 beat: at multiples of 450 ms of the page\u2019s timeline', () => {
+    let t = 1000;
+    const r = new SceneRunner<TestEvent>(clockWith(0, () => t));
+    r.setFrameClock(true);
+    // Next multiple of 450 after 1000 is 1350.
+    vi.advanceTimersByTime(349);
+    expect(r.frame).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(r.frame).toBe(1);
+    vi.advanceTimersByTime(450);
+    expect(r.frame).toBe(2);
+    r.setFrameClock(false);
+    t = 5000;
+    expect(vi.getTimerCount()).toBe(0);
+  });
 
   it('raises the frame every 450 ms while the frame clock is on, and not after', () => {
     const r = new SceneRunner<TestEvent>(clockWith(0));
