@@ -81,22 +81,33 @@ export function climaContext(
   clock?: { today: string; minuteOfDay: number },
 ): CondicionContexto {
   const story = temaState.actual;
-  const g = gamificationState.state;
-  const earn = earnInputs();
   const inputs = journeyInputs();
   const walked = walk && walk.visibles.length >= 2 ? walk.visibles.filter((n) => n.ensamblado) : [];
   const last = walked[walked.length - 1];
   return {
-    nivel: g ? storyLevel(g.level) : 1,
+    ...conditionBasics(),
     anclasHechas: story && inputs ? countAnchorsReached(story, inputs) : 0,
+    isAncla: last ? last.esAncla : true,
+    caminoActual: last?.caminoId ?? null,
+    ...(clock ? clockConditions(clock) : {}),
+  };
+}
+
+// What every story condition reads of the page, the views' own readings of
+// the journey and the clock aside: the story level (1 while the state is not
+// loaded), the earned objects, the achievements, the variables, the scheme
+// and the chosen paths.
+export function conditionBasics(): Omit<CondicionContexto, 'anclasHechas'> {
+  const story = temaState.actual;
+  const g = gamificationState.state;
+  const earn = earnInputs();
+  return {
+    nivel: g ? storyLevel(g.level) : 1,
     objetosGanados: story && earn ? earnedObjectIds(story, earn) : new Set(),
     logros: earn?.logros ?? [],
     variables: temaVarValues(story),
     oscuro: temaState.oscuro,
     elecciones: viajeState.caminos,
-    isAncla: last ? last.esAncla : true,
-    caminoActual: last?.caminoId ?? null,
-    ...(clock ? clockConditions(clock) : {}),
   };
 }
 

@@ -6,11 +6,9 @@
 
 import { interfaceClock } from '$base/clock.svelte';
 import { dailyPick } from './engine.svelte';
-import { gamificationState } from './gamification.svelte';
-import { clockConditions, earnedObjectIds, walkViaje } from './journey';
-import { earnInputs, journeyInputs } from './journey-state.svelte';
+import { clockConditions, walkViaje } from './journey';
+import { conditionBasics, journeyInputs } from './journey-state.svelte';
 import type { TemaCompilado } from './pack';
-import { storyLevel, temaVarValues, viajeState } from './progress.svelte';
 import { sceneContext, type DailyPicks, type SceneContext, type SceneInputs } from './scene';
 import { temaState } from './tema-state.svelte';
 
@@ -20,17 +18,10 @@ export type SceneJourney = Omit<SceneInputs, 'hora' | 'fecha'>;
 // picks are asked again when this changes.
 export function sceneJourney(): SceneJourney {
   const story = temaState.actual;
-  const g = gamificationState.state;
   const inputs = journeyInputs();
-  const earn = earnInputs();
   return {
+    ...conditionBasics(),
     walk: story && inputs ? walkViaje(story, inputs, Infinity) : null,
-    nivel: g ? storyLevel(g.level) : 1,
-    objetosGanados: story && earn ? earnedObjectIds(story, earn) : new Set(),
-    logros: Array.isArray(g?.logros) ? g.logros : [],
-    variables: temaVarValues(story),
-    oscuro: temaState.oscuro,
-    elecciones: viajeState.caminos,
     spineAnchors: Array.isArray(story?.viaje) ? story.viaje.length : 0,
   };
 }
