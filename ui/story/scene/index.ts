@@ -14,10 +14,11 @@
 // `nextContactMs` says when a crossing one next meets a character.
 //
 // Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
-// `launchEvent`, whose `motion` is keyframes of numbers (installed with
-// `installKeyframes` under a `keyframesName`) or the name of one of the
-// story's own keyframes. The scene is stacked in `sceneLayers`: a piece
-// that spans the drawing or scrolls sideways by its own width is a strip
+// `launchEvent`, whose `motion` is keyframes of numbers (taken a step at a
+// time by `steppedFrames`, installed with `installKeyframes` under a
+// `keyframesName`) or the name of one of the story's own keyframes.
+// The scene is stacked in `sceneLayers`: a piece that spans the drawing or
+// scrolls sideways by its own width is a strip
 // (`stripPlan`: its copies, where it stands, its steps on the beat); other
 // scrolling pieces are drawn at the `scrollCopies` that the band's
 // `sceneView` needs, in `beatSteps`; every one starts at `alignedDelay`.
@@ -81,6 +82,8 @@ export {
   scrollMotion,
   routeMotion,
   storyAnimation,
+  steppedFrames,
+  EVENT_STEP_MS,
   keyframesName,
   keyframeSelector,
   keyframeDeclarations,

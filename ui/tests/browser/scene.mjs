@@ -213,9 +213,10 @@ describe('the scene with the animated background off', () => {
   it('keeps its events coming and its sun on the clock, its bands still', async () => {
     // The trail's sun on its arc from 06:00 to 18:00.
     const source = await sceneStorySource();
-    source.escena.piezas.push({
+    const escena = /** @type {{ piezas: Array<Record<string, unknown>> }} */ (source.escena);
+    escena.piezas.push({
       id: 'sol',
-      arte: source.escena.piezas.find((/** @type {{ id: string }} */ p) => p.id === 'luna').arte,
+      arte: escena.piezas.find((p) => p.id === 'luna')?.arte,
       x: 500,
       y: 50,
       w: 60,
