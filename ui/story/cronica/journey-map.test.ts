@@ -96,7 +96,7 @@ describe('the map layout', () => {
     expect(layout.nodes.map((n) => n.label)).toEqual([
       { x: 365, anchor: 'end', hidden: false },
       { x: 313, anchor: 'end', hidden: false },
-      { x: 110, anchor: 'start', hidden: false },
+      { x: 120, anchor: 'start', hidden: false },
       { x: 194, anchor: 'start', hidden: true },
     ]);
   });
@@ -188,11 +188,39 @@ describe('the map layout', () => {
     );
     expect(l.steps).toBeNull();
     expect(l.branches.map((b) => b.mark.kind)).toEqual(['niebla', 'niebla']);
-    expect(l.walker).toEqual({ x: 395, y: 48 });
+    expect(l.walker).toEqual({ x: 441, y: 66 });
   });
 
-  it('with a single node and nothing next: the walker on it, the drawing ending 65 below', () => {
+  it('with a single node and nothing next: the walker beside it, the drawing ending 65 below', () => {
     const l = mapLayout(walkOf([node(0)], null), 1, 'montana', known({ '1:montana:geo:0': [0.5, 0.5, 0.5] }));
-    expect([l.height, l.curves, l.steps, l.walker, l.nodes[0].ring]).toEqual([113, [], null, { x: 395, y: 48 }, 24]);
+    expect([l.height, l.curves, l.steps, l.walker, l.nodes[0].ring]).toEqual([113, [], null, { x: 441, y: 66 }, 24]);
+  });
+
+  // The walker's marker is 36 × 36 above its foot point; a name runs from its
+  // start for as long as it is.
+  it.each([
+    ['a picture at the left', true, 80, -1],
+    ['a picture at the right', true, 440, 1],
+    ['a disc at the left', false, 80, -1],
+    ['a disc at the right', false, 440, 1],
+  ])('keeps the marker and the name off the ring of %s', (_, image, x, lado) => {
+    // The side starts left and flips on a first draw below 0.78; the offset at its widest.
+    const draw = lado === 1 ? [0.5, 1, 1] : [0.9, 1, 0];
+    const l = mapLayout(
+      walkOf([node(0)], null),
+      1,
+      'montana',
+      known({ '1:montana:geo:0': draw }, () => image),
+    );
+    const n = l.nodes[0];
+    expect([n.x, n.lado]).toEqual([x, lado]);
+    const ring = n.ring!;
+    const w = l.walker!;
+    const clear = w.x - 18 >= n.x + ring || w.x + 18 <= n.x - ring || w.y <= n.y - ring || w.y - 36 >= n.y + ring;
+    expect(clear, 'the marker is off the ring').toBe(true);
+    expect([w.x - 18 >= 0, w.x + 18 <= l.width, w.y - 36 >= 0]).toEqual([true, true, true]);
+    expect(Math.abs(n.label.x - n.x), 'the name starts clear of the ring').toBeGreaterThanOrEqual(ring + 6);
+    // The name runs toward the centre line, away from the marker.
+    expect(Math.sign(n.label.x - n.x)).toBe(-Math.sign(w.x - n.x));
   });
 });

@@ -102,6 +102,18 @@ export function cubicAt(c: MapCurve, t: number): Point {
   };
 }
 
+// A node's name starts 30 from it, or clear of its ring.
+const labelGap = (ring: number | null) => Math.max(30, (ring ?? 0) + 8);
+
+// The walker's marker (36 × 36 above its foot point) at a node stands beside
+// its ring, on the side away from the name: drawn on the node, it hid the
+// node's own picture. Nodes keep 80 from the edges, so it fits the drawing.
+const MARKER = 36;
+const besideNode = (n: MapNode): Point => ({
+  x: n.x + n.lado * ((n.ring ?? 0) + 4 + MARKER / 2),
+  y: n.y + MARKER / 2,
+});
+
 function nodeKind(node: WalkNode, image: boolean): { kind: MapNodeKind; radius: number } {
   if (image) return { kind: 'imagen', radius: 0 };
   if (node.ensamblado) return node.esAncla ? { kind: 'ancla', radius: 17 } : { kind: 'paso', radius: 13 };
@@ -128,14 +140,15 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     const x = Math.min(MAX_X, Math.max(MIN_X, CENTRE + side * offset + (draw() - 0.5) * 26));
     if (k > 0) y += node.ensamblado ? WALKED_GAP : NEXT_GAP;
     const image = deps.hasImage(node);
+    const ring = node === lastWalked ? (image ? 32 : 24) : null;
     return {
       node,
       x,
       y,
       lado: side,
       ...nodeKind(node, image),
-      ring: node === lastWalked ? (image ? 32 : 24) : null,
-      label: { x: x - side * 30, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
+      ring,
+      label: { x: x - side * labelGap(ring), anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
     };
   });
 
@@ -191,7 +204,7 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     lit.length > 0
       ? { x: lit[lit.length - 1].x, y: lit[lit.length - 1].y }
       : walkerNode
-        ? { x: walkerNode.x, y: walkerNode.y }
+        ? besideNode(walkerNode)
         : null;
 
   return {

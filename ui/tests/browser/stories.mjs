@@ -245,6 +245,40 @@ describe('the built-in stories', () => {
     }
   });
 
+  it("keep the garden's you-are-here marker and the node's name off the node it stands at", async () => {
+    assert.equal(await setting('tema'), 'jardin_zen');
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openPage('/registro', scheme);
+      await page.locator('button[data-tab="viaje"]').click();
+      await page.locator('.mapa [data-caminante] image').waitFor();
+      const boxes = await page.evaluate(() => {
+        const box = (/** @type {Element | null | undefined} */ e) => {
+          const r = /** @type {Element} */ (e).getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        };
+        const ring = document.querySelector('.mapa circle.anillo');
+        const node = ring?.closest('g.nodo');
+        return {
+          ring: box(ring),
+          picture: box(node?.querySelector('image')),
+          name: box(node?.querySelector('text.nombre')),
+          marker: box(document.querySelector('.mapa [data-caminante] image')),
+        };
+      });
+      /** @param {typeof boxes.ring} a @param {typeof boxes.ring} b */
+      const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+      assert.ok(apart(boxes.marker, boxes.ring), `${scheme}: the marker stands off the ring`);
+      assert.ok(apart(boxes.marker, boxes.picture), `${scheme}: the marker leaves the torii whole`);
+      assert.ok(apart(boxes.name, boxes.ring), `${scheme}: the name starts clear of the ring`);
+      await page.screenshot({
+        path: join(shotsDir, `stories-jardin-cronica-viaje-${scheme}.png`),
+        fullPage: true,
+        animations: 'disabled',
+      });
+      await page.close();
+    }
+  });
+
   it('threw no page error', () => {
     assert.deepEqual(pageErrors, []);
   });
