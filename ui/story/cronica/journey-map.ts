@@ -16,6 +16,12 @@ const FIRST_Y = 48;
 const WALKED_GAP = 92;
 const NEXT_GAP = 174;
 const BOTTOM = 65;
+// The walker figure, drawn standing on its point.
+const WALKER = 36;
+// Room between a node's outline and what is drawn beside it.
+const CLEAR = 6;
+const LABEL_GAP = 30;
+const IMAGE_HALF = 26;
 
 // How many walked nodes fit the window: one per 95 px beyond the rest of the
 // screen, 3 to 7.
@@ -78,6 +84,7 @@ export interface MapLayout {
   // The short dotted lead above the first node while earlier nodes are hidden.
   fogAbove: (Point & { toward: -1 | 1 }) | null;
   branches: FogBranch[];
+  // Where the walker figure stands (the middle of its feet).
   walker: Point | null;
   // Steps still to gather before the next node, when steps lead to it.
   stepsLeft: number | null;
@@ -102,22 +109,26 @@ export function cubicAt(c: MapCurve, t: number): Point {
   };
 }
 
-// A node's name starts 30 from it, or clear of its ring.
-const labelGap = (ring: number | null) => Math.max(30, (ring ?? 0) + 8);
-
-// The walker's marker (36 × 36 above its foot point) at a node stands beside
-// its ring, on the side away from the name: drawn on the node, it hid the
-// node's own picture. Nodes keep 80 from the edges, so it fits the drawing.
-const MARKER = 36;
-const besideNode = (n: MapNode): Point => ({
-  x: n.x + n.lado * ((n.ring ?? 0) + 4 + MARKER / 2),
-  y: n.y + MARKER / 2,
-});
-
 function nodeKind(node: WalkNode, image: boolean): { kind: MapNodeKind; radius: number } {
   if (image) return { kind: 'imagen', radius: 0 };
   if (node.ensamblado) return node.esAncla ? { kind: 'ancla', radius: 17 } : { kind: 'paso', radius: 13 };
   return isBlocked(node) ? { kind: 'bloqueado', radius: 17 } : { kind: 'siguiente', radius: 13 };
+}
+
+// How far from a node's centre its drawing reaches: its ring, else its
+// picture or disc.
+const outline = (ring: number | null, body: number) => Math.max(ring ?? 0, body);
+
+// The walker stands where it is unless its figure would cover the node it
+// left (its picture, disc or ring): then it stands beside that node, on the
+// side away from the centre line, where no name is written.
+function besideNode(at: Point, node: MapNode): Point {
+  const reach = outline(node.ring, node.kind === 'imagen' ? IMAGE_HALF : node.radius) + 2;
+  const half = WALKER / 2;
+  const dx = Math.max(at.x - half - node.x, 0, node.x - (at.x + half));
+  const dy = Math.max(at.y - WALKER - node.y, 0, node.y - at.y);
+  if (dx * dx + dy * dy > reach * reach) return at;
+  return { x: node.x + node.lado * (reach + CLEAR / 2 + half), y: at.y };
 }
 
 export function mapLayout(result: WalkResult, seed: number, storyId: string, deps: MapDeps): MapLayout {
@@ -140,15 +151,18 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     const x = Math.min(MAX_X, Math.max(MIN_X, CENTRE + side * offset + (draw() - 0.5) * 26));
     if (k > 0) y += node.ensamblado ? WALKED_GAP : NEXT_GAP;
     const image = deps.hasImage(node);
+    const kind = nodeKind(node, image);
     const ring = node === lastWalked ? (image ? 32 : 24) : null;
+    // A name starts clear of the node's outline, however large the picture or its ring.
+    const gap = Math.max(LABEL_GAP, outline(ring, image ? IMAGE_HALF : kind.radius) + CLEAR);
     return {
       node,
       x,
       y,
       lado: side,
-      ...nodeKind(node, image),
+      ...kind,
       ring,
-      label: { x: x - side * labelGap(ring), anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
+      label: { x: x - side * gap, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
     };
   });
 
@@ -200,12 +214,10 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
 
   const walkerNode = lastWalked === null ? null : nodes[lastIndex];
   const lit = steps?.dots.filter((d) => d.filled) ?? [];
-  const walker =
-    lit.length > 0
-      ? { x: lit[lit.length - 1].x, y: lit[lit.length - 1].y }
-      : walkerNode
-        ? besideNode(walkerNode)
-        : null;
+  const dot = lit[lit.length - 1];
+  // With no step lit it stands at the node, its figure level with it.
+  const at = dot ? { x: dot.x, y: dot.y } : walkerNode ? { x: walkerNode.x, y: walkerNode.y + WALKER / 2 } : null;
+  const walker = at && walkerNode ? besideNode(at, walkerNode) : null;
 
   return {
     width: MAP_WIDTH,
