@@ -5,7 +5,8 @@
 // shows at start); the small ones the screens show (icons, objects,
 // anchors) travel inside the pack as data addresses.
 
-import { cssUrl, svgDataAddress } from '../svg-data';
+import { cssUrl } from '../../svg-address';
+import { svgDataAddress } from '../svg-data';
 
 // --- Files ---
 
