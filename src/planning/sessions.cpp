@@ -1,7 +1,7 @@
 // Focus sessions, work stretches and the learned durations they feed. Rows
 // keep the minutes exactly as sent; learning uses them clamped to 1..240.
+#include "core/database.h"
 #include "planning/commands.h"
-#include "query.h"
 #include "rules.h"
 
 namespace nuvel::planning {
