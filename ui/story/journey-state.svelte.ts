@@ -7,6 +7,7 @@
 import { dailyPick } from './engine.svelte';
 import { gamificationState } from './gamification.svelte';
 import {
+  clockConditions,
   countAnchorsReached,
   earnedObjectIds,
   storyObjects,
@@ -17,7 +18,7 @@ import {
   type ViajeResultado,
 } from './journey';
 import type { ObjetoCompilado, TemaCompilado } from './pack';
-import { storyLevel, temaVarValues, viajeSeed, viajeState } from './progress.svelte';
+import { storyLevel, temaVarsKnown, temaVarValues, viajeSeed, viajeState } from './progress.svelte';
 import { temaState } from './tema-state.svelte';
 
 // What decides the earned objects; null without a gamification state or a story.
@@ -50,9 +51,10 @@ export function defaultWalk(): ViajeResultado | null {
 }
 
 // The journey as it stands, not a moment of its loading: the walk's inputs
-// are there and the story's own progress has been read.
+// are there and the story's own progress and its variable choices have been
+// read (a condition on a variable would otherwise see its first option).
 export function journeyKnown(): boolean {
-  return viajeState.loaded && journeyInputs() !== null;
+  return viajeState.loaded && temaVarsKnown(temaState.actual) && journeyInputs() !== null;
 }
 
 // Nodes walked in the active story's journey, once it is known; null before.
@@ -70,24 +72,42 @@ export function earnedObjects(): ObjetoCompilado[] {
 
 // What the weather layers' conditions are tested against. The node the user
 // stands on is the last one walked; with fewer than two nodes in the walk it
-// counts as an anchor, on no path.
-export function climaContext(walk: ViajeResultado | null): CondicionContexto {
+// counts as an anchor, on no path. With a clock reading (the interface's,
+// for the layers shown) the date and hour are that reading's, so a layer of
+// the night comes when the clock turns; without one they are the moment's
+// (for the day's pick, asked anew only when the day turns).
+export function climaContext(
+  walk: ViajeResultado | null,
+  clock?: { today: string; minuteOfDay: number },
+): CondicionContexto {
   const story = temaState.actual;
-  const g = gamificationState.state;
-  const earn = earnInputs();
   const inputs = journeyInputs();
   const walked = walk && walk.visibles.length >= 2 ? walk.visibles.filter((n) => n.ensamblado) : [];
   const last = walked[walked.length - 1];
   return {
-    nivel: g ? storyLevel(g.level) : 1,
+    ...conditionBasics(),
     anclasHechas: story && inputs ? countAnchorsReached(story, inputs) : 0,
+    isAncla: last ? last.esAncla : true,
+    caminoActual: last?.caminoId ?? null,
+    ...(clock ? clockConditions(clock) : {}),
+  };
+}
+
+// What every story condition reads of the page, the views' own readings of
+// the journey and the clock aside: the story level (1 while the state is not
+// loaded), the earned objects, the achievements, the variables, the scheme
+// and the chosen paths.
+export function conditionBasics(): Omit<CondicionContexto, 'anclasHechas'> {
+  const story = temaState.actual;
+  const g = gamificationState.state;
+  const earn = earnInputs();
+  return {
+    nivel: g ? storyLevel(g.level) : 1,
     objetosGanados: story && earn ? earnedObjectIds(story, earn) : new Set(),
     logros: earn?.logros ?? [],
     variables: temaVarValues(story),
     oscuro: temaState.oscuro,
     elecciones: viajeState.caminos,
-    isAncla: last ? last.esAncla : true,
-    caminoActual: last?.caminoId ?? null,
   };
 }
 

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingHost } from './testing';
 
 const hosts = vi.hoisted(() => ({
@@ -9,6 +9,7 @@ vi.mock('$base/invoke', async (original) => ({
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 
+import { interfaceClock, tickClock } from '$base/clock.svelte';
 import { gamificationState } from './gamification.svelte';
 import { fixtureStory } from './journey/fixture';
 import {
@@ -16,12 +17,14 @@ import {
   climaPickFor,
   defaultWalk,
   earnedObjects,
+  journeyKnown,
   pickClimaAzar,
   walkedCount,
 } from './journey-state.svelte';
-import { viajeSeed, viajeState } from './progress.svelte';
+import { loadTemaVars, temaVars, viajeSeed, viajeState } from './progress.svelte';
 import type { GamificationState } from './records';
 import { temaState } from './tema-state.svelte';
+import { climaLayers } from './weather';
 
 const story = fixtureStory();
 let host: RecordingHost;
@@ -29,7 +32,7 @@ let host: RecordingHost;
 const state = (level: number, logros: string[] = []) =>
   ({ xp: 0, level, logros, streak: 1 }) as unknown as GamificationState;
 
-beforeEach(() => {
+beforeEach(async () => {
   host = new RecordingHost();
   hosts.current = host;
   temaState.id = story.id;
@@ -38,6 +41,9 @@ beforeEach(() => {
   gamificationState.state = state(1);
   viajeSeed.seed = 1;
   Object.assign(viajeState, { pasos: 0, caminos: {}, nivelBase: 1, loaded: true });
+  temaVars.valores = {};
+  temaVars.leidas = {};
+  await loadTemaVars(story);
 });
 
 describe('the journey on the page', () => {
@@ -116,5 +122,85 @@ describe("the day's weather pick", () => {
     await pickClimaAzar(story, ctx());
     expect(climaPickFor(story)).toBeNull();
     expect(host.writes()).toEqual([]);
+  });
+});
+
+describe('the journey as it stands', () => {
+  // A chance weather layer for the hiker's forest look only.
+  const forest = fixtureStory((s) => {
+    s.id = 'bosque_prueba';
+    s.clima = [
+      {
+        id: 'hojas',
+        tile: 'hojas.svg',
+        aparece: [
+          { por: 'azar', prob: 1 },
+          { por: 'variable', id: 'apariencia_personaje', valor: 'bosque' },
+        ],
+      },
+    ];
+  });
+
+  it("waits for the story's variable choices, so the day's pick sees the stored one", async () => {
+    host.settings.set('tema_var_bosque_prueba_apariencia_personaje', 'bosque');
+    temaState.id = forest.id;
+    temaState.actual = forest;
+    // Progress read, the variables not yet: the first option would show.
+    expect(climaContext(defaultWalk()).variables).toEqual({ apariencia_personaje: 'sendero' });
+    expect(journeyKnown()).toBe(false);
+    const reading = loadTemaVars(forest);
+    expect(journeyKnown()).toBe(false);
+    await reading;
+    expect(journeyKnown()).toBe(true);
+    await pickClimaAzar(forest, climaContext(defaultWalk()));
+    expect(climaPickFor(forest)).toBe('hojas');
+    expect(host.settings.get('aparece_azar_id_clima_bosque_prueba')).toBe('hojas');
+  });
+
+  it('is known at once for a story whose variables the user chose on this page, or that has none', () => {
+    temaState.id = forest.id;
+    temaState.actual = forest;
+    temaVars.valores['tema_var_bosque_prueba_apariencia_personaje'] = 'cielo';
+    expect(journeyKnown()).toBe(true);
+    const plain = fixtureStory((s) => {
+      s.id = 'sin_variables';
+      delete s.variables;
+    });
+    temaState.id = plain.id;
+    temaState.actual = plain;
+    expect(journeyKnown()).toBe(true);
+  });
+});
+
+describe('the weather layers and the clock', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    tickClock(new Date());
+  });
+
+  it('tests hour and date conditions at the interface clock, not at the moment of asking', () => {
+    const night = fixtureStory((s) => {
+      s.clima = [
+        {
+          id: 'noche',
+          tile: 'luna.svg',
+          aparece: [
+            { por: 'hora', desde: 20, hasta: 6 },
+            { por: 'fecha', desde: '10-01', hasta: '10-31' },
+          ],
+        },
+      ];
+    });
+    const shown = () => climaLayers(night, climaContext(defaultWalk(), interfaceClock), null).map(([, l]) => l.id);
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2025, 9, 14, 12, 0));
+    tickClock(new Date(2025, 9, 14, 19, 59));
+    expect(shown()).toEqual([]);
+    tickClock(new Date(2025, 9, 14, 20, 0));
+    expect(shown()).toEqual(['noche']);
+    tickClock(new Date(2025, 10, 1, 21, 0));
+    expect(shown()).toEqual([]);
+    // The day's pick takes the moment as it is.
+    expect(climaContext(defaultWalk())).not.toHaveProperty('hora');
   });
 });

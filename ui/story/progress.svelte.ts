@@ -80,8 +80,14 @@ export function createStoryProgress(state: TemaStateRecord) {
   // The active story's progress.
   const viajeState = new ViajeStateRecord();
   const viajeSeed = $state({ seed: 0 });
-  // Settings key -> chosen option id, for every variable loaded so far.
-  const temaVars: { valores: Record<string, string> } = $state({ valores: {} });
+  // Settings key -> chosen option id, for every variable loaded so far;
+  // `leidas` names each key whose stored choice has been asked for (whatever
+  // the answer), so a view can tell a first option shown for want of a
+  // reading from one the user left.
+  const temaVars: { valores: Record<string, string>; leidas: Record<string, true> } = $state({
+    valores: {},
+    leidas: {},
+  });
 
   const queueForKey = createWriteQueue();
 
@@ -252,7 +258,17 @@ export function createStoryProgress(state: TemaStateRecord) {
       } catch {
         // The first option shows.
       }
+      temaVars.leidas[k] = true;
     }
+  }
+
+  // Whether every variable of the pack shows the user's choice: its stored
+  // one has been read, or the user chose on this page.
+  function temaVarsKnown(pack: TemaCompilado | null): boolean {
+    return (pack?.variables ?? []).every((variable) => {
+      const k = temaVarKey(pack!.id, variable.id);
+      return Object.hasOwn(temaVars.leidas, k) || Object.hasOwn(temaVars.valores, k);
+    });
   }
 
   async function setTemaVar(tema: string, variable: string, option: string): Promise<void> {
@@ -296,6 +312,7 @@ export function createStoryProgress(state: TemaStateRecord) {
     storyCounter,
     loadViajeSeed,
     loadTemaVars,
+    temaVarsKnown,
     setTemaVar,
     getTemaVar,
     temaVarValues,
@@ -321,6 +338,7 @@ export const {
   storyCounter,
   loadViajeSeed,
   loadTemaVars,
+  temaVarsKnown,
   setTemaVar,
   getTemaVar,
   temaVarValues,

@@ -9,6 +9,7 @@
 import type { CondicionContexto } from './journey/conditions';
 import { apareceHolds } from './journey/conditions';
 import type { TemaCompilado } from './pack';
+import { storyDurationMs } from './story-times';
 import { cssUrl } from './svg-address';
 import { storyStyleValue, type PackOrigin } from './style-values';
 
@@ -69,7 +70,7 @@ export function climaLayerStyle(index: number, layer: Entry, d: ClimaDrawing): C
     '--capa-opacidad',
     String(typeof layer.opacity === 'number' && Number.isFinite(layer.opacity) ? layer.opacity : 0.5),
   );
-  set('--capa-duracion', `${positive(layer.duracion) ?? 8}s`);
+  set('--capa-duracion', `${storyDurationMs(layer.duracion, 1000, 8000) / 1000}s`);
 
   const w = positive(layer.w);
   const h = positive(layer.h);

@@ -165,18 +165,20 @@ const MONTANA_ARTE: Record<string, string> = {
       'ancla-tent',
       'gen-cairn',
       'gen-meadow',
-      'sol',
-      'luna',
-      'fogata',
     ].map((n) => [`montana/inline/${n}.svg`, square(64)]),
   ),
-  ...Object.fromEntries(['bird', 'butterfly', 'eagle', 'bat', 'owl'].map((n) => [`montana/art/${n}.svg`, square(64)])),
+  ...Object.fromEntries(
+    ['bird', 'butterfly', 'eagle', 'bat', 'owl', 'sol', 'luna', 'fogata'].map((n) => [
+      `montana/art/${n}.svg`,
+      square(64),
+    ]),
+  ),
   'montana/art/moth.svg': square(48),
   'montana/art/deer.svg': '0 0 72 64',
-  'montana/inline/fogata-halo.svg': square(200),
-  'montana/inline/fork-sign.svg': square(100),
-  'montana/inline/mud-puddle.svg': '0 0 160 60',
-  'montana/inline/mud-splash.svg': '0 0 160 60',
+  'montana/art/fogata-halo.svg': square(200),
+  'montana/art/fork-sign.svg': square(100),
+  'montana/art/mud-puddle.svg': '0 0 160 60',
+  'montana/art/mud-splash.svg': '0 0 160 60',
   'montana/inline/franja-mask.svg': '0 0 600 400',
 };
 

@@ -51,6 +51,12 @@ export function azarProb(value: unknown): number {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
+// A reading of the interface clock as the conditions take it: the local
+// month-day MM-DD and the hour with its minutes as a fraction.
+export function clockConditions(clock: { today: string; minuteOfDay: number }): { fecha: string; hora: number } {
+  return { fecha: clock.today.slice(5), hora: clock.minuteOfDay / 60 };
+}
+
 function monthDay(ctx: CondicionContexto): string {
   if (isText(ctx.fecha)) return ctx.fecha;
   const now = new Date();

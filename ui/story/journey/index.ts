@@ -7,10 +7,11 @@
 // and `newlyEarnedObjects` say which objects are earned and how (`comoGanar`
 // is a dictionary key and its values, for the story-aware text lookup);
 // `apareceHolds` tests an `otorga` or `aparece` against a context, with the
-// day's chance pick from `dailyAzarPick`.
+// day's chance pick from `dailyAzarPick`; `clockConditions` reads the
+// interface clock for a context's date and hour.
 
 export { viajeHash, viajeRng } from './rng';
-export { apareceHolds, type CondicionContexto } from './conditions';
+export { apareceHolds, clockConditions, type CondicionContexto } from './conditions';
 export {
   storyObjects,
   earnedObjectIds,

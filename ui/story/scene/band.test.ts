@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SCROLL_COPIES, sceneView, scrollCopies, scrollStepRate, scrollSteps, type SceneView } from './band';
+import { MAX_SCROLL_COPIES, sceneView, scrollCopies, type SceneView } from './band';
 
 describe('the band the scene is drawn in', () => {
   it('fits the drawing to the bottom centre and shows the room around it in scene units', () => {
@@ -77,24 +77,5 @@ describe('the copies of a scrolling piece', () => {
     expect(copies).toHaveLength(MAX_SCROLL_COPIES);
     expect(copies[0]).toBe(-15);
     expect(copies[copies.length - 1]).toBe(16);
-  });
-});
-
-describe('the beat the bands move on', () => {
-  const view = sceneView(1000, 400, 1200, 190) as SceneView;
-  const band = (duracion: number, width = 1000) => ({ duracion, second: { x: width, y: 0 } });
-
-  it.each([
-    ['the fastest band moves about a pixel a step', [band(20), band(40), band(140)], 24],
-    ['slow bands alone still step often enough to glide', [band(300)], 8],
-    ['a very fast band is held to the most steps a second', [band(2)], 30],
-  ])('%s', (_, scrolls, rate) => {
-    expect(scrollStepRate(scrolls, view)).toBe(rate);
-  });
-
-  it('gives every crossing a whole number of steps on the beat', () => {
-    expect(scrollSteps(20, 24)).toBe(480);
-    expect(scrollSteps(7.3, 24)).toBe(175);
-    expect(scrollSteps(0.01, 24)).toBe(1);
   });
 });

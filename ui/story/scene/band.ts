@@ -6,11 +6,8 @@
 // above. A scrolling piece is drawn as many times as that room needs at any
 // moment of its crossing, so its art meets itself across the whole band and
 // never shows where it ends.
-//
-// The bands move a step at a time, all of them on the same beat: the fastest
-// about one pixel a step. The web view then draws as many frames as the
-// motion needs to look linear, not one per screen refresh, and a slow band
-// costs no more than a still picture for most of a second.
+// The pieces that move sideways by their own width, or stand across the
+// whole drawing, are drawn as strips instead (./strip.ts).
 
 import type { Point } from './read';
 
@@ -74,20 +71,4 @@ export function scrollCopies(
     if (after <= high && copies.length < MAX_SCROLL_COPIES) copies.push(after);
   }
   return copies.sort((a, b) => a - b);
-}
-
-// The beat of the scrolling pieces, in steps a second: the fastest of them
-// moves about one pixel a step, within 8 and 30 steps a second.
-export const MIN_STEP_RATE = 8;
-export const MAX_STEP_RATE = 30;
-
-export function scrollStepRate(scrolls: ReadonlyArray<{ duracion: number; second: Point }>, view: SceneView): number {
-  let fastest = 0;
-  for (const s of scrolls) fastest = Math.max(fastest, (Math.hypot(s.second.x, s.second.y) * view.scale) / s.duracion);
-  return Math.min(MAX_STEP_RATE, Math.max(MIN_STEP_RATE, Math.ceil(fastest)));
-}
-
-// The steps of one crossing at that beat (the CSS `steps()` count).
-export function scrollSteps(duracion: number, rate: number): number {
-  return Math.max(1, Math.round(duracion * rate));
 }

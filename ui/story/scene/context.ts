@@ -14,7 +14,9 @@ export interface SceneInputs {
   variables: Readonly<Record<string, string>>;
   oscuro: boolean;
   elecciones: Readonly<Record<string, unknown>>; // the story's chosen paths
-  hora: number; // local hours as a fraction
+  // The interface clock: local hours as a fraction, and the month-day MM-DD.
+  hora: number;
+  fecha?: string;
   spineAnchors: number; // the story's own anchors (fork paths' not counted)
 }
 
@@ -41,6 +43,7 @@ export function sceneContext(inputs: SceneInputs): SceneContext {
     oscuro: inputs.oscuro,
     elecciones: inputs.elecciones,
     hora: inputs.hora,
+    ...(inputs.fecha === undefined ? {} : { fecha: inputs.fecha }),
   };
   const walk = inputs.walk;
   if (walk === null) {
@@ -80,6 +83,3 @@ export function sceneContext(inputs: SceneInputs): SceneContext {
     waitsForPath: waitsForPath(next),
   };
 }
-
-// The local time of day as hours and a fraction.
-export const localHour = (now: Date): number => now.getHours() + now.getMinutes() / 60;

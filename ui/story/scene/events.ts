@@ -2,6 +2,7 @@
 // which one it is, and how it looks and moves on its way. Every chance is
 // drawn from the source passed in, so a seeded source gives the same events.
 
+import { storyDurationMs } from '../story-times';
 import { appearMotion, crossingMotion, erraticMotion, flightMotion, storyAnimation, type Motion } from './motion';
 import { isFields, num, own, sceneItems, text, type Fields } from './read';
 import type { Holds, PickVariant } from './walk';
@@ -123,7 +124,7 @@ export function launchEvent(
     id: text(item.id),
     arte: pickVariant(item.arte, oscuro ? 'oscuro' : 'claro', undefined),
     z: num(item.z, 0),
-    durationMs: positive(item.duracion) ?? (entra === 'aparece' ? 4000 : 6000),
+    durationMs: storyDurationMs(item.duracion, 1, entra === 'aparece' ? 4000 : 6000),
     leftToRight,
     hue,
     top,

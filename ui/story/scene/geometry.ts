@@ -1,6 +1,7 @@
 // Where things stand in the scene: along their routes, across the sky by the
 // hour, and back and forth on the frame clock.
 
+import { storyDurationMs, storyWaitMs } from '../story-times';
 import { num, own, route, text, type Point } from './read';
 
 // The frame clock's tick.
@@ -78,9 +79,20 @@ export function obstacleFraction(obstacle: Pick<Obstacle, 'duracion' | 'modo'>, 
   return within;
 }
 
-// How long an ephemeral obstacle stays hidden before it shows again.
-export function ephemeralWaitMs(obstacle: Pick<Obstacle, 'esperaMin' | 'esperaMax'>, random: () => number): number {
-  return (obstacle.esperaMin + random() * (obstacle.esperaMax - obstacle.esperaMin)) * 1000;
+// How long an ephemeral obstacle stays hidden before it shows again, or null
+// when it never does.
+export function ephemeralWaitMs(
+  obstacle: Pick<Obstacle, 'esperaMin' | 'esperaMax'>,
+  random: () => number,
+): number | null {
+  return storyWaitMs(obstacle.esperaMin + random() * (obstacle.esperaMax - obstacle.esperaMin));
+}
+
+// How long an ephemeral obstacle takes to cross, or null when it takes no
+// time and so never shows. A crossing shorter than a frame would only flip
+// the obstacle in and out.
+export function ephemeralCrossingMs(obstacle: Pick<Obstacle, 'duracion'>): number | null {
+  return obstacle.duracion > 0 ? storyDurationMs(obstacle.duracion, 1000, 0, FRAME_MS) : null;
 }
 
 // A shown ephemeral obstacle's fraction of its route, by wall-clock time
@@ -90,8 +102,36 @@ export function ephemeralFraction(
   shownAtMs: number,
   nowMs: number,
 ): number | null {
-  const total = obstacle.duracion * 1000;
+  const total = ephemeralCrossingMs(obstacle);
   const elapsed = Math.max(0, nowMs - shownAtMs);
-  if (!(total > 0) || elapsed >= total) return null;
+  if (total === null || elapsed >= total) return null;
   return elapsed / total;
+}
+
+// The fractions of a route (as `pointAt` reads it: each segment an equal
+// share) at which a point moving along it comes within `reach` of a fixed
+// point or goes out of it again, in order.
+export function reachChanges(ruta: readonly Point[], at: Point, reach: number): number[] {
+  const segments = ruta.length - 1;
+  if (segments < 1 || !(reach >= 0)) return [];
+  const changes: number[] = [];
+  for (let k = 0; k < segments; k++) {
+    const a = ruta[k];
+    const b = ruta[k + 1];
+    // |a + (b - a) s - at| = reach, for s strictly inside the segment.
+    const dx = b.x - a.x;
+    const dy = b.y - a.y;
+    const fx = a.x - at.x;
+    const fy = a.y - at.y;
+    const qa = dx * dx + dy * dy;
+    const qb = 2 * (fx * dx + fy * dy);
+    const qc = fx * fx + fy * fy - reach * reach;
+    const disc = qb * qb - 4 * qa * qc;
+    if (!(qa > 0 && disc > 0)) continue;
+    const root = Math.sqrt(disc);
+    for (const s of [(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)]) {
+      if (s > 0 && s < 1) changes.push((k + s) / segments);
+    }
+  }
+  return changes;
 }

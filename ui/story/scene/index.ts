@@ -5,25 +5,30 @@
 // Each render: `sceneContext` from an unlimited walk (and the story level,
 // earned objects, achievements, variables, scheme, chosen paths, hour), then
 // `sceneLayout` for the frame, the day's picks and the ephemeral obstacles
-// showing, and `drawOrder` with the current event. `needsFrameClock` tells
-// whether the 450 ms frame clock must run (also only while the page is
-// visible and the scene animates); `hasCelestialPieces` whether the hour is
-// re-read every 30 s; `ephemeralObstacles` with `ephemeralWaitMs` and
-// `ephemeralFraction` drive the obstacles that come and go.
+// showing (`crossingFractions`), and `drawOrder` with the current event.
+// `needsFrameClock` tells whether the 450 ms frame clock must run, and
+// `sceneClocks` which clocks run at all (the frames and the bands only while
+// the page is visible, the scene animates and no ambient pause holds; the
+// events also under the pause); `ephemeralObstacles` with `ephemeralWaitMs`
+// and `ephemeralCrossingMs` drive the obstacles that come and go, and
+// `nextContactMs` says when a crossing one next meets a character.
 //
 // Events: `eventCandidates`, a draw every `eventDelayMs`, `chooseEvent`, then
-// `launchEvent`, whose `motion` is keyframes of numbers (installed with
-// `installKeyframes` under a `keyframesName`) or the name of one of the
-// story's own keyframes. Scrolling pieces: `scrollMotion` of their `scroll`,
-// drawn at the `scrollCopies` that the band's `sceneView` needs, moving in
-// `scrollSteps` on the beat of `scrollStepRate`.
+// `launchEvent`, whose `motion` is keyframes of numbers (taken a step at a
+// time by `steppedFrames`, installed with `installKeyframes` under a
+// `keyframesName`) or the name of one of the story's own keyframes.
+// The scene is stacked in `sceneLayers`: a piece that spans the drawing or
+// scrolls sideways by its own width is a strip
+// (`stripPlan`: its copies, where it stands, its steps on the beat); other
+// scrolling pieces are drawn at the `scrollCopies` that the band's
+// `sceneView` needs, in `beatSteps`; every one starts at `alignedDelay`.
 // The composer's colour: `composerColor`.
 //
 // Art comes back as the story's reference, after the scheme's or the
 // character's option variant: it reaches the page only through
 // `resolveArt`; a composer colour only through `storyStyleValue`.
 
-export { sceneContext, localHour, type SceneContext, type SceneInputs } from './context';
+export { sceneContext, type SceneContext, type SceneInputs } from './context';
 export {
   FRAME_MS,
   DEFAULT_TOLERANCE,
@@ -33,7 +38,9 @@ export {
   readObstacle,
   obstacleFraction,
   ephemeralWaitMs,
+  ephemeralCrossingMs,
   ephemeralFraction,
+  reachChanges,
   type Obstacle,
   type ObstacleMode,
 } from './geometry';
@@ -44,7 +51,10 @@ export {
   drawOrder,
   composerColor,
   ephemeralObstacles,
-  hasCelestialPieces,
+  crossingFractions,
+  nextContactMs,
+  sceneClocks,
+  type SceneClocks,
   type ComposerColor,
   type DailyPicks,
   type DrawnCharacter,
@@ -72,6 +82,8 @@ export {
   scrollMotion,
   routeMotion,
   storyAnimation,
+  steppedFrames,
+  EVENT_STEP_MS,
   keyframesName,
   keyframeSelector,
   keyframeDeclarations,
@@ -85,7 +97,18 @@ export {
   type ScrollMotion,
 } from './motion';
 export { type Point } from './read';
-export { MAX_SCROLL_COPIES, sceneView, scrollCopies, scrollStepRate, scrollSteps, type SceneView } from './band';
+export { MAX_SCROLL_COPIES, sceneView, scrollCopies, type SceneView } from './band';
+export {
+  BEAT_MS,
+  alignedDelay,
+  beatSteps,
+  isStrip,
+  sceneLayers,
+  stripPlan,
+  type SceneLayer,
+  type StripMotion,
+  type StripPlan,
+} from './strip';
 export {
   type ConditionContext,
   type Holds,

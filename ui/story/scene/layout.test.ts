@@ -1,12 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { SceneContext } from './context';
 import { context, depsFor, HIKER_ROUTE, nextNode, TRAIL_SCENE, trailWalk, walkOf, node } from './testing';
-import { pointAt } from './geometry';
+import { pointAt, readObstacle, reachChanges } from './geometry';
 import {
   composerColor,
+  crossingFractions,
   drawOrder,
   NO_PICKS,
   needsFrameClock,
+  nextContactMs,
+  sceneClocks,
   sceneLayout,
   type DailyPicks,
   type SceneLayout,
@@ -292,5 +295,81 @@ describe('the composer colour', () => {
     expect(composerColor(escena, holds)).toEqual({ color: '#222222', fade: null });
     expect(composerColor({ composerColor: [escena.composerColor[2]] }, holds)).toBeNull();
     expect(composerColor({ composerColor: 'red' }, holds)).toBeNull();
+  });
+});
+
+describe('an obstacle crossing the scene now and then', () => {
+  // A boulder rolls along the trail in 10 s; the walking hiker stands at
+  // (450, 334) halfway to the next node and stumbles while it is within 80.
+  const route = [
+    { x: 0, y: 334 },
+    { x: 1000, y: 334 },
+  ];
+  const escena = {
+    piezas: [
+      {
+        id: 'roca',
+        arte: 'roca.svg',
+        obstaculoVivo: { modo: 'efimero', ruta: route, duracion: 10, tolerancia: 80, arteColision: ['tumbo.svg'] },
+      },
+    ],
+    personajes: [
+      {
+        id: 'hiker',
+        arte: ['walk.svg'],
+        ruta: [
+          { x: 450, y: 334 },
+          { x: 450, y: 334 },
+        ],
+        reaccionColision: [{ piezaId: 'roca', arte: ['stumble.svg'] }],
+      },
+    ],
+  };
+  const obstacles = [{ index: 0, obstacle: readObstacle(escena.piezas[0])! }];
+  const ctx = walking(5);
+  const shown = new Map([[0, 1_000]]);
+  const at = (now: number) => {
+    const l = layoutOf(ctx, escena, 0, NO_PICKS, crossingFractions(obstacles, shown, now));
+    return { roca: piece(l, 'roca').arte, hiker: character(l, 'hiker').arte };
+  };
+
+  it('meets a character where it stands now, with no frame clock running', () => {
+    // 370 to 530 along the route: 3.7 to 5.3 s into the crossing.
+    expect(reachChanges(route, { x: 450, y: 334 }, 80)).toEqual([0.37, 0.53]);
+    expect(at(1_000)).toEqual({ roca: 'roca.svg', hiker: 'walk.svg' });
+    expect(at(5_500)).toEqual({ roca: 'tumbo.svg', hiker: 'stumble.svg' });
+    expect(at(6_400)).toEqual({ roca: 'roca.svg', hiker: 'walk.svg' });
+  });
+
+  it('says when to look again: just after it comes within reach, then just after it leaves', () => {
+    const looks: number[] = [];
+    for (let now = 1_000, wait = nextContactMs(escena, ctx, shown, now); wait !== null;) {
+      now += wait;
+      looks.push(now);
+      wait = nextContactMs(escena, ctx, shown, now);
+    }
+    expect(looks).toHaveLength(2);
+    expect(looks[0]).toBeGreaterThan(4_700);
+    expect(looks[0]).toBeLessThan(4_703);
+    expect(at(looks[0]).hiker).toBe('stumble.svg');
+    expect(looks[1]).toBeGreaterThan(6_300);
+    expect(looks[1]).toBeLessThan(6_303);
+    expect(at(looks[1]).hiker).toBe('walk.svg');
+    expect(nextContactMs(escena, ctx, new Map(), 1_000)).toBeNull();
+  });
+});
+
+describe("the scene's clocks", () => {
+  it.each([
+    // visible, paused, animate, focus, needsFrames -> frames, moving, events
+    [[true, false, true, false, true], { frames: true, moving: true, events: true }],
+    // The ambient pause, or the animated background off: the bands rest, events still come.
+    [[true, true, true, false, true], { frames: false, moving: false, events: true }],
+    [[false, false, true, false, true], { frames: false, moving: false, events: false }],
+    [[true, false, false, false, true], { frames: false, moving: false, events: false }],
+    [[true, false, true, true, true], { frames: true, moving: true, events: false }],
+    [[true, false, true, false, false], { frames: false, moving: true, events: true }],
+  ] as const)('%j', ([visible, paused, animate, focus, needsFrames], want) => {
+    expect(sceneClocks({ visible, paused, animate, focus, needsFrames })).toEqual(want);
   });
 });

@@ -4,8 +4,19 @@
 // the variant for the scheme or the character's option); the view resolves
 // it and leaves out what does not resolve.
 
+import { storyDurationMs } from '../story-times';
 import type { SceneContext } from './context';
-import { celestialFraction, distance, obstacleFraction, pointAt, readObstacle, type Obstacle } from './geometry';
+import {
+  celestialFraction,
+  distance,
+  ephemeralCrossingMs,
+  ephemeralFraction,
+  obstacleFraction,
+  pointAt,
+  reachChanges,
+  readObstacle,
+  type Obstacle,
+} from './geometry';
 import { isFields, num, own, records, route, sceneItems, text, type Fields, type Point } from './read';
 import type { Holds, PickVariant } from './walk';
 
@@ -160,8 +171,8 @@ function readScroll(piece: Fields, w: number, h: number): Scroll | null {
   if (!isFields(s)) return null;
   const dx = num(s.dx, 0);
   const dy = num(s.dy, 0);
-  const duracion = num(s.duracion, 0);
-  if (!(duracion > 0) || (dx === 0 && dy === 0)) return null;
+  if (!(num(s.duracion, 0) > 0) || (dx === 0 && dy === 0)) return null;
+  const duracion = storyDurationMs(s.duracion, 1000, 0) / 1000;
   // "0 -" keeps a still axis at 0 rather than -0.
   return { duracion, second: { x: dx * w, y: dy * h }, to: { x: 0 - dx * w, y: 0 - dy * h } };
 }
@@ -289,6 +300,28 @@ export function needsFrameClock(escena: unknown, ctx: SceneContext, picks: Daily
   });
 }
 
+// Which of the scene's clocks run. What only moves the picture (the frame
+// clock, the obstacles that come and go, the scrolling bands) rests while the
+// page is hidden, the scene stands still or the ambient pause holds; events
+// need only a shown page and a scene that animates outside focus mode, so
+// that they keep coming with the animated background off.
+export interface SceneClocks {
+  frames: boolean;
+  moving: boolean;
+  events: boolean;
+}
+
+export function sceneClocks(s: {
+  visible: boolean;
+  paused: boolean;
+  animate: boolean;
+  focus: boolean;
+  needsFrames: boolean;
+}): SceneClocks {
+  const moving = s.visible && s.animate && !s.paused;
+  return { frames: moving && s.needsFrames, moving, events: s.visible && s.animate && !s.focus };
+}
+
 export interface DrawnEvent {
   kind: 'evento';
   z: number;
@@ -336,6 +369,47 @@ export function ephemeralObstacles(escena: unknown): Array<{ index: number; obst
   });
 }
 
-// Whether the hour must be re-read while the scene shows.
-export const hasCelestialPieces = (escena: unknown): boolean =>
-  sceneItems(escena, 'piezas').some(({ item }) => item.celestial !== undefined && item.celestial !== null);
+// Where the ephemeral obstacles crossing now stand on their routes, by piece
+// index, from when each showed (ms); one whose crossing is over stands at its end.
+export function crossingFractions(
+  obstacles: ReadonlyArray<{ index: number; obstacle: Obstacle }>,
+  shown: ReadonlyMap<number, number>,
+  nowMs: number,
+): Map<number, number> {
+  const fractions = new Map<number, number>();
+  for (const { index, obstacle } of obstacles) {
+    const at = shown.get(index);
+    if (at !== undefined) fractions.set(index, ephemeralFraction(obstacle, at, nowMs) ?? 1);
+  }
+  return fractions;
+}
+
+// How long from now until a crossing obstacle next comes within reach of a
+// character that reacts to it, or leaves it: the view looks again then, so
+// the collision follows the obstacle's point without a frame clock. Null when
+// no such moment is ahead.
+export function nextContactMs(
+  escena: unknown,
+  ctx: SceneContext,
+  shown: ReadonlyMap<number, number>,
+  nowMs: number,
+): number | null {
+  const characters = sceneItems(escena, 'personajes').map(({ index, item }) => readCharacter(index, item, ctx));
+  let next: number | null = null;
+  for (const { index, item } of sceneItems(escena, 'piezas')) {
+    const shownAt = shown.get(index);
+    const obstacle = shownAt === undefined ? null : readObstacle(item);
+    const crossing = obstacle ? ephemeralCrossingMs(obstacle) : null;
+    const id = text(item.id);
+    if (shownAt === undefined || !obstacle || crossing === null || id === undefined) continue;
+    for (const c of characters) {
+      if (!collisionEntries(c.item).some((e) => e.piezaId === id)) continue;
+      for (const f of reachChanges(obstacle.ruta, c.position, obstacle.tolerancia)) {
+        // Just past the change, where the new side holds.
+        const wait = Math.ceil(shownAt + f * crossing - nowMs) + 1;
+        if (wait > 0 && (next === null || wait < next)) next = wait;
+      }
+    }
+  }
+  return next;
+}

@@ -5,6 +5,7 @@ import {
   crossingMotion,
   erraticMotion,
   flightMotion,
+  steppedFrames,
   installKeyframes,
   keyframeDeclarations,
   keyframesName,
@@ -198,5 +199,32 @@ describe('into the style sheet', () => {
     expect(keyframeDeclarations({ offset: 0, left: NaN, opacity: Infinity, x: -1e-9 })).toBe(
       'left: 0%; transform: translate(0px, 0px) rotate(0deg) scale(1); opacity: 0',
     );
+  });
+});
+
+describe("an event's flight a step at a time", () => {
+  it('keeps a straight flight on its line and its fades, a frame every twenty-fourth of a second', () => {
+    const m = flightMotion(20, false);
+    if (m.kind !== 'keyframes') throw new Error('keyframes expected');
+    const frames = steppedFrames(m.frames, m.easing, 6000);
+    expect(frames).toHaveLength(145);
+    expect(frames[0]).toEqual({ offset: 0, left: 108, top: 20, opacity: 0 });
+    expect(frames[144]).toEqual({ offset: 1, left: -12, top: 20, opacity: 0 });
+    const mid = frames[72];
+    expect(mid.left).toBeCloseTo(48);
+    expect(mid.opacity).toBeCloseTo(0.85);
+    // Halfway through the fade in.
+    expect(frames.find((f) => Math.abs(f.offset - 0.0625) < 1e-9)?.opacity).toBeCloseTo(0.85 * (0.0625 / 0.12));
+  });
+
+  it('eases a crossing between its own keyframes as the page would', () => {
+    const m = crossingMotion();
+    if (m.kind !== 'keyframes') throw new Error('keyframes expected');
+    const frames = steppedFrames(m.frames, m.easing, 1000, 250);
+    // left eases from 108 to -12 over the whole crossing: symmetric, slow at the ends.
+    expect(frames.map((f) => f.offset)).toEqual([0, 0.25, 0.5, 0.75, 1]);
+    expect(frames[2].left).toBeCloseTo(48, 1);
+    expect(108 - (frames[1].left as number)).toBeLessThan(120 * 0.25);
+    expect((frames[1].left as number) + (frames[3].left as number)).toBeCloseTo(96, 1);
   });
 });

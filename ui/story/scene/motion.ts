@@ -116,6 +116,75 @@ export function appearMotion(top: number, left: number): Motion {
   };
 }
 
+// --- An event's flight in steps ---
+
+// An event moves a step this often: as a film does, a third of the page's
+// redrawing a flight would cost at every refresh.
+export const EVENT_STEP_MS = 1000 / 24;
+
+const PROPERTIES = ['left', 'top', 'x', 'y', 'rotate', 'scale', 'opacity'] as const;
+
+// CSS's ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), at u in [0, 1].
+function easeInOut(u: number): number {
+  // Solve x(s) = u for s by bisection (x is increasing), then answer y(s).
+  const bezier = (s: number, p1: number, p2: number) =>
+    3 * (1 - s) * (1 - s) * s * p1 + 3 * (1 - s) * s * s * p2 + s * s * s;
+  let lo = 0;
+  let hi = 1;
+  for (let k = 0; k < 30; k++) {
+    const mid = (lo + hi) / 2;
+    if (bezier(mid, 0.42, 0.58) < u) lo = mid;
+    else hi = mid;
+  }
+  return bezier((lo + hi) / 2, 0, 1);
+}
+
+// A property's value at `t` as the page would draw it: between the two
+// keyframes around it that give the property, through the motion's easing
+// over that stretch; held before the first and after the last.
+function valueAt(
+  frames: readonly Keyframe[],
+  key: (typeof PROPERTIES)[number],
+  t: number,
+  easing: Easing,
+): number | undefined {
+  const given = frames.filter((f) => f[key] !== undefined);
+  if (given.length === 0) return undefined;
+  if (t <= given[0].offset) return given[0][key];
+  for (let k = 1; k < given.length; k++) {
+    const a = given[k - 1];
+    const b = given[k];
+    if (t <= b.offset) {
+      const span = b.offset - a.offset;
+      const u = span > 0 ? (t - a.offset) / span : 1;
+      const eased = easing === 'ease-in-out' ? easeInOut(u) : u;
+      return (a[key] as number) + ((b[key] as number) - (a[key] as number)) * eased;
+    }
+  }
+  return given[given.length - 1][key];
+}
+
+// The motion's keyframes taken every step of `stepMs` over `durationMs`, to
+// be held from one to the next (a step-end timing): the same path, drawn a
+// step at a time.
+export function steppedFrames(
+  frames: readonly Keyframe[],
+  easing: Easing,
+  durationMs: number,
+  stepMs = EVENT_STEP_MS,
+): Keyframe[] {
+  const steps = Math.max(1, Math.min(4096, Math.round(durationMs / stepMs)));
+  return Array.from({ length: steps + 1 }, (_, k) => {
+    const offset = k / steps;
+    const frame: Keyframe = { offset };
+    for (const key of PROPERTIES) {
+      const v = valueAt(frames, key, offset, easing);
+      if (v !== undefined) frame[key] = v;
+    }
+    return frame;
+  });
+}
+
 export interface ScrollMotion {
   frames: Keyframe[];
   duracion: number; // seconds, linear and endless

@@ -9,7 +9,11 @@ interface TestEvent {
 const event = (durationMs: number): TestEvent => ({ durationMs, id: 'bird' });
 
 // A clock whose random source always answers `r` and whose time is the fake timers'.
-const clockWith = (r: number) => ({ random: () => r, now: () => new Date(Date.now()) });
+const clockWith = (r: number, timeline = () => 0) => ({
+  random: () => r,
+  now: () => new Date(Date.now()),
+  timeline,
+});
 
 describe('the scene runner', () => {
   beforeEach(() => {
@@ -17,6 +21,22 @@ describe('the scene runner', () => {
     vi.setSystemTime(new Date(2025, 5, 3, 9, 15));
   });
   afterEach(() => vi.useRealTimers());
+
+  it('ticks the frame on the bands\u2019 beat: at multiples of 450 ms of the page\u2019s timeline', () => {
+    let t = 1000;
+    const r = new SceneRunner<TestEvent>(clockWith(0, () => t));
+    r.setFrameClock(true);
+    // Next multiple of 450 after 1000 is 1350.
+    vi.advanceTimersByTime(349);
+    expect(r.frame).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(r.frame).toBe(1);
+    vi.advanceTimersByTime(450);
+    expect(r.frame).toBe(2);
+    r.setFrameClock(false);
+    t = 5000;
+    expect(vi.getTimerCount()).toBe(0);
+  });
 
   it('raises the frame every 450 ms while the frame clock is on, and not after', () => {
     const r = new SceneRunner<TestEvent>(clockWith(0));
@@ -30,16 +50,19 @@ describe('the scene runner', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
-  it('reads the hour once, or every 30 s', () => {
+  it('wakes the view once at the moment asked for, the latest ask replacing the one before', () => {
     const r = new SceneRunner<TestEvent>(clockWith(0));
-    vi.setSystemTime(new Date(2025, 5, 3, 18, 30));
-    r.setHourClock('once');
-    expect(r.hora).toBe(18.5);
+    r.wakeIn(500);
+    r.wakeIn(1200);
+    vi.advanceTimersByTime(1199);
+    expect(r.moment).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(r.moment).toBe(1);
+    vi.advanceTimersByTime(10_000);
+    expect(r.moment).toBe(1);
+    // A moment further off than a timer keeps is never.
+    r.wakeIn(3e12);
     expect(vi.getTimerCount()).toBe(0);
-    r.setHourClock('on');
-    vi.setSystemTime(new Date(2025, 5, 3, 18, 45));
-    vi.advanceTimersByTime(30_000);
-    expect(r.hora).toBe(18.75);
   });
 
   it('draws an event 30 to 90 s after the start and after each event, also when a draw finds none', () => {
@@ -99,10 +122,43 @@ describe('the scene runner', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  it('keeps a story\u2019s very long or very short times within what a timer keeps', () => {
+    const r = new SceneRunner<TestEvent>(clockWith(0.5));
+    const obstacle = (fields: Record<string, number>) =>
+      readObstacle({ obstaculoVivo: { modo: 'efimero', ruta: [], ...fields } })!;
+    let flips = 0;
+    const seen = () => [...r.ephemeral.keys()].join();
+    let last = seen();
+    const watch = () => {
+      if (seen() !== last) flips++;
+      last = seen();
+    };
+    // Waits of 3e6 s (beyond a 32-bit timer delay): it never shows.
+    r.setEphemeral([{ index: 0, obstacle: obstacle({ duracion: 2, esperaMin: 3e6, esperaMax: 3e6 }) }]);
+    for (let ms = 0; ms < 300; ms++) {
+      vi.advanceTimersByTime(1);
+      watch();
+    }
+    expect(flips).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
+    // A crossing of a microsecond with no wait between: at most one show and one hide a frame.
+    r.setEphemeral([{ index: 1, obstacle: obstacle({ duracion: 1e-6, esperaMin: 0, esperaMax: 0 }) }]);
+    for (let ms = 0; ms < 900; ms++) {
+      vi.advanceTimersByTime(1);
+      watch();
+    }
+    expect(flips).toBeLessThanOrEqual(4);
+    // A crossing of 3e6 s shows and stays, with its hiding timer still pending.
+    r.setEphemeral([{ index: 2, obstacle: obstacle({ duracion: 3e6, esperaMin: 1, esperaMax: 1 }) }]);
+    vi.advanceTimersByTime(60_000);
+    expect([...r.ephemeral.keys()]).toEqual([2]);
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
   it('stops every clock at once', () => {
     const r = new SceneRunner<TestEvent>(clockWith(0.2));
     r.setFrameClock(true);
-    r.setHourClock('on');
+    r.wakeIn(90_000);
     r.setEvents(() => event(1000));
     r.setEphemeral([{ index: 0, obstacle: readObstacle({ obstaculoVivo: { modo: 'efimero', duracion: 5 } })! }]);
     vi.advanceTimersByTime(45_000);

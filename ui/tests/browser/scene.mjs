@@ -54,11 +54,15 @@ const drawn = (page) =>
     characters: [...document.querySelectorAll('.escena image[data-personaje][style*="visibility: visible"]')].map((e) =>
       e.getAttribute('href'),
     ),
-    scrolling: [...document.querySelectorAll('.escena g.mueve')].map((e) => getComputedStyle(e).animationName),
-    // Whether every scrolling band reaches both edges of the window.
-    bandsSpan: [...document.querySelectorAll('.escena g.mueve')].every((e) => {
+    scrolling: [...document.querySelectorAll('.escena .mueve')].map((e) => getComputedStyle(e).animationName),
+    // Whether every band reaches both edges of the window, painted.
+    bandsSpan: [...document.querySelectorAll('.escena canvas.banda')].every((e) => {
       const box = e.getBoundingClientRect();
-      return box.left <= 0 && box.right >= document.documentElement.clientWidth;
+      return (
+        box.left <= 0 &&
+        box.right >= document.documentElement.clientWidth &&
+        /** @type {HTMLCanvasElement} */ (e).width > 0
+      );
     }),
   }));
 
@@ -123,7 +127,7 @@ describe('the story scene on Inicio', () => {
     assert.equal(d.scrolling.length, 1);
     assert.match(d.scrolling[0], /^escena-scroll-\d+$/);
     // The band meets itself across the whole window, wider than the drawing.
-    assert.ok(d.bandsSpan, 'the scrolling band spans the window');
+    await eventually(async () => (await drawn(page)).bandsSpan);
     // Two images take turns on the frame clock.
     const first = d.characters[0];
     await eventually(async () => (await drawn(page)).characters[0] !== first);
@@ -202,6 +206,61 @@ describe('the story scene on Inicio', () => {
     assert.equal(await countOnce(page.locator('.escena'), 0), 0);
     assert.deepEqual(await root(), { color: '', keyframes: false });
     await page.close();
+  });
+});
+
+describe('the scene with the animated background off', () => {
+  it('keeps its events coming and its sun on the clock, its bands still', async () => {
+    // The trail's sun on its arc from 06:00 to 18:00.
+    const source = await sceneStorySource();
+    const escena = /** @type {{ piezas: Array<Record<string, unknown>> }} */ (source.escena);
+    escena.piezas.push({
+      id: 'sol',
+      arte: escena.piezas.find((p) => p.id === 'luna')?.arte,
+      x: 500,
+      y: 50,
+      w: 60,
+      h: 60,
+      z: -4,
+      celestial: { horaDesde: 6, horaHasta: 18 },
+      ruta: [
+        { x: -40, y: 170 },
+        { x: 500, y: 45 },
+        { x: 1040, y: 170 },
+      ],
+    });
+    await call('set_setting', { key: 'temas_externos', value: JSON.stringify([JSON.stringify(source)]) });
+    await call('set_setting', { key: 'fondo_animado', value: 'off' });
+    await setSteps(20);
+    const page = await session.context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(`/: ${e.message}`));
+    try {
+      await page.clock.install({ time: new Date(2026, 2, 2, 17, 57) });
+      await page.goto(session.origin + '/');
+      await page.locator('html.pausa-ambiente').waitFor();
+      await page.locator('.escena.visible [data-pieza="sol"]').waitFor();
+      const band = page.locator('.escena canvas.banda[data-pieza="colinas"]');
+      assert.equal(
+        await band.evaluate((e) => getComputedStyle(e).animationPlayState),
+        'paused',
+        'the bands rest under the pause',
+      );
+      // An event comes within 90 s, with no input at all.
+      const target = page.locator('.escena-toque button[aria-label="Zen Event"]');
+      for (let s = 0; s < 95 && (await target.count()) === 0; s += 5) await page.clock.fastForward(5_000);
+      await target.waitFor();
+      assert.equal(await target.getAttribute('data-evento'), 'pajaro');
+      // Past 18:00 the sun has set.
+      await page.clock.fastForward(300_000);
+      await eventually(async () => (await page.locator('.escena [data-pieza="sol"]').count()) === 0);
+    } finally {
+      await page.close();
+      await call('set_setting', { key: 'fondo_animado', value: 'on' });
+      await call('set_setting', {
+        key: 'temas_externos',
+        value: JSON.stringify([JSON.stringify(await sceneStorySource())]),
+      });
+    }
   });
 });
 

@@ -4,7 +4,9 @@
 //
 //   node tests/browser/stories.mjs DEVHOST SCREENSHOT_DIR
 //
-// Keeps screenshots of Crónica with the quotes (stories-quotes-cronica-SCHEME.png),
+// Keeps screenshots of the trail's scene at three stages and three widths
+// (stories-montana-escena-STAGE-WIDTH-SCHEME.png), of Crónica with the quotes
+// (stories-quotes-cronica-SCHEME.png),
 // of Inicio with the garden in every language (stories-jardin-inicio-LANG-SCHEME.png)
 // and of the garden's scene at a few stages (stories-jardin-escena-K-SCHEME.png).
 import assert from 'node:assert/strict';
@@ -14,7 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { build as bundle } from 'esbuild';
-import { attributeOnce, countOnce, DEFAULT_STORY, openSession, shownTexts, texts } from './harness.mjs';
+import { attributeOnce, countOnce, DEFAULT_STORY, openSession, settled, shownTexts, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -127,6 +129,74 @@ describe('the built-in stories', () => {
     await page.close();
   });
 
+  it("draw the mountain's landscape to the window's edges at every width, its copies joined without a seam", async () => {
+    // One journey for the three stages: at the trailhead, walking to the
+    // next stop, standing on the rocky path (the third anchor).
+    await session.call('set_setting', { key: 'viaje_seed', value: '1847312063' });
+    const stages = /** @type {const} */ ([
+      ['inicio', 0, { light: 'bg_layer_3_idle', dark: 'bg_layer_3_noche_idle' }],
+      ['camino', 20, { light: 'bg_layer_3_walk', dark: 'fogata' }],
+      ['rocas', 85, { light: 'bg_rocky_trail_idle', dark: 'bg_rocky_trail_noche_idle' }],
+    ]);
+    try {
+      for (const [stage, pasos, piece] of stages) {
+        await session.call('set_setting', { key: 'viaje_pasos_montana', value: String(pasos) });
+        for (const width of [600, 1000, 1600]) {
+          for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+            const page = await openPage('/', scheme);
+            await page.setViewportSize({ width, height: 760 });
+            await page.locator(`.escena.visible [data-pieza="${piece[scheme]}"]`).first().waitFor();
+            const where = `${stage}, ${width} px, ${scheme}`;
+            // Every band is painted across the whole window, its copies side
+            // by side: where the art is solid on both sides of a join, the
+            // join is solid too.
+            const bands = await settled(
+              () =>
+                page.evaluate(() =>
+                  [...document.querySelectorAll('.escena canvas.banda')].map((element) => {
+                    const canvas = /** @type {HTMLCanvasElement} */ (element);
+                    const box = canvas.getBoundingClientRect();
+                    const tile = canvas.width / Math.max(1, Number(canvas.dataset.copias));
+                    let seam = 0;
+                    const ctx = canvas.getContext('2d');
+                    if (ctx && canvas.width > 0 && tile > 6 && Number(canvas.dataset.copias) > 1) {
+                      // Columns tile - 3 to tile + 2: the join is between the third and the fourth.
+                      const cols = ctx.getImageData(tile - 3, 0, 6, canvas.height).data;
+                      const alpha = (/** @type {number} */ row, /** @type {number} */ col) =>
+                        cols[(row * 6 + col) * 4 + 3];
+                      for (let row = 0; row < canvas.height; row++) {
+                        if (alpha(row, 1) < 255 || alpha(row, 4) < 255) continue;
+                        seam = Math.max(seam, 255 - Math.min(alpha(row, 2), alpha(row, 3)));
+                      }
+                    }
+                    return {
+                      id: canvas.dataset.pieza,
+                      spans: box.left <= 0 && box.right >= document.documentElement.clientWidth,
+                      painted: canvas.width > 0,
+                      seam,
+                    };
+                  }),
+                ),
+              (list) => list.length > 0 && list.every((b) => b.painted),
+            );
+            assert.ok(bands.length >= 4, `${where}: ${bands.length} bands`);
+            for (const b of bands) {
+              assert.ok(b.spans && b.painted, `${where}: ${JSON.stringify(b)}`);
+              assert.ok(b.seam < 16, `${where}: a seam in ${b.id} (${b.seam})`);
+            }
+            await page.screenshot({
+              path: join(shotsDir, `stories-montana-escena-${stage}-${width}-${scheme}.png`),
+              animations: 'disabled',
+            });
+            await page.close();
+          }
+        }
+      }
+    } finally {
+      await session.call('set_setting', { key: 'viaje_pasos_montana', value: '0' });
+    }
+  });
+
   it('switch to the quotes in Ajustes, which rename Crónica and keep doing so after a reload', async () => {
     await choose('quotes');
     const words = await shownTexts('en', 'quotes');
@@ -172,6 +242,40 @@ describe('the built-in stories', () => {
       }
     } finally {
       await session.call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+  });
+
+  it("keep the garden's you-are-here marker and the node's name off the node it stands at", async () => {
+    assert.equal(await setting('tema'), 'jardin_zen');
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openPage('/registro', scheme);
+      await page.locator('button[data-tab="viaje"]').click();
+      await page.locator('.mapa [data-caminante] image').waitFor();
+      const boxes = await page.evaluate(() => {
+        const box = (/** @type {Element | null | undefined} */ e) => {
+          const r = /** @type {Element} */ (e).getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        };
+        const ring = document.querySelector('.mapa circle.anillo');
+        const node = ring?.closest('g.nodo');
+        return {
+          ring: box(ring),
+          picture: box(node?.querySelector('image')),
+          name: box(node?.querySelector('text.nombre')),
+          marker: box(document.querySelector('.mapa [data-caminante] image')),
+        };
+      });
+      /** @param {typeof boxes.ring} a @param {typeof boxes.ring} b */
+      const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+      assert.ok(apart(boxes.marker, boxes.ring), `${scheme}: the marker stands off the ring`);
+      assert.ok(apart(boxes.marker, boxes.picture), `${scheme}: the marker leaves the torii whole`);
+      assert.ok(apart(boxes.name, boxes.ring), `${scheme}: the name starts clear of the ring`);
+      await page.screenshot({
+        path: join(shotsDir, `stories-jardin-cronica-viaje-${scheme}.png`),
+        fullPage: true,
+        animations: 'disabled',
+      });
+      await page.close();
     }
   });
 

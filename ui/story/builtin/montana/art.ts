@@ -1,9 +1,9 @@
-// The drawings of the mountain trail. The large ones (the hiker, the
-// landscape bands and props, the spring, the star tile) are files among the
-// interface files, named by address and loaded only when shown, and so are
-// the animals that cross the scene now and then (none shows at start); the
-// other small ones (icons, objects, anchors, sky pieces) travel inside the
-// pack as data addresses.
+// The drawings of the mountain trail. The scene's (the hiker, the landscape
+// bands and props, the sky, the campfire, the spring, the star tile) are
+// files among the interface files, named by address and loaded only when
+// shown, and so are the animals that cross the scene now and then (none
+// shows at start); the small ones the screens show (icons, objects,
+// anchors) travel inside the pack as data addresses.
 
 import { cssUrl } from '../../svg-address';
 import { svgDataAddress } from '../svg-data';
@@ -68,6 +68,13 @@ import propFirstaid from './art/prop-firstaid.svg?url';
 import propWaterfall from './art/prop-waterfall.svg?url';
 import propEagle from './art/prop-eagle.svg?url';
 import propSummit from './art/prop-summit.svg?url';
+import luna from './art/luna.svg?url';
+import sol from './art/sol.svg?url';
+import forkSign from './art/fork-sign.svg?url';
+import mudSplash from './art/mud-splash.svg?url';
+import mudPuddle from './art/mud-puddle.svg?url';
+import fogataHalo from './art/fogata-halo.svg?url';
+import fogata from './art/fogata.svg?url';
 
 // --- Inline drawings ---
 
@@ -92,13 +99,6 @@ import anclaTent from './inline/ancla-tent.svg?raw';
 import genCairn from './inline/gen-cairn.svg?raw';
 import genMeadow from './inline/gen-meadow.svg?raw';
 import franjaMask from './inline/franja-mask.svg?raw';
-import forkSign from './inline/fork-sign.svg?raw';
-import mudPuddle from './inline/mud-puddle.svg?raw';
-import mudSplash from './inline/mud-splash.svg?raw';
-import sol from './inline/sol.svg?raw';
-import luna from './inline/luna.svg?raw';
-import fogata from './inline/fogata.svg?raw';
-import fogataHalo from './inline/fogata-halo.svg?raw';
 
 const data = svgDataAddress;
 
@@ -162,13 +162,13 @@ export const SCENE = {
   rockyTrailNoche,
   forkTrail,
   forkPines,
-  forkSign: data(forkSign),
+  forkSign,
   pathCreek,
   pathRocks,
   pinesTall,
   pinesGiant,
-  mudPuddle: data(mudPuddle),
-  mudSplash: data(mudSplash),
+  mudPuddle,
+  mudSplash,
   propBridge,
   propCabin,
   propGrove,
@@ -183,10 +183,10 @@ export const SCENE = {
   propWaterfall,
   propEagle,
   propSummit,
-  sol: data(sol),
-  luna: data(luna),
-  fogata: data(fogata),
-  fogataHalo: data(fogataHalo),
+  sol,
+  luna,
+  fogata,
+  fogataHalo,
   spring,
 };
 
