@@ -30,11 +30,13 @@ void RowFit::look_up(const Row& row) {
   keys_.clear();
   columns_.clear();
   std::size_t required_given = 0;
+  names_no_column_ = false;
   for (const RowCell cell : row) {
     keys_.push_back(cell.key);
     const SyncedColumn* column = cell.key == skip_ ? nullptr : table_.column(cell.key);
     columns_.push_back(column);
     if (column && column->required()) ++required_given;
+    if (!column && cell.key != skip_) names_no_column_ = true;
   }
   std::size_t required = 0;
   for (const SyncedColumn& column : table_.columns) required += column.required();
@@ -46,6 +48,10 @@ bool RowFit::fits(const Row& row, bool inserting) {
   for (std::size_t i = 0; same && i < keys_.size(); ++i)
     same = row.key(i).data() == keys_[i].data() && row.key(i).size() == keys_[i].size();
   if (!same) look_up(row);
+  // Refused by the statement whatever else it lacks, so that the answer does
+  // not hang on whether the row is new here: left out while it is, it would
+  // fail the merge once another row of its identity has come.
+  if (names_no_column_) return true;
   if (inserting && !gives_required_) return false;
   for (std::size_t i = 0; i < columns_.size(); ++i)
     if (columns_[i] && !value_fits(*columns_[i], row.value(i))) return false;

@@ -43,6 +43,7 @@ class RowFit {
   std::vector<std::string_view> keys_;
   std::vector<const SyncedColumn*> columns_;
   bool gives_required_ = false;
+  bool names_no_column_ = false;
 };
 
 }  // namespace nuvel::transfer

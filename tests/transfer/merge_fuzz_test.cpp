@@ -160,7 +160,7 @@ TEST(MergeFuzz, OnlyDocumentedAnswers) {
       // What merged once changes nothing the second time.
       const std::string once = dump_database(*db);
       auto again = merge_import_document(*db, doc, true);
-      ASSERT_TRUE(again.ok()) << doc.dump();
+      ASSERT_TRUE(again.ok()) << again.error().text() << "\n" << doc.dump();
       EXPECT_EQ(again->total, 0u) << doc.dump();
       EXPECT_EQ(dump_database(*db), once) << doc.dump();
     }

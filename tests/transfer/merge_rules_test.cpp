@@ -239,6 +239,10 @@ TEST(RowMerge, KeysThatNameNoDeclaredColumnFailTheMerge) {
     EXPECT_EQ(merge_err(*db, {{"tasks", {update}}}), "no such column: " + key) << key;
     EXPECT_EQ(merge_err(*db, {{"tasks", {insert}}}), expected) << key;
     EXPECT_EQ(merge_err(*db, {{"tasks", {insert}}}, false), expected) << key;
+    // Also when the row lacks what an insert needs: left out while it is new
+    // here, it would fail a later merge once its identity has come.
+    const Json lacking = {{"uuid", "fresh"}, {"updated_at", "2030-01-01 00:00:00"}, {key, 7}};
+    EXPECT_EQ(merge_err(*db, {{"tasks", {lacking}}}), expected) << key;
   }
 }
 
