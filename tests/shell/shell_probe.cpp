@@ -6,7 +6,9 @@
 // SIGINT, standing in for a tray host. SIGUSR1 is left alone: JavaScriptCore
 // suspends threads with it for its garbage collector, and a handler of ours
 // in its place hangs the first collection that scans another thread's stack.
-//   nuvel-shell-probe SCRIPT OUT
+// Each FILE counts as picked in a dialog, so the script may export to it and
+// import from it with nobody at the dialog.
+//   nuvel-shell-probe SCRIPT OUT [FILE...]
 #include <glib-unix.h>
 
 #include <csignal>
@@ -66,8 +68,8 @@ void on_tray_created(GtkMenu* menu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT\n";
+  if (argc < 3) {
+    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT [FILE...]\n";
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -82,5 +84,6 @@ int main(int argc, char** argv) {
                                                    on_script_done, nullptr);
   };
   hooks.tray_created = on_tray_created;
+  hooks.picked_files.assign(argv + 3, argv + argc);
   return nuvel::shell::gtk::run_gtk_app(1, argv, &hooks);
 }

@@ -83,7 +83,7 @@ Backend::~Backend() { runtime_.join(); }
 
 Answer Backend::call(const std::string& name, const Json& args) {
   static NullWindow window;
-  CallSource source{state_.get(), &app_, &window};
+  CallSource source{state_.get(), &app_, &window, files_};
   std::promise<Answer> answered;
   auto future = answered.get_future();
   bool known = dispatch_command(table_, runtime_, name, args, source,

@@ -53,13 +53,14 @@ struct ShellApp {
   context::FsScope fs_scope;
   GtkPluginHost plugin_host;
   DiskFiles files;
+  ScopedFiles picked{fs_scope, files};
   Plugins plugins;
   Bridge bridge;
 
   AppIndicator* tray = nullptr;
   GtkWidget* tray_menu = nullptr;
 
-  CallSource source() { return CallSource{state.get(), &handle, &window}; }
+  CallSource source() { return CallSource{state.get(), &handle, &window, &picked}; }
 };
 
 // Creates window `main` with its web view on the embedded interface.

@@ -16,6 +16,8 @@ inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";
 inline constexpr const char* kWrongPasswordText = "CONTRASEÑA_INCORRECTA";
 // Merging a document made before rows carried identities.
 inline constexpr const char* kBackupWithoutIdentityText = "RESPALDO_SIN_IDENTIDAD";
+// An export written to the chosen file read back empty, twice.
+inline constexpr const char* kExportCameOutEmptyText = "EXPORTACION_VACIA";
 
 // A WebDAV address that breaks the address rule.
 inline constexpr const char* kUrlEmptyText = "URL_VACIA";

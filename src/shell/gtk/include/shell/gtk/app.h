@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace nuvel::shell::gtk {
 
@@ -14,6 +16,9 @@ struct TestHooks {
   std::function<void(WebKitWebView*, GtkWindow*)> page_loaded;
   // The tray menu exists (the tray icon itself cannot be clicked without a tray host).
   std::function<void(GtkMenu*)> tray_created;
+  // Files that count as picked in a dialog from the start, so that a test
+  // script can export to and import from them without a person at the dialog.
+  std::vector<std::string> picked_files;
 };
 
 int run_gtk_app(int argc, char** argv, const TestHooks* hooks);
