@@ -93,7 +93,8 @@ export interface DialogFilter {
   extensions: string[];
 }
 
-// A chosen folder or file path; null when the dialog was cancelled.
+// A chosen folder or file path; null when the dialog was cancelled. The native
+// side may then write and read a chosen file (the commands that take one).
 export async function openDialog(options: {
   title?: string;
   directory?: boolean;
@@ -105,24 +106,6 @@ export async function openDialog(options: {
 
 export function saveDialog(options: { title?: string; defaultPath?: string; filters?: DialogFilter[] }) {
   return invoke<string | null>('plugin:dialog|save', { options });
-}
-
-// Written as UTF-8.
-export function writeTextFile(path: string, contents: string): Promise<void> {
-  return invoke<void>('plugin:fs|write_text_file', { path, contents });
-}
-
-export async function readTextFile(path: string): Promise<string> {
-  return decodeUtf8(await invoke<unknown>('plugin:fs|read_text_file', { path }));
-}
-
-export function decodeUtf8(bytes: unknown): string {
-  if (typeof bytes === 'string') return bytes;
-  if (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) {
-    return new TextDecoder().decode(bytes as ArrayBuffer);
-  }
-  if (Array.isArray(bytes)) return new TextDecoder().decode(Uint8Array.from(bytes as number[]));
-  return '';
 }
 
 export function requestNotificationPermission() {

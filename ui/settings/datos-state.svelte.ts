@@ -5,7 +5,7 @@
 // ends, so a second press never starts it twice.
 
 import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
-import { invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
+import { invoke, openDialog, saveDialog } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText } from '$story/texts';
 import { errorText, isNoKeyring, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
@@ -13,6 +13,7 @@ import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING } from './auto-sync';
 import {
   SYNC_RECORD_SETTING,
   exportDialogOptions,
+  importDialogOptions,
   mergedText,
   newPasswordError,
   parseSyncRecord,
@@ -48,6 +49,7 @@ export class DatosState {
   dialogError = $state('');
   private pending: (() => void) | null = null;
 
+  // The path of the file chosen for import, once it has proved to be a backup.
   importFile: string | null = $state(null);
   importMode: 'fusionar' | 'reemplazar' = $state('fusionar');
   backupMessage = $state('');
@@ -65,6 +67,8 @@ export class DatosState {
   autoFolder = $state(false);
   folderRunning = $state(false);
   folderMessage = $state('');
+  // The folder message tells of a failure: it is shown as an error.
+  folderFailed = $state(false);
 
   resetConfirm: 'none' | 'progreso' | 'historia' = $state('none');
   busy: Busy = $state('');
@@ -168,14 +172,15 @@ export class DatosState {
 
   // ---- Export ----
 
+  // The native side writes the chosen file and reads it back itself, so the
+  // document never travels through the page: the file is chosen first.
   async exportData(): Promise<void> {
     if (this.busy) return;
     if (this.protect && this.storedPassword === null) return this.openCreate(null);
     this.busy = 'export';
+    this.backupMessage = '';
     try {
       const sealed = this.protect;
-      const text = await invoke<string>('export_data', { password: sealed ? this.storedPassword : null });
-      this.backupMessage = '';
       // The system dialog is named after the button that opened it.
       const title = temaText('exportar_btn');
       const path = await saveDialog({ title, ...exportDialogOptions(sealed, new Date()) });
@@ -183,20 +188,10 @@ export class DatosState {
         this.backupMessage = temaText('export_cancelada');
         return;
       }
-      // A file system that answers a write as done can still leave nothing:
-      // the file is read back, and written once more when it came out empty.
-      let saved = false;
-      for (let attempt = 0; attempt < 2 && !saved; attempt++) {
-        await writeTextFile(path, text);
-        saved = (await readTextFile(path).catch(() => '')).length > 0;
-      }
-      if (!saved) {
-        this.fail(temaText('export_fallo_verificacion'));
-        return;
-      }
+      await invoke('export_to_file', { ruta: path, password: sealed ? this.storedPassword : null });
       this.backupMessage = temaText('respaldo_guardado');
     } catch (e) {
-      this.fail(e);
+      this.fail(errorText(e, 'export'));
     } finally {
       this.busy = '';
     }
@@ -204,17 +199,29 @@ export class DatosState {
 
   // ---- Import ----
 
-  async chooseImportFile(input: HTMLInputElement): Promise<void> {
-    const file = input.files?.[0];
+  // A file that is not a backup is refused as soon as it is chosen, before
+  // the Merge / Replace question.
+  async chooseImportFile(): Promise<void> {
+    if (this.busy) return;
+    let path: string | string[] | null;
     try {
-      if (file) {
-        this.importFile = await file.text();
-        this.backupMessage = '';
-      }
+      path = await openDialog({ title: temaText('importar_btn'), multiple: false, ...importDialogOptions() });
     } catch (e) {
       this.fail(e);
+      return;
+    }
+    if (typeof path !== 'string' || !path) return;
+    this.busy = 'import';
+    this.importFile = null;
+    if (this.dialog === 'pedir') this.dialog = 'none';
+    this.backupMessage = '';
+    try {
+      await invoke('check_import_file', { ruta: path });
+      this.importFile = path;
+    } catch (e) {
+      this.fail(errorText(e, 'import'));
     } finally {
-      input.value = '';
+      this.busy = '';
     }
   }
 
@@ -226,9 +233,10 @@ export class DatosState {
     if (this.importFile === null || this.busy) return;
     this.importMode = mode;
     this.busy = 'import';
+    this.backupMessage = '';
     try {
-      const answer = await invoke<ResumenFusion>('import_data', {
-        json: this.importFile,
+      const answer = await invoke<ResumenFusion>('import_from_file', {
+        ruta: this.importFile,
         password: this.storedPassword,
         modo: mode,
       });
@@ -254,9 +262,10 @@ export class DatosState {
     const password = this.typed;
     if (!password || this.importFile === null || this.busy) return;
     this.busy = 'import';
+    this.backupMessage = '';
     try {
-      const answer = await invoke<ResumenFusion>('import_data', {
-        json: this.importFile,
+      const answer = await invoke<ResumenFusion>('import_from_file', {
+        ruta: this.importFile,
         password,
         modo: this.importMode,
       });
@@ -315,6 +324,7 @@ export class DatosState {
   private async restore(archivo: string, password: string | null): Promise<void> {
     if (this.busy) return;
     this.busy = 'restore';
+    this.backupMessage = '';
     try {
       const answer = await invoke<ResumenFusion>('restaurar_respaldo_local', { archivo, password });
       this.confirmBackup = null;
@@ -372,6 +382,7 @@ export class DatosState {
     if (this.storedPassword === null) return this.openCreate(() => void this.syncFolderNow());
     this.folderRunning = true;
     this.folderMessage = '';
+    this.folderFailed = false;
     try {
       const answer = await invoke<ResumenFusion>('sincronizar_carpeta', {
         carpeta: this.folder,
@@ -382,11 +393,14 @@ export class DatosState {
       await this.loadLastSync();
       this.folderMessage = mergedText(answer);
     } catch (e) {
+      // A wrong password turns automatic sync off, and says so only when it was on.
+      const turnedOff = isWrongPasswordSync(e) && this.autoFolder;
       if (isWrongPasswordSync(e)) {
         this.autoFolder = false;
         await setSetting(SYNC_AUTO_SETTING, '0').catch(() => {});
       }
-      this.folderMessage = errorText(e, 'sync_carpeta');
+      this.folderMessage = turnedOff ? temaText('sync_pw_incorrecta_apagado') : errorText(e, 'sync_carpeta');
+      this.folderFailed = true;
     } finally {
       this.folderRunning = false;
     }
@@ -399,6 +413,7 @@ export class DatosState {
     if (which === 'historia' && !temaId) return;
     if (this.busy) return;
     this.busy = 'reset';
+    this.backupMessage = '';
     try {
       if (which === 'progreso') await invoke('reset_progreso');
       else await invoke('reset_historia', { temaId });

@@ -53,13 +53,16 @@ describe('WebDAV failures', () => {
 });
 
 describe('failures by where they happened', () => {
-  const apagado = "Turned off automatic sync: this device's encryption password doesn't match";
+  // Whether automatic sync was on, and so was turned off, is for the caller to say.
+  const mismatch = "This device's encryption password doesn't match";
   it.each([
-    ['sync_webdav', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_webdav', 'CONTRASEÑA_INCORRECTA', mismatch],
     ['sync_webdav', 'WEBDAV_RED', "Couldn't reach the server."],
-    ['sync_carpeta', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_carpeta', 'CONTRASEÑA_INCORRECTA', mismatch],
     ['sync_carpeta', 'WEBDAV_RED', 'WEBDAV_RED'],
     ['sync_carpeta', 'no se pudo leer la carpeta', 'no se pudo leer la carpeta'],
+    ['export', 'EXPORTACION_VACIA', 'The export looked successful but the saved file came out empty.'],
+    ['export', 'could not write /x: Permission denied', 'could not write /x: Permission denied'],
     ['import', 'RESPALDO_SIN_IDENTIDAD', "This backup was made by an older version and can't be merged"],
     ['import', 'CONTRASEÑA_INCORRECTA', 'CONTRASEÑA_INCORRECTA'],
     ['import_password', 'error: CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],
@@ -84,6 +87,7 @@ describe('failures by where they happened', () => {
 describe('no keyring service', () => {
   const contexts: ErrorContext[] = [
     'password',
+    'export',
     'webdav',
     'sync_webdav',
     'sync_carpeta',
@@ -135,6 +139,7 @@ describe('codes shared with the native side', () => {
   // Whether a place words codes one by one; a new place must say.
   const WORDS_CODES: Record<ErrorContext, boolean> = {
     password: true,
+    export: true,
     webdav: true,
     sync_webdav: true,
     sync_carpeta: true,

@@ -29,6 +29,8 @@ const WEBDAV_HTTP = 'WEBDAV_HTTP_';
 export const PASSWORD_REQUIRED = 'SE_REQUIERE_CONTRASEÑA';
 export const WRONG_PASSWORD = 'CONTRASEÑA_INCORRECTA';
 const BACKUP_WITHOUT_IDENTITY = 'RESPALDO_SIN_IDENTIDAD';
+// The export's file read back empty twice.
+const EXPORT_CAME_OUT_EMPTY = 'EXPORTACION_VACIA';
 // The desktop has no keyring service: no password can be stored or read.
 const NO_KEYRING = 'SIN_LLAVERO';
 
@@ -42,6 +44,7 @@ export const RECOGNISED_CODES: readonly string[] = [
     PASSWORD_REQUIRED,
     WRONG_PASSWORD,
     BACKUP_WITHOUT_IDENTITY,
+    EXPORT_CAME_OUT_EMPTY,
     NO_KEYRING,
   ]),
 ];
@@ -50,15 +53,17 @@ export const RECOGNISED_CODES: readonly string[] = [
 // service reads the same everywhere, with what to do about it):
 // - `password`: creating, reading or forgetting the backup password;
 // - `webdav`: saving, testing or disconnecting the WebDAV connection;
+// - `export`: an export written to the chosen file;
 // - `sync_webdav`, `sync_carpeta`: a synchronisation through the WebDAV server
-//   or the shared folder (a wrong password also switches automatic sync off:
-//   see `isWrongPasswordSync`);
+//   or the shared folder (a wrong password also switches automatic sync off,
+//   see `isWrongPasswordSync`, which the caller says when it was on);
 // - `import`: an import's error line; `import_password`: the password prompt of
 //   an import; `restore`: the restore of a local backup;
 // - `pareo_codigo`, `pareo_descubierto`: applying a pairing code, pairing with a
 //   server found on the network (any failure gets one fixed text).
 export type ErrorContext =
   | 'password'
+  | 'export'
   | 'webdav'
   | 'sync_webdav'
   | 'sync_carpeta'
@@ -77,7 +82,7 @@ function webdavText(text: string): string {
 }
 
 function wrongPasswordSyncText(): string {
-  return temaText('sync_pw_incorrecta_apagado');
+  return temaText('sync_pw_incorrecta');
 }
 
 function importText(text: string): string {
@@ -99,6 +104,8 @@ export function errorText(reason: unknown, context: ErrorContext): string {
   switch (context) {
     case 'password':
       return text;
+    case 'export':
+      return text === EXPORT_CAME_OUT_EMPTY ? temaText('export_fallo_verificacion') : text;
     case 'webdav':
       return webdavText(text);
     case 'sync_webdav':

@@ -122,11 +122,13 @@ export class SyncState {
       await this.host.reloadLastSync().catch(() => {});
       this.message = syncNowText(answer);
     } catch (e) {
+      // A wrong password turns automatic sync off, and says so only when it was on.
+      const turnedOff = isWrongPasswordSync(e) && this.active;
       if (isWrongPasswordSync(e)) {
         this.active = false;
         await invoke('activar_webdav', { activo: false }).catch(() => {});
       }
-      this.error = errorText(e, 'sync_webdav');
+      this.error = turnedOff ? temaText('sync_pw_incorrecta_apagado') : errorText(e, 'sync_webdav');
     } finally {
       this.busy = false;
     }
