@@ -10,14 +10,14 @@
 // could) goes back to its place at the next start or install.
 #include <zip.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <system_error>
 #include <vector>
 
+#include "files/files.h"
 #include "gamification/story_store.h"
+#include "package_files.h"
 
 namespace nuvel::gamification {
 namespace fs = std::filesystem;
@@ -37,8 +37,6 @@ struct EntryClose {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 using Entry = std::unique_ptr<zip_file_t, EntryClose>;
-
-std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 Result<Archive> open_archive(std::string_view bytes) {
   zip_error_t error;
@@ -107,28 +105,29 @@ std::optional<std::string> flat_name(std::string_view name) {
   return last;
 }
 
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
+// Each file lands whole and on the disk before the package folder that
+// holds it takes the installed one's place.
 Result<void> write_entry(zip_t* za, zip_uint64_t index, const std::string& name, const fs::path& file,
                          std::int64_t& unpacked) {
-  std::unique_ptr<std::FILE, FileClose> out(std::fopen(file.c_str(), "wb"));
-  if (!out) return Error(errno_text(errno));
+  auto out = files::AtomicWriter::open(file);
+  if (!out) return out.error();
   auto sink = [&](const char* data, std::size_t size) -> Result<void> {
     if (unpacked + static_cast<std::int64_t>(size) > kMaxPackageBytes)
       return Error("el ZIP ocupa demasiado al descomprimirlo");
     unpacked += static_cast<std::int64_t>(size);
-    std::size_t done = 0;
-    while (done < size) {
-      errno = 0;
-      done += std::fwrite(data + done, 1, size - done, out.get());
-      if (done < size && errno != EINTR) return Error(errno_text(errno ? errno : EIO));
-    }
-    return success();
+    return out->append(std::string_view(data, size));
   };
   NUVEL_TRY(read_entry(za, index, kMaxPackageFileBytes, name, sink));
-  if (std::fclose(out.release()) != 0) return Error(errno_text(errno));
+  return out->commit();
+}
+
+// The new package, with every other installed one, must fit the bound of
+// the listing that answers them all.
+Result<void> check_room(const fs::path& fresh, const fs::path& target) {
+  const auto contents = package_files(fresh);
+  const std::uint64_t needed = contents ? contents->listed_bytes() : 0;
+  const std::uint64_t others = listed_bytes_of_others(target.parent_path(), target.filename().string());
+  if (needed > kMaxListedBytes || others > kMaxListedBytes - needed) return Error(kNoRoomForPackageText);
   return success();
 }
 
@@ -270,6 +269,7 @@ Result<void> extract_story_package(std::string_view archive, const fs::path& tar
   if (!fresh) return fresh.error();
 
   Result<void> done = unpack_into(za->get(), *manifest, *fresh);
+  if (done) done = check_room(*fresh, target);
   if (done) done = swap_in(*fresh, target, scratch_root);
   clear_scratch(target.parent_path());
   return done;

@@ -1,53 +1,31 @@
 // Listing, checking and removing installed story packages.
 #include "gamification/story_store.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "core/base64.h"
 #include "core/record_json.h"
-#include "core/utf8.h"
+#include "files/files.h"
 #include "gamification/commands.h"
+#include "package_files.h"
 
 namespace nuvel::gamification {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> read_whole_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
-}
-
-bool is_utf8(std::string_view text) { return !find_utf8_fault(text).has_value(); }
-
-// What one package folder lists as, or nothing when it has no readable
-// UTF-8 `theme.json`. Sub-folders are never entered.
-std::optional<ThemePackage> load_theme_assets(const fs::path& folder) {
-  std::error_code ec;
-  const fs::path manifest = folder / "theme.json";
-  if (!fs::is_regular_file(manifest, ec)) return std::nullopt;
-  auto json = read_whole_file(manifest);
-  if (!json || !is_utf8(*json)) return std::nullopt;
+// What one package folder lists as: its `theme.json` and its images, each
+// read only up to the size it was measured at, so what the listing's
+// budget let in is all it reads. A file that cannot be read, or changed
+// meanwhile, is left out; the package is left out without its manifest.
+std::optional<ThemePackage> load_theme_assets(const fs::path& folder, const PackageFiles& contents) {
+  auto json = files::read_text_file(folder / "theme.json", contents.manifest_size);
+  if (!json) return std::nullopt;
   ThemePackage package{std::move(*json), {}};
-
-  fs::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code entry_ec;
-    if (!it->is_regular_file(entry_ec)) continue;
-    const std::string name = it->path().filename().string();
-    if (!is_utf8(name) || name == "theme.json") continue;
-    const std::string mime = asset_mime_type(name);
-    if (mime == "application/octet-stream") continue;
-    auto bytes = read_whole_file(it->path());
-    if (!bytes) continue;
-    package.assets[name] = "data:" + mime + ";base64," + encode_base64(*bytes);
+  for (const AssetFile& asset : contents.assets) {
+    auto bytes = files::read_file(folder / asset.name, asset.size);
+    if (bytes) package.assets[asset.name] = "data:" + asset.mime + ";base64," + encode_base64(*bytes);
   }
   return package;
 }
@@ -91,12 +69,16 @@ std::string asset_mime_type(std::string_view file_name) {
 Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app) {
   std::vector<ThemePackage> packages;
   if (app.data_dir.empty()) return packages;
-  std::error_code ec;
-  fs::directory_iterator it(app.data_dir / "historias", ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code entry_ec;
-    if (!it->is_directory(entry_ec)) continue;
-    if (auto package = load_theme_assets(it->path())) packages.push_back(std::move(*package));
+  // Installs keep within the bound; a package put in by hand past it is
+  // left out, whole, rather than answered as more than the page can take.
+  std::uint64_t room = kMaxListedBytes;
+  for (const fs::path& folder : package_folders(app.data_dir / "historias")) {
+    auto contents = package_files(folder);
+    if (!contents || contents->listed_bytes() > room) continue;
+    if (auto package = load_theme_assets(folder, *contents)) {
+      room -= contents->listed_bytes();
+      packages.push_back(std::move(*package));
+    }
   }
   return packages;
 }

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
 #include "core/text.h"
 #include "envelope.h"
+#include "files/files.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -15,18 +13,7 @@ namespace {
 constexpr std::size_t kNewIdBytes = 16;
 constexpr std::size_t kLongestId = 64;
 // A file this large cannot hold an id; it is not read into memory.
-constexpr std::uintmax_t kLargestIdFile = 64 * 1024;
-
-std::optional<std::string> read_id_file(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kLargestIdFile) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
+constexpr std::uint64_t kLargestIdFile = 64 * 1024;
 
 }  // namespace
 
@@ -50,7 +37,7 @@ bool is_valid_device_id(std::string_view id) {
 
 Result<std::string> load_device_id(const std::filesystem::path& data_dir) {
   const auto file = data_dir / kDeviceIdFile;
-  if (auto content = read_id_file(file)) {
+  if (auto content = files::read_file(file, kLargestIdFile)) {
     // Kept as written (never normalised), but only if it is safe in a file name.
     std::string_view id = trim(*content);
     if (is_valid_device_id(id)) return std::string(id);
@@ -62,9 +49,10 @@ Result<std::string> load_device_id(const std::filesystem::path& data_dir) {
   std::string id;
   encode_hex_lower(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()), id);
 
-  // A failed write only means the next start makes another id.
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(id.data(), static_cast<std::streamsize>(id.size()));
+  // A failed write only means the next start makes another id; a crash
+  // mid-write never leaves a cut id that the next start would take as
+  // this device's.
+  (void)files::write_file_atomically(file, id);
   return id;
 }
 

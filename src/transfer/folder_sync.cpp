@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "file_io.h"
+#include "files/files.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
@@ -30,31 +30,49 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   const std::filesystem::path folder(carpeta);
   std::error_code ec;
   std::filesystem::create_directory(folder, ec);
-  if (ec) return Error(io_error_text(ec));
+  if (ec) return Error(files::error_text(ec));
 
   const std::string own_name = own_sync_file_name(state.device_id);
+  // A sync of this device that was killed halfway left its temporary file
+  // here, where a cloud-synced folder carries it to every device. Only this
+  // device's own name is looked at, and only a writer that has ended: a
+  // second process of this device syncing at this moment keeps its file.
+  files::remove_stale_temporaries(folder, [&own_name](std::string_view final_name) { return final_name == own_name; });
   // Written before anything is read, so it carries this device's state from
   // before the merge; the merged result travels with the next run.
   auto own_text = build_export_document(**db, password);
   if (!own_text) return own_text.error();
-  NUVEL_TRY(write_file_replacing(folder / own_name, *own_text));
+  NUVEL_TRY(files::write_file_atomically(folder / own_name, *own_text));
 
-  auto entries = list_folder(folder);
+  auto entries = files::list_folder(folder);
   if (!entries) return entries.error();
   std::vector<std::string> names;
+  std::uint32_t unreadable = 0;
   // Only regular files: a link is not followed, and a FIFO or a device of a
   // sync file's name is never opened (the read itself refuses one that takes
   // a file's place after this listing).
-  for (const FolderEntry& entry : *entries)
-    if (entry.regular_file && is_foreign_sync_file(own_name, entry.name)) names.push_back(entry.name);
+  for (const files::FolderEntry& entry : *entries) {
+    if (!is_foreign_sync_file(own_name, entry.name)) continue;
+    if (entry.regular_file())
+      names.push_back(entry.name);
+    else
+      ++unreadable;
+  }
   std::sort(names.begin(), names.end());
 
-  // A file that is gone, locked or not text is passed over.
+  // A file that is gone, locked, too large or not text is passed over, and
+  // counted, so the result does not pass for "nothing changed".
   std::vector<std::string> texts;
-  for (const std::string& name : names)
-    if (auto text = read_utf8_file(folder / name)) texts.push_back(std::move(*text));
+  for (const std::string& name : names) {
+    if (auto text = files::read_text_file(folder / name, kLargestDocumentFile))
+      texts.push_back(std::move(*text));
+    else
+      ++unreadable;
+  }
 
-  return merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  auto merged = merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  if (merged) merged->ilegibles = unreadable;
+  return merged;
 }
 
 }  // namespace nuvel::transfer

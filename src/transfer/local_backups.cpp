@@ -6,10 +6,11 @@
 #include "core/settings.h"
 #include "credentials/store.h"
 #include "envelope.h"
-#include "file_io.h"
+#include "files/files.h"
 #include "merge_rows.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"
+#include "transfer/sync_files.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -72,11 +73,11 @@ Result<std::string> clock_text(Database& db, const char* sql) {
 // The one just written always stays, among the newest of the others, even
 // when names of a later date (a clock that once ran ahead) outrank it.
 void keep_newest(const std::filesystem::path& folder, std::string_view label, std::string_view written) {
-  auto entries = list_folder(folder);
+  auto entries = files::list_folder(folder);
   if (!entries) return;
   std::vector<RespaldoLocal> same_label;
-  for (const FolderEntry& entry : *entries) {
-    if (!entry.regular_file || entry.name == written) continue;
+  for (const files::FolderEntry& entry : *entries) {
+    if (!entry.regular_file() || entry.name == written) continue;
     auto backup = parse_backup_file_name(entry.name);
     if (backup && backup->etiqueta == label) same_label.push_back(std::move(*backup));
   }
@@ -119,17 +120,18 @@ std::optional<RespaldoLocal> parse_backup_file_name(std::string_view name) {
 Result<void> write_backup_file(Database& db, const std::filesystem::path& folder, std::string_view label) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return Error(io_error_text(ec));
-  // Backups are written one at a time (at start-up, or by whoever holds the
-  // database), so a temporary file of one found now is from a write that
-  // was killed halfway.
-  remove_leftover_temporaries(folder, kBackupPrefix);
+  if (ec) return Error(files::error_text(ec));
+  // Another process on this data folder (the desktop and a dev host, or two
+  // imports) may be writing a backup at this moment: only what a write that
+  // was killed halfway left goes.
+  files::remove_stale_temporaries(
+      folder, [](std::string_view final_name) { return final_name.substr(0, kBackupPrefix.size()) == kBackupPrefix; });
   auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());
   if (!text) return text.error();
   const std::string name = std::string(kBackupPrefix) + *time + "-" + std::string(label) + std::string(kBackupSuffix);
-  NUVEL_TRY(write_file_replacing(folder / name, *text));
+  NUVEL_TRY(files::write_file_atomically(folder / name, *text));
   keep_newest(folder, label, name);
   return success();
 }
@@ -144,9 +146,9 @@ void daily_local_backup(Database& db, const std::filesystem::path& folder) {
 
 Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state) {
   std::vector<RespaldoLocal> backups;
-  auto entries = list_folder(state.backups_dir);
+  auto entries = files::list_folder(state.backups_dir);
   if (!entries) return backups;
-  for (const FolderEntry& entry : *entries)
+  for (const files::FolderEntry& entry : *entries)
     if (auto backup = parse_backup_file_name(entry.name)) backups.push_back(std::move(*backup));
   std::sort(backups.begin(), backups.end(),
             [](const RespaldoLocal& a, const RespaldoLocal& b) { return a.archivo > b.archivo; });
@@ -158,7 +160,7 @@ Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string arc
   auto db = state.database.lock();
   if (!db) return db.error();
   if (!is_restorable_name(archivo)) return Error(kInvalidBackupNameText);
-  auto text = read_utf8_file(state.backups_dir / archivo);
+  auto text = files::read_text_file(state.backups_dir / archivo, kLargestDocumentFile);
   if (!text) return text.error();
   auto document = read_backup_rows(*text, password);
   if (!document) return document.error();

@@ -218,6 +218,7 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
       Field{"total", &ResumenFusion::total},
       Field{"reloj_sospechoso", &ResumenFusion::reloj_sospechoso},
       Field{"omitidos_reloj", &ResumenFusion::omitidos_reloj},
+      Field{"ilegibles", &ResumenFusion::ilegibles},
   };
   fields_to_json(j, r, fields);
 }

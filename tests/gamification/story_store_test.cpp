@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -260,6 +261,40 @@ TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
     EXPECT_EQ(files_in(historias() / "cumbre"), (std::vector<std::string>{"a.png", "theme.json"})) << c.what;
     EXPECT_EQ(files_in(historias()), std::vector<std::string>{"cumbre"}) << c.what;
   }
+}
+
+// The listing answers every package at once, so what the packages weigh
+// together is bounded: an install past the bound is refused, and packages
+// put in by hand past it are left out of the listing, whole.
+TEST_F(StoryStore, ThePackagesTogetherStayWithinWhatTheListingAnswers) {
+  const std::string image(std::size_t{12} << 20, 'a');
+  auto heavy = [&image](const std::string& id) {
+    return make_zip({{"theme.json", manifest(id)}, {"1.png", image}, {"2.png", image}});
+  };
+  ASSERT_TRUE(install_story_package(app.data_dir(), heavy("cumbre")).ok());
+  auto refused = install_story_package(app.data_dir(), heavy("valle"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), kNoRoomForPackageText);
+  EXPECT_EQ(files_in(historias()), std::vector<std::string>{"cumbre"});
+  // A new version of an installed package takes that package's room.
+  ASSERT_TRUE(install_story_package(app.data_dir(), heavy("cumbre")).ok());
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("valle")}, {"a.png", "a"}})));
+
+  for (const std::string id : {"lago", "rio"}) {
+    write_file(historias() / id / "theme.json", manifest(id));
+    write_file(historias() / id / "1.png", image);
+  }
+  const Answer listed = app.call("list_theme_packages");
+  ASSERT_TRUE(listed.ok);
+  EXPECT_LE(listed.json.size(), kMaxListedBytes);
+  std::set<std::string> ids;
+  const Json packages = parse_json(listed.json).value();
+  for (const Json& package : packages)
+    ids.insert(parse_json(package["json"].get<std::string>()).value()["id"].get<std::string>());
+  // Of the two heavy packages put in by hand, or of one of them and
+  // "cumbre", only the first listed fits beside the other.
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_TRUE(ids.count("valle"));
 }
 
 // An install that stopped after it had put the old package aside (killed,

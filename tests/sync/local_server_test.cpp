@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "core/base64.h"
 #include "credentials/memory_store.h"
+#include "files/other_writer.h"
 #include "local_server/routes.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
@@ -165,6 +167,21 @@ TEST(LocalServerFiles, AFileThatCannotBeReadIsAnErrorNotANewIdentity) {
     write_all(*file, kept);
     EXPECT_EQ(*prepare_server_files(files), der) << *file;
   }
+}
+
+// A start killed while it wrote a new set leaves its temporary files, a
+// private key's among them; the next start that writes a set clears them.
+TEST(LocalServerFiles, ANewSetClearsWhatAKilledStartLeft) {
+  testkit::TempDir dir;
+  const ServerFiles files = server_files(dir.path());
+  fs::create_directories(files.folder);
+  const std::string ended = std::to_string(testkit::ended_process());
+  for (const char* name : {"key.pem", "cert.pem"})
+    write_all(files.folder / ("." + std::string(name) + "." + ended + "-0.tmp"), "-----BEGIN");
+  ASSERT_TRUE(prepare_server_files(files));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files.folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"cert.der", "cert.pem", "compartido", "key.pem"}));
 }
 
 TEST(LocalServerFiles, ThePasswordIsMadeOnceAndKept) {

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 
+#include "files/other_writer.h"
 #include "merge_test_util.h"
 #include "row_merge.h"
 #include "testkit/testkit.h"
@@ -167,7 +168,7 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   // own file is written plain.
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
-            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0})");
+            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":0})");
   EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 
@@ -249,7 +250,25 @@ TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {
   const Answer answer = synced.get();
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(parse_json(answer.json).value()["tareas"], 1);
+  // The link, the FIFO and the folder were not read, and the result says so.
+  EXPECT_EQ(parse_json(answer.json).value()["ilegibles"], 3);
   EXPECT_EQ(task_texts(a), std::set<std::string>{"de B"});
+}
+
+// A sync file that cannot be read is counted, so a result of no changes
+// does not hide it; one that reads but does not open as a document is not.
+TEST(FolderSync, AFileThatCannotBeReadIsCounted) {
+  SharedFolder shared;
+  testkit::Backend a, b;
+  sync_folder(a, shared);
+  EXPECT_EQ(sync_folder(a, shared)["ilegibles"], 0);
+  std::ofstream(shared.path() / "nuvel-sync-roto.nuvel_bk", std::ios::binary) << "{\"tasks\xff\":[]}";
+  std::ofstream(shared.path() / "nuvel-sync-basura.nuvel_bk") << "not a document";
+  b.ok("add_task", {{"text", "de B"}});
+  sync_folder(b, shared);
+  const Json result = sync_folder(a, shared);
+  EXPECT_EQ(result["ilegibles"], 1);
+  EXPECT_EQ(result["tareas"], 1);
 }
 
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {
@@ -301,15 +320,44 @@ TEST(FolderSync, ACrashWhileWritingLeavesThePreviousFile) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(read_file(own), before);
+    // The killed write left its temporary file, under a name no peer reads;
+    // this device's next sync (here the failing one) cleared it away.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(shared.path())) left.insert(entry.path().filename().string());
+    ASSERT_EQ(left.size(), killed ? 2u : 1u);
+    EXPECT_EQ(left.begin()->front(), killed ? '.' : 'n');
   }
-  // Only the killed write left its temporary file, under a name no peer reads.
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(shared.path())) left.insert(entry.path().filename().string());
-  ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left.begin()->front(), '.');
 
   EXPECT_EQ(sync_folder(b, shared)["tareas"], 1);
   EXPECT_EQ(task_texts(b), std::set<std::string>{"primera"});
+}
+
+// In a shared folder only this device's own leftovers go, and only those of
+// a write that has ended: another device's, and a second process of this
+// device syncing at this moment, keep theirs.
+TEST(FolderSync, ASyncRemovesOnlyWhatThisDevicesEndedWritesLeft) {
+  SharedFolder shared;
+  testkit::Backend a;
+  sync_folder(a, shared);
+  const std::string own = own_sync_file_name(a.state().device_id);
+  const std::string ended = std::to_string(testkit::ended_process());
+  const std::string killed = "." + own + "." + ended + "-0.tmp";
+  const std::string other_device = ".nuvel-sync-otro.nuvel_bk." + ended + "-0.tmp";
+  std::ofstream(shared.path() / killed) << "half";
+  std::ofstream(shared.path() / other_device) << "half";
+  testkit::WriterInAnotherProcess live(shared.path() / own);
+  ASSERT_TRUE(live.ready());
+  auto hidden = [&shared] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shared.path()))
+      if (entry.path().filename().string().front() == '.') names.insert(entry.path().filename().string());
+    return names;
+  };
+  std::set<std::string> expected = hidden();
+  ASSERT_EQ(expected.size(), 3u);
+  expected.erase(killed);
+  sync_folder(a, shared);
+  EXPECT_EQ(hidden(), expected);
 }
 
 TEST(SyncFileMerge, FirstFailureEndsTheCallAndEarlierMergesStay) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "credentials/memory_store.h"
+#include "files/other_writer.h"
 #include "testkit/testkit.h"
 #include "transfer/local_backups.h"
 
@@ -157,11 +158,12 @@ TEST_F(LocalBackups, TheBackupJustWrittenIsNeverPruned) {
 // clears ours away, and nothing else.
 TEST_F(LocalBackups, AWriteClearsTheTemporaryFilesThatAKilledOneLeft) {
   fs::create_directories(folder());
-  const std::vector<std::string> stale = {".nuvel-respaldo-20260101-080000-diario.nuvel_bk.4242-0.tmp",
-                                          ".nuvel-respaldo-20260102-080000-pre-fusion.nuvel_bk.17-3.tmp"};
-  const std::vector<std::string> others = {".nuvel-respaldo-notas.txt", ".otro.nuvel_bk.1-0.tmp",
-                                           "nuvel-respaldo-20260101-080000-x.nuvel_bk.1-0.tmp",
-                                           ".nuvel-sync-a.nuvel_bk.1-0.tmp"};
+  const std::string ended = std::to_string(testkit::ended_process());
+  const std::vector<std::string> stale = {".nuvel-respaldo-20260101-080000-diario.nuvel_bk." + ended + "-0.tmp",
+                                          ".nuvel-respaldo-20260102-080000-pre-fusion.nuvel_bk." + ended + "-3.tmp"};
+  const std::vector<std::string> others = {".nuvel-respaldo-notas.txt", ".otro.nuvel_bk." + ended + "-0.tmp",
+                                           "nuvel-respaldo-20260101-080000-x.nuvel_bk." + ended + "-0.tmp",
+                                           ".nuvel-sync-a.nuvel_bk." + ended + "-0.tmp"};
   for (const auto& name : stale) put_file(folder() / name);
   for (const auto& name : others) put_file(folder() / name);
   fs::create_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp");
@@ -171,6 +173,30 @@ TEST_F(LocalBackups, AWriteClearsTheTemporaryFilesThatAKilledOneLeft) {
   for (const auto& name : others) EXPECT_TRUE(names.count(name)) << name;
   EXPECT_TRUE(fs::is_directory(folder() / ".nuvel-respaldo-carpeta.nuvel_bk.1-0.tmp"));
   EXPECT_EQ(labelled(folder(), kLabelDiario).size(), 1u);
+}
+
+// The desktop and a dev host on one data folder, or two imports at once,
+// write backups side by side: neither removes the other's backup in progress.
+TEST_F(LocalBackups, AWriteLeavesAnotherProcesssBackupInProgressAlone) {
+  fs::create_directories(folder());
+  const std::string other = backup_name("20260101-080000", "pre-fusion");
+  testkit::WriterInAnotherProcess writing(folder() / other);
+  ASSERT_TRUE(writing.ready());
+  auto hidden = [this, &other] {
+    std::set<std::string> names;
+    for (const std::string& name : names_in(folder()))
+      if (name.rfind("." + other + ".", 0) == 0) names.insert(name);
+    return names;
+  };
+  const auto in_progress = hidden();
+  ASSERT_EQ(in_progress.size(), 1u);
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  EXPECT_EQ(hidden(), in_progress);
+
+  // Once that process is gone, what it left is a leftover like any other.
+  writing.kill();
+  ASSERT_TRUE(write_backup_file(app.db(), folder(), kLabelDiario).ok());
+  EXPECT_TRUE(hidden().empty());
 }
 
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {

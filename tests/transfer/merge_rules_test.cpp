@@ -296,9 +296,10 @@ TEST(Replace, RefillsEverythingFromTheDocument) {
                     {"settings", {{{"key", "sync_webdav_url"}, {"value", "https://x/"}}}},
                     {"tombstones", {{{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "2024-01-01 00:00:00"}}}}};
   const auto r = merge_ok(*db, doc, false);
-  EXPECT_EQ(answer_json(r),
-            "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
-            "\"sesiones\":1,\"borradas\":0,\"total\":5,\"reloj_sospechoso\":false,\"omitidos_reloj\":0}");
+  EXPECT_EQ(
+      answer_json(r),
+      "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
+      "\"sesiones\":1,\"borradas\":0,\"total\":5,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0}");
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE id = 7"), legacy_row_uuid("tasks", "7"));
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE id = 8"), "u-8");
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE text = 'no id'"), legacy_row_uuid("tasks", "2"));
@@ -502,9 +503,10 @@ TEST(ClockCheck, FlagsChangesMoreThanTwoDaysAhead) {
 TEST(Summary, EmptyMergeAnswersZeroesInOrder) {
   auto db = fresh_db();
   const std::string before = dump_database(*db);
-  EXPECT_EQ(answer_json(merge_ok(*db, Json::object())),
-            "{\"modo\":\"fusionar\",\"tareas\":0,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":0,"
-            "\"sesiones\":0,\"borradas\":0,\"total\":0,\"reloj_sospechoso\":false,\"omitidos_reloj\":0}");
+  EXPECT_EQ(
+      answer_json(merge_ok(*db, Json::object())),
+      "{\"modo\":\"fusionar\",\"tareas\":0,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":0,"
+      "\"sesiones\":0,\"borradas\":0,\"total\":0,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0}");
   EXPECT_EQ(dump_database(*db), before);
   EXPECT_EQ(merge_ok(*db, Json::array()).total, 0u);
 }

@@ -85,4 +85,18 @@ describe('mergedText', () => {
       /^Merged from your other device: no changes\. Heads up: the other device's clock/,
     );
   });
+
+  it.each([
+    [
+      1,
+      "Merged from your other device: no changes. 1 file in the shared folder couldn't be read, so it wasn't merged.",
+    ],
+    [
+      2,
+      "Merged from your other device: no changes. 2 files in the shared folder couldn't be read, so they weren't merged.",
+    ],
+    [0, 'Merged from your other device: no changes.'],
+  ])('says that %i file(s) could not be read', (ilegibles, text) => {
+    expect(mergedText({ modo: 'fusionar', ilegibles })).toBe(text);
+  });
 });

@@ -13,6 +13,7 @@ export interface ResumenFusion extends CambiosCounts {
   total?: number;
   reloj_sospechoso?: boolean;
   omitidos_reloj?: number;
+  ilegibles?: number;
 }
 
 // What `sync_ultimo_resumen` holds.
@@ -98,11 +99,17 @@ export function backupLabelText(etiqueta: string): string {
 }
 
 // "Merged from your other device: …", with the clock warning when the other
-// side's dates looked far in the future.
+// side's dates looked far in the future, and the files of the shared folder
+// that could not be read, so that "no changes" does not hide them.
 export function mergedText(resumen: ResumenFusion): string {
-  const merged = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
-  if (!resumen.reloj_sospechoso) return merged;
-  return merged + ' ' + temaText('sync_reloj_sospechoso');
+  let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
+  if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');
+  const unreadable = Number(resumen.ilegibles ?? 0);
+  if (unreadable > 0) {
+    const key = unreadable === 1 ? 'sync_ilegibles_singular' : 'sync_ilegibles_plural';
+    text += ' ' + temaTextFmt(key, { n: unreadable });
+  }
+  return text;
 }
 
 export function restoredText(resumen: ResumenFusion): string {

@@ -1,7 +1,7 @@
 // Our own small multicast DNS responder and browser for one service type, on
 // IPv4 (the local server listens on IPv4 only), over Asio UDP.
-#include <unistd.h>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/multicast.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
@@ -417,9 +417,9 @@ std::string display_name(std::string_view full_name) {
 std::unique_ptr<Announcement> announce(std::uint16_t port, const std::string& huella) {
   auto address = local_address();
   if (!address) return nullptr;
-  std::array<char, 256> buffer{};
   // A host name that cannot be read is announced under the product's own.
-  std::string host_name = ::gethostname(buffer.data(), buffer.size() - 1) == 0 ? buffer.data() : "";
+  boost::system::error_code ec;
+  const std::string host_name = boost::asio::ip::host_name(ec);
   const std::string h = host_name.empty() ? "nuvel" : announced_host(host_name);
 
   dns::Name instance = dns::name_from_text(kServiceType);

@@ -1,23 +1,19 @@
 // The server's certificate, key and password.
-#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <tuple>
 
 #include "core/base64.h"
 #include "credentials/store.h"
+#include "files/files.h"
 #include "sync/local_server.h"
 #include "transfer/device_id.h"
 
@@ -45,8 +41,6 @@ std::string openssl_error(const char* step) {
   return std::string("could not ") + step + ": " + text;
 }
 
-std::string system_error(const fs::path& path, int error) { return path.string() + ": " + std::strerror(error); }
-
 // PEM with CR LF after every line, as Windows tools write it; OpenSSL reads
 // either ending.
 std::string pem(const char* label, std::string_view der) {
@@ -57,63 +51,20 @@ std::string pem(const char* label, std::string_view der) {
   return out;
 }
 
-// Written beside the target and renamed over it, so a crash leaves either
-// the old file or the whole new one.
-Result<void> write_atomically(const fs::path& path, std::string_view bytes, mode_t mode) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  ::unlink(temporary.c_str());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return Error(system_error(temporary, errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return Error(system_error(temporary, error));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return Error(system_error(temporary, error));
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return Error(system_error(path, error));
-  }
-  return success();
-}
+// Far more than a certificate or a key in PEM form takes.
+constexpr std::uint64_t kLargestServerFile = 64 * 1024;
 
 // The whole file, or nothing when it is not there. Any other failure is an
 // error: taking an unreadable file for a missing one would make a new
 // identity and unpair every device.
 Result<std::optional<std::string>> read_if_present(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return Error(system_error(path, errno));
-  }
-  std::string content;
-  std::array<char, 16384> chunk{};
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Error(system_error(path, error));
-    }
-    if (n == 0) break;
-    content.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(content));
+  auto content = files::read_file_if_present(path, kLargestServerFile);
+  if (!content) return Error(path.string() + ": " + content.error().text());
+  return content;
+}
+
+bool is_server_file_name(std::string_view name) {
+  return name == "cert.pem" || name == "cert.der" || name == "key.pem";
 }
 
 Certificate read_pem_certificate(const std::string& text) {
@@ -143,12 +94,12 @@ std::string der_of(X509* certificate) {
 // hold together and so would publish a fingerprint the server cannot
 // present, gives nothing and is made anew; a file that cannot be read is an
 // error.
-Result<std::optional<std::string>> reusable_certificate(const ServerFiles& files) {
-  auto der = read_if_present(files.cert_der);
+Result<std::optional<std::string>> reusable_certificate(const ServerFiles& set) {
+  auto der = read_if_present(set.cert_der);
   if (!der) return der.error();
-  auto cert_pem = read_if_present(files.cert_pem);
+  auto cert_pem = read_if_present(set.cert_pem);
   if (!cert_pem) return cert_pem.error();
-  auto key_pem = read_if_present(files.key_pem);
+  auto key_pem = read_if_present(set.key_pem);
   if (!key_pem) return key_pem.error();
   const auto none = std::optional<std::string>();
   if (!*der || !*cert_pem || !*key_pem || (*der)->empty()) return none;
@@ -220,23 +171,26 @@ ServerFiles server_files(const fs::path& data_dir) {
   return {folder, folder / "cert.pem", folder / "cert.der", folder / "key.pem", folder / "compartido"};
 }
 
-Result<std::string> prepare_server_files(const ServerFiles& files) {
-  if (auto folder = make_folder(files.folder, fs::perms::owner_all); !folder) return folder.error();
-  auto reused = reusable_certificate(files);
+Result<std::string> prepare_server_files(const ServerFiles& set) {
+  if (auto folder = make_folder(set.folder, fs::perms::owner_all); !folder) return folder.error();
+  auto reused = reusable_certificate(set);
   if (!reused) return reused.error();
   std::optional<std::string> der = std::move(*reused);
   if (!der) {
     auto made = make_certificate();
     if (!made) return made.error();
     std::string key_pem = pem("PRIVATE KEY", made->key_pkcs8);
+    // What a start that was killed while writing them left; nothing else
+    // writes in this folder.
+    files::remove_stale_temporaries(set.folder, is_server_file_name);
     // The key goes last: a set cut short by a failure never pairs an old key
     // with a new certificate unnoticed, since the next start checks the set.
-    for (auto [path, bytes, mode] :
-         {std::tuple{&files.cert_pem, pem("CERTIFICATE", made->der), mode_t{0644}},
-          std::tuple{&files.cert_der, made->der, mode_t{0644}}, std::tuple{&files.key_pem, key_pem, mode_t{0600}}}) {
-      if (auto written = write_atomically(*path, bytes, mode); !written) {
+    for (auto [path, bytes, access] : {std::tuple{&set.cert_pem, pem("CERTIFICATE", made->der), files::Access::shared},
+                                       std::tuple{&set.cert_der, made->der, files::Access::shared},
+                                       std::tuple{&set.key_pem, key_pem, files::Access::owner_only}}) {
+      if (auto written = files::write_file_atomically(*path, bytes, access); !written) {
         OPENSSL_cleanse(key_pem.data(), key_pem.size());
-        return written.error();
+        return Error(path->string() + ": " + written.error().text());
       }
     }
     OPENSSL_cleanse(key_pem.data(), key_pem.size());
@@ -244,8 +198,8 @@ Result<std::string> prepare_server_files(const ServerFiles& files) {
     der = std::move(made->der);
   }
   std::error_code ec;
-  fs::create_directories(files.compartido, ec);
-  if (ec) return Error(files.compartido.string() + ": " + ec.message());
+  fs::create_directories(set.compartido, ec);
+  if (ec) return Error(set.compartido.string() + ": " + ec.message());
   return *der;
 }
 

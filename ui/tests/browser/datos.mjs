@@ -312,15 +312,22 @@ describe('Datos tab', () => {
     }
   });
 
-  it('chooses a shared folder and syncs into it now', async () => {
+  it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
+    // Another device's sync file that is not text.
+    writeFileSync(join(folder, 'nuvel-sync-roto.nuvel_bk'), Buffer.from([0x7b, 0xff, 0x7d]));
     const page = await openDatos();
     await page.locator('[data-method="carpeta"]').click();
     const panel = page.locator('[data-panel="carpeta"]');
     await panel.locator('[data-action="carpeta"]').click();
     await panel.locator('.folder-line', { hasText: `Folder: ${folder}` }).waitFor();
     await panel.locator('[data-action="sync-ahora"]').click();
-    await panel.locator('[data-message="carpeta"]', { hasText: /^Merged from your other device: / }).waitFor();
+    await panel
+      .locator('[data-message="carpeta"]', {
+        hasText:
+          /^Merged from your other device: .* 1 file in the shared folder couldn't be read, so it wasn't merged\.$/,
+      })
+      .waitFor();
     assert.equal(await here.call('get_setting', { key: 'sync_carpeta' }), folder);
     const files = readdirSync(folder);
     assert.ok(

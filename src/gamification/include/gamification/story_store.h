@@ -4,6 +4,7 @@
 // flat beside it. The store only reads and writes files; the interface's
 // story engine parses and validates `theme.json`. It keeps no state and
 // takes no lock.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,10 +49,18 @@ Result<std::string> install_story_package(const std::filesystem::path& data_dir,
 // goes back to its place, and the install's scratch space is cleared.
 void restore_interrupted_installs(const std::filesystem::path& data_dir);
 
+// The most the listing of all installed packages together answers (their
+// images Base64-encoded), well within what the page takes in one answer; an
+// install that would pass it is refused, and a package put in by hand past
+// it is left out of the listing.
+inline constexpr std::uint64_t kMaxListedBytes = std::uint64_t{64} << 20;
 // Limits on what an archive may unpack to, so a small archive cannot fill
-// the disk or the listing's answer.
+// the disk; a package at the limit still fits the listing on its own.
 inline constexpr std::int64_t kMaxPackageEntries = 1000;
 inline constexpr std::int64_t kMaxPackageFileBytes = std::int64_t{16} << 20;
-inline constexpr std::int64_t kMaxPackageBytes = std::int64_t{64} << 20;
+inline constexpr std::int64_t kMaxPackageBytes = std::int64_t{40} << 20;
+static_assert(kMaxPackageBytes / 3 * 4 < static_cast<std::int64_t>(kMaxListedBytes) * 7 / 8);
+inline constexpr const char* kNoRoomForPackageText =
+    "no caben más historias instaladas: quita alguna antes de instalar esta";
 
 }  // namespace nuvel::gamification

@@ -32,6 +32,9 @@ struct ResumenFusion {
   // Filled only by the caller that merges several documents and leaves some
   // out for their clock.
   std::uint32_t omitidos_reloj = 0;
+  // Filled only by folder synchronisation: the other devices' sync files in
+  // the folder that could not be read, and so were not merged.
+  std::uint32_t ilegibles = 0;
 };
 
 // The fields in their fixed order; the interface reads them by key.

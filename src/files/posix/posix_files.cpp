@@ -1,0 +1,119 @@
+// The file module on POSIX systems: the flush and the rename are the
+// system's own calls, since the standard library offers no way to flush a
+// file to the disk, to refuse a link, or to open without blocking.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform.h"
+
+namespace nuvel::files::platform {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::error_code create_new(const std::filesystem::path& file, Access access, std::intptr_t& handle) {
+  // 0666 is the mode a plain create gives, so a shared file is as readable
+  // as any other the user writes there.
+  const mode_t mode = access == Access::owner_only ? 0600 : 0666;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return last_error();
+  // The lock goes with the descriptor, so it ends with the process however
+  // it ends; a file system without locks only loses this second sign.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  handle = fd;
+  return {};
+}
+
+std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_of(handle), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::error_code flush(std::intptr_t handle) { return ::fsync(fd_of(handle)) == 0 ? std::error_code() : last_error(); }
+
+std::error_code close(std::intptr_t& handle) {
+  if (handle == kNoHandle) return {};
+  const int fd = fd_of(handle);
+  handle = kNoHandle;
+  // Linux closes the descriptor even when close reports EINTR, so it is
+  // never retried.
+  return ::close(fd) == 0 ? std::error_code() : last_error();
+}
+
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : last_error();
+}
+
+void flush_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void remove_file(const std::filesystem::path& file) { ::unlink(file.c_str()); }
+
+std::error_code open_regular(const std::filesystem::path& file, std::intptr_t& handle, std::uint64_t& size) {
+  // Not blocking, so that not even the open waits on a FIFO put in the
+  // file's place after its kind was looked at; a regular file reads the same.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return last_error();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const std::error_code error = last_error();
+    ::close(fd);
+    return error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported);
+  }
+  handle = fd;
+  size = static_cast<std::uint64_t>(info.st_size);
+  return {};
+}
+
+std::error_code read_some(std::intptr_t handle, char* into, std::size_t room, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(fd_of(handle), into, room);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return {};
+    }
+    if (errno != EINTR) return last_error();
+  }
+}
+
+std::uint64_t current_process() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool held_by_a_writer(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+bool process_running(std::uint64_t process) {
+  const auto pid = static_cast<pid_t>(process);
+  if (pid <= 0 || static_cast<std::uint64_t>(pid) != process) return false;
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace nuvel::files::platform

@@ -1,0 +1,258 @@
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "files/other_writer.h"
+#include "testkit/testkit.h"
+
+namespace nuvel::files {
+namespace {
+namespace fs = std::filesystem;
+
+void put(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string content_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The names that begin with a full stop: temporaries.
+std::set<std::string> hidden_in(const fs::path& folder) {
+  std::set<std::string> hidden;
+  for (const auto& name : names_in(folder))
+    if (name.front() == '.') hidden.insert(name);
+  return hidden;
+}
+
+std::string temporary_of(const std::string& final_name, long process, int count = 0) {
+  return "." + final_name + "." + std::to_string(process) + "-" + std::to_string(count) + ".tmp";
+}
+
+TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "a.txt";
+  put(file, "an older and much longer content");
+  ASSERT_TRUE(write_file_atomically(file, "new").ok());
+  EXPECT_EQ(content_of(file), "new");
+  ASSERT_TRUE(write_file_atomically(dir.path() / "empty", "").ok());
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.txt", "empty"}));
+
+  // A missing folder is the file system's error, and leaves nothing.
+  auto failed = write_file_atomically(dir.path() / "missing" / "a.txt", "x");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), "No such file or directory");
+  // A folder in the target's place: the rename fails and the temporary goes.
+  fs::create_directory(dir.path() / "folder");
+  put(dir.path() / "folder" / "inside", "x");
+  EXPECT_FALSE(write_file_atomically(dir.path() / "folder", "x").ok());
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.txt", "empty", "folder"}));
+}
+
+TEST(AtomicWrite, AKeyIsReadableByTheUserAlone) {
+  testkit::TempDir dir;
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_file_atomically(dir.path() / "key.pem", "k", Access::owner_only).ok());
+  ASSERT_TRUE(write_file_atomically(dir.path() / "cert.pem", "c").ok());
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir.path() / "key.pem").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir.path() / "cert.pem").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A link in the target's place is replaced, not written through.
+TEST(AtomicWrite, ALinkOfTheTargetsNameIsReplaced) {
+  testkit::TempDir dir;
+  put(dir.path() / "outside", "kept");
+  fs::create_symlink(dir.path() / "outside", dir.path() / "a.txt");
+  ASSERT_TRUE(write_file_atomically(dir.path() / "a.txt", "new").ok());
+  EXPECT_EQ(content_of(dir.path() / "outside"), "kept");
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "a.txt"));
+  EXPECT_EQ(content_of(dir.path() / "a.txt"), "new");
+}
+
+TEST(AtomicWriter, TheTargetChangesOnlyAtTheCommit) {
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "upload";
+  put(file, "old");
+  {
+    auto writer = AtomicWriter::open(file);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->append("first ").ok());
+    ASSERT_TRUE(writer->append("second").ok());
+    EXPECT_EQ(writer->size(), 12u);
+    EXPECT_EQ(content_of(file), "old");
+    EXPECT_EQ(hidden_in(dir.path()).size(), 1u);
+    ASSERT_TRUE(writer->commit().ok());
+    EXPECT_FALSE(writer->append("more").ok());
+    EXPECT_FALSE(writer->commit().ok());
+  }
+  EXPECT_EQ(content_of(file), "first second");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"upload"});
+}
+
+TEST(AtomicWriter, OneLeftWithoutACommitRemovesItsTemporary) {
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "upload";
+  put(file, "old");
+  {
+    auto writer = AtomicWriter::open(file);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->append("cut short").ok());
+    // Moved, the temporary belongs to the new owner alone.
+    AtomicWriter moved = std::move(*writer);
+    EXPECT_EQ(moved.size(), 9u);
+  }
+  EXPECT_EQ(content_of(file), "old");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"upload"});
+}
+
+TEST(AtomicWriter, ANameThatALeftoverTakesIsSkipped) {
+  testkit::TempDir dir;
+  // Every name this process would try first, as a killed process of the
+  // same number would have left them.
+  for (int count = 0; count < 50; ++count) put(dir.path() / temporary_of("f", ::getpid(), count), "");
+  ASSERT_TRUE(write_file_atomically(dir.path() / "f", "ok").ok());
+  EXPECT_EQ(content_of(dir.path() / "f"), "ok");
+}
+
+TEST(CheckedRead, OnlyARegularFileWithinItsBudget) {
+  testkit::TempDir dir;
+  put(dir.path() / "ten", "0123456789");
+  put(dir.path() / "empty", "");
+  fs::create_directory(dir.path() / "folder");
+  fs::create_symlink(dir.path() / "ten", dir.path() / "link");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::uint64_t budget;
+    const char* expected;  // the content, or the error after "!"
+  };
+  const Case cases[] = {
+      {"ten", 10, "0123456789"},
+      {"ten", 9, "!File too large"},
+      {"empty", 0, ""},
+      {"missing", 10, "!No such file or directory"},
+      {"folder", 10, "!Is a directory"},
+      {"link", 10, "!Too many levels of symbolic links"},
+      // Refused at once: never waits for a writer to open the other end.
+      {"fifo", 10, "!Operation not supported"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_file(dir.path() / c.name, c.budget);
+    const std::string got = read ? *read : "!" + read.error().text();
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+
+  auto absent = read_file_if_present(dir.path() / "missing", 10);
+  ASSERT_TRUE(absent.ok());
+  EXPECT_FALSE(absent->has_value());
+  auto present = read_file_if_present(dir.path() / "ten", 10);
+  ASSERT_TRUE(present.ok() && present->has_value());
+  EXPECT_EQ(**present, "0123456789");
+  EXPECT_FALSE(read_file_if_present(dir.path() / "link", 10).ok());
+  EXPECT_FALSE(read_file_if_present(dir.path() / "ten", 5).ok());
+}
+
+TEST(CheckedRead, ATextMustBeUtf8) {
+  testkit::TempDir dir;
+  put(dir.path() / "bad", "ab\xff");
+  put(dir.path() / "good", "año");
+  auto bad = read_text_file(dir.path() / "bad", 100);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().text(), "invalid utf-8 sequence of 1 bytes from index 2");
+  EXPECT_EQ(*read_text_file(dir.path() / "good", 100), "año");
+}
+
+TEST(FolderListing, EachEntryOwnKindAndOnlyUtf8Names) {
+  testkit::TempDir dir;
+  put(dir.path() / "file", "");
+  fs::create_directory(dir.path() / "folder");
+  fs::create_symlink(dir.path() / "folder", dir.path() / "link");
+  put(dir.path() / "bad\xff", "");
+  auto entries = list_folder(dir.path());
+  ASSERT_TRUE(entries.ok());
+  std::map<std::string, EntryKind> kinds;
+  for (const FolderEntry& entry : *entries) kinds[entry.name] = entry.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{
+                       {"file", EntryKind::regular}, {"folder", EntryKind::directory}, {"link", EntryKind::other}}));
+  EXPECT_FALSE(list_folder(dir.path() / "missing").ok());
+}
+
+// Leftovers of writers that are gone go; a write in progress, in another
+// process or in this one, stays, and so does anything not ours.
+TEST(StaleTemporaries, OnlyWhatAnEndedWriterLeftGoes) {
+  testkit::TempDir dir;
+  const fs::path folder = dir.path();
+  auto own = [](std::string_view final_name) { return final_name.substr(0, 5) == "mine-"; };
+
+  testkit::WriterInAnotherProcess live(folder / "mine-live");
+  ASSERT_TRUE(live.ready());
+  testkit::WriterInAnotherProcess killed(folder / "mine-killed");
+  ASSERT_TRUE(killed.ready());
+  killed.kill();
+  auto here = AtomicWriter::open(folder / "mine-here");
+  ASSERT_TRUE(here.ok());
+  const std::set<std::string> open_now = hidden_in(folder);
+  ASSERT_EQ(open_now.size(), 3u);
+
+  const pid_t ended = testkit::ended_process();
+  const std::set<std::string> gone = {temporary_of("mine-a", ended), temporary_of("mine-a.nuvel_bk", ended, 7),
+                                      // this process's number, but no write of it is open
+                                      temporary_of("mine-b", ::getpid(), 9999)};
+  const std::set<std::string> kept = {temporary_of("theirs", ended), ".mine-a.tmp", ".mine-a.x-1.tmp",
+                                      "mine-a." + std::to_string(ended) + "-0.tmp", "mine-a"};
+  for (const auto& name : gone) put(folder / name, "");
+  for (const auto& name : kept) put(folder / name, "");
+  fs::create_directory(folder / temporary_of("mine-folder", ended));
+
+  remove_stale_temporaries(folder, own);
+  const auto left = names_in(folder);
+  for (const auto& name : gone) EXPECT_FALSE(left.count(name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(left.count(name)) << name;
+  EXPECT_TRUE(left.count(temporary_of("mine-folder", ended)));
+  std::size_t open_left = 0;
+  for (const auto& name : open_now) open_left += left.count(name);
+  // The killed writer's temporary went; the live one and this process's stayed.
+  EXPECT_EQ(open_left, 2u);
+  ASSERT_TRUE(here->append("done").ok());
+  ASSERT_TRUE(here->commit().ok());
+  EXPECT_EQ(content_of(folder / "mine-here"), "done");
+
+  live.kill();
+  remove_stale_temporaries(folder, own);
+  for (const auto& name : open_now) EXPECT_FALSE(names_in(folder).count(name)) << name;
+}
+
+// A process in another container shares the folder but not the process
+// numbers: its write in progress looks like an ended one's by its name, and
+// is known by the file it holds open.
+TEST(StaleTemporaries, AWriteStillHeldOpenStaysWhateverItsName) {
+  testkit::TempDir dir;
+  testkit::WriterInAnotherProcess elsewhere(dir.path() / "mine");
+  ASSERT_TRUE(elsewhere.ready());
+  const auto open_now = hidden_in(dir.path());
+  ASSERT_EQ(open_now.size(), 1u);
+  const std::string as_if_ended = temporary_of("mine", testkit::ended_process());
+  fs::rename(dir.path() / *open_now.begin(), dir.path() / as_if_ended);
+  auto own = [](std::string_view final_name) { return final_name == "mine"; };
+  remove_stale_temporaries(dir.path(), own);
+  EXPECT_TRUE(fs::exists(dir.path() / as_if_ended));
+  elsewhere.kill();
+  remove_stale_temporaries(dir.path(), own);
+  EXPECT_FALSE(fs::exists(dir.path() / as_if_ended));
+}
+
+}  // namespace
+}  // namespace nuvel::files
