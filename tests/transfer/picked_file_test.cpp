@@ -143,7 +143,9 @@ TEST(PickedFile, ChoosingAFileThatIsNoBackupIsRefusedAtOnce) {
     here.files.files[kPicked] = c.text;
     Answer answer = here.app.call("check_import_file", {{"ruta", kPicked}});
     EXPECT_EQ(answer.ok, c.answer.empty()) << c.what << ": " << answer.json;
-    if (!answer.ok) EXPECT_EQ(Json::parse(answer.json), c.answer) << c.what;
+    if (!answer.ok) {
+      EXPECT_EQ(Json::parse(answer.json), c.answer) << c.what;
+    }
   }
   here.files.files.erase(kPicked);
   EXPECT_EQ(here.app.err("check_import_file", {{"ruta", kPicked}}),
