@@ -10,6 +10,9 @@ namespace nuvel {
 // The credential store: no keyring service on the session bus (no bus, or
 // nobody there provides the Secret Service), so no password can be kept.
 inline constexpr const char* kNoKeyringText = "SIN_LLAVERO";
+// The keyring answers but is locked (its unlock prompt dismissed or not
+// shown), so nothing can be kept or read there until the user unlocks it.
+inline constexpr const char* kKeyringLockedText = "LLAVERO_BLOQUEADO";
 
 // Backups and their password envelope.
 inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";
