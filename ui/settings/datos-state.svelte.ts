@@ -5,10 +5,10 @@
 // ends, so a second press never starts it twice.
 
 import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
-import { invoke, openDialog, saveDialog } from '$base/invoke';
+import { invoke, openDialog, reasonText, saveDialog } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText } from '$story/texts';
-import { errorText, isNoKeyring, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
+import { errorText, isWrongPassword, isWrongPasswordSync, keyringText, needsPassword } from './errors';
 import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING } from './auto-sync';
 import {
   SYNC_RECORD_SETTING,
@@ -30,6 +30,8 @@ export type Busy = '' | 'export' | 'import' | 'restore' | 'reset';
 
 const RELOAD_DELAY_MS = 900;
 
+const keyringFailureOf = (e: unknown): string | null => (keyringText(e) === null ? null : reasonText(e));
+
 export interface DatosHost {
   onError: (e: unknown) => void;
   reloadHorarios: () => Promise<void>;
@@ -39,9 +41,9 @@ export interface DatosHost {
 
 export class DatosState {
   storedPassword: string | null = $state(null);
-  // The desktop has no keyring service, so no password can be kept: the
-  // password section and the sync block say so and what to do.
-  noKeyring = $state(false);
+  // What the keyring answered when it could keep no password (there is none,
+  // or it is locked): the password section says so and what to do.
+  keyringFailure: string | null = $state(null);
   protect = $state(false);
   dialog: PasswordDialog = $state('none');
   typed = $state('');
@@ -91,7 +93,7 @@ export class DatosState {
       },
       (e) => {
         this.storedPassword = null;
-        this.noKeyring = isNoKeyring(e);
+        this.keyringFailure = keyringFailureOf(e);
       },
     );
     this.loadLastSync();
@@ -146,11 +148,11 @@ export class DatosState {
     try {
       await invoke('guardar_password_backup', { password });
     } catch (e) {
-      this.noKeyring = isNoKeyring(e);
+      this.keyringFailure = keyringFailureOf(e);
       this.dialogError = errorText(e, 'password');
       return;
     }
-    this.noKeyring = false;
+    this.keyringFailure = null;
     this.storedPassword = password;
     this.dialog = 'none';
     const next = this.pending;

@@ -51,7 +51,7 @@ describe('import', () => {
     answers.set('check_import_file', fail('El archivo no es un respaldo válido (JSON).'));
     await d.chooseImportFile();
     expect(d.importFile).toBeNull();
-    expect(errors).toEqual(['El archivo no es un respaldo válido (JSON).']);
+    expect(errors).toEqual(["This file isn't a valid backup: it isn't JSON, or it was cut short."]);
     const open = named('plugin:dialog|open')[0].args.options;
     expect(open).toEqual({
       title: 'Import…',
@@ -268,7 +268,7 @@ describe('the backup password without a keyring service', () => {
     answers.set('leer_password_backup', fail('SIN_LLAVERO'));
     answers.set('guardar_password_backup', fail('SIN_LLAVERO'));
     await d.load();
-    await vi.waitFor(() => expect(d.noKeyring).toBe(true));
+    await vi.waitFor(() => expect(d.keyringFailure).toBe('SIN_LLAVERO'));
     d.openCreate(null);
     d.typed = d.repeated = 'clave segura';
     await d.confirmCreate();
@@ -280,7 +280,7 @@ describe('the backup password without a keyring service', () => {
 
   it('a keyring that answers again clears the word; another failure shows as it came', async () => {
     const { d } = state();
-    d.noKeyring = true;
+    d.keyringFailure = 'SIN_LLAVERO';
     answers.set(
       'guardar_password_backup',
       fail('Object does not exist at path “/org/freedesktop/secrets/collection/login”'),
@@ -288,12 +288,12 @@ describe('the backup password without a keyring service', () => {
     d.openCreate(() => {});
     d.typed = d.repeated = 'clave segura';
     await d.confirmCreate();
-    expect([d.noKeyring, d.dialogError]).toEqual([
-      false,
+    expect([d.keyringFailure, d.dialogError]).toEqual([
+      null,
       'Object does not exist at path “/org/freedesktop/secrets/collection/login”',
     ]);
     answers.set('guardar_password_backup', () => null);
     await d.confirmCreate();
-    expect([d.noKeyring, d.storedPassword, d.dialog]).toEqual([false, 'clave segura', 'none']);
+    expect([d.keyringFailure, d.storedPassword, d.dialog]).toEqual([null, 'clave segura', 'none']);
   });
 });

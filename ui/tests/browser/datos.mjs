@@ -168,7 +168,7 @@ describe('Datos tab', () => {
     };
     await page.locator('.atab[data-tab="datos"]').click();
     await page.locator('[data-method="servidor-local"]').click();
-    await chooseImport(page, 'otro.json', await other.call('export_data', { password: null }));
+    await chooseImport(page, 'otro.json', /** @type {string} */ (await other.call('export_data', { password: null })));
     await page.locator('[data-action="exportar"]').click();
     await page.locator('[data-action="exportar"][aria-busy="true"]').waitFor();
     await away();
@@ -273,11 +273,13 @@ describe('Datos tab', () => {
     const good = /** @type {string} */ (await other.call('export_data', { password: null }));
     const before = await taskTexts(here);
     const page = await openDatos();
+    // Told in the interface's language, not in the Spanish the native side answers.
+    const en = texts('en');
     const refused = [
-      ['cortado.json', good.slice(0, good.length / 2), 'El archivo no es un respaldo válido (JSON).'],
-      ['notas.json', '{"notes": []}', 'El archivo no parece un respaldo de Nuvel.'],
+      ['cortado.json', good.slice(0, good.length / 2), en.nativo_no_es_json],
+      ['notas.json', '{"notes": []}', en.nativo_no_es_respaldo],
       // The same failure again is told again, where the person is now.
-      ['notas.json', '{"notes": []}', 'El archivo no parece un respaldo de Nuvel.'],
+      ['notas.json', '{"notes": []}', en.nativo_no_es_respaldo],
     ];
     for (const [name, text, shown] of refused) {
       await pickImport(page, name, text);
@@ -294,18 +296,19 @@ describe('Datos tab', () => {
     await page.close();
   });
 
-  it("names the sealed export's file type in the interface language", async () => {
+  it("names the sealed export's file type and the native side's refusals in the interface language", async () => {
     await here.call('set_setting', { key: 'tema_idioma', value: 'de' });
     try {
+      const de = texts('de');
       await setAnswers(here, {});
       const page = await openDatos();
       await page.locator('[data-section="cifrado"] [data-action="olvidar"]').waitFor();
       await page.locator('[data-action="exportar"]').click();
-      await message(page)
-        .filter({ hasText: texts('de').export_cancelada })
-        .waitFor();
+      await message(page).filter({ hasText: de.export_cancelada }).waitFor();
       const save = (await pluginCalls(here)).find((c) => c.name === 'plugin:dialog|save');
       assert.deepEqual(save?.args.options.filters, [{ name: 'Nuvel-Sicherung', extensions: ['nuvel_bk'] }]);
+      await pickImport(page, 'notas.json', '{"notes": []}');
+      await inView(errorLine(page).filter({ hasText: de.nativo_no_es_respaldo }));
       await page.close();
     } finally {
       await here.call('set_setting', { key: 'tema_idioma', value: 'en' });

@@ -9,6 +9,7 @@
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/sentences.h"
 #include "core/shell_inputs.h"
 #include "transfer/merge.h"
 
@@ -32,8 +33,6 @@ Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> passwo
 // second empty read answers kExportCameOutEmptyText.
 Result<void> export_to_file(EstadoApp& state, PickedFiles& files, std::string ruta,
                             std::optional<std::string> password);
-
-inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
 
 // `import_data` applies a backup file that the user picked, merging it into
 // the local data or replacing all local data with it. "fusionar" merges,
