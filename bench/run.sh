@@ -29,6 +29,7 @@ done
 # A year of data on the native side.
 run "list growth" "$build/bench/list-growth"
 run "transfer with a year of data" "$build/bench/transfer-year"
+run "memory of one upload to the local server" "$build/bench/local-server-upload"
 
 # The interface's benchmarks run in Node with the interface's own packages.
 if command -v node >/dev/null 2>&1 && [ -d "$here/../ui/node_modules/esbuild" ]; then

@@ -102,5 +102,10 @@ export default defineConfig({
     include: ['{base,story,planning,settings,app}/**/*.test.ts'],
     setupFiles: ['base/texts/test-setup.ts'],
     environment: 'node',
+    // A test's own limit is there to end one that hangs, not to time it: on a
+    // loaded machine the tests that walk every table or a whole journey take
+    // many times their usual second. The runner's limit for the run stays above.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

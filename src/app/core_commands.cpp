@@ -14,7 +14,7 @@ void add_core_commands(CommandTable& t) {
   t.add("refrescar_widget", Mode::Sync, refrescar_widget, in::state);
   t.add("drenar_acciones_widget", Mode::Sync, drenar_acciones_widget);
   t.add("get_shared_text", Mode::Async, get_shared_text);
-  t.add("es_gnome", Mode::Sync, es_gnome);
+  t.add("es_gnome", Mode::Sync, es_gnome, in::app);
   t.add("tiene_alarma_exacta", Mode::Sync, tiene_alarma_exacta);
 }
 

@@ -30,6 +30,25 @@ std::uint32_t hex_pair(std::string_view s, std::size_t at) {
   return value;
 }
 
+// Under a GNOME session the tray needs an extension.
+bool gnome_session() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  if (!desktop) return false;
+  std::string_view names(desktop);
+  while (!names.empty()) {
+    auto colon = names.find(':');
+    std::string_view name = names.substr(0, colon);
+    if (name.size() == 5) {
+      std::string upper(name);
+      for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (upper == "GNOME") return true;
+    }
+    if (colon == std::string_view::npos) break;
+    names.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::uint32_t titlebar_colorref(std::string_view color) {
@@ -47,24 +66,14 @@ Result<void> set_titlebar_color(Window& window, const std::string& color) {
 // support; the call succeeds and does nothing.
 Result<void> voice_typing() { return success(); }
 
-// True under a GNOME session, where the tray needs an extension: the settings
-// screen shows a hint for exactly that case.
-Result<bool> es_gnome() {
-  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-  if (!desktop) return false;
-  std::string_view names(desktop);
-  while (!names.empty()) {
-    auto colon = names.find(':');
-    std::string_view name = names.substr(0, colon);
-    if (name.size() == 5) {
-      std::string upper(name);
-      for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (upper == "GNOME") return true;
-    }
-    if (colon == std::string_view::npos) break;
-    names.remove_prefix(colon + 1);
-  }
-  return false;
+// The settings screen shows a hint for GNOME, whose tray needs an extension,
+// and says when the desktop shows no tray icons at all, where closing the
+// window with the tray switch on minimises it instead.
+Result<OrderedJson> es_gnome(const AppHandle& app) {
+  OrderedJson answer;
+  answer["bandeja"] = app.tray_shown.load();
+  answer["gnome"] = gnome_session();
+  return answer;
 }
 
 Result<bool> tiene_alarma_exacta() { return true; }

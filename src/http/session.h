@@ -7,6 +7,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -27,6 +28,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
 #include "answers.h"
 #include "http/server.h"
@@ -79,6 +82,41 @@ inline const Route* find_route(const std::vector<Route>& routes, std::string_vie
   }
   return nullptr;
 }
+
+// The body of a streamed route: each piece goes to the route's sink as it is
+// parsed, none is kept; without a sink it is dropped.
+struct SinkBody {
+  struct value_type {
+    BodySink* sink = nullptr;
+    bool refused = false;  // the sink wanted no more
+  };
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(bhttp::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, beast::error_code& ec) {
+      ec = {};
+      std::size_t taken = 0;
+      for (auto piece : beast::buffers_range_ref(buffers)) {
+        std::string_view bytes(static_cast<const char*>(piece.data()), piece.size());
+        if (body_.sink && !body_.sink->write(bytes)) {
+          body_.refused = true;
+          ec = net::error::operation_aborted;
+          return taken;
+        }
+        taken += bytes.size();
+      }
+      return taken;
+    }
+    void finish(beast::error_code& ec) { ec = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
+using StreamedParser = bhttp::request_parser<SinkBody>;
 
 template <class Stream>
 void end_sending(Stream& stream) {
@@ -219,42 +257,90 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       if (refused && refused->delay.count() > 0) return answer_later(std::move(refused->response), refused->delay);
       if (refused) return answer_early(std::move(refused->response));
     }
-    if (parser_->is_done()) return handle();
-    parser_->body_limit(route_->body_limit);
-    read_body();
+    take_body();
   }
 
-  void read_body() {
+  // Once `check` let the head through: the body goes to the route's sink,
+  // or is buffered for `handle`.
+  void take_body() {
+    if (route_->stream) {
+      try {
+        sink_ = route_->stream(parser_->get().base());
+      } catch (...) {
+        return answer_and_close(internal_error());
+      }
+      if (parser_->is_done()) return handle(parser_->release());
+      streamed_.emplace(std::move(*parser_));
+      streamed_->get().body().sink = sink_.get();
+      streamed_->body_limit(route_->body_limit);
+      return read_body(*streamed_);
+    }
+    if (parser_->is_done()) return handle(parser_->release());
+    parser_->body_limit(route_->body_limit);
+    read_body(*parser_);
+  }
+
+  template <class Parser>
+  void read_body(Parser& parser) {
     enter(Phase::Body);
-    lowest().expires_after(limits_.body_timeout);
-    auto& head = parser_->get();
-    auto expect = head[bhttp::field::expect];
-    if (beast::iequals(expect, "100-continue")) {
+    auto& head = parser.get();
+    if (beast::iequals(head[bhttp::field::expect], "100-continue")) {
       // The client waits for this before it sends the body.
       continue_.emplace(bhttp::status::continue_, head.version());
+      lowest().expires_after(limits_.write_timeout);
       return bhttp::async_write(stream_, *continue_,
-                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                [self = this->shared_from_this(), &parser](beast::error_code ec, std::size_t) {
                                   if (ec || self->phase_ == Phase::Done) return self->finish();
-                                  self->read_whole_body();
+                                  self->begin_window();
+                                  self->read_piece(parser);
                                 });
     }
-    read_whole_body();
+    begin_window();
+    read_piece(parser);
   }
 
-  void read_whole_body() {
-    bhttp::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      if (self->phase_ == Phase::Done) return;
-      if (ec == bhttp::error::body_limit) return self->answer_and_close(too_large());
-      if (ec == beast::error::timeout) return self->finish();
-      if (ec) return self->answer_and_close(body_broke_off(ec.message()));
-      self->handle();
-    });
+  // The body is read as it comes, each piece counted against the pace.
+  template <class Parser>
+  void read_piece(Parser& parser) {
+    bhttp::async_read_some(stream_, buffer_, parser,
+                           [self = this->shared_from_this(), &parser](beast::error_code ec, std::size_t n) {
+                             self->on_piece(parser, ec, n);
+                           });
   }
 
-  void handle() {
+  template <class Parser>
+  void on_piece(Parser& parser, beast::error_code ec, std::size_t n) {
+    if (phase_ == Phase::Done) return;
+    constexpr bool kStreamed = std::is_same_v<Parser, StreamedParser>;
+    if constexpr (kStreamed) {
+      // The sink wants no more: it answers, and the rest stays unread.
+      if (parser.get().body().refused) return handle(Request(std::move(parser.release().base())), false);
+    }
+    if (ec == bhttp::error::body_limit) return answer_and_close(too_large());
+    if (ec == beast::error::timeout) return finish();  // too slow: cut
+    if (ec) return answer_and_close(body_broke_off(ec.message()));
+    window_bytes_ += n;
+    if (window_bytes_ >= limits_.body_floor) begin_window();
+    if (!parser.is_done()) return read_piece(parser);
+    if constexpr (kStreamed) {
+      handle(Request(std::move(parser.release().base())));
+    } else {
+      handle(parser.release());
+    }
+  }
+
+  // A new stretch of the body's pace: the floor's bytes must arrive before
+  // the window ends.
+  void begin_window() {
+    window_bytes_ = 0;
+    lowest().expires_after(limits_.body_window);
+  }
+
+  // `whole`: the body was read to its end, so the connection can go on.
+  void handle(Request request, bool whole = true) {
     enter(Phase::Handling);
     lowest().expires_never();
-    keep_alive_ = parser_->get().keep_alive();
+    keep_alive_ = whole && request.keep_alive();
     std::weak_ptr<Session> weak = this->shared_from_this();
     Respond respond = [gate = shared_.gate, weak](Response response) {
       std::lock_guard<std::mutex> hold(gate->mutex);
@@ -265,9 +351,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         if (self->phase_ == Phase::Handling) self->send(std::move(response), !self->keep_alive_);
       });
     };
+    std::unique_ptr<BodySink> sink = std::move(sink_);
+    streamed_.reset();
     // A route's fault costs its own request, not the server's thread.
     try {
-      route_->handle(parser_->release(), std::move(respond));
+      if (sink) {
+        sink->finish(std::move(request), std::move(respond));
+      } else {
+        route_->handle(std::move(request), std::move(respond));
+      }
     } catch (...) {
       if (phase_ == Phase::Handling) answer_and_close(internal_error());
     }
@@ -334,6 +426,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (phase_ == Phase::Done) return;
     phase_ = Phase::Done;
     delay_.cancel();
+    sink_.reset();  // a body cut short is dropped now, not when the last handler ends
     beast::error_code ignored;
     lowest().socket().close(ignored);
     shared_.ended(id_);
@@ -352,6 +445,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   unsigned version_ = 11;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  // A streamed route's body: the head's parser moves here once the sink is made.
+  std::optional<StreamedParser> streamed_;
+  std::unique_ptr<BodySink> sink_;
+  std::size_t window_bytes_ = 0;  // of the body, since its window began
   const Route* route_ = nullptr;
   std::optional<bhttp::response<bhttp::empty_body>> continue_;
   std::optional<Response> response_;

@@ -55,7 +55,7 @@ TEST(DesktopCommands, ConstantAnswersAndTheWindowDouble) {
   }
 }
 
-TEST(DesktopCommands, EsGnomeFollowsTheDesktopSession) {
+TEST(DesktopCommands, EsGnomeTellsTheSessionAndWhetherTheDesktopShowsTrayIcons) {
   struct Case {
     const char* desktop;
     bool gnome;
@@ -65,11 +65,14 @@ TEST(DesktopCommands, EsGnomeFollowsTheDesktopSession) {
   };
   const char* saved = std::getenv("XDG_CURRENT_DESKTOP");
   std::string saved_value = saved ? saved : "";
+  AppHandle app;
   for (const auto& c : cases) {
     setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
-    EXPECT_EQ(*es_gnome(), c.gnome) << c.desktop;
+    EXPECT_EQ(es_gnome(app)->at("gnome"), c.gnome) << c.desktop;
   }
   unsetenv("XDG_CURRENT_DESKTOP");
-  EXPECT_FALSE(*es_gnome());
+  EXPECT_EQ(es_gnome(app)->dump(), "{\"bandeja\":true,\"gnome\":false}");
+  app.tray_shown = false;
+  EXPECT_EQ(es_gnome(app)->dump(), "{\"bandeja\":false,\"gnome\":false}");
   if (saved) setenv("XDG_CURRENT_DESKTOP", saved_value.c_str(), 1);
 }

@@ -198,7 +198,7 @@ TEST(Dispatcher, PoisonedDatabaseLockAnswersTheFixedTextWhileOthersRun) {
   for (const char* name : {"get_setting", "set_setting", "refrescar_widget"}) {
     EXPECT_EQ(app.err(name, {{"key", "k"}, {"value", "v"}}), "poisoned lock: another task failed inside") << name;
   }
-  EXPECT_EQ(app.ok("es_gnome").is_boolean(), true);
+  EXPECT_EQ(app.ok("es_gnome").at("bandeja"), true);
   EXPECT_EQ(app.ok("tiene_alarma_exacta"), true);
   EXPECT_TRUE(app.state().servidor.lock().ok());
 }

@@ -2,8 +2,8 @@
 """The desktop shell in a real window, under a private X server and a private
 session bus, with HOME and every XDG folder in a fresh temporary folder.
 
-    desktop_test.py window|tray|bridge|dialog --nuvel BIN --probe BIN --x11 BIN --devhost BIN --artifacts DIR
-                    [--deadline SECONDS]
+    desktop_test.py window|tray|bridge|dialog --nuvel BIN --probe BIN --x11 BIN --watcher BIN --devhost BIN
+                    --artifacts DIR [--deadline SECONDS]
 
 A test that runs past its deadline fails on its own and ends every process
 it started, so it never runs into the test runner's limit, which would kill
@@ -13,9 +13,15 @@ window  start-up creates vuro.db and, once the page is up, the day's backup;
         window "Nuvel" opens at 600 x 760 and tells the window manager it
         cannot shrink below 600 x 670; a second launch exits 0 and leaves one
         process; closing the window ends the program.
-tray    with escritorio_bandeja_activo = "1" closing hides the window and the
-        program keeps running; a second launch brings the window back; the
-        setting is read anew at the next close.
+tray    with a tray host on the bus and escritorio_bandeja_activo = "1"
+        closing hides the window and the program keeps running; a second
+        launch brings the window back; the setting is read anew at the next
+        close; Ajustes says nothing of a missing tray.
+bandeja with no tray host on the bus, closing with the setting "1" minimises
+        the window instead, and Ajustes says the desktop shows no tray icons;
+        a host that comes while the program runs is followed, and one that
+        goes brings a hidden window back minimised. Leaves screenshots of
+        Ajustes' note in the light and the dark scheme.
 bridge  calls from the page inside WebKitGTK answer values and errors exactly
         as the dev host does; plugin calls obey the permission set; the page
         cannot reach the message handler nor leave its origin; local storage
@@ -142,9 +148,34 @@ class Desktop:
 
     def window_info(self, window):
         fields = (self.x11("info", window) or "").split()
-        check(len(fields) == 6, "no geometry for window " + window)
-        names = ("width", "height", "viewable", "min_width", "min_height", "urgent")
+        check(len(fields) == 7, "no geometry for window " + window)
+        names = ("width", "height", "viewable", "min_width", "min_height", "urgent", "iconic")
         return dict(zip(names, map(int, fields)))
+
+    def close_and_see(self, window):
+        """Closes WINDOW as a title bar's button does and answers what the
+        program did with it: "minimised", "unmapped", "destroyed" or "nothing"."""
+        seen = self.x11("close-watch", window)
+        check(seen is not None, "could not watch window " + window)
+        return seen
+
+    def start_tray_host(self):
+        """A tray host on the session bus, until the test ends it."""
+        host = self.start([self.args.watcher])
+        wait_for(lambda: "owned" in self.lines_of(host), 10, "the tray host to take the watcher's name")
+        return host
+
+    @staticmethod
+    def lines_of(process):
+        process.log.seek(0)
+        return process.log.read().splitlines()
+
+    def wait_for_icon(self, host, before=0):
+        """Waits for an icon to register with HOST beyond the BEFORE it had;
+        answers how many it has had since it started."""
+        count = lambda: len([line for line in self.lines_of(host) if line.startswith("item ")])
+        wait_for(lambda: count() > before, 15, "the tray icon to register with the tray host")
+        return count()
 
     def main_window(self):
         window = wait_for(lambda: self.x11("find", "Nuvel"), 25, 'a window titled "Nuvel"')
@@ -235,6 +266,18 @@ def exit_status(process, seconds):
         return None
 
 
+UNTIL_JS = """
+const until = async (find, what) => {
+  for (let i = 0; i < 200; i++) {
+    const found = find();
+    if (found) return found;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('no ' + what);
+};
+"""
+
+
 def second_launch(desk):
     done = desk.run([desk.args.nuvel], seconds=20)
     check(done.returncode == 0, "a second launch ended with %d: %s" % (done.returncode, done.stderr))
@@ -278,10 +321,13 @@ def test_window(desk):
 def test_tray(desk):
     answers = desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
     check(answers == [[("ok", None)]], "could not store the tray setting: %r" % answers)
+    host = desk.start_tray_host()
     nuvel = desk.start([desk.args.nuvel])
     window = desk.main_window()
+    icons = desk.wait_for_icon(host)
 
-    desk.x11("close", window)
+    seen = desk.close_and_see(window)
+    check(seen == "unmapped", "closing with a tray host and the setting \"1\": the window was %s" % seen)
     wait_for(lambda: not desk.window_info(window)["viewable"], 10, "the window to hide")
     time.sleep(1)
     check(nuvel.poll() is None, "closing with the tray setting \"1\" ended the program")
@@ -300,10 +346,13 @@ def test_tray(desk):
     # The tray menu, chosen the way a tray host would: "Abrir Nuvel" brings the
     # hidden window back, "Salir" ends the program whatever the setting says.
     desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
-    probe, _ = run_probe(desk, "return '{}';", "tray")
+    probe, result = run_probe(desk, AJUSTES_TRAY_SCRIPT, "tray")
+    check(result == {"note": None, "answer": {"bandeja": True, "gnome": False}},
+          "Ajustes with a tray host: %r" % result)
     with open(os.path.join(desk.root, "tray.json.menu")) as f:
         check(f.read() == "Abrir Nuvel\nSalir\n", "tray menu items")
     window = desk.main_window()
+    desk.wait_for_icon(host, icons)
     desk.x11("close", window)
     wait_for(lambda: not desk.window_info(window)["viewable"], 10, "the window to hide")
     probe.send_signal(signal.SIGUSR2)
@@ -311,6 +360,62 @@ def test_tray(desk):
     probe.send_signal(signal.SIGINT)
     status = exit_status(probe, 15)
     check(status == 0, '"Salir" ended with %r' % status)
+
+
+# Ajustes' tray section once it has heard from the native side, scrolled into view.
+AJUSTES_TRAY_SCRIPT = UNTIL_JS + """
+(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+(await until(() => document.querySelector('.atab[data-tab="avanzado"]'), 'the Avanzado tab')).click();
+const section = await until(() => document.querySelector('[data-section="bandeja"]'), 'the tray section');
+await until(() => section.querySelector('.dtoggle')?.getAttribute('aria-checked') === 'true', 'the stored switch');
+// Sent after the screen's own call, so answered after it; the screen takes its answer in a turn.
+const answer = await window.__NUVEL_BRIDGE__.invoke('es_gnome', {});
+await new Promise((r) => setTimeout(r, 0));
+section.scrollIntoView({ block: 'center' });
+const note = section.querySelector('[data-note="sin-iconos"]');
+return JSON.stringify({ note: note ? note.textContent.trim() : null, answer });
+"""
+
+
+def test_bandeja(desk):
+    # The ambient animation off, so the window settles for its shots.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
+                  {"cmd": "set_setting", "args": {"key": "fondo_animado", "value": "off"}},
+                  {"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
+    with open(os.path.join(HERE, "..", "..", "ui", "base", "texts", "ajustes", "en.json")) as f:
+        note = json.load(f)["bandeja_sin_iconos"]
+    gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
+    os.makedirs(os.path.dirname(gtk_settings))
+    for scheme in ("light", "dark"):
+        with open(gtk_settings, "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
+        probe, result = run_probe(desk, AJUSTES_TRAY_SCRIPT, "bandeja-" + scheme)
+        check(result == {"note": note, "answer": {"bandeja": False, "gnome": False}},
+              "Ajustes without a tray host: %r" % result)
+        desk.window_shot("shell-ajustes-sin-bandeja-%s.png" % scheme, "Ajustes' tray section")
+        window = desk.x11("find", "Nuvel")
+        if scheme == "light":
+            seen = desk.close_and_see(window)
+            check(seen == "minimised", "closing with no tray host and the setting \"1\": the window was %s" % seen)
+            check(desk.window_info(window)["viewable"] and probe.poll() is None, "the window went or the program ended")
+
+            # A tray host that comes while the program runs: the window hides to it.
+            host = desk.start_tray_host()
+            desk.wait_for_icon(host)
+            seen = desk.close_and_see(window)
+            check(seen == "unmapped", "closing once a tray host came: the window was %s" % seen)
+
+            # One that goes while the window is hidden: the window comes back minimised.
+            host.terminate()
+            host.wait(10)
+            wait_for(lambda: desk.window_info(window)["viewable"], 10, "the hidden window to come back")
+            check(desk.window_info(window)["iconic"], "the window came back, but not minimised")
+            seen = desk.close_and_see(window)
+            check(seen == "minimised", "closing once the tray host went: the window was %s" % seen)
+            check(probe.poll() is None, "the program ended")
+        # "Salir" in the tray menu ends it, as closing no longer does.
+        probe.send_signal(signal.SIGINT)
+        check(exit_status(probe, 15) == 0, '"Salir" did not end the program')
 
 
 # The program's own commands: the page must get what the dev host answers.
@@ -323,7 +428,7 @@ OWN_CALLS = [
     ["Get_setting", {"key": "shell_test"}],
     ["set_done", {"id": 1, "done": 1}],
     ["drenar_acciones_widget", {}],
-    ["es_gnome", {}],
+    ["tiene_alarma_exacta", {}],
     ["get_shared_text", {}],
     ["add_task", {"text": "   "}],
 ]
@@ -433,17 +538,6 @@ def test_dialog(desk):
 
 
 # Page scripts wait for what the interface shows, at most 10 s each.
-UNTIL_JS = """
-const until = async (find, what) => {
-  for (let i = 0; i < 200; i++) {
-    const found = find();
-    if (found) return found;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('no ' + what);
-};
-"""
-
 FRAME_SCRIPT = UNTIL_JS + """const result = {};
 await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
 result.frame = ['tema-fondo', 'franja-side', 'slide-viewport', 'composer'].filter((c) => document.querySelector('.' + c));
@@ -755,9 +849,9 @@ def test_inicio(desk):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("test", choices=["window", "tray", "bridge", "dialog", "frame", "composer", "datos", "planning",
-                                         "import", "carpeta", "sync", "inicio"])
-    for option in ("nuvel", "probe", "x11", "devhost", "artifacts"):
+    parser.add_argument("test", choices=["window", "tray", "bandeja", "bridge", "dialog", "frame", "composer", "datos",
+                                         "planning", "import", "carpeta", "sync", "inicio"])
+    for option in ("nuvel", "probe", "x11", "watcher", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
     args = parser.parse_args()
@@ -768,7 +862,8 @@ def main():
     signal.signal(signal.SIGALRM, out_of_time)
     signal.signal(signal.SIGTERM, out_of_time)
     signal.alarm(args.deadline)
-    tests = {"window": test_window, "tray": test_tray, "bridge": test_bridge, "dialog": test_dialog,
+    tests = {"window": test_window, "tray": test_tray, "bandeja": test_bandeja, "bridge": test_bridge,
+             "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
              "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
              "inicio": test_inicio}

@@ -18,8 +18,6 @@ namespace {
 
 // Long enough for a loaded machine to move 4 MiB through the tests' server.
 ClientSettings quick() { return ClientSettings{10'000ms, 60'000ms, std::nullopt}; }
-// Short, for the cases that wait for a time-out.
-ClientSettings impatient() { return ClientSettings{1500ms, 3000ms, std::nullopt}; }
 
 ConfigWebdav pinned_to(const ScriptedServer& server, std::string path = "/echo/") {
   return ConfigWebdav{server.url(path), "ana", "pä ss:word", server.huella()};
@@ -140,20 +138,25 @@ TEST_F(WebdavClientTest, MkcolCreatesTheFolderOrSaysWhy) {
   }
 }
 
+// Each case is ended by the time-out it is about while the other is made
+// ten minutes long, so which of them cut the request never hangs on the
+// machine's speed: the case ends, and well before the other could.
 TEST_F(WebdavClientTest, SilentAndSlowServersTimeOut) {
-  const auto started = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
   ConfigWebdav silent{"https://127.0.0.1:" + std::to_string(server->silent_port()) + "/", "ana", "pw",
                       server->huella()};
-  auto client = WebdavClient::create(silent, impatient());
+  auto client = WebdavClient::create(silent, ClientSettings{1500ms, 600'000ms, std::nullopt});
+  auto started = Clock::now();
   EXPECT_EQ(code_of(client->send(client->request("PROPFIND", silent.url))), "WEBDAV_RED");
-  const auto silent_took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(silent_took, 3000ms) << "bounded by the connect time-out";
+  EXPECT_LT(Clock::now() - started, 60'000ms) << "bounded by the connect time-out";
 
-  auto slow = WebdavClient::create(pinned_to(*server), impatient());
+  // A body of a byte a second for 100 s.
+  auto slow = WebdavClient::create(pinned_to(*server), ClientSettings{600'000ms, 3000ms, std::nullopt});
   auto request = slow->request("GET", server->url("/slow"));
   request.read_limit = kListingLimit;
+  started = Clock::now();
   EXPECT_EQ(code_of(slow->send(request)), "WEBDAV_RED");
-  EXPECT_LT(std::chrono::steady_clock::now() - started - silent_took, 5000ms) << "bounded by the total time-out";
+  EXPECT_LT(Clock::now() - started, 60'000ms) << "bounded by the total time-out";
 }
 
 TEST_F(WebdavClientTest, APinTrustsOneCertificateWhateverElseItSays) {

@@ -9,17 +9,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "core/base64.h"
 #include "credentials/memory_store.h"
 #include "files/other_writer.h"
 #include "local_server/routes.h"
+#include "local_server/serving.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 #include "sync/webdav.h"
@@ -240,6 +250,75 @@ TEST(LocalServerLogin, OnlyBasicWithTheFixedUserAndTheExactPassword) {
   }
 }
 
+// Guessing the password is slowed per address: after a few bad logins in a
+// minute each further refusal waits longer, while good logins and other
+// addresses are not slowed. On a clock the test holds.
+TEST(LocalServerLogin, BadLoginsAreSlowedPerAddressWithinAMinute) {
+  EstadoRutas state{"/nonexistent", "nuvel", std::make_shared<const std::string>("pw")};
+  LoginThrottle throttle;  // the server's own pace: five a minute, then 2 s doubling up to 8 s
+  const LoginThrottle::Clock::time_point start{std::chrono::hours(1)};
+  const auto decide = [&](const char* from, const char* password, int second) {
+    http::RequestHead head;
+    head.target("/");
+    if (password) head.set(bhttp::field::authorization, "Basic " + encode_base64(std::string("nuvel:") + password));
+    return check_head(state, throttle, head, boost::asio::ip::make_address(from), start + std::chrono::seconds(second));
+  };
+  struct Step {
+    const char* from;
+    const char* password;  // none: no credentials at all
+    int second;
+    int status;  // 0: let through
+    int waits_ms;
+    const char* what;
+  };
+  const Step steps[] = {
+      {"10.0.0.1", "wrong", 0, 401, 0, "1st bad login"},
+      {"10.0.0.1", "wrong", 1, 401, 0, "2nd"},
+      {"10.0.0.1", "wrong", 2, 401, 0, "3rd"},
+      {"10.0.0.1", "wrong", 3, 401, 0, "4th"},
+      {"10.0.0.1", "pw ", 4, 401, 0, "5th"},
+      {"10.0.0.1", "wrong", 5, 401, 2000, "the 6th in a minute waits"},
+      {"10.0.0.1", "wrong", 6, 401, 4000, "each further one twice as long"},
+      {"10.0.0.1", "wrong", 7, 401, 8000, "up to the longest"},
+      {"10.0.0.1", "wrong", 8, 401, 8000, "and no longer"},
+      {"10.0.0.2", "pw", 9, 0, 0, "a good login from another address is not slowed"},
+      {"10.0.0.2", "wrong", 9, 401, 0, "nor a bad one there: each address counts its own"},
+      {"10.0.0.1", "pw", 12, 0, 0, "the right password is not slowed, and clears the count"},
+      {"10.0.0.1", "wrong", 13, 401, 0, "so the next bad login is not either"},
+      {"10.0.0.1", "wrong", 14, 401, 0, ""},
+      {"10.0.0.1", nullptr, 14, 401, 0, "a request without credentials is only asked for them, not counted"},
+      {"10.0.0.1", "wrong", 15, 401, 0, ""},
+      {"10.0.0.1", "wrong", 16, 401, 0, ""},
+      {"10.0.0.1", "wrong", 17, 401, 0, ""},
+      {"10.0.0.1", "wrong", 18, 401, 2000, "until the 6th in a minute again"},
+      {"10.0.0.1", "wrong", 79, 401, 0, "a minute after the last, the count begins anew"},
+  };
+  for (const Step& step : steps) {
+    auto refused = decide(step.from, step.password, step.second);
+    if (step.status == 0) {
+      EXPECT_FALSE(refused) << step.what;
+      continue;
+    }
+    ASSERT_TRUE(refused) << step.what;
+    EXPECT_EQ(static_cast<int>(refused->response.result_int()), step.status) << step.what;
+    EXPECT_EQ(refused->delay.count(), step.waits_ms) << step.what << " (at " << step.second << " s)";
+  }
+
+  // The addresses it keeps are bounded: while all of them are failing, a
+  // stranger is refused as slowly as can be; once they are quiet for a
+  // minute, they make room.
+  LoginThrottle full;
+  const auto now = start;
+  for (std::size_t i = 0; i < LoginThrottle::kAddressesKept; ++i)
+    full.failed(boost::asio::ip::address_v6(boost::asio::ip::address_v6::bytes_type{
+                    0xfd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(i >> 8),
+                    static_cast<unsigned char>(i & 0xff)}),
+                now);
+  const auto stranger = boost::asio::ip::make_address("10.9.9.9");
+  EXPECT_EQ(full.failed(stranger, now + std::chrono::seconds(1)), LoginPace{}.longest_delay);
+  EXPECT_EQ(full.failed(stranger, now + std::chrono::seconds(61)).count(), 0);
+}
+
 // ---- The running server ----
 
 namespace {
@@ -274,7 +353,7 @@ Curl curl(const fs::path& data_dir, const std::string& arguments) {
 class LocalServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = start_local_server(dir.path(), kLocalServerPort, "s3cret:pw");
+    auto started = start_local_server(dir.path(), kLocalServerPort, "s3cret:pw", options);
     ASSERT_TRUE(started) << started.error().text();
     server = *started;
   }
@@ -293,11 +372,23 @@ class LocalServerTest : public ::testing::Test {
     return std::move(made.value());
   }
 
+  ServingOptions options;  // every IPv4 interface: in this namespace, only its loopback
   testkit::TempDir dir;
   std::shared_ptr<ServidorActivo> server;
 };
 
 const std::string kUrl = "https://nuvel.local:8443/";
+
+// Polls until `done` holds, for as long as a loaded machine could need.
+template <class Done>
+bool eventually(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -411,8 +502,24 @@ TEST_F(LocalServerTest, UploadsUpToTheLimitAreStoredAndLargerOnesRefusedUnread) 
   }
   EXPECT_EQ(ask("-X GET --data-binary '@" + file + "' " + url).status, 413);
   EXPECT_EQ(fs::file_size(shared() / own_name("big")), kLocalServerUploadLimit);
-  fs::remove(file);
-  fs::remove(file + ".exact");
+
+  // Without the login the answer comes from the head, and nothing of the
+  // body is stored, not even under a temporary name.
+  EXPECT_EQ(curl(dir.path(), "-X PUT --data-binary '@" + file + ".exact' " + kUrl + own_name("other")).status, 401);
+  // An upload cut short leaves the file it would have replaced as it was.
+  write_all(file + ".cut", std::string(8 * 1024 * 1024, 'c'));
+  // curl gives the last answer it saw: none, or the leave to send the body.
+  const int cut = ask("--limit-rate 1M --max-time 2 -X PUT --data-binary '@" + file + ".cut' " + url).status;
+  EXPECT_TRUE(cut == 0 || cut == 100) << cut;
+  const auto temporaries = [&] {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(shared())) found += entry.path().filename().string()[0] == '.';
+    return found;
+  };
+  EXPECT_TRUE(eventually([&] { return temporaries() == 0; }));
+  EXPECT_FALSE(fs::exists(shared() / own_name("other")));
+  EXPECT_EQ(read_all(shared() / own_name("big")), std::string(kLocalServerUploadLimit, 'e'));
+  for (const char* end : {"", ".exact", ".cut"}) fs::remove(file + end);
 }
 
 TEST_F(LocalServerTest, LinksPlantedInTheFolderAreNotFollowed) {
@@ -452,7 +559,13 @@ TEST_F(LocalServerTest, OnlyTls12AndNewerAndManyIdleConnectionsDoNotStopIt) {
 
 // Idle sockets that never begin TLS, from the syncing device's own address:
 // each new connection pushes out the oldest of them, so the sync goes on.
-TEST_F(LocalServerTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress) {
+// None of them times out meanwhile, so giving way is the only way it can.
+class IdleSocketsTest : public LocalServerTest {
+ protected:
+  IdleSocketsTest() { options.limits.opening_timeout = options.limits.idle_timeout = std::chrono::minutes(10); }
+};
+
+TEST_F(IdleSocketsTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress) {
   for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
   std::vector<std::unique_ptr<testkit::RawClient>> idle;
   for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<testkit::RawClient>(kLocalServerPort));
@@ -466,87 +579,226 @@ TEST_F(LocalServerTest, ASyncFinishesUnderHundredsOfIdleSocketsFromItsOwnAddress
       nullptr);
   ASSERT_EQ(device.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
   device.ok("add_task", {{"text", "a pesar del ruido"}});
-  const auto start = std::chrono::steady_clock::now();
   Answer synced = device.call("sincronizar_webdav", {{"automatico", false}});
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(synced.ok) << synced.json;
-  EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_TRUE(fs::exists(shared() / own_name(device.state().device_id.c_str())));
   use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
-namespace {
-
-struct Timed {
-  int status = 0;
-  std::chrono::milliseconds took{0};
+// The running server slows by the client's own address. A slowed refusal
+// waits far longer here than curl is given, so it is seen not answered;
+// everything else is answered well within curl's patience.
+class SlowedLoginTest : public LocalServerTest {
+ protected:
+  SlowedLoginTest() { options.login_pace.first_delay = options.login_pace.longest_delay = std::chrono::seconds(60); }
 };
 
-// One PROPFIND from the given local address, with the given password (none
-// for an empty one), timed from outside.
-Timed timed_propfind(const fs::path& data_dir, const std::string& from, const std::string& password) {
-  const std::string who = password.empty() ? "" : "-u 'nuvel:" + password + "' ";
-  const auto start = std::chrono::steady_clock::now();
-  Timed result;
-  result.status = curl(data_dir, "--interface " + from + " " + who + "-X PROPFIND " + kUrl).status;
-  result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return result;
+TEST_F(SlowedLoginTest, TheServerSlowsBadLoginsByTheirAddress) {
+  struct Step {
+    const char* from;
+    const char* password;  // empty: no credentials
+    int status;            // 0: no answer yet when curl gives up
+    const char* what;
+  };
+  const Step steps[] = {
+      {"127.0.0.1", "wrong", 401, "1st bad login"},
+      {"127.0.0.1", "wrong", 401, "2nd"},
+      {"127.0.0.1", "wrong", 401, "3rd"},
+      {"127.0.0.1", "wrong", 401, "4th"},
+      {"127.0.0.1", "s3cret:pw ", 401, "5th"},
+      {"127.0.0.1", "wrong", 0, "the 6th in a minute waits"},
+      {"127.0.0.2", "s3cret:pw", 207, "a good login from another address does not"},
+      {"127.0.0.2", "wrong", 401, "nor a bad one there"},
+      {"127.0.0.1", "", 401, "a request without credentials is only asked for them"},
+      {"127.0.0.1", "s3cret:pw", 207, "the right password is not slowed, and clears the count"},
+      {"127.0.0.1", "wrong", 401, "so the next bad login is answered"},
+  };
+  for (const Step& step : steps) {
+    const std::string who = *step.password ? "-u 'nuvel:" + std::string(step.password) + "' " : "";
+    const std::string patience = step.status == 0 ? "--max-time 2 " : "";
+    EXPECT_EQ(curl(dir.path(), patience + "--interface " + step.from + " " + who + "-X PROPFIND " + kUrl).status,
+              step.status)
+        << step.what;
+  }
+}
+
+namespace {
+
+namespace net = boost::asio;
+
+// Uploads that never end, as a client that knows the password could keep
+// them: each logs in, announces a body and sends one byte of it every two
+// seconds; when the server cuts one, or turns it away, it begins again.
+class Tricklers {
+ public:
+  Tricklers(int count, int addresses, const std::string& password) {
+    tls_.set_verify_mode(net::ssl::verify_none);
+    const std::string login = "Basic " + encode_base64("nuvel:" + password);
+    for (int i = 0; i < count; ++i) {
+      const std::string head = "PUT /" + own_name(("trickle" + std::to_string(i)).c_str()) +
+                               " HTTP/1.1\r\nHost: nuvel.local\r\nAuthorization: " + login +
+                               "\r\nContent-Length: 1000000\r\n\r\n";
+      uploads_.push_back(std::make_unique<Upload>(*this, "127.0.0." + std::to_string(11 + i % addresses), head));
+    }
+    for (auto& upload : uploads_) upload->begin();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~Tricklers() {
+    net::post(io_, [this] {
+      stopping_ = true;
+      for (auto& upload : uploads_) upload->close();
+    });
+    work_.reset();
+    thread_.join();
+  }
+
+  // Uploads whose body is coming now.
+  int trickling() const { return trickling_; }
+  // Bodies begun in all, the ones begun again after a cut included.
+  int begun() const { return begun_; }
+
+ private:
+  class Upload {
+   public:
+    Upload(Tricklers& all, std::string from, std::string head)
+        : all_(all), from_(std::move(from)), head_(std::move(head)), timer_(all.io_) {}
+
+    void begin() {
+      stream_.emplace(all_.io_, all_.tls_);
+      const unsigned round = ++round_;
+      auto& socket = stream_->lowest_layer();
+      boost::system::error_code ec;
+      socket.open(net::ip::tcp::v4(), ec);
+      if (!ec) socket.bind({net::ip::make_address(from_), 0}, ec);
+      if (ec) return again(round);
+      socket.async_connect({net::ip::make_address("127.0.0.1"), kLocalServerPort}, [this, round](auto ec) {
+        if (ec) return again(round);
+        stream_->async_handshake(net::ssl::stream_base::client, [this, round](auto ec) {
+          if (ec) return again(round);
+          net::async_write(*stream_, net::buffer(head_), [this, round](auto ec, std::size_t) {
+            if (ec) return again(round);
+            trickling_ = true;
+            ++all_.trickling_;
+            ++all_.begun_;
+            // Nothing is answered before the body is whole: any byte or the
+            // end of the connection means the server cut it.
+            stream_->async_read_some(net::buffer(reply_), [this, round](auto, std::size_t) { again(round); });
+            tick(round);
+          });
+        });
+      });
+    }
+
+    void close() {
+      timer_.cancel();
+      if (stream_) {
+        boost::system::error_code ignored;
+        stream_->lowest_layer().close(ignored);
+      }
+    }
+
+   private:
+    void tick(unsigned round) {
+      timer_.expires_after(std::chrono::seconds(2));
+      timer_.async_wait([this, round](auto ec) {
+        if (ec || round != round_) return;
+        net::async_write(*stream_, net::buffer("x", 1), [this, round](auto ec, std::size_t) {
+          if (ec) return again(round);
+          tick(round);
+        });
+      });
+    }
+
+    // Once per round, whichever of its steps fails first.
+    void again(unsigned round) {
+      if (round != round_) return;
+      ++round_;
+      if (trickling_) --all_.trickling_;
+      trickling_ = false;
+      close();
+      if (all_.stopping_) return;
+      timer_.expires_after(std::chrono::milliseconds(500));
+      timer_.async_wait([this](auto ec) {
+        if (!ec && !all_.stopping_) begin();
+      });
+    }
+
+    Tricklers& all_;
+    const std::string from_;
+    const std::string head_;
+    net::steady_timer timer_;
+    std::optional<net::ssl::stream<net::ip::tcp::socket>> stream_;
+    unsigned round_ = 0;
+    bool trickling_ = false;
+    std::array<char, 256> reply_{};
+  };
+
+  net::io_context io_;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work_{io_.get_executor()};
+  net::ssl::context tls_{net::ssl::context::tls_client};
+  std::vector<std::unique_ptr<Upload>> uploads_;
+  std::thread thread_;
+  bool stopping_ = false;
+  std::atomic<int> trickling_{0};
+  std::atomic<int> begun_{0};
+};
+
+// The two devices of a sync through the server: `device` paired with it by
+// its address and password, both with the same backup password.
+void pair_with(testkit::Backend& device, const ServidorActivo& server, const std::string& password) {
+  ASSERT_EQ(
+      device.ok("aplicar_pareo_descubierto",
+                {{"ip", "127.0.0.1"}, {"puerto", kLocalServerPort}, {"huella", server.huella}, {"password", password}}),
+      nullptr);
+  ASSERT_EQ(device.ok("guardar_password_backup", {{"password", "backup pass 123"}}), nullptr);
 }
 
 }  // namespace
 
-// Guessing the password is slowed per address: after a few bad logins in a
-// minute each further refusal waits, on a timer, while good logins and other
-// addresses are answered at once.
-TEST_F(LocalServerTest, RepeatedBadLoginsFromOneAddressAreRefusedSlowly) {
-  const auto wait = LoginThrottle::kFirstDelay;
-  struct Step {
-    const char* from;
-    const char* password;
-    int status;
-    bool slow;
-    const char* what;
-  };
-  const Step steps[] = {
-      {"127.0.0.1", "wrong", 401, false, "1st bad login"},
-      {"127.0.0.1", "wrong", 401, false, "2nd"},
-      {"127.0.0.1", "wrong", 401, false, "3rd"},
-      {"127.0.0.1", "wrong", 401, false, "4th"},
-      {"127.0.0.1", "s3cret:pw ", 401, false, "5th"},
-      {"127.0.0.1", "wrong", 401, true, "the 6th in a minute waits"},
-      {"127.0.0.2", "s3cret:pw", 207, false, "a good login from another address does not"},
-      {"127.0.0.2", "wrong", 401, false, "nor a bad one there: each address counts its own"},
-      {"127.0.0.1", "", 401, false, "a request without credentials is only asked for them"},
-      {"127.0.0.1", "s3cret:pw", 207, false, "the right password is not slowed, and clears the count"},
-      {"127.0.0.1", "wrong", 401, false, "so the next bad login is answered at once"},
-  };
-  for (const Step& step : steps) {
-    Timed t = timed_propfind(dir.path(), step.from, step.password);
-    EXPECT_EQ(t.status, step.status) << step.what;
-    if (step.slow) {
-      EXPECT_GE(t.took, wait) << step.what;
-    } else {
-      EXPECT_LT(t.took, wait * 3 / 4) << step.what;
-    }
+// A client that knows the password holds uploads open from six addresses,
+// 48 of them at a byte every two seconds, each begun again when it is cut:
+// the paired device still syncs, every time.
+TEST_F(LocalServerTest, APairedDeviceSyncsWhileLoggedInUploadsTrickleFromSixAddresses) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+  testkit::Backend device;
+  pair_with(device, *server, "s3cret:pw");
+  Tricklers tricklers(48, 6, "s3cret:pw");
+  // Every address holds what it may (and no more than 8 each would).
+  ASSERT_TRUE(eventually([&] { return tricklers.trickling() >= 24; })) << tricklers.trickling();
+  for (int round = 0; round < 3; ++round) {
+    device.ok("add_task", {{"text", "entre subidas lentas " + std::to_string(round)}});
+    Answer synced = device.call("sincronizar_webdav", {{"automatico", false}});
+    EXPECT_TRUE(synced.ok) << "sync " << round << ": " << synced.json;
   }
-
-  // Waiting refusals hold no thread of the server (it has two): with two of
-  // them pending, another address is still served at once.
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(timed_propfind(dir.path(), "127.0.0.3", "wrong").status, 401);
-  std::vector<Timed> slowed(2);
-  std::vector<std::thread> guessing;
-  for (auto& t : slowed) guessing.emplace_back([&] { t = timed_propfind(dir.path(), "127.0.0.3", "wrong"); });
-  std::this_thread::sleep_for(wait / 4);  // both sent; the test does not rely on it
-  Timed good = timed_propfind(dir.path(), "127.0.0.2", "s3cret:pw");
-  for (auto& thread : guessing) thread.join();
-  EXPECT_EQ(good.status, 207);
-  EXPECT_LT(good.took, wait * 3 / 4);
-  for (const Timed& t : slowed) {
-    EXPECT_EQ(t.status, 401);
-    EXPECT_GE(t.took, wait);
-  }
+  EXPECT_TRUE(fs::exists(shared() / own_name(device.state().device_id.c_str())));
+  EXPECT_FALSE(fs::exists(shared() / own_name("trickle0")));
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
 }
 
+// More than a year of data: a sealed sync file of over 25 MiB goes up to the
+// server and comes down whole to the other device, which merges it.
+TEST_F(LocalServerTest, ASealedSyncFileOfOver25MiBSyncsThroughTheServer) {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+  testkit::Backend a, b;
+  pair_with(a, *server, "s3cret:pw");
+  pair_with(b, *server, "s3cret:pw");
+  // Texts that do not shrink in the envelope: random hexadecimal digits.
+  testkit::run_sql(b,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                   "INSERT INTO tasks (text) SELECT 'tarea ' || i || ' ' || hex(randomblob(2600)) FROM n");
+  Answer up = b.call("sincronizar_webdav", {{"automatico", false}});
+  ASSERT_TRUE(up.ok) << up.json;
+  const auto uploaded = fs::file_size(shared() / own_name(b.state().device_id.c_str()));
+  EXPECT_GT(uploaded, 25u * 1024 * 1024);
+  EXPECT_LE(uploaded, kLocalServerUploadLimit);
+  Answer down = a.call("sincronizar_webdav", {{"automatico", false}});
+  ASSERT_TRUE(down.ok) << down.json;
+  EXPECT_EQ(Json::parse(down.json)["tareas"], 4000);
+  EXPECT_EQ(testkit::query_value(a.db(), "SELECT count(*) FROM tasks"), 4000);
+  use_credential_store(std::make_shared<MemoryCredentialStore>());
+}
 TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   testkit::TempDir dir;
   auto first = start_local_server(dir.path(), kLocalServerPort, "pw");
@@ -560,6 +812,24 @@ TEST(LocalServerStart, APortInUseFailsTheStartAndAStopFreesIt) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ((*again)->huella, huella);
   EXPECT_EQ(curl(dir.path(), "-u nuvel:pw -X PROPFIND " + kUrl).status, 207);
+}
+
+// An upload cut short when its process ended leaves its temporary file: the
+// next start clears it, and leaves the one a live process still writes.
+TEST(LocalServerStart, AStartClearsWhatUploadsOfEndedProcessesLeft) {
+  testkit::TempDir dir;
+  const fs::path shared = server_files(dir.path()).compartido;
+  ASSERT_TRUE(prepare_server_files(server_files(dir.path())));
+  testkit::WriterInAnotherProcess ended(shared / own_name("ended")), live(shared / own_name("live"));
+  ASSERT_TRUE(ended.ready() && live.ready());
+  ended.kill();
+  auto started = start_local_server(dir.path(), kLocalServerPort, "pw");
+  ASSERT_TRUE(started) << started.error().text();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(shared)) left.push_back(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find(own_name("live")), std::string::npos) << left[0];
+  stop_local_server(**started);
 }
 
 // ---- The commands ----

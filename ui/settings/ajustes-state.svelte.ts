@@ -41,6 +41,8 @@ export class AjustesState {
   persistente = $state(true);
   tray = $state(false);
   gnome = $state(false);
+  // Closing with the switch on then minimises instead: the window would have no way back.
+  noTrayIcons = $state(false);
   autoPostpone = $state('off');
 
   readonly editor: HorariosEditor;
@@ -87,10 +89,13 @@ export class AjustesState {
       getSetting('escritorio_bandeja_activo')
         .then((v) => {
           this.tray = v === '1';
-          return invoke<boolean>('es_gnome');
+          return invoke<{ bandeja?: boolean; gnome?: boolean } | null>('es_gnome');
         })
         .then(
-          (gnome) => (this.gnome = gnome === true),
+          (desktop) => {
+            this.gnome = desktop?.gnome === true;
+            this.noTrayIcons = desktop?.bandeja === false;
+          },
           () => (this.tray = false),
         );
     }

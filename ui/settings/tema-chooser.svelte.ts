@@ -36,7 +36,7 @@ export class TemaChooser {
     });
   }
 
-  add(file: File): Promise<void> {
+  add(file: Blob): Promise<void> {
     return this.run(async () => {
       try {
         const tema = await importTemaPack(await file.text());

@@ -34,7 +34,7 @@ describe('the story list', () => {
     await first;
     expect([chooser.busy, story.id, story.visits, chooser.message]).toEqual([false, 'alba', ['alba'], '']);
 
-    await chooser.add(new File(['{'], 'roto.json'));
+    await chooser.add(new Blob(['{']));
     expect([chooser.busy, chooser.failed, chooser.message]).toEqual([false, true, 'El archivo no es un JSON válido.']);
     await chooser.choose('bosque');
     expect([story.id, story.visits]).toEqual(['bosque', ['alba', 'bosque']]);

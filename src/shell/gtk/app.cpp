@@ -53,8 +53,10 @@ void load_default_icons() {
 }
 
 // A close request hides window `main` to the tray when the user asked for
-// that ("1" exactly); in every other case, also a state that is not ready or a
-// poisoned database lock, the window closes and with it the program.
+// that ("1" exactly), or minimises it while the desktop shows no tray icons,
+// where a hidden window would have no way back; in every other case, also a
+// state that is not ready or a poisoned database lock, the window closes and
+// with it the program.
 gboolean on_main_window_close(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto& app = *static_cast<ShellApp*>(data);
   if (!app.state) return FALSE;
@@ -65,7 +67,10 @@ gboolean on_main_window_close(GtkWidget* widget, GdkEvent*, gpointer data) {
     value = read_setting(**db, "escritorio_bandeja_activo");
   }
   if (value != "1") return FALSE;
-  gtk_widget_hide(widget);
+  if (app.handle.tray_shown)
+    gtk_widget_hide(widget);
+  else
+    gtk_window_iconify(GTK_WINDOW(widget));
   return TRUE;
 }
 
@@ -171,6 +176,7 @@ int run_gtk_app(int argc, char** argv, const TestHooks* hooks) {
   // arguments have no effect: only the program name is passed on.
   char* program[] = {argc > 0 ? argv[0] : const_cast<char*>("nuvel"), nullptr};
   int status = g_application_run(G_APPLICATION(app.application), 1, program);
+  if (app.tray_watch) g_bus_unwatch_name(std::exchange(app.tray_watch, 0));
   // A program closed within its first seconds still makes the day's backup.
   run_after_first_paint(app);
   // Asynchronous commands still running use the state; they end before it goes.

@@ -59,6 +59,7 @@ struct ShellApp {
 
   AppIndicator* tray = nullptr;
   GtkWidget* tray_menu = nullptr;
+  guint tray_watch = 0;  // follows the tray host on the session bus
 
   CallSource source() { return CallSource{state.get(), &handle, &window, &picked}; }
 };
@@ -69,7 +70,8 @@ void create_main_window(ShellApp& app);
 // Runs the start-up work that waited for the page's first frame, if still pending.
 void run_after_first_paint(ShellApp& app);
 
-// Builds the tray icon and its menu; an error stops start-up.
+// Builds the tray icon and its menu, and follows whether a tray host shows
+// it; an error stops start-up.
 Result<void> create_tray(ShellApp& app);
 
 void show_main_window(ShellApp& app);

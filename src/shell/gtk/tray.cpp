@@ -13,6 +13,10 @@ namespace nuvel::shell::gtk {
 namespace {
 
 constexpr const char* kTrayIconName = "nuvel-tray";
+// The tray hosts of Linux desktops show icons through the StatusNotifier
+// watcher; without it on the session bus (GNOME without its extension, a bare
+// window manager) the indicator's icon shows nowhere.
+constexpr const char* kTrayWatcherName = "org.kde.StatusNotifierWatcher";
 
 void on_menu_item(GtkMenuItem* item, gpointer data) {
   auto& app = *static_cast<ShellApp*>(data);
@@ -41,6 +45,21 @@ Result<std::string> write_icon_file(GdkPixbuf* icon) {
   return folder.string();
 }
 
+void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  static_cast<ShellApp*>(data)->handle.tray_shown = true;
+}
+
+// A window hidden to the tray has no way back once the tray goes: it comes
+// back minimised, as closing it would have left it without a tray.
+void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
+  auto& app = *static_cast<ShellApp*>(data);
+  app.handle.tray_shown = false;
+  if (app.main_window && !gtk_widget_get_visible(GTK_WIDGET(app.main_window))) {
+    gtk_window_iconify(app.main_window);
+    gtk_widget_show(GTK_WIDGET(app.main_window));
+  }
+}
+
 }  // namespace
 
 Result<void> create_tray(ShellApp& app) {
@@ -56,6 +75,12 @@ Result<void> create_tray(ShellApp& app) {
   add_item(app, "abrir", "Abrir Nuvel");
   add_item(app, "salir", "Salir");
 
+  // No tray until the bus says there is one; without a bus there is none.
+  // Followed before the indicator follows it too, so a watcher that sees the
+  // icon register finds the shell knowing the tray is there.
+  app.handle.tray_shown = false;
+  app.tray_watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kTrayWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                    on_watcher_appeared, on_watcher_vanished, &app, nullptr);
   app.tray = app_indicator_new_with_path(kAppIdentifier, kTrayIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                          folder->c_str());
   if (!app.tray) return Error("no se pudo crear el ícono de la bandeja");

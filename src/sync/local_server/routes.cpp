@@ -1,21 +1,15 @@
 #include "local_server/routes.h"
 
-#include <fcntl.h>
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <vector>
 
 #include "core/base64.h"
 #include "core/text.h"
 #include "core/utf8.h"
+#include "files/files.h"
 #include "sync/webdav.h"
-#include "transfer/device_id.h"
 
 namespace nuvel::sync {
 namespace fs = std::filesystem;
@@ -101,60 +95,36 @@ http::Response make_folder(const EstadoRutas& state) {
   return answer(ec ? bhttp::status::internal_server_error : bhttp::status::created);
 }
 
-// ---- GET and PUT ----
+// ---- PUT ----
 
-// Only a regular file directly in the folder: a link planted there is not
-// followed, so nothing outside the folder can be read through it.
-std::optional<std::string> read_regular_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::string> content;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kSyncFileLimit) {
-    std::string bytes;
-    std::array<char, 65536> chunk{};
-    for (;;) {
-      ssize_t n = ::read(fd, chunk.data(), chunk.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (n == 0) {
-        content = std::move(bytes);
-        break;
-      }
-      if (bytes.size() + static_cast<std::size_t>(n) > kSyncFileLimit) break;
-      bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return content;
-}
+// The body goes into a temporary file beside the sync file as it arrives,
+// and replaces the file only once it is whole: memory holds a piece at a
+// time, and a reader never sees half a file. The last step (flush, rename,
+// flush the folder) waits on the disk, so it runs elsewhere.
+class Upload : public http::BodySink {
+ public:
+  Upload(std::optional<files::AtomicWriter> writer, RunElsewhere elsewhere)
+      : writer_(std::move(writer)), elsewhere_(std::move(elsewhere)) {}
 
-// By temporary name and rename: a reader never sees half a file, and a link
-// of the target's name is replaced rather than written through. The
-// temporary name begins with "." and so is never listed or served.
-bool write_whole_file(const fs::path& folder, const std::string& nombre, const std::string& body) {
-  std::array<unsigned char, 8> random{};
-  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) return false;
-  std::string suffix;
-  transfer::encode_hex_lower(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()), suffix);
-  const fs::path temporary = folder / ("." + nombre + "." + suffix + ".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < body.size();) {
-    ssize_t n = ::write(fd, body.data() + done, body.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
+  bool write(std::string_view piece) override {
+    if (writer_ && writer_->append(piece)) return true;
+    writer_.reset();
+    return false;
   }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), (folder / nombre).c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
+
+  void finish(http::Request, http::Respond respond) override {
+    if (!writer_) return respond(answer(bhttp::status::internal_server_error));
+    auto writer = std::make_shared<files::AtomicWriter>(std::move(*writer_));
+    writer_.reset();
+    elsewhere_([writer, respond = std::move(respond)] {
+      respond(answer(writer->commit() ? bhttp::status::created : bhttp::status::internal_server_error));
+    });
+  }
+
+ private:
+  std::optional<files::AtomicWriter> writer_;  // none: the write failed
+  RunElsewhere elsewhere_;
+};
 
 int hex_pair(char high, char low) {
   int h = hex_digit_value(high), l = hex_digit_value(low);
@@ -212,21 +182,22 @@ std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const h
 std::chrono::milliseconds LoginThrottle::failed(const boost::asio::ip::address& peer, Clock::time_point now) {
   std::lock_guard<std::mutex> hold(mutex_);
   auto recent = [&](const std::deque<Clock::time_point>& times) {
-    return !times.empty() && now - times.back() < kWindow;
+    return !times.empty() && now - times.back() < pace_.window;
   };
   if (!failures_.count(peer) && failures_.size() >= kAddressesKept) {
     std::erase_if(failures_, [&](const auto& entry) { return !recent(entry.second); });
     // Still full of addresses failing right now: a stranger is refused slowly.
-    if (failures_.size() >= kAddressesKept) return kLongestDelay;
+    if (failures_.size() >= kAddressesKept) return pace_.longest_delay;
   }
   auto& times = failures_[peer];
-  while (!times.empty() && now - times.front() >= kWindow) times.pop_front();
+  while (!times.empty() && now - times.front() >= pace_.window) times.pop_front();
   times.push_back(now);
+  if (times.size() <= pace_.free_failures) return std::chrono::milliseconds(0);
   // Enough to reach the longest delay; older ones need not be kept.
-  if (times.size() > kFreeFailures + 8) times.pop_front();
-  if (times.size() <= kFreeFailures) return std::chrono::milliseconds(0);
-  const std::size_t beyond = times.size() - kFreeFailures - 1;
-  return std::min(kFirstDelay * (1 << std::min<std::size_t>(beyond, 8)), kLongestDelay);
+  constexpr std::size_t kDoublings = 8;
+  if (times.size() > pace_.free_failures + kDoublings + 1) times.pop_front();
+  const std::size_t beyond = std::min(times.size() - pace_.free_failures - 1, kDoublings);
+  return std::min(pace_.first_delay * (1 << beyond), pace_.longest_delay);
 }
 
 void LoginThrottle::succeeded(const boost::asio::ip::address& peer) {
@@ -235,7 +206,8 @@ void LoginThrottle::succeeded(const boost::asio::ip::address& peer) {
 }
 
 std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
-                                        const http::RequestHead& head, const boost::asio::ip::address& peer) {
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer,
+                                        LoginThrottle::Clock::time_point now) {
   auto refused = refuse_from_head(state, head);
   if (!refused) {
     throttle.succeeded(peer);
@@ -244,7 +216,7 @@ std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle&
   const bool bad_login =
       refused->result() == bhttp::status::unauthorized && head.find(bhttp::field::authorization) != head.end();
   if (!bad_login) return http::Refusal(std::move(*refused));
-  return http::Refusal(std::move(*refused), throttle.failed(peer, LoginThrottle::Clock::now()));
+  return http::Refusal(std::move(*refused), throttle.failed(peer, now));
 }
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request) {
@@ -263,18 +235,33 @@ http::Response handle_sync_file(const EstadoRutas& state, const http::Request& r
   if (!is_sync_file_name(file->nombre)) return answer(bhttp::status::bad_request);
   std::string_view method = method_text(request);
   if (method == "GET") {
-    auto content = read_regular_file(state.carpeta_compartida / file->nombre);
+    // Only a regular file directly in the folder: a link planted there is
+    // not followed, so nothing outside the folder can be read through it.
+    auto content = files::read_file(state.carpeta_compartida / file->nombre, kSyncFileLimit);
     if (!content) return answer(bhttp::status::not_found);
     http::Response response = answer(bhttp::status::ok);
     response.set(bhttp::field::content_type, "application/octet-stream");
     response.body() = std::move(*content);
     return response;
   }
-  if (method == "PUT")
-    return answer(write_whole_file(state.carpeta_compartida, file->nombre, request.body())
-                      ? bhttp::status::created
-                      : bhttp::status::internal_server_error);
+  // An upload is answered by its sink (receive_sync_file); one here never
+  // had its body stored.
+  if (method == "PUT") return answer(bhttp::status::internal_server_error);
   return answer(bhttp::status::method_not_allowed);
+}
+
+std::unique_ptr<http::BodySink> receive_sync_file(const EstadoRutas& state, const http::RequestHead& head,
+                                                  RunElsewhere elsewhere) {
+  if (method_text(head) != "PUT" || refuse_from_head(state, head)) return nullptr;
+  auto file = file_target(std::string_view(head.target().data(), head.target().size()));
+  if (!file || !is_sync_file_name(file->nombre)) return nullptr;
+  // A new file under a temporary name: a link of the sync file's name is
+  // replaced at the end, not written through. While the folder is missing
+  // nothing can be written, and the upload answers 500.
+  std::optional<files::AtomicWriter> writer;
+  if (auto opened = files::AtomicWriter::open(state.carpeta_compartida / file->nombre))
+    writer.emplace(std::move(*opened));
+  return std::make_unique<Upload>(std::move(writer), std::move(elsewhere));
 }
 
 }  // namespace nuvel::sync

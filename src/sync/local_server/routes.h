@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,24 +39,32 @@ std::optional<FileTarget> file_target(std::string_view target);
 // login. Judged from the head alone, so a refused body is never read.
 std::optional<http::Response> refuse_from_head(const EstadoRutas& state, const http::RequestHead& head);
 
-// Slows guessing: each client address may fail the login a few times a
-// minute; every further refusal within the minute waits longer, up to a
-// limit. Only refusals wait: a right login is answered at once and clears the
-// address's count, and other addresses keep their own.
+// How bad logins are slowed: so many may fail within the window; each
+// further refusal within it waits twice as long as the one before, from the
+// first delay up to the longest.
+struct LoginPace {
+  std::size_t free_failures = 5;
+  std::chrono::seconds window{60};
+  std::chrono::milliseconds first_delay{2000};
+  std::chrono::milliseconds longest_delay{8000};
+};
+
+// Slows guessing, per client address. Only refusals wait: a right login is
+// answered at once and clears the address's count, and other addresses keep
+// their own.
 class LoginThrottle {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t kFreeFailures = 5;
-  static constexpr std::chrono::seconds kWindow{60};
-  static constexpr std::chrono::milliseconds kFirstDelay{2000};
-  static constexpr std::chrono::milliseconds kLongestDelay{8000};
   static constexpr std::size_t kAddressesKept = 4096;
+
+  explicit LoginThrottle(LoginPace pace = {}) : pace_(pace) {}
 
   // Records one bad login and answers how long its refusal waits.
   std::chrono::milliseconds failed(const boost::asio::ip::address& peer, Clock::time_point now);
   void succeeded(const boost::asio::ip::address& peer);
 
  private:
+  const LoginPace pace_;
   std::mutex mutex_;
   std::map<boost::asio::ip::address, std::deque<Clock::time_point>> failures_;
 };
@@ -64,9 +73,22 @@ class LoginThrottle {
 // credentials presented; a request without any is only asked for them)
 // counted and slowed per address.
 std::optional<http::Refusal> check_head(const EstadoRutas& state, LoginThrottle& throttle,
-                                        const http::RequestHead& head, const boost::asio::ip::address& peer);
+                                        const http::RequestHead& head, const boost::asio::ip::address& peer,
+                                        LoginThrottle::Clock::time_point now);
 
 http::Response handle_sync_folder(const EstadoRutas& state, const http::Request& request);
+// Every request for one file but the upload of a sync file, whose body the
+// route hands to receive_sync_file instead.
 http::Response handle_sync_file(const EstadoRutas& state, const http::Request& request);
+
+// Runs work that waits on the disk off the server's own threads.
+using RunElsewhere = std::function<void(std::function<void()>)>;
+
+// Where the body of a PUT of a sync file goes once the head check let it
+// through: into a temporary file beside the name, which replaces the file
+// only when the body is whole (answered 201; any failure of the file system
+// 500). None for every other request, whose body is then dropped unread.
+std::unique_ptr<http::BodySink> receive_sync_file(const EstadoRutas& state, const http::RequestHead& head,
+                                                  RunElsewhere elsewhere);
 
 }  // namespace nuvel::sync

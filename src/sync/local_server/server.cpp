@@ -10,14 +10,18 @@
 #include <thread>
 
 #include "core/record_json.h"
+#include "files/files.h"
 #include "local_server/routes.h"
+#include "local_server/serving.h"
 #include "sync/local_server.h"
 
 namespace nuvel::sync {
 namespace net = boost::asio;
 
 struct ServidorActivo::Running {
-  // File work runs here, off the server's own threads, which only move bytes.
+  explicit Running(const LoginPace& pace) : throttle(pace) {}
+  // File work that waits on the disk (reads, listings, an upload's flush and
+  // rename) runs here, off the server's own threads, which move the bytes.
   net::thread_pool files{2};
   LoginThrottle throttle;
   std::unique_ptr<http::Server> server;
@@ -54,12 +58,16 @@ std::function<void(http::Request, http::Respond)> on_files(net::thread_pool& poo
 
 std::vector<http::Route> routes(net::thread_pool& pool, LoginThrottle& throttle, const EstadoRutas& state) {
   auto check = [state, &throttle](const http::RequestHead& head, const net::ip::address& peer) {
-    return check_head(state, throttle, head, peer);
+    return check_head(state, throttle, head, peer, LoginThrottle::Clock::now());
   };
   std::vector<http::Route> list;
   // "/" never reads a body worth keeping; a PROPFIND's asks for properties.
   list.push_back({"/", false, 64 * 1024, check, on_files(pool, state, handle_sync_folder)});
-  list.push_back({"/", true, kLocalServerUploadLimit, check, on_files(pool, state, handle_sync_file)});
+  http::Route file{"/", true, kLocalServerUploadLimit, check, on_files(pool, state, handle_sync_file)};
+  file.stream = [&pool, state](const http::RequestHead& head) {
+    return receive_sync_file(state, head, [&pool](std::function<void()> work) { net::post(pool, std::move(work)); });
+  };
+  list.push_back(std::move(file));
   return list;
 }
 
@@ -80,25 +88,39 @@ ServidorActivo::~ServidorActivo() {
 
 bool ServidorActivo::anunciado() const { return anunciador_ != nullptr; }
 
+http::Limits serving_limits() {
+  http::Limits limits;
+  limits.max_connections = 32;
+  // A paired device makes one connection at a time; a few more leave room
+  // for devices behind one address. Small beside the whole, so that it takes
+  // many addresses, not a few, to hold every place with requests in progress.
+  limits.max_connections_per_address = 4;
+  // Uploads keep the layer's least pace (16 KiB in 10 s): any device on the
+  // network sends far faster, and one that trickles in to hold a place is cut.
+  return limits;
+}
+
 Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
-                                                           std::string password, const std::string& address) {
+                                                           std::string password) {
+  return start_local_server(data_dir, port, std::move(password), ServingOptions{});
+}
+
+Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
+                                                           std::string password, const ServingOptions& options) {
   const ServerFiles files = server_files(data_dir);
   auto der = prepare_server_files(files);
   if (!der) return der.error();
+  // What uploads cut short by an ended process left behind.
+  nuvel::files::remove_stale_temporaries(files.compartido, is_sync_file_name);
   auto tls = load_tls(files);
   if (!tls) return tls.error();
 
   auto shared_password = std::make_shared<const std::string>(std::move(password));
-  auto running = std::make_unique<ServidorActivo::Running>();
+  auto running = std::make_unique<ServidorActivo::Running>(options.login_pace);
   EstadoRutas state{files.compartido, kLocalServerUser, shared_password};
-  http::Limits limits;
-  limits.max_connections = 32;
-  // A paired device makes one connection at a time; a few more leave room
-  // for devices behind one address.
-  limits.max_connections_per_address = 8;
   running->server =
-      std::make_unique<http::Server>(routes(running->files, running->throttle, state), limits, std::move(*tls));
-  auto bound = running->server->start(address, port);
+      std::make_unique<http::Server>(routes(running->files, running->throttle, state), options.limits, std::move(*tls));
+  auto bound = running->server->start(options.address, port);
   if (!bound) return Error("servidor_local: " + bound.error().text());
   std::string huella = format_huella(*der);
   auto anunciador = announce(*bound, huella);

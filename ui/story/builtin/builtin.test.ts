@@ -21,9 +21,10 @@ import { jardinZen } from './jardin_zen';
 import { montana } from './montana';
 import { FORK_ANCHOR } from './montana/pack';
 import { quotes } from './quotes';
+import { OWN_TRANSLATION, type QuoteEntry } from './quotes/pack';
 import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
-import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
+import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, string>(), keyframes: '' }));
 vi.mock('../page-style', () => ({
@@ -248,7 +249,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: jardinZen,
     pack: await completePack(jardinZen),
     nombre: { en: 'Zen Garden', es: 'Jardín Zen' },
-    vocabulario: { otros: 277 },
+    vocabulario: { otros: 278 },
     gen: {
       en: {
         patronesNombre: ['The {adj} {lugar}', 'The {lugar} of {cosa}'],
@@ -276,7 +277,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
         ...gardenSizes({ lugar: 12, adj: 9, cosa: 10 }),
       },
       ja: {
-        patronesNombre: ['{adj} {lugar}', '{cosa}の{lugar}'],
+        patronesNombre: ['{adj}{lugar}', '{cosa}の{lugar}'],
         patronesRelato: ['{apertura}。{cierre}。', '{momento}。'],
         ...gardenSizes({ lugar: 12, adj: 9, cosa: 12 }),
       },
@@ -293,7 +294,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: montana,
     pack: await completePack(montana),
     nombre: { en: 'Mountain Trail', es: 'Sendero de Montaña' },
-    vocabulario: { en: 26, otros: 19 },
+    vocabulario: { en: 28, otros: 21 },
     vocabularioSinInterfaz: ['terminar', 'completar'],
     gen: {
       en: {
@@ -339,7 +340,7 @@ const BUILTIN: Record<string, BuiltinCase> = {
     story: quotes,
     pack: await completePack(quotes),
     nombre: { en: 'Quotes', es: 'Frases' },
-    vocabulario: { otros: 6 },
+    vocabulario: { otros: 8 },
     gen: Object.fromEntries(
       LANGUAGES.map((lang) => [
         lang,
@@ -354,6 +355,146 @@ const BUILTIN: Record<string, BuiltinCase> = {
     inline: import.meta.glob('./quotes/inline/*.svg', { query: '?raw', import: 'default', eager: true }),
   },
 };
+
+// --- How each story is dressed, as written for it ---
+
+// A drawing of a story: a file among the interface files, or a small one
+// carried inline, as it is or sized to its view box (a background tile).
+type Drawing = { file: string } | { inline: string; tile?: true };
+// A style value: a text, a drawing inside url(), or null where the story sets none.
+type StyleWant = string | Drawing | null;
+
+const STORY_COLUMN: Record<string, number> = { jardin_zen: 0, montana: 1, quotes: 2 };
+const ripple: [Drawing, Drawing] = [
+  { inline: 'jardin_zen/inline/ondas.svg', tile: true },
+  { inline: 'jardin_zen/inline/ondas-dark.svg', tile: true },
+];
+const grain: [Drawing, Drawing] = [
+  { inline: 'quotes/inline/paper-grain.svg', tile: true },
+  { inline: 'quotes/inline/paper-grain-dark.svg', tile: true },
+];
+const bamboo: Drawing = { file: 'jardin_zen/art/bamboo_bg.svg' };
+const lantern: Drawing = { inline: 'jardin_zen/inline/farol-mask.svg' };
+const fade: Drawing = { inline: 'montana/inline/franja-mask.svg' };
+const marks: Drawing = { inline: 'quotes/inline/quote-mask.svg' };
+const sky = [
+  'linear-gradient(180deg, transparent 0%, transparent 10%, #74c0fc 30%, #74c0fc 100%)',
+  'linear-gradient(180deg, transparent 0%, transparent 10%, #15092b 30%, #05020c 55%, #020106 100%)',
+];
+const none = [null, null] as const;
+const both = (v: StyleWant) => [v, v] as const;
+
+// Key, then the garden's light and dark values, the trail's and the quotes'.
+const STYLE_ROWS: [string, ...StyleWant[]][] = [
+  ['suave', '#eef3ea', '#1f2b23', '#eef7ec', '#0e1711', '#eef0f8', '#1c1b27'],
+  ['borde', '#cddcc9', '#375041', '#c8e6c0', '#16281c', '#d9dcee', '#332f47'],
+  ['fondo-app', '#f4efdf', '#141a15', '#f4f9ee', '#070b09', '#f7f6fb', '#15141d'],
+  ['primario', '#c98a4b', '#d99a5e', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['inter', '#3f7d6b', '#5fa792', '#3f9142', '#5fb86a', '#4f7f8c', '#7fb8c4'],
+  ['inter-suave', '#e6f2ee', '#16302a', '#e6f4e6', '#16302a', '#e8f1f2', '#1c2b2e'],
+  ['inter-texto', '#245b4c', '#8fd6c0', '#276b2e', '#8fd6a0', '#2f5b66', '#a9dbe3'],
+  ['limpio', '#5b8266', '#5fa792', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['texto', '#1a1a1a', '#f0f0ee', '#1a1a1a', '#f0f0ee', '#232231', '#eeeef4'],
+  ['texto-sec', '#6b6558', '#9aa89e', '#5c6b58', '#9aa89e', '#6c6a7c', '#a29fb3'],
+  ['fondo', ...ripple, ...sky, ...grain],
+  ['fondo-anim', ...none, 'none', 'none', 'none', 'none'],
+  ['franja-idle', '#5b8266', '#d99a5e', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['toggle-on', '#5b8266', '#5fa792', '#2f9e44', '#51cf66', '#6c63ac', '#a89eea'],
+  ['franja-mask', ...both(bamboo), ...both(fade), ...both(marks)],
+  ['franja-top', '6px', '6px', '0px', '0px', '10px', '10px'],
+  ['franja-left', '8px', '8px', '0px', '0px', '10px', '10px'],
+  ['franja-bottom', ...both('auto'), ...both('auto'), ...both('auto')],
+  ['franja-width', '304px', '304px', '100%', '100%', '220px', '220px'],
+  ['franja-height', '200px', '200px', '140px', '130px', '121px', '121px'],
+  ['franja-z', ...both('-1'), ...both('-1'), ...both('-1')],
+  ['franja-opacity', '0.35', '0.4', '0.85', '0.35', '0.16', '0.22'],
+  ['llama-idle', '#b08968', '#e0c9a6', ...none, ...none],
+  ['llama-mask', ...both(lantern), ...none, ...none],
+  ['llama-width', ...both('200px'), ...none, ...none],
+  ['llama-height', ...both('300px'), ...none, ...none],
+  ['llama-opacity', '0.16', '0.18', ...none, ...none],
+  ['llama-anim', ...both('farol_brillo'), ...none, ...none],
+  ['llama-duracion', ...both('3.6s'), ...none, ...none],
+  ['composer-color', ...none, '#3baf4a', '#0f2d15', ...none],
+  ['composer-fade', ...none, '0%', '0%', ...none],
+  ['composer-color-otras', ...none, '#74c0fc', '#020106', ...none],
+  ['composer-fade-otras', ...none, '0%', '0%', ...none],
+];
+
+const navIcons = (story: string, screens: string[]) =>
+  Object.fromEntries(screens.map((s) => [s, { inline: `${story}/inline/nav-${s}.svg` }]));
+const energyIcons = (story: string, levels: string[]) =>
+  Object.fromEntries(levels.map((l) => [l, { inline: `${story}/inline/energia-${l}.svg` }]));
+
+interface Look {
+  colores: Record<string, string>;
+  iconos?: Record<string, Drawing>;
+  energia?: Record<string, Drawing>;
+  viaje?: Record<string, Drawing>;
+  paleta?: unknown[];
+  // The scene's visitors in order, each with its weight in the draw.
+  pesos: [string, number][];
+}
+
+const LOOK: Record<string, Look> = {
+  jardin_zen: {
+    colores: { acento: '#5b8266', acentoText: '#ffffff' },
+    iconos: navIcons('jardin_zen', ['inicio', 'tareas', 'eventos', 'cronica']),
+    energia: energyIcons('jardin_zen', ['baja', 'media', 'alta']),
+    viaje: { aqui: { file: 'jardin_zen/art/jizo.svg' }, niebla: { inline: 'jardin_zen/inline/niebla.svg' } },
+    paleta: [
+      {
+        color: '#3b5bdb',
+        css: { primario: '#3b5bdb', inter: '#4a6fa5' },
+        cssDark: { primario: '#5c7cfa', inter: '#7096d1' },
+      },
+      ...['#a6337a', '#b23a48', '#4a6fa5', '#7d5ba6', '#0f766e', '#d97742', '#c9a227', '#b33f62'],
+    ],
+    pesos: ['pajaro1', 'pajaro2', 'mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo'].map((e) => [
+      e,
+      1,
+    ]),
+  },
+  montana: {
+    colores: {
+      acento: '#2f9e44',
+      acentoText: '#ffffff',
+      acentoDefaultClaro: '#2f9e44',
+      acentoDefaultOscuro: '#45614b',
+    },
+    iconos: navIcons('montana', ['inicio', 'tareas', 'eventos', 'cronica', 'ajustes']),
+    energia: energyIcons('montana', ['alta', 'media', 'baja']),
+    pesos: [
+      ['bird', 2],
+      ['butterfly', 1],
+      ['eagle', 1],
+      ['bat', 2],
+      ['moth', 1],
+      ['owl', 1],
+      ['deer', 1],
+    ],
+  },
+  quotes: {
+    colores: {
+      acento: '#6c63ac',
+      acentoText: '#ffffff',
+      acentoDefaultClaro: '#5a5570',
+      acentoDefaultOscuro: '#8b84ad',
+    },
+    paleta: ['#3f8f7a', '#c9832c', '#3a7ea6', '#c0584f', '#6b9c5d', '#a3548f', '#c9527a', '#8a8250'],
+    pesos: [],
+  },
+};
+
+function drawingAddress(c: BuiltinCase, d: Drawing): string {
+  if ('file' in d) return SERVED_FROM + d.file;
+  const svg = c.inline['./' + d.inline];
+  if (svg === undefined) throw new Error(`no inline drawing ${d.inline}`);
+  return svgDataAddress(d.tile ? svgAtViewBoxSize(svg) : svg);
+}
+
+const styleValue = (c: BuiltinCase, v: Exclude<StyleWant, null>) =>
+  typeof v === 'string' ? v : cssUrl(drawingAddress(c, v));
 
 // --- Helpers ---
 
@@ -488,7 +629,14 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
             placeholders(v as string).filter((p) => !allowed.has(p)),
             where,
           ).toEqual([]);
-          if (!Array.isArray(own)) expect(placeholders(v as string), where).toEqual(placeholders(own as string));
+          // A text keeps every placeholder but the names a heading may leave out rather than repeat.
+          if (!Array.isArray(own)) {
+            const kept = placeholders(v as string);
+            expect(
+              placeholders(own as string).filter((p) => !kept.includes(p) && p !== 'nombre' && p !== 'viaje'),
+              where,
+            ).toEqual([]);
+          }
         }
       }
       // Every other language renames the words English does, bar English's own extras.
@@ -537,7 +685,9 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         return [svgDataAddress(svg), svgDataAddress(svgAtViewBoxSize(svg))].map((address) => [address, name] as const);
       }),
     );
-    const fileOf = (ref: string) => (ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length) : undefined);
+    // A file may be named with a view of it after "#".
+    const fileOf = (ref: string) =>
+      ref.startsWith(SERVED_FROM) ? ref.slice(SERVED_FROM.length).split('#')[0] : undefined;
     const nameOf = (ref: string) => (ref.startsWith('data:') ? inlineByAddress.get(ref) : fileOf(ref));
 
     it('are all named in the list, files by address and small ones inline, and the page takes each', () => {
@@ -580,27 +730,40 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     beforeAll(async () => {
       engine = await import('../engine.svelte');
     });
+    const want = LOOK[id];
 
     it.each([
-      ['light', false, 'css'],
-      ['dark', true, 'cssDark'],
-    ] as const)('puts every %s value on the page unchanged', (_, dark, map) => {
+      ['light', false, 0],
+      ['dark', true, 1],
+    ] as const)('puts its %s style map on the page as written for it, and nothing else', (_, dark, scheme) => {
       page.systemDark = dark;
+      page.props.clear();
       engine.applyTema(engine.registerTemaPack(c.pack));
-      const values = record(c.pack[map]);
-      expect(Object.keys(values).length).toBeGreaterThan(0);
-      for (const [key, value] of Object.entries(values)) expect(page.props.get('--tema-' + key), key).toBe(value);
-      expect(page.props.get('--tema-acento')).toBe(record(c.pack.colores).acento);
+      const expected = Object.fromEntries(
+        STYLE_ROWS.flatMap(([key, ...values]) => {
+          const v = values[STORY_COLUMN[id] * 2 + scheme];
+          return v === null ? [] : [['--tema-' + key, styleValue(c, v)]];
+        }),
+      );
+      const onPage = Object.fromEntries([...page.props].filter(([k]) => !/^--tema-acento(-text)?$/.test(k)));
+      expect(onPage).toEqual(expected);
+      expect(page.props.get('--tema-acento')).toBe(want.colores.acento);
+      expect(page.props.get('--tema-acento-text')).toBe(want.colores.acentoText);
       expect(page.keyframes).toBe(c.pack.animaciones ?? '');
+      if (c.pack.animaciones !== undefined) expect(isKeyframesOnly(c.pack.animaciones as string)).toBe(true);
     });
 
-    it('sets the same style keys in both schemes, and only keyframes as animations', () => {
-      expect(Object.keys(record(c.pack.cssDark))).toEqual(Object.keys(record(c.pack.css)));
-      if (c.pack.animaciones !== undefined) expect(isKeyframesOnly(c.pack.animaciones as string)).toBe(true);
-      for (const entry of list(c.pack.paletaHorarios)) {
-        if (typeof entry === 'string') continue;
-        expect(Object.keys(record(record(entry).cssDark))).toEqual(Object.keys(record(record(entry).css)));
-      }
+    it('has the colours, icons, schedule palette and visitors’ weights written for it', () => {
+      const drawings = (map: Record<string, Drawing> | undefined) =>
+        map && Object.fromEntries(Object.entries(map).map(([k, d]) => [k, drawingAddress(c, d)]));
+      expect(en.colores).toEqual(want.colores);
+      expect(en.iconos).toEqual(drawings(want.iconos));
+      expect(Object.keys(en.iconos ?? {})).toEqual(Object.keys(want.iconos ?? {}));
+      expect(en.energiaIconos).toEqual(drawings(want.energia));
+      expect(en.viajeIconos).toEqual(drawings(want.viaje));
+      expect(en.paletaHorarios).toEqual(want.paleta);
+      const eventos = list(record(en.escena).eventos).map(record);
+      expect(eventos.map((e) => [e.id, e.peso])).toEqual(want.pesos);
     });
   });
 
@@ -661,6 +824,87 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
           eventos.some((e) => clicked(regla, e.id)),
           logro,
         ).toBe(true);
+    }
+  });
+});
+
+// --- What a reader of each language sees ---
+
+describe('the built-in stories’ words', () => {
+  // A text as the interface shows it while the story speaks the interface's
+  // language: the story's word for it, else the interface's own.
+  const shown = (id: string, lang: Lang, key: string): string => {
+    const own = compiled(BUILTIN[id], lang).vocabulario[key];
+    const value = own ?? uiTexts[lang][key];
+    expect(typeof value, `${id} ${lang} ${key}`).toBe('string');
+    return value as string;
+  };
+  const heading = (id: string, lang: Lang) =>
+    shown(id, lang, 'viaje_tab_titulo')
+      .replaceAll('{viaje}', shown(id, lang, 'viaje'))
+      .replaceAll('{nombre}', compiled(BUILTIN[id], lang).nombre);
+
+  it('head the journey tab with a possessive that agrees, naming the story once', () => {
+    const headings = Object.fromEntries(
+      Object.keys(BUILTIN).map((id) => [id, Object.fromEntries(LANGUAGES.map((lang) => [lang, heading(id, lang)]))]),
+    );
+    expect(headings).toEqual({
+      jardin_zen: {
+        en: 'Your Garden · Zen Garden',
+        es: 'Tu jardín · Jardín Zen',
+        pt: 'Seu jardim · Jardim Zen',
+        fr: 'Ton jardin · Jardin zen',
+        de: 'Dein Garten · Zen-Garten',
+        ja: 'あなたの庭・禅の庭',
+        ko: '나의 정원 · 선의 정원',
+      },
+      montana: {
+        en: 'Your Trail · Mountain Trail',
+        es: 'Tu sendero · Sendero de Montaña',
+        pt: 'Sua trilha · Trilha na Montanha',
+        fr: 'Ton sentier · Sentier de montagne',
+        de: 'Deine Route · Bergpfad',
+        ja: 'あなたの山道・山の小道',
+        ko: '나의 산길 · 산속 오솔길',
+      },
+      quotes: {
+        en: 'Your quotes so far',
+        es: 'Tus frases hasta ahora',
+        pt: 'Suas frases até agora',
+        fr: 'Tes citations jusqu’ici',
+        de: 'Deine Zitate bisher',
+        ja: 'これまでの名言',
+        ko: '지금까지의 명언',
+      },
+    });
+  });
+
+  it('name the achievements tab and its section by one word', () => {
+    for (const id of Object.keys(BUILTIN)) {
+      for (const lang of LANGUAGES) {
+        const tab = shown(id, lang, 'logros').toLowerCase();
+        expect(shown(id, lang, 'logros_titulo').toLowerCase(), `${id} ${lang}`).toContain(tab);
+      }
+    }
+  });
+
+  it('name generated English places in title case, as in "The Glade of the Wind"', () => {
+    const minor = new Set(['the', 'of', 'a', 'an', 'and', 'in', 'on', 'by']);
+    for (const id of ['montana', 'jardin_zen']) {
+      const listas = record(record(record(texts(BUILTIN[id], 'en').gen).nombre).listas);
+      for (const [name, words] of Object.entries(listas)) {
+        for (const entry of list(words) as string[]) {
+          const lower = entry.split(' ').filter((w) => !minor.has(w) && w[0] !== w[0].toUpperCase());
+          expect(lower, `${id} ${name}: ${entry}`).toEqual([]);
+        }
+      }
+    }
+  });
+
+  it('call the trail’s first mission by the trail’s word in its badge and in its toast', () => {
+    for (const lang of LANGUAGES) {
+      const pack = compiled(BUILTIN.montana, lang);
+      expect(shown('montana', lang, 'logro_primera_mision'), lang).toBe(pack.logros.first_mission.label);
     }
   });
 });
@@ -828,11 +1072,18 @@ describe('montana', () => {
         ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]]),
       );
     }
-    // The appearance option's picture is its first walking frame.
+    // The appearance option's picture is its first walking frame, framed on
+    // the figure: a view inside the drawing's square, at most half of it each way.
     const variable = pack.variables.find((v) => v.id === 'apariencia_personaje')!;
-    expect(variable.opciones.map((o) => [o.id, o.arte])).toEqual(
+    expect(variable.opciones.map((o) => [o.id, o.arte?.split('#')[0]])).toEqual(
       Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]),
     );
+    for (const o of variable.opciones) {
+      const view = /#svgView\(viewBox\((\d+),(\d+),(\d+),(\d+)\)\)$/.exec(o.arte ?? '');
+      expect(view, o.id).not.toBeNull();
+      const [x, y, w, h] = view!.slice(1).map(Number);
+      expect(x >= 0 && y >= 0 && x + w <= 703 && y + h <= 703 && w <= 703 / 2 && h <= 703 / 2, o.id).toBe(true);
+    }
     const splash = list(personajes.find((p) => p.id === 'hiker_dia_walking')!.reaccionColision).map(record);
     expect(splash).toEqual([{ piezaId: 'mud_puddle_walk', arte: walking }]);
   });
@@ -1554,7 +1805,7 @@ describe('jardin_zen', () => {
     ).toEqual({
       lugar: ['Path', 'Stone', 'Pond'],
       adj: ['Quiet', 'Still', 'Dewy'],
-      cosa: ['the dew', 'fallen leaves', 'the moon'],
+      cosa: ['the Dew', 'Fallen Leaves', 'the Moon'],
       apertura: 'A dragonfly rests on the stone for a moment',
       cierre: 'The garden is in no hurry, and neither are you',
       momento: 'For a moment, the whole garden holds its breath',
@@ -1583,6 +1834,27 @@ describe('quotes', () => {
     return parts as [string, string];
   };
 
+  it('keeps beside every quotation in every language the work and place it comes from, cited alike', async () => {
+    const sources = await Promise.all(
+      LANGUAGES.map(async (lang) => {
+        const { entries } = (await import(`./quotes/texts/${lang}.ts`)) as { entries: readonly QuoteEntry[] };
+        expect(entries, lang).toHaveLength(50);
+        for (const [theme, , , source, translation] of entries) {
+          expect(typeof source === 'string' && source.trim() !== '', `${lang} ${theme}`).toBe(true);
+          expect([undefined, OWN_TRANSLATION], `${lang} ${theme}`).toContain(translation);
+        }
+        return entries.map(([, , , source]) => source);
+      }),
+    );
+    for (const [k, lang] of LANGUAGES.entries()) expect(sources[k], lang).toEqual(sources[0]);
+    // The proverb that Franklin later printed, as Don Quixote already says it.
+    const es = (await import('./quotes/texts/es')).entries as readonly QuoteEntry[];
+    expect(es.find(([, , , source]) => source.startsWith('Don Quijote'))?.slice(1, 3)).toEqual([
+      'La diligencia es madre de la buena ventura.',
+      'Miguel de Cervantes',
+    ]);
+  });
+
   it('brings nothing but its words: no objects, anchors, scene, weather, achievements or variables', () => {
     for (const lang of LANGUAGES) {
       const pack = compiled(BUILTIN.quotes, lang);
@@ -1593,7 +1865,9 @@ describe('quotes', () => {
         'cronica',
         'diario',
         'logros',
+        'logros_titulo',
         'viaje',
+        'viaje_tab_titulo',
         'vm_tus_logros',
       ]);
     }

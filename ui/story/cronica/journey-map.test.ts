@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { nextNode, node, objeto, walkOf } from '../scene/testing';
 import { onlyPathChoice, type WalkResult } from '../scene/walk';
-import { mapLayout, secondWalkCount, visibleCount, type MapDeps } from './journey-map';
+import { mapLayout, secondWalkCount, visibleCount, type MapDeps, type MapLayout } from './journey-map';
 
 // A known stand-in for the journey's hash and generator: each key the map
 // may ask for has its own draws, and any other key fails the test.
@@ -96,7 +96,7 @@ describe('the map layout', () => {
     expect(layout.nodes.map((n) => n.label)).toEqual([
       { x: 365, anchor: 'end', hidden: false },
       { x: 313, anchor: 'end', hidden: false },
-      { x: 110, anchor: 'start', hidden: false },
+      { x: 118, anchor: 'start', hidden: false }, // clear of the ring around its picture
       { x: 194, anchor: 'start', hidden: true },
     ]);
   });
@@ -188,11 +188,51 @@ describe('the map layout', () => {
     );
     expect(l.steps).toBeNull();
     expect(l.branches.map((b) => b.mark.kind)).toEqual(['niebla', 'niebla']);
-    expect(l.walker).toEqual({ x: 395, y: 48 });
+    // Beside the node, away from the centre line: 395 + its ring, a gap and half the figure.
+    expect(l.walker).toEqual({ x: 395 + 26 + 3 + 18, y: 48 + 18 });
   });
 
-  it('with a single node and nothing next: the walker on it, the drawing ending 65 below', () => {
+  it('with a single node and nothing next: the walker beside it, the drawing ending 65 below', () => {
     const l = mapLayout(walkOf([node(0)], null), 1, 'montana', known({ '1:montana:geo:0': [0.5, 0.5, 0.5] }));
-    expect([l.height, l.curves, l.steps, l.walker, l.nodes[0].ring]).toEqual([113, [], null, { x: 395, y: 48 }, 24]);
+    expect([l.height, l.curves, l.steps, l.walker, l.nodes[0].ring]).toEqual([113, [], null, { x: 442, y: 66 }, 24]);
+  });
+
+  // The figure is 36 wide and stands on its point; a node's drawing reaches
+  // its ring, else its picture (52 wide) or its disc.
+  const reach = (n: MapLayout['nodes'][number]) => Math.max(n.ring ?? 0, n.kind === 'imagen' ? 26 : n.radius);
+  function overlaps(walker: { x: number; y: number }, n: MapLayout['nodes'][number]) {
+    const dx = Math.max(walker.x - 18 - n.x, 0, n.x - (walker.x + 18));
+    const dy = Math.max(walker.y - 36 - n.y, 0, n.y - walker.y);
+    return Math.hypot(dx, dy) <= reach(n);
+  }
+  const geo = [0.5, 0.5, 0.5];
+  it.each([
+    ['on a picture, no step yet', true, 0],
+    ['on a picture, one step of ten', true, 1],
+    ['on a disc, no step yet', false, 0],
+    ['on a disc, one step of ten', false, 1],
+    ['on a picture, five steps of ten', true, 5],
+  ])('keeps the walker off the node it left and every name clear of its node: %s', (_, pictured, pasos) => {
+    const l = mapLayout(
+      walkOf([node(0), node(1)], nextNode(2, { costo: 10 }), pasos),
+      1,
+      'jardin_zen',
+      known(
+        {
+          '1:jardin_zen:geo:0': geo,
+          '1:jardin_zen:geo:1': geo,
+          '1:jardin_zen:geo:2': geo,
+          '1:jardin_zen:bulge:0': [0.5],
+          '1:jardin_zen:bulge:1': [0.5],
+        },
+        () => pictured,
+      ),
+    );
+    const left = l.nodes[1];
+    expect(left.ring).not.toBeNull();
+    expect(overlaps(l.walker!, left), JSON.stringify(l.walker)).toBe(false);
+    expect(l.walker!.x - 18).toBeGreaterThanOrEqual(0);
+    expect(l.walker!.x + 18).toBeLessThanOrEqual(l.width);
+    for (const n of l.nodes) expect(Math.abs(n.label.x - n.x), `node ${n.node.i}`).toBeGreaterThanOrEqual(reach(n) + 4);
   });
 });

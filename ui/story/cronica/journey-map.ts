@@ -16,6 +16,12 @@ const FIRST_Y = 48;
 const WALKED_GAP = 92;
 const NEXT_GAP = 174;
 const BOTTOM = 65;
+// The walker figure, drawn standing on its point.
+const WALKER = 36;
+// Room between a node's outline and what is drawn beside it.
+const CLEAR = 6;
+const LABEL_GAP = 30;
+const IMAGE_HALF = 26;
 
 // How many walked nodes fit the window: one per 95 px beyond the rest of the
 // screen, 3 to 7.
@@ -78,6 +84,7 @@ export interface MapLayout {
   // The short dotted lead above the first node while earlier nodes are hidden.
   fogAbove: (Point & { toward: -1 | 1 }) | null;
   branches: FogBranch[];
+  // Where the walker figure stands (the middle of its feet).
   walker: Point | null;
   // Steps still to gather before the next node, when steps lead to it.
   stepsLeft: number | null;
@@ -108,6 +115,22 @@ function nodeKind(node: WalkNode, image: boolean): { kind: MapNodeKind; radius: 
   return isBlocked(node) ? { kind: 'bloqueado', radius: 17 } : { kind: 'siguiente', radius: 13 };
 }
 
+// How far from a node's centre its drawing reaches: its ring, else its
+// picture or disc.
+const outline = (ring: number | null, body: number) => Math.max(ring ?? 0, body);
+
+// The walker stands where it is unless its figure would cover the node it
+// left (its picture, disc or ring): then it stands beside that node, on the
+// side away from the centre line, where no name is written.
+function besideNode(at: Point, node: MapNode): Point {
+  const reach = outline(node.ring, node.kind === 'imagen' ? IMAGE_HALF : node.radius) + 2;
+  const half = WALKER / 2;
+  const dx = Math.max(at.x - half - node.x, 0, node.x - (at.x + half));
+  const dy = Math.max(at.y - WALKER - node.y, 0, node.y - at.y);
+  if (dx * dx + dy * dy > reach * reach) return at;
+  return { x: node.x + node.lado * (reach + CLEAR / 2 + half), y: at.y };
+}
+
 export function mapLayout(result: WalkResult, seed: number, storyId: string, deps: MapDeps): MapLayout {
   const key = (part: string, i: number) => deps.hash(`${seed}:${storyId}:${part}:${i}`);
   const returned = result.visibles;
@@ -128,14 +151,18 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
     const x = Math.min(MAX_X, Math.max(MIN_X, CENTRE + side * offset + (draw() - 0.5) * 26));
     if (k > 0) y += node.ensamblado ? WALKED_GAP : NEXT_GAP;
     const image = deps.hasImage(node);
+    const kind = nodeKind(node, image);
+    const ring = node === lastWalked ? (image ? 32 : 24) : null;
+    // A name starts clear of the node's outline, however large the picture or its ring.
+    const gap = Math.max(LABEL_GAP, outline(ring, image ? IMAGE_HALF : kind.radius) + CLEAR);
     return {
       node,
       x,
       y,
       lado: side,
-      ...nodeKind(node, image),
-      ring: node === lastWalked ? (image ? 32 : 24) : null,
-      label: { x: x - side * 30, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
+      ...kind,
+      ring,
+      label: { x: x - side * gap, anchor: side === 1 ? 'end' : 'start', hidden: !node.ensamblado },
     };
   });
 
@@ -187,12 +214,10 @@ export function mapLayout(result: WalkResult, seed: number, storyId: string, dep
 
   const walkerNode = lastWalked === null ? null : nodes[lastIndex];
   const lit = steps?.dots.filter((d) => d.filled) ?? [];
-  const walker =
-    lit.length > 0
-      ? { x: lit[lit.length - 1].x, y: lit[lit.length - 1].y }
-      : walkerNode
-        ? { x: walkerNode.x, y: walkerNode.y }
-        : null;
+  const dot = lit[lit.length - 1];
+  // With no step lit it stands at the node, its figure level with it.
+  const at = dot ? { x: dot.x, y: dot.y } : walkerNode ? { x: walkerNode.x, y: walkerNode.y + WALKER / 2 } : null;
+  const walker = at && walkerNode ? besideNode(at, walkerNode) : null;
 
   return {
     width: MAP_WIDTH,

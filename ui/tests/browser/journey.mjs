@@ -13,7 +13,16 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtureStorySource } from './fixture-story.mjs';
-import { attributeOnce, countOnce, eventually, openSession, shootBothSchemes, textOnce, texts } from './harness.mjs';
+import {
+  attributeOnce,
+  countOnce,
+  eventually,
+  openSession,
+  settled,
+  shootBothSchemes,
+  textOnce,
+  texts,
+} from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -45,6 +54,8 @@ const LOOK = {
   'franja-mask': `url("${SVG('<path d="M0 0h10L0 10z"/>')}")`,
 };
 
+const COMPASS = 'Compass of the Ranger Who Walked Every Trail';
+
 /** @type {import('./harness.mjs').Session} */
 let session;
 /** @type {string[]} */
@@ -55,12 +66,16 @@ const call = (name, args = {}) => session.call(name, args);
 /** @param {string} key */
 const setting = (key) => call('get_setting', { key });
 
-/** @param {string} path @param {{ scheme?: 'light' | 'dark', clock?: boolean }} [options] */
-async function openPage(path, { scheme = 'light', clock = false } = {}) {
+/**
+ * @param {string} path
+ * @param {{ scheme?: 'light' | 'dark', clock?: boolean, init?: () => void }} [options] init runs in every document the page loads, first
+ */
+async function openPage(path, { scheme = 'light', clock = false, init } = {}) {
   const page = await session.context.newPage();
   page.on('pageerror', (e) => pageErrors.push(`${path}: ${e.message}`));
   await page.emulateMedia({ colorScheme: scheme });
   if (clock) await page.clock.install();
+  if (init) await page.addInitScript(init);
   await page.goto(session.origin + path);
   await page.locator('main[data-screen]').waitFor();
   return page;
@@ -110,6 +125,8 @@ async function importFixture(change) {
   const source = await fixtureStorySource((s) => {
     s.css = LOOK;
     s.cssDark = LOOK;
+    // A name long enough to fill the toast of the level that earns it.
+    s.textos.en.objetos.compass = COMPASS;
     change?.(s);
   });
   await call('set_setting', { key: 'temas_externos', value: JSON.stringify([JSON.stringify(source)]) });
@@ -186,7 +203,19 @@ describe('the journey card', () => {
       assert.equal(await toast.locator('.t-xp').textContent(), '+3 ⭐');
       assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
       const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
-      assert.ok(objeto.endsWith('!'), objeto);
+      assert.equal(objeto, '🧭 ' + en.toast_objeto_fmt.replace('{nombre}', COMPASS));
+      // Centred in the window beside its scroll bar, with up to nine tenths of it for its line.
+      const [box, live] = await toast.evaluate((el) => [
+        el.getBoundingClientRect().toJSON(),
+        /** @type {HTMLElement} */ (el.parentElement).getBoundingClientRect().toJSON(),
+      ]);
+      const width = await page.evaluate(() => innerWidth);
+      assert.ok(live.left === 0 && live.width > width - 20, JSON.stringify(live));
+      assert.ok(box.width > live.width / 2 && box.width <= live.width * 0.9 + 0.5, `${box.width} of ${live.width}`);
+      assert.ok(
+        Math.abs(box.left + box.width / 2 - live.width / 2) <= 1,
+        `${box.left} + ${box.width} of ${live.width}`,
+      );
       assert.equal(await toast.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
       assert.equal(await page.locator('.gam-toast-live').evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
       await shots(page, 'toast-nivel');
@@ -221,16 +250,33 @@ describe('the journey card', () => {
 
   it('glows once for nodes walked while Inicio was closed', async () => {
     await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '60' });
-    const page = await openPage('/');
+    // The glow is on for under two seconds, which a busy machine's look at
+    // the page can miss: the page counts each time it comes on itself.
+    const page = await openPage('/', {
+      init: () => {
+        const glows = { count: 0 };
+        Object.assign(window, { glows });
+        new MutationObserver((changes) => {
+          for (const change of changes) {
+            const card = /** @type {Element} */ (change.target);
+            const was = (change.oldValue ?? '').split(' ').includes('glow');
+            if (card.classList.contains('viaje-card') && card.classList.contains('glow') && !was) glows.count++;
+          }
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+      },
+    });
     const card = page.locator('.viaje-card');
     await eventually(async () => Number(await card.getAttribute('data-recorridos')) > 2);
-    await page.locator('.viaje-card.glow').waitFor();
+    const glows = () =>
+      page.evaluate(() => /** @type {{ glows: { count: number } }} */ (/** @type {unknown} */ (window)).glows.count);
+    await eventually(async () => (await glows()) > 0);
     await page.locator('.viaje-card.glow').waitFor({ state: 'detached' });
+    assert.equal(await glows(), 1);
     const walked = await card.getAttribute('data-recorridos');
     await page.reload();
     await page.locator(`.viaje-card[data-recorridos="${walked}"]`).waitFor();
     await page.waitForTimeout(500);
-    assert.equal(await countOnce(page.locator('.viaje-card.glow'), 0), 0);
+    assert.equal(await glows(), 0);
     await page.close();
   });
 
@@ -266,6 +312,80 @@ describe('the journey card', () => {
     await eventually(async () => (await setting(`viaje_caminos_${STORY_ID}`)) === '{"9":"creek"}');
     await page.locator('.viaje-card .vc-chip').waitFor({ state: 'detached' });
     await page.close();
+    await importFixture();
+  });
+});
+
+describe('a story that repeats its ids', () => {
+  it('opens every screen and tab, and shows each repeated object, path and layer', async () => {
+    const errorsBefore = pageErrors.length;
+    await importFixture((s) => {
+      s.objetos.push({ ...s.objetos[0] }, { ...s.objetos[1], icono: '🧲' });
+      s.anclas[9].bifurca.push({ ...s.anclas[9].bifurca[0] });
+      s.textos.en.anclas[9].bifurca.push({ ...s.textos.en.anclas[9].bifurca[0], nombre: 'Wade It Again' });
+      s.clima.push({ ...s.clima[0] });
+      s.logros.misiones_10 = {
+        icon: '🏅',
+        grupo: 'misiones',
+        regla: { tipo: 'contador_historia', contador: 'c_mision', n: 10 },
+      };
+    });
+    // At the fork, with the two repeated objects earned; the story's
+    // baselines stored too, so that its first start keeps them.
+    await call('set_setting', { key: 'gam_xp', value: '100' });
+    await call('set_setting', { key: `nivel_base_${STORY_ID}`, value: '1' });
+    await call('set_setting', { key: `logros_base_${STORY_ID}`, value: '[]' });
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '1000' });
+    await call('set_setting', { key: `viaje_caminos_${STORY_ID}`, value: '{}' });
+
+    const page = await openPage('/', { scheme: 'dark' });
+    assert.equal(await countOnce(page.locator('.viaje-card .vc-chip'), 3), 3);
+    // The night's star layer, given twice, is drawn twice.
+    assert.equal(await countOnce(page.locator('.tema-capa-brillo[data-capa$=":estrellas_noche"]'), 2), 2);
+    for (const [path, screen] of [
+      ['/bandeja', 'tareas'],
+      ['/rutinas', 'rutinas'],
+    ]) {
+      await page.goto(session.origin + path);
+      await page.locator(`main[data-screen="${screen}"]`).waitFor();
+    }
+    await page.goto(session.origin + '/registro?tab=viaje');
+    const chips = page.locator('section.viaje .camino');
+    assert.deepEqual(
+      await settled(
+        () => chips.evaluateAll((cs) => cs.map((c) => c.getAttribute('data-camino'))),
+        (ids) => ids.length === 3,
+      ),
+      ['creek', 'rocks', 'creek'],
+    );
+    await page.locator('button.zoom').click();
+    await page.locator('section.viaje .lista .fila').first().waitFor();
+    await page.locator('button[data-tab="logros"]').click();
+    const objetos = page.locator('section.objetos .celda');
+    const ids = await settled(
+      () => objetos.evaluateAll((cs) => cs.map((c) => c.getAttribute('data-objeto'))),
+      (found) => found.length > 0,
+    );
+    assert.equal(ids.filter((id) => id === 'canteen').length, 2, ids.join(' '));
+    assert.equal(ids.filter((id) => id === 'compass').length, 2, ids.join(' '));
+    // An achievement the story repeats from the shared list shows once.
+    const logros = await page
+      .locator('section.logros .celda')
+      .evaluateAll((cs) => cs.map((c) => c.getAttribute('data-logro')));
+    assert.ok(logros.length > 0);
+    assert.equal(new Set(logros).size, logros.length, logros.join(' '));
+    await page.locator('button[data-tab="diario"]').click();
+    await page.locator('button[data-tab="diario"].on').waitFor();
+    await page.goto(session.origin + '/ajustes');
+    for (const tab of ['general', 'notificaciones', 'datos', 'avanzado']) {
+      await page.locator(`button[data-tab="${tab}"]`).click();
+      await page.locator(`button[data-tab="${tab}"][aria-selected="true"]`).waitFor();
+    }
+    await page.goto(session.origin + '/');
+    await page.locator('.viaje-card').waitFor();
+    assert.deepEqual(pageErrors.slice(errorsBefore), []);
+    await page.close();
+    await call('set_setting', { key: `viaje_pasos_${STORY_ID}`, value: '0' });
     await importFixture();
   });
 });

@@ -175,6 +175,37 @@ describe('the built-in stories', () => {
     }
   });
 
+  it('shows the hiker in each appearance of Ajustes large enough to tell them apart', async () => {
+    await choose('montana');
+    const page = await openPage('/ajustes');
+    const previews = page.locator('[data-variable="apariencia_personaje"] .apariencia-item img');
+    assert.equal(await countOnce(previews, 3), 3);
+    // The drawn part of each picture, as the page draws it: the figure, not its empty ground.
+    const figures = await previews.evaluateAll((imgs) =>
+      Promise.all(
+        imgs.map(async (el) => {
+          const img = /** @type {HTMLImageElement} */ (el);
+          await img.decode();
+          const { width, height } = img.getBoundingClientRect();
+          const canvas = document.createElement('canvas');
+          [canvas.width, canvas.height] = [Math.round(width), Math.round(height)];
+          const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+          g.drawImage(img, 0, 0, canvas.width, canvas.height);
+          const { data } = g.getImageData(0, 0, canvas.width, canvas.height);
+          let [top, bottom] = [Infinity, -1];
+          for (let i = 3; i < data.length; i += 4) {
+            if (data[i] < 128) continue;
+            const row = Math.floor(i / 4 / canvas.width);
+            [top, bottom] = [Math.min(top, row), Math.max(bottom, row)];
+          }
+          return bottom - top + 1;
+        }),
+      ),
+    );
+    for (const tall of figures) assert.ok(tall >= 44, `a figure ${tall} px tall`);
+    await page.close();
+  });
+
   it('threw no page error', () => {
     assert.deepEqual(pageErrors, []);
   });

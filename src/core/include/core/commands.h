@@ -23,7 +23,9 @@ std::uint32_t titlebar_colorref(std::string_view color);
 
 Result<void> set_titlebar_color(Window& window, const std::string& color);
 Result<void> voice_typing();
-Result<bool> es_gnome();
+// What the tray switch of Ajustes tells of the desktop: {"bandeja": whether
+// it shows tray icons now, "gnome": whether it is a GNOME session}.
+Result<OrderedJson> es_gnome(const AppHandle& app);
 Result<bool> tiene_alarma_exacta();
 Result<void> notificar_composer_enfocado(bool enfocado);
 Result<void> abrir_teclado();

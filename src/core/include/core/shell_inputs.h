@@ -1,7 +1,9 @@
 #pragma once
 // What the desktop shell hands a command besides its JSON arguments: the
-// application state, the application handle and the calling window. Each
-// platform's shell fills these; tests and the dev host use simple doubles.
+// application state, the application handle, the calling window and the
+// files the user picked. Each platform's shell fills these; tests and the
+// dev host use simple doubles.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,9 @@ struct EstadoApp;
 // The application handle, as far as commands need it.
 struct AppHandle {
   std::filesystem::path data_dir;  // the per-user data folder; empty when it could not be resolved
+  // Whether the desktop shows tray icons now. A shell that can lose its tray
+  // host while it runs keeps this current; the others leave it on.
+  std::atomic<bool> tray_shown{true};
 };
 
 // Why the data folder could not be resolved.

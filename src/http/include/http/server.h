@@ -5,8 +5,8 @@
 // A small fixed pool of threads serves every connection; none is given a
 // thread of its own. What a client can hold is bounded: open connections, in
 // all and per client address, the head's size, the time to open a
-// connection, to send a head, a body and to read an answer, the time a
-// connection may sit idle, and each route's body size.
+// connection, to send a head and to read an answer, the pace of a body, the
+// time a connection may sit idle, and each route's body size.
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -71,6 +72,23 @@ class HeadCheck {
   Full check_;
 };
 
+// A body taken piece by piece as it arrives, so that a large one is never
+// held whole. Its calls run on the connection's thread, one at a time, and
+// must not block it for long.
+class BodySink {
+ public:
+  // Destroyed without `finish` when the body breaks off or the connection
+  // ends first: what it took is to be dropped.
+  virtual ~BodySink() = default;
+  // The next piece. False wants no more: the rest is left unread, `finish`
+  // follows, and the connection closes after its answer.
+  virtual bool write(std::string_view piece) = 0;
+  // The body is over (or was refused by `write`): answers the request, whose
+  // own body is empty, as a route's `handle` does. The sink is destroyed once
+  // this returns, so work that answers later takes along what it needs.
+  virtual void finish(Request request, Respond respond) = 0;
+};
+
 struct Route {
   // Matched against the path of the request target: the query takes no part.
   std::string target;
@@ -85,6 +103,11 @@ struct Route {
   // Runs on one of the layer's threads and must not block it: long work goes
   // elsewhere and answers through `respond` later.
   std::function<void(Request, Respond)> handle;
+  // When set, no body of this route is held in memory: once `check` has let
+  // the head through, the body goes to the sink made from the head, which
+  // then answers; made none, the body is read and dropped, and `handle`
+  // answers with an empty one. `body_limit` bounds it as before.
+  std::function<std::unique_ptr<BodySink>(const RequestHead&)> stream = nullptr;
 };
 
 struct Limits {
@@ -104,7 +127,12 @@ struct Limits {
   std::chrono::milliseconds idle_timeout{std::chrono::seconds(30)};
   // From a request's first byte to the end of its head.
   std::chrono::milliseconds header_timeout{std::chrono::seconds(10)};
-  std::chrono::milliseconds body_timeout{std::chrono::seconds(60)};
+  // A body must keep coming: one that brings fewer than `body_floor` bytes
+  // within a `body_window` is cut. Rated rather than timed whole, so a large
+  // upload on a slow network has the time it needs while one that trickles
+  // in to hold its place does not.
+  std::size_t body_floor = 16 * 1024;
+  std::chrono::milliseconds body_window{std::chrono::seconds(10)};
   std::chrono::milliseconds write_timeout{std::chrono::seconds(60)};
   // The pause after an accept fails, so that a process out of descriptors
   // waits for one to free up instead of retrying at full speed.

@@ -14,12 +14,15 @@
 #include "core/result.h"
 #include "core/shell_inputs.h"
 #include "sync/discovery.h"
+#include "sync/webdav.h"
 
 namespace nuvel::sync {
 
 inline constexpr std::uint16_t kLocalServerPort = 8443;
 inline constexpr const char* kLocalServerUser = "nuvel";
-inline constexpr std::size_t kLocalServerUploadLimit = 2'097'152;
+// As large as the sync file a device downloads: what one device uploads,
+// every other can take.
+inline constexpr std::size_t kLocalServerUploadLimit = kSyncFileLimit;
 
 // The folders and files the server keeps in the data folder.
 struct ServerFiles {
@@ -70,14 +73,13 @@ class ServidorActivo : public LocalServer {
   std::unique_ptr<Announcement> anunciador_;
 };
 
-// Prepares the files and serves `compartido` over HTTPS on `address` (every
-// IPv4 interface unless a test confines it) and `port`, then announces it on
-// the local network when it can. Answers only once the certificate is loaded
-// and the port is bound; either failure is the answer, while a missing
-// announcement only shows as `anunciado` false.
+// Prepares the files and serves `compartido` over HTTPS on every IPv4
+// interface and `port`, then announces it on the local network when it can.
+// Answers only once the certificate is loaded and the port is bound; either
+// failure is the answer, while a missing announcement only shows as
+// `anunciado` false.
 Result<std::shared_ptr<ServidorActivo>> start_local_server(const std::filesystem::path& data_dir, std::uint16_t port,
-                                                           std::string password,
-                                                           const std::string& address = "0.0.0.0");
+                                                           std::string password);
 
 // Closes the port at once and withdraws the announcement; what is in
 // progress may finish within 5 seconds, without the caller waiting for it.

@@ -8,7 +8,7 @@ export const JARDIN_IDENTIDAD = {
     en: 'Zen Garden',
     es: 'Jardín Zen',
     pt: 'Jardim Zen',
-    fr: 'Jardin Zen',
+    fr: 'Jardin zen',
     de: 'Zen-Garten',
     ja: '禅の庭',
     ko: '선의 정원',

@@ -8,7 +8,7 @@ export const MONTANA_IDENTIDAD = {
     en: 'Mountain Trail',
     es: 'Sendero de Montaña',
     pt: 'Trilha na Montanha',
-    fr: 'Sentier de Montagne',
+    fr: 'Sentier de montagne',
     de: 'Bergpfad',
     ja: '山の小道',
     ko: '산속 오솔길',

@@ -83,14 +83,17 @@ const ANCLAS = [
   { requiere: ['badge', 'sleepingbag'], arte: a.cabin }, // Summit Camp
 ] satisfies { requiere: ObjetoId[]; arte: string; bifurca?: unknown }[];
 
+// An appearance is shown by its first walking frame, framed on the figure:
+// the drawing leaves the figure a small part of the scene's square.
+const onFigure = (drawing: string) => `${drawing}#svgView(viewBox(232,312,240,348))`;
 const APARIENCIA = 'apariencia_personaje';
 const VARIABLES = [
   {
     id: APARIENCIA,
     opciones: [
-      { id: 'sendero', arte: HIKER.sendero.walk[0] },
-      { id: 'bosque', arte: HIKER.bosque.walk[0] },
-      { id: 'cielo', arte: HIKER.cielo.walk[0] },
+      { id: 'sendero', arte: onFigure(HIKER.sendero.walk[0]) },
+      { id: 'bosque', arte: onFigure(HIKER.bosque.walk[0]) },
+      { id: 'cielo', arte: onFigure(HIKER.cielo.walk[0]) },
     ],
   },
 ] as const;
@@ -543,7 +546,9 @@ type VocabularioComun =
   | 'vm_que_camino'
   | 'vm_invita_ajustes'
   | 'vm_tus_logros'
-  | 'logros_titulo';
+  | 'logros_titulo'
+  | 'viaje_tab_titulo'
+  | 'logro_primera_mision';
 type VocabularioIngles =
   | VocabularioComun
   | 'tema_instalado_fmt'

@@ -72,8 +72,17 @@ export const quotesBase = {
 
 // One language's words. Each journey node draws one position and uses it for
 // both "{frase}" placeholders, so a node's name (the theme) and its text (the
-// quotation) always come from the same entry.
-export type QuoteEntry = readonly [theme: string, quotation: string, author: string];
+// quotation) always come from the same entry. Beside each quotation stay
+// where it comes from (the work and the place in it, cited alike in every
+// language) and, for a translation made for this story, a note saying so.
+export const OWN_TRANSLATION = 'translated for Nuvel from the original';
+export type QuoteEntry = readonly [
+  theme: string,
+  quotation: string,
+  author: string,
+  source: string,
+  translation?: typeof OWN_TRANSLATION,
+];
 
 export function quoteTexts(nombre: string, vocabulario: Record<string, string>, entries: readonly QuoteEntry[]) {
   return {

@@ -175,6 +175,7 @@ export const de: JardinTextos = {
 
     // The garden (the journey) and what it gives
     viaje: 'Garten',
+    viaje_tab_titulo: 'Dein {viaje} · {nombre}',
     viaje_a_paso_de_llegar: '— noch {n} Schritt bis zum nächsten Winkel',
     viaje_a_pasos_de_llegar: '— noch {n} Schritte bis zum nächsten Winkel',
     viaje_ancla_pendiente: 'Ein Winkel wartet: {nombre} – es fehlt noch {lista}',
@@ -373,8 +374,8 @@ export const de: JardinTextos = {
       cierre: ['Das Moos wächst weiter, still und Stück für Stück'],
     },
     campanilla_viento: {
-      apertura: ['Das Windspiel klingt einmal, als eine Brise vorüberzieht'],
-      cierre: ['Sein Ton klingt noch lange nach, als der Wind schon fort ist'],
+      apertura: ['Das Windspiel klingt einmal, während eine Brise vorüberzieht'],
+      cierre: ['Sein Ton klingt noch lange nach, wenn der Wind schon fort ist'],
     },
     bambu_brote: {
       apertura: ['Über Nacht ist ein neuer Bambusspross aufgetaucht'],
@@ -397,7 +398,7 @@ export const de: JardinTextos = {
     linterna_piedra: 'Steinlaterne',
     rastrillar_arena: 'Sand harken',
     click_pajaro: 'Gefiederter Freund',
-    click_mariposa: 'Schmetterlingsflüsterer',
+    click_mariposa: 'Schmetterlings\u00adflüsterer',
     click_arce: 'Herbstflüstern',
     click_sakura: 'Blütenblätter im Frühling',
     piedra_fundacional_logro: 'Der erste Stein liegt',
@@ -407,9 +408,9 @@ export const de: JardinTextos = {
     bonsai_racha: 'Eine Woche Pflege',
     luna_logro: 'Fünfzig Aufgaben unter dem Mond',
     vela_racha: 'Zwei Wochen Kerzenschein',
-    daruma_logro: 'Fünfundzwanzig Ziele erreicht',
+    daruma_logro: 'Fünfund\u00adzwanzig Ziele erreicht',
     estanque_logro: 'Hundert Aufgaben im Spiegel',
-    grulla_dorada_logro: 'Zweihundertfünfzig goldene Runden',
+    grulla_dorada_logro: 'Zweihundert\u00adfünfzig goldene Runden',
     sakura_racha: 'Dreißig Tage in Blüte',
     mariposa_logro: 'Zehn freigelassene Schmetterlinge',
     primera_brisa: 'Erste Brise',

@@ -19,7 +19,7 @@ export const es: JardinTextosGenero = {
     vuro_pick_sub:
       'Hoy el jardín todavía está vacío. Anota lo que más importa y márcalo como Tarea para que sea tu {fm}, o añade un Momento o una Nota.',
     vuro_quitar_confirm: '¿Dejar ir tu {fm} de hoy?',
-    vuro_sesiones_title: '{n} momentos de quietud hoy',
+    vuro_sesiones_title: '{n} rondas de quietud hoy',
     vuro_si_quitar: 'Sí, dejarlo ir',
     vuro_sin_empezar: 'Hoy aún sin empezar',
     vuro_tag: 'Tu {fm} de hoy',
@@ -43,8 +43,8 @@ export const es: JardinTextosGenero = {
     arrancar: '¿pasamos al jardín?',
     sesion: 'Quietud',
     sesion_sub: 'respiro a respiro',
-    iniciar_sesion_title: 'Empezar un momento de quietud',
-    session_avanzaste: 'Tu {fm} creció un poco. {n} momento(s) de quietud hoy.',
+    iniciar_sesion_title: 'Empezar una ronda de quietud',
+    session_avanzaste: 'Tu {fm} creció un poco. {n} ronda(s) de quietud hoy.',
     session_bloqueo:
       'Quédate con tu {fm}: todo lo demás puede pasar de largo, como hojas sobre el agua, hasta que termine esta ronda.',
     session_otra_cosa: 'Voy a cuidar otra cosa',
@@ -144,7 +144,7 @@ export const es: JardinTextosGenero = {
     ics_todo_el_dia: 'todo el día',
 
     // The schedules of the day
-    horarios_titulo: 'Horas del jardín y Etiquetas',
+    horarios_titulo: 'Horas del jardín y etiquetas',
     horarios_desc:
       'Las franjas de tu día (Trabajo, Casa, Descanso…) o simples etiquetas para ordenar tareas y notas. Solo son contexto: el jardín nunca te pide que las sigas.',
     horarios_empty: 'Sin horarios. Sin ellos, el jardín crece igual (solo que sin contexto de franja).',
@@ -175,6 +175,7 @@ export const es: JardinTextosGenero = {
 
     // The garden (the journey) and what it gives
     viaje: 'Jardín',
+    viaje_tab_titulo: 'Tu jardín · {nombre}',
     viaje_a_paso_de_llegar: '— a {n} paso del próximo rincón',
     viaje_a_pasos_de_llegar: '— a {n} pasos del próximo rincón',
     viaje_ancla_pendiente: 'Un rincón te espera: {nombre} — todavía necesita {lista}',
@@ -187,7 +188,7 @@ export const es: JardinTextosGenero = {
     vm_aun_cerrado: 'aún sin crecer',
     vm_completado_hoy: 'Ya cuidado hoy',
     vm_dias_racha: 'Días seguidos de cuidado',
-    vm_invita_ajustes: '¿Te dan curiosidad otras historias? → Cobertizo',
+    vm_invita_ajustes: '¿Tienes curiosidad por otras historias? → Cobertizo',
     vm_pasos_espera: '· {n}/{m} pasos mientras el jardín espera',
     vm_que_camino: '¿Qué camino tomamos por el jardín?',
     vm_siguiente: 'próximo rincón: {nombre}',
@@ -212,10 +213,10 @@ export const es: JardinTextosGenero = {
     logro_misiones_10: '10 objetivos cuidados',
     logro_misiones_25: '25 objetivos cuidados',
     logro_misiones_100: '100 objetivos cuidados',
-    logro_concentraciones_10: '10 momentos de quietud',
-    logro_concentraciones_50: '50 momentos de quietud',
-    logro_concentraciones_100: '100 momentos de quietud',
-    logro_concentraciones_250: '250 momentos de quietud',
+    logro_concentraciones_10: '10 rondas de quietud',
+    logro_concentraciones_50: '50 rondas de quietud',
+    logro_concentraciones_100: '100 rondas de quietud',
+    logro_concentraciones_250: '250 rondas de quietud',
     logro_tareas_10: '10 tareas cuidadas',
     logro_tareas_50: '50 tareas cuidadas',
     logro_tareas_100: '100 tareas cuidadas',
@@ -265,7 +266,7 @@ export const es: JardinTextosGenero = {
     notif_sesion_activa_titulo: 'Quietud en curso',
     notif_tarea_activa_titulo: 'Estás cuidando esto',
     notif_tiempo_cumplido_titulo: 'Sonó la campana',
-    notif_tiempo_cumplido_cuerpo: 'Tu momento de {sesion} llegó a su fin. 🍵',
+    notif_tiempo_cumplido_cuerpo: 'Tu ronda de {sesion} llegó a su fin. 🍵',
     empujon_titulo: 'Campanilla del {fm}',
     empujon_desc:
       'La campanilla «{arrancar}» suena al entrar en cada franja de tus horarios. Los días sin franjas, suena a estas horas.',
@@ -300,7 +301,7 @@ export const es: JardinTextosGenero = {
     acento_default_usar_tema: 'Usar el color propio del jardín',
     fondo_animado_titulo: 'Ondas y farol en movimiento',
     fondo_animado_desc:
-      'Las ondas en la arena y el brillo del farol. Apagarlos ahorra batería en los ratos largos de quietud.',
+      'Las ondas en la arena y el brillo del farol. Apagarlos ahorra batería en las rondas largas de quietud.',
     reset_titulo: 'Empezar de nuevo',
     reset_btn: 'Rastrillar todo el progreso…',
     reset_desc:
@@ -407,7 +408,7 @@ export const es: JardinTextosGenero = {
     vela_racha: 'Dos semanas a la luz de las velas',
     daruma_logro: 'Veinticinco objetivos cumplidos',
     estanque_logro: 'Cien tareas reflejadas',
-    grulla_dorada_logro: 'Doscientas cincuenta quietudes doradas',
+    grulla_dorada_logro: 'Doscientas cincuenta rondas doradas',
     sakura_racha: 'Treinta días en flor',
     mariposa_logro: 'Diez mariposas en libertad',
     primera_brisa: 'Primera brisa',

@@ -19,7 +19,7 @@ export const fr: JardinTextosGenero = {
     vuro_pick_sub:
       'Rien ne pousse encore au jardin aujourd’hui. Note ce qui compte le plus et marque-le comme Tâche pour en faire ton {fm}, ou ajoute un Moment ou une Note.',
     vuro_quitar_confirm: 'Laisser partir ton {fm} du jour ?',
-    vuro_sesiones_title: '{n} moments de quiétude aujourd’hui',
+    vuro_sesiones_title: '{n} tours de quiétude aujourd’hui',
     vuro_si_quitar: 'Oui, le laisser partir',
     vuro_sin_empezar: 'Pas encore commencé aujourd’hui',
     vuro_tag: 'Ton {fm} du jour',
@@ -43,8 +43,8 @@ export const fr: JardinTextosGenero = {
     arrancar: 'on entre au jardin ?',
     sesion: 'Quiétude',
     sesion_sub: 'une respiration à la fois',
-    iniciar_sesion_title: 'Commencer un moment de quiétude',
-    session_avanzaste: 'Ton {fm} a un peu poussé. {n} moment(s) de quiétude aujourd’hui.',
+    iniciar_sesion_title: 'Commencer un tour de quiétude',
+    session_avanzaste: 'Ton {fm} a un peu poussé. {n} tour(s) de quiétude aujourd’hui.',
     session_bloqueo:
       'Reste avec ton objectif : tout le reste peut dériver comme des feuilles sur l’eau jusqu’à la fin de ce tour.',
     session_otra_cosa: 'Je vais soigner autre chose',
@@ -77,7 +77,7 @@ export const fr: JardinTextosGenero = {
     animo_titulo_fmt: 'Météo intérieure : {nivel}',
 
     // The composer
-    cap_anotado: 'Planté parmi les tâches du jardin ✓',
+    cap_anotado: 'Plantée parmi les tâches du jardin ✓',
     cap_evento: 'Moment',
     cap_ph_bandeja: [
       'Quelque chose à soigner + Entrée',
@@ -108,7 +108,7 @@ export const fr: JardinTextosGenero = {
     pendientes_label: 'Ça pousse encore ({n})',
     pospuestas_label: 'Au repos ({n})',
     hecho_btn: 'Soignée',
-    hecho_hoy_title: 'Soigné aujourd’hui',
+    hecho_hoy_title: 'Soignée aujourd’hui',
     no_cumplido_title: 'Sans soin aujourd’hui',
     no_hoy_label: 'Au repos aujourd’hui',
     hoy_no_btn: 'Laisser reposer aujourd’hui',
@@ -180,6 +180,7 @@ export const fr: JardinTextosGenero = {
 
     // The garden (the journey) and what it gives
     viaje: 'Jardin',
+    viaje_tab_titulo: 'Ton jardin · {nombre}',
     viaje_a_paso_de_llegar: '— encore {n} pas jusqu’au prochain coin',
     viaje_a_pasos_de_llegar: '— encore {n} pas jusqu’au prochain coin',
     viaje_ancla_pendiente: 'Un coin t’attend : {nombre} — il lui faut encore {lista}',
@@ -217,10 +218,10 @@ export const fr: JardinTextosGenero = {
     logro_misiones_10: '10 objectifs soignés',
     logro_misiones_25: '25 objectifs soignés',
     logro_misiones_100: '100 objectifs soignés',
-    logro_concentraciones_10: '10 moments de quiétude',
-    logro_concentraciones_50: '50 moments de quiétude',
-    logro_concentraciones_100: '100 moments de quiétude',
-    logro_concentraciones_250: '250 moments de quiétude',
+    logro_concentraciones_10: '10 tours de quiétude',
+    logro_concentraciones_50: '50 tours de quiétude',
+    logro_concentraciones_100: '100 tours de quiétude',
+    logro_concentraciones_250: '250 tours de quiétude',
     logro_tareas_10: '10 tâches soignées',
     logro_tareas_50: '50 tâches soignées',
     logro_tareas_100: '100 tâches soignées',
@@ -270,7 +271,7 @@ export const fr: JardinTextosGenero = {
     notif_sesion_activa_titulo: 'Quiétude en cours',
     notif_tarea_activa_titulo: 'Tu t’en occupes',
     notif_tiempo_cumplido_titulo: 'La cloche a sonné',
-    notif_tiempo_cumplido_cuerpo: 'Ton temps de {sesion} touche à sa fin. 🍵',
+    notif_tiempo_cumplido_cuerpo: 'Ton tour de {sesion} est terminé. 🍵',
     empujon_titulo: 'Clochette : {fm}',
     empujon_desc:
       'La clochette « {arrancar} » sonne quand tu entres dans chaque plage horaire. Les jours sans plage, elle sonne plutôt à ces heures-ci.',
@@ -306,7 +307,7 @@ export const fr: JardinTextosGenero = {
     acento_default_usar_tema: 'Utiliser la couleur du jardin',
     fondo_animado_titulo: 'Ondes et lanterne animées',
     fondo_animado_desc:
-      'Les ondes dans le sable et la lueur de la lanterne. Les éteindre économise la batterie pendant les longs moments de quiétude.',
+      'Les ondes dans le sable et la lueur de la lanterne. Les éteindre économise la batterie pendant les longs tours de quiétude.',
     reset_titulo: 'Tout recommencer',
     reset_btn: 'Ratisser toute la progression…',
     reset_desc:
@@ -344,7 +345,7 @@ export const fr: JardinTextosGenero = {
   },
   objetos: {
     semilla: 'Graine',
-    piedra_fundacional: 'Pierre de fondation',
+    piedra_fundacional: 'Pierre fondatrice',
     regadera: 'Arrosoir',
     rastrillo_bambu: 'Râteau en bambou',
     musgo: 'Mousse',
@@ -413,7 +414,7 @@ export const fr: JardinTextosGenero = {
     vela_racha: 'Deux semaines à la lueur des bougies',
     daruma_logro: 'Vingt-cinq objectifs accomplis',
     estanque_logro: 'Cent tâches en reflet',
-    grulla_dorada_logro: 'Deux cent cinquante moments dorés',
+    grulla_dorada_logro: 'Deux cent cinquante tours dorés',
     sakura_racha: 'Trente jours en fleurs',
     mariposa_logro: 'Dix papillons libérés',
     primera_brisa: 'Première brise',

@@ -173,6 +173,7 @@ export const ja: JardinTextos = {
 
     // The garden (the journey) and what it gives
     viaje: '庭',
+    viaje_tab_titulo: 'あなたの庭・{nombre}',
     viaje_a_paso_de_llegar: '— 次の一角まであと{n}歩',
     viaje_a_pasos_de_llegar: '— 次の一角まであと{n}歩',
     viaje_ancla_pendiente: '一角が待っています：{nombre} — まだ足りないもの：{lista}',
@@ -417,7 +418,7 @@ export const ja: JardinTextos = {
         '低い垣根に囲まれた、ならした土の四角い区画。ほかにはまだ何もありません。どんな庭も、ちょうどこんなふうに始まります。',
     },
     {
-      nombre: '礎の石',
+      nombre: '礎石',
       relato: '小道が始まるところに、最初の石を据えます。重く、静かで、揺るぎない石。庭はそのまわりに集まってきます。',
     },
     {
@@ -461,7 +462,7 @@ export const ja: JardinTextos = {
   ],
   gen: {
     nombre: {
-      patrones: ['{adj} {lugar}', '{cosa}の{lugar}'],
+      patrones: ['{adj}{lugar}', '{cosa}の{lugar}'],
       listas: {
         lugar: ['小道', '飛び石', '池', '橋', '灯籠', '竹林', '小川', '門', '茶室', '縁側', '石庭', '東屋'],
         adj: ['静かな', 'しんとした', '露にぬれた', '苔むした', '霧の', '金色の', '隠れた', '奥まった', '月明かりの'],

@@ -167,6 +167,7 @@ export const ko: JardinTextos = {
 
     // The garden (the journey) and what it gives
     viaje: '정원',
+    viaje_tab_titulo: '나의 {viaje} · {nombre}',
     viaje_a_paso_de_llegar: '— 다음 모퉁이까지 {n}걸음',
     viaje_a_pasos_de_llegar: '— 다음 모퉁이까지 {n}걸음',
     viaje_ancla_pendiente: '모퉁이 하나가 기다려요: {nombre} — 아직 필요한 것: {lista}',
@@ -343,7 +344,7 @@ export const ko: JardinTextos = {
     mariposa: '나비',
     hoja_arce: '단풍잎',
     bonsai_pequeno: '작은 분재',
-    piedra_equilibrio: '균형 잡은 돌',
+    piedra_equilibrio: '균형 잡힌 돌',
     luna_llena: '보름달',
     sombrilla_papel: '종이 양산',
     grulla_papel: '종이학',

@@ -19,7 +19,7 @@ export const pt: JardinTextosGenero = {
     vuro_pick_sub:
       'O jardim ainda está vazio hoje. Anote o que mais importa e marque como Tarefa para que seja seu {fm} — ou adicione um Momento ou uma Nota.',
     vuro_quitar_confirm: 'Abrir mão do seu {fm} de hoje?',
-    vuro_sesiones_title: '{n} momentos de quietude hoje',
+    vuro_sesiones_title: '{n} rodadas de quietude hoje',
     vuro_si_quitar: 'Sim, abrir mão',
     vuro_sin_empezar: 'Ainda não começou hoje',
     vuro_tag: 'Seu {fm} de hoje',
@@ -43,8 +43,8 @@ export const pt: JardinTextosGenero = {
     arrancar: 'vamos entrar no jardim?',
     sesion: 'Quietude',
     sesion_sub: 'uma respiração de cada vez',
-    iniciar_sesion_title: 'Começar um momento de quietude',
-    session_avanzaste: 'Seu {fm} cresceu um pouco. {n} momento(s) de quietude hoje.',
+    iniciar_sesion_title: 'Começar uma rodada de quietude',
+    session_avanzaste: 'Seu {fm} cresceu um pouco. {n} rodada(s) de quietude hoje.',
     session_bloqueo:
       'Fique na quietude: todo o resto pode passar ao largo, como folhas na água, até esta rodada terminar.',
     session_otra_cosa: 'Vou cuidar de outra coisa',
@@ -175,6 +175,7 @@ export const pt: JardinTextosGenero = {
 
     // The garden (the journey) and what it gives
     viaje: 'Jardim',
+    viaje_tab_titulo: 'Seu jardim · {nombre}',
     viaje_a_paso_de_llegar: '— falta {n} passo para o próximo recanto',
     viaje_a_pasos_de_llegar: '— faltam {n} passos para o próximo recanto',
     viaje_ancla_pendiente: 'Um recanto espera por você: {nombre} — ainda precisa de {lista}',
@@ -212,10 +213,10 @@ export const pt: JardinTextosGenero = {
     logro_misiones_10: '10 objetivos cuidados',
     logro_misiones_25: '25 objetivos cuidados',
     logro_misiones_100: '100 objetivos cuidados',
-    logro_concentraciones_10: '10 momentos de quietude',
-    logro_concentraciones_50: '50 momentos de quietude',
-    logro_concentraciones_100: '100 momentos de quietude',
-    logro_concentraciones_250: '250 momentos de quietude',
+    logro_concentraciones_10: '10 rodadas de quietude',
+    logro_concentraciones_50: '50 rodadas de quietude',
+    logro_concentraciones_100: '100 rodadas de quietude',
+    logro_concentraciones_250: '250 rodadas de quietude',
     logro_tareas_10: '10 tarefas cuidadas',
     logro_tareas_50: '50 tarefas cuidadas',
     logro_tareas_100: '100 tarefas cuidadas',
@@ -265,7 +266,7 @@ export const pt: JardinTextosGenero = {
     notif_sesion_activa_titulo: 'Quietude em andamento',
     notif_tarea_activa_titulo: 'Você está cuidando disto',
     notif_tiempo_cumplido_titulo: 'O sino tocou',
-    notif_tiempo_cumplido_cuerpo: 'Seu momento de {sesion} chegou ao fim. 🍵',
+    notif_tiempo_cumplido_cuerpo: 'Sua rodada de {sesion} chegou ao fim. 🍵',
     empujon_titulo: 'Sininho do {fm}',
     empujon_desc:
       'O sininho “{arrancar}” toca quando você entra em cada faixa dos seus horários. Nos dias sem faixas, ele toca nestes horários.',
@@ -300,7 +301,7 @@ export const pt: JardinTextosGenero = {
     acento_default_usar_tema: 'Usar a cor do próprio jardim',
     fondo_animado_titulo: 'Ondas e lanterna de pedra em movimento',
     fondo_animado_desc:
-      'As ondas na areia e o brilho da lanterna. Desligar economiza bateria nos momentos longos de quietude.',
+      'As ondas na areia e o brilho da lanterna. Desligar economiza bateria nas rodadas longas de quietude.',
     reset_titulo: 'Recomeçar',
     reset_btn: 'Passar o rastelo em todo o progresso…',
     reset_desc:
@@ -407,7 +408,7 @@ export const pt: JardinTextosGenero = {
     vela_racha: 'Duas semanas à luz de velas',
     daruma_logro: 'Vinte e cinco objetivos cumpridos',
     estanque_logro: 'Cem tarefas refletidas',
-    grulla_dorada_logro: 'Duzentas e cinquenta quietudes douradas',
+    grulla_dorada_logro: 'Duzentas e cinquenta rodadas douradas',
     sakura_racha: 'Trinta dias em flor',
     mariposa_logro: 'Dez borboletas libertadas',
     primera_brisa: 'Primeira brisa',

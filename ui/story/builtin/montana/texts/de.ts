@@ -30,6 +30,8 @@ export const de: MontanaTextos = {
     vm_invita_ajustes: 'Neugierig auf andere Wege? → Einstellungen',
     vm_tus_logros: 'Deine Abzeichen',
     logros_titulo: 'Abzeichen',
+    viaje_tab_titulo: 'Deine {viaje} · {nombre}',
+    logro_primera_mision: 'Erste Wanderung',
   },
   objetos: {
     canteen: 'Feldflasche',
@@ -43,7 +45,7 @@ export const de: MontanaTextos = {
     hat: 'Sonnenhut',
     walkingstick: 'Wanderstab',
     binoculars: 'Fernglas',
-    badge: 'Wanderabzeichen',
+    badge: 'Wander\u00adabzeichen',
     firewood: 'Bündel Brennholz',
     sleepingbag: 'Schlafsack',
     gloves: 'Warme Handschuhe',
@@ -61,8 +63,8 @@ export const de: MontanaTextos = {
     missions_25: '25 Wanderungen',
     first_mission: 'Erste Wanderung',
     events_10: '10 Termine eingetragen',
-    focus_15min: '15 Minuten Fokus',
-    focus_50min: '50 Minuten Fokus',
+    focus_15min: '15 Minuten Wanderzeit',
+    focus_50min: '50 Minuten Wanderzeit',
     click_eagle: 'Den Adler entdeckt',
     click_deer: 'Den Hirsch entdeckt',
     first_mood: 'Erste Stimmung notiert',
@@ -102,11 +104,11 @@ export const de: MontanaTextos = {
     {
       nombre: 'Die schlammige Furt',
       relato:
-        'Ein Stück dicker Schlamm versperrt den Weg. Mit guten Schuhen wird aus dem Problem ein spritziges Abenteuer.',
+        'Zäher Schlamm versperrt ein Stück des Weges. Mit guten Schuhen wird aus dem Problem ein spritziges Abenteuer.',
     },
     {
       nombre: 'Die kleine Brücke',
-      relato: 'Eine kleine Holzbrücke knarrt höflich, als du den Bach überquerst. Unter dir singt das Wasser.',
+      relato: 'Eine kleine Holzbrücke knarrt leise, während du den Bach überquerst. Unter dir singt das Wasser.',
     },
     {
       nombre: 'Die Försterhütte',
@@ -164,7 +166,8 @@ export const de: MontanaTextos = {
     },
     {
       nombre: 'Die Blumenwiese',
-      relato: 'Der Hang explodiert in Farben: überall Blau, Gelb und Lila. Die Bienen summen ihr eigenes Wanderlied.',
+      relato:
+        'Der Hang leuchtet in allen Farben: überall Blau, Gelb und Lila. Die Bienen summen ihr eigenes Wanderlied.',
     },
     {
       nombre: 'Der dunkle Tunnel',
@@ -189,7 +192,7 @@ export const de: MontanaTextos = {
     {
       nombre: 'Der Adlergrat',
       relato:
-        'Oben auf dem Grat gleiten die Adler auf Augenhöhe. Zieh den Hut tief gegen die Sonne und folge ihnen mit dem Fernglas.',
+        'Oben auf dem Grat gleiten die Adler auf Augenhöhe. Zieh dir den Hut tief ins Gesicht und folge ihnen mit dem Fernglas.',
     },
     {
       nombre: 'Das Gipfellager',
@@ -251,14 +254,14 @@ export const de: MontanaTextos = {
           'Der Pfad steigt weiter, und du mit ihm',
         ],
         momento: [
-          'Manche Wanderungen drehen sich um den Gipfel; diese dreht sich um das Gehen selbst',
+          'Bei manchen Wanderungen geht es um den Gipfel, bei dieser um das Gehen selbst',
           'Du setzt dich auf einen warmen Stein und siehst den Wolken nach',
           'Hoch über dem Grat zieht ein Falke gemächlich seine Kreise',
           'Das einzige Geräusch ist der Wind in den Kiefern',
           'Du ziehst die Schnürsenkel fest und blickst den Weg hinauf',
           'Eine kleine Holzbank lädt dich zu einer kurzen Rast ein',
           'Am Wegesrand wachsen wilde Heidelbeeren',
-          'Das Sonnenlicht flackert durch die Zweige wie ein langsamer Tanz',
+          'Das Sonnenlicht tanzt langsam durch die Zweige',
           'In der Ferne siehst du den Gipfel, näher als gestern',
           'Der Pfad ist still, und dein Kopf auch',
         ],

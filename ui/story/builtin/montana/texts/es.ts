@@ -27,9 +27,11 @@ export const es: MontanaTextosGenero = {
     notif_diario_cuerpo: '¿Cuál es la aventura de hoy?',
     notif_diario_titulo: 'El sendero de hoy',
     vm_que_camino: '¿Qué sendero tomamos?',
-    vm_invita_ajustes: '¿Te dan curiosidad otros senderos? → Ajustes',
+    vm_invita_ajustes: '¿Tienes curiosidad por otros senderos? → Ajustes',
     vm_tus_logros: 'Tus insignias',
     logros_titulo: 'Insignias',
+    viaje_tab_titulo: 'Tu sendero · {nombre}',
+    logro_primera_mision: 'Primera excursión',
   },
   objetos: {
     canteen: 'Cantimplora',
@@ -41,12 +43,12 @@ export const es: MontanaTextosGenero = {
     flashlight: 'Linterna',
     firstaid: 'Botiquín',
     hat: 'Sombrero para el sol',
-    walkingstick: 'Bastón de caminar',
+    walkingstick: 'Bastón de montaña',
     binoculars: 'Prismáticos',
     badge: 'Insignia del sendero',
     firewood: 'Haz de leña',
     sleepingbag: 'Saco de dormir',
-    gloves: 'Guantes abrigados',
+    gloves: 'Guantes de abrigo',
     snack: 'Barrita de frutos secos',
   },
   logros: {
@@ -61,13 +63,13 @@ export const es: MontanaTextosGenero = {
     missions_25: '25 excursiones',
     first_mission: 'Primera excursión',
     events_10: '10 eventos anotados',
-    focus_15min: 'Foco de 15 minutos',
-    focus_50min: 'Foco de 50 minutos',
+    focus_15min: 'Marcha de 15 minutos',
+    focus_50min: 'Marcha de 50 minutos',
     click_eagle: 'Viste el águila',
     click_deer: 'Viste el ciervo',
     first_mood: 'Primer ánimo anotado',
-    mood_10: '10 ánimos anotados',
-    mood_25: '25 ánimos anotados',
+    mood_10: 'Ánimo anotado 10 veces',
+    mood_25: 'Ánimo anotado 25 veces',
   },
   variables: {
     apariencia_personaje: {
@@ -104,11 +106,12 @@ export const es: MontanaTextosGenero = {
     },
     {
       nombre: 'El puentecito',
-      relato: 'Un pequeño puente de madera cruje con educación mientras cruzas el arroyo. Debajo, el agua canta.',
+      relato: 'Un pequeño puente de madera cruje con discreción mientras cruzas el arroyo. Debajo, el agua canta.',
     },
     {
       nombre: 'La cabaña del guardabosques',
-      relato: 'Junto a la puerta de la cabaña cuelga un silbato, por si acaso. Primero la seguridad, luego seguimos.',
+      relato:
+        'Junto a la puerta de la cabaña cuelga un silbato, por si acaso. Primero la seguridad; después, a seguir.',
     },
     {
       nombre: 'La arboleda tranquila',
@@ -120,8 +123,8 @@ export const es: MontanaTextosGenero = {
       bifurca: [
         {
           nombre: 'Cruzar por el agua',
-          descripcion: 'Súbete los pantalones y cruza chapoteando',
-          desbloquea: { apertura: ['Los calcetines todavía se secan del arroyo'] },
+          descripcion: 'Remángate los pantalones y cruza chapoteando',
+          desbloquea: { apertura: ['Los calcetines siguen húmedos del arroyo'] },
           anclas: [
             {
               nombre: 'Pies fríos, corazón caliente',
@@ -132,7 +135,7 @@ export const es: MontanaTextosGenero = {
         },
         {
           nombre: 'Saltar las piedras',
-          descripcion: 'Mejor cruza haciendo equilibrio sobre las rocas grandes',
+          descripcion: 'O cruza en equilibrio sobre las rocas grandes',
           desbloquea: { cierre: ['Tu equilibrio es mejor que ayer'] },
           anclas: [
             {
@@ -150,7 +153,7 @@ export const es: MontanaTextosGenero = {
     {
       nombre: 'El primer campamento',
       relato:
-        'Un rincón llano, un círculo de piedras y una vista. Tu primer campamento en la montaña se siente como en casa.',
+        'Un rincón llano, un círculo de piedras y una vista. En tu primer campamento en la montaña te sientes como en casa.',
     },
     {
       nombre: 'El mirador',
@@ -160,7 +163,7 @@ export const es: MontanaTextosGenero = {
     {
       nombre: 'El prado de flores',
       relato:
-        'La ladera estalla de color: azul, amarillo y morado por todas partes. Las abejas zumban su propia canción.',
+        'La ladera se llena de color: azul, amarillo y morado por todas partes. Las abejas zumban su propia canción.',
     },
     {
       nombre: 'El túnel oscuro',
@@ -173,7 +176,8 @@ export const es: MontanaTextosGenero = {
     },
     {
       nombre: 'El tobillo torcido',
-      relato: 'Un paso en falso, un pinchazo de dolor. Te curas, descansas un poco y sigues, algo más sabio.',
+      relato:
+        'Un paso en falso, un pinchazo de dolor. Te vendas el tobillo, descansas un poco y sigues, algo más sabio.',
     },
     {
       nombre: 'El cruce de la cascada',
@@ -182,7 +186,7 @@ export const es: MontanaTextosGenero = {
     {
       nombre: 'La cresta del águila',
       relato:
-        'En la cresta, las águilas planean a la altura de tus ojos. Bájate el sombrero contra el sol y síguelas con los prismáticos.',
+        'En la cresta, las águilas planean a la altura de tus ojos. Cálate el sombrero para protegerte del sol y síguelas con los prismáticos.',
     },
     {
       nombre: 'El campamento de cumbre',
@@ -245,7 +249,7 @@ export const es: MontanaTextosGenero = {
           'Un poste de madera señala el camino hacia arriba',
           'El aire huele a resina y a tierra húmeda',
           'Allá abajo, el valle se abre como un mapa',
-          'Un arroyito charla junto al camino',
+          'Un arroyo murmura junto al camino',
           'Tus pasos encuentran un ritmo tranquilo',
           'Los árboles se abren y el cielo se hace inmenso',
           'Una marmota silba desde algún lugar entre las rocas',
@@ -264,14 +268,14 @@ export const es: MontanaTextosGenero = {
           'El sendero sigue subiendo, y tú también',
         ],
         momento: [
-          'Algunas excursiones son por la cumbre; esta es por el camino mismo',
+          'Hay excursiones que valen por la cumbre; esta vale por el camino',
           'Te sientas en una roca tibia y miras pasar las nubes',
-          'Un halcón da vueltas sin prisa muy por encima de la cresta',
+          'Un halcón traza círculos sin prisa muy por encima de la cresta',
           'El único sonido es el viento entre los pinos',
           'Te ajustas los cordones y miras el camino que sigue',
           'Un banquito de madera te invita a descansar un momento',
           'Crecen arándanos silvestres al borde del sendero',
-          'La luz del sol parpadea entre las ramas como un baile lento',
+          'La luz del sol se cuela entre las ramas como en un baile lento',
           'Ves la cumbre a lo lejos, más cerca que ayer',
           'El sendero está en silencio, y tu mente también',
         ],

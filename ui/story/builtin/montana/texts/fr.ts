@@ -30,6 +30,8 @@ export const fr: MontanaTextosGenero = {
     vm_invita_ajustes: 'Envie d’autres sentiers ? → Réglages',
     vm_tus_logros: 'Tes badges',
     logros_titulo: 'Badges',
+    viaje_tab_titulo: 'Ton sentier · {nombre}',
+    logro_primera_mision: 'Première randonnée',
   },
   objetos: {
     canteen: 'Gourde',
@@ -61,10 +63,10 @@ export const fr: MontanaTextosGenero = {
     missions_25: '25 randonnées',
     first_mission: 'Première randonnée',
     events_10: '10 événements notés',
-    focus_15min: 'Concentration de 15 minutes',
-    focus_50min: 'Concentration de 50 minutes',
-    click_eagle: 'L’aigle repéré',
-    click_deer: 'Le cerf repéré',
+    focus_15min: 'Marche de 15 minutes',
+    focus_50min: 'Marche de 50 minutes',
+    click_eagle: 'Aigle repéré',
+    click_deer: 'Cerf repéré',
     first_mood: 'Première humeur notée',
     mood_10: '10 humeurs notées',
     mood_25: '25 humeurs notées',
@@ -105,7 +107,7 @@ export const fr: MontanaTextosGenero = {
     },
     {
       nombre: 'Le petit pont',
-      relato: 'Un petit pont de bois grince poliment quand tu traverses le ruisseau. En dessous, l’eau chante.',
+      relato: 'Un petit pont de bois grince discrètement quand tu traverses le ruisseau. En dessous, l’eau chante.',
     },
     {
       nombre: 'La cabane du garde',
@@ -163,7 +165,7 @@ export const fr: MontanaTextosGenero = {
     {
       nombre: 'La prairie fleurie',
       relato:
-        'La pente explose de couleurs : du bleu, du jaune et du violet partout. Les abeilles bourdonnent leur propre chanson.',
+        'La pente se couvre de couleurs : du bleu, du jaune et du violet partout. Les abeilles bourdonnent leur propre chanson.',
     },
     {
       nombre: 'Le tunnel obscur',
@@ -177,7 +179,7 @@ export const fr: MontanaTextosGenero = {
     {
       nombre: 'La cheville tordue',
       relato:
-        'Un pas de travers, un pincement vif. Tu te soignes, tu te reposes un peu et tu repars, un peu plus sage.',
+        'Un pas de travers, un pincement vif. Tu te fais un bandage, tu te reposes un peu et tu repars, un peu plus sage.',
     },
     {
       nombre: 'Le passage de la cascade',
@@ -187,7 +189,7 @@ export const fr: MontanaTextosGenero = {
     {
       nombre: 'La crête des aigles',
       relato:
-        'Sur la crête, les aigles planent à hauteur de tes yeux. Baisse ton chapeau contre le soleil et suis-les aux jumelles.',
+        'Sur la crête, les aigles planent à hauteur de tes yeux. Enfonce ton chapeau contre le soleil et suis-les aux jumelles.',
     },
     {
       nombre: 'Le camp du sommet',
@@ -221,7 +223,7 @@ export const fr: MontanaTextosGenero = {
           'Un poteau en bois indique le chemin vers le haut',
           'L’air sent la résine et la terre humide',
           'Tout en bas, la vallée s’ouvre comme une carte',
-          'Un petit ruisseau bavarde au bord du chemin',
+          'Un petit ruisseau gazouille au bord du chemin',
           'Tes pas trouvent un rythme tranquille',
           'Les arbres s’espacent et le ciel s’élargit',
           'Une marmotte siffle quelque part dans les rochers',

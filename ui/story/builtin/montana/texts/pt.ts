@@ -30,6 +30,8 @@ export const pt: MontanaTextosGenero = {
     vm_invita_ajustes: 'Curiosidade sobre outras trilhas? → Ajustes',
     vm_tus_logros: 'Suas insígnias',
     logros_titulo: 'Insígnias',
+    viaje_tab_titulo: 'Sua trilha · {nombre}',
+    logro_primera_mision: 'Primeira caminhada',
   },
   objetos: {
     canteen: 'Cantil',
@@ -41,7 +43,7 @@ export const pt: MontanaTextosGenero = {
     flashlight: 'Lanterna',
     firstaid: 'Kit de primeiros socorros',
     hat: 'Chapéu de sol',
-    walkingstick: 'Cajado de caminhada',
+    walkingstick: 'Bastão de caminhada',
     binoculars: 'Binóculo',
     badge: 'Insígnia da trilha',
     firewood: 'Feixe de lenha',
@@ -61,13 +63,13 @@ export const pt: MontanaTextosGenero = {
     missions_25: '25 caminhadas',
     first_mission: 'Primeira caminhada',
     events_10: '10 eventos registrados',
-    focus_15min: 'Foco de 15 minutos',
-    focus_50min: 'Foco de 50 minutos',
+    focus_15min: 'Marcha de 15 minutos',
+    focus_50min: 'Marcha de 50 minutos',
     click_eagle: 'Avistou a águia',
     click_deer: 'Avistou o cervo',
-    first_mood: 'Primeiro humor registrado',
-    mood_10: '10 humores registrados',
-    mood_25: '25 humores registrados',
+    first_mood: 'Primeiro ânimo registrado',
+    mood_10: 'Ânimo registrado 10 vezes',
+    mood_25: 'Ânimo registrado 25 vezes',
   },
   variables: {
     apariencia_personaje: {
@@ -104,7 +106,7 @@ export const pt: MontanaTextosGenero = {
     },
     {
       nombre: 'A pontezinha',
-      relato: 'Uma pequena ponte de madeira range educadamente enquanto você cruza o riacho. Lá embaixo, a água canta.',
+      relato: 'Uma pequena ponte de madeira range de leve enquanto você cruza o riacho. Lá embaixo, a água canta.',
     },
     {
       nombre: 'A cabana do guarda',
@@ -171,7 +173,7 @@ export const pt: MontanaTextosGenero = {
     {
       nombre: 'O tornozelo torcido',
       relato:
-        'Um passo em falso, uma pontada de dor. Você se cuida, descansa um pouco e segue em frente, um pouco mais sábio.',
+        'Um passo em falso, uma pontada de dor. Você faz um curativo, descansa um pouco e segue em frente, um pouco mais sábio.',
     },
     {
       nombre: 'A travessia da cachoeira',
@@ -180,7 +182,7 @@ export const pt: MontanaTextosGenero = {
     {
       nombre: 'A crista das águias',
       relato:
-        'Lá na crista, as águias planam na altura dos seus olhos. Abaixe o chapéu contra o sol e siga o voo delas pelo binóculo.',
+        'Lá na crista, as águias planam na altura dos seus olhos. Puxe a aba do chapéu contra o sol e siga o voo delas pelo binóculo.',
     },
     {
       nombre: 'O acampamento do cume',
@@ -234,7 +236,7 @@ export const pt: MontanaTextosGenero = {
           'Uma placa de madeira aponta o caminho para cima',
           'O ar tem cheiro de resina e terra molhada',
           'Lá embaixo, o vale se abre como um mapa',
-          'Um riachinho conversa ao lado do caminho',
+          'Um riacho murmura ao lado do caminho',
           'Seus passos encontram um ritmo tranquilo',
           'As árvores rareiam e o céu fica imenso',
           'Um pássaro assobia de algum lugar entre as pedras',
@@ -253,14 +255,14 @@ export const pt: MontanaTextosGenero = {
           'A trilha continua subindo, e você também',
         ],
         momento: [
-          'Algumas caminhadas são pelo cume; esta é pelo próprio caminho',
+          'Tem caminhada que vale pelo cume; esta vale pelo caminho',
           'Você senta numa pedra morna e vê as nuvens passarem',
           'Um gavião dá voltas sem pressa bem acima da crista',
           'O único som é o vento nos pinheiros',
           'Você aperta os cadarços e olha o caminho adiante',
           'Um banquinho de madeira convida a descansar um pouco',
           'Amoras silvestres crescem na beira da trilha',
-          'A luz do sol pisca entre os galhos como uma dança lenta',
+          'A luz do sol cintila entre os galhos, como numa dança lenta',
           'Você avista o cume ao longe, mais perto que ontem',
           'A trilha está em silêncio, e sua mente também',
         ],
