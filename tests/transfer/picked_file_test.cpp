@@ -50,10 +50,10 @@ struct MemoryFiles : PickedFiles {
 
 constexpr const char* kPicked = "/elegido/copia.json";
 
-struct Device {
+struct PickingDevice {
   testkit::Backend app;
   MemoryFiles files;
-  Device() {
+  PickingDevice() {
     app.use_picked_files(&files);
     files.picked.insert(kPicked);
   }
@@ -62,8 +62,8 @@ struct Device {
 }  // namespace
 
 TEST(PickedFile, ExportWritesTheDocumentThatAnotherDeviceImportsFromItsFile) {
-  Device here;
-  Device there;
+  PickingDevice here;
+  PickingDevice there;
   here.app.ok("add_task", {{"text", "Exportada"}});
   EXPECT_EQ(here.app.ok("export_to_file", {{"ruta", kPicked}, {"password", nullptr}}), Json());
   EXPECT_EQ(here.files.writes, 1);
@@ -77,8 +77,8 @@ TEST(PickedFile, ExportWritesTheDocumentThatAnotherDeviceImportsFromItsFile) {
 }
 
 TEST(PickedFile, SealedExportOpensOnlyWithItsPassword) {
-  Device here;
-  Device there;
+  PickingDevice here;
+  PickingDevice there;
   here.app.ok("add_task", {{"text", "Sellada"}});
   here.app.ok("export_to_file", {{"ruta", kPicked}, {"password", "clave"}});
   const std::string written = here.files.files.at(kPicked);
@@ -95,7 +95,7 @@ TEST(PickedFile, SealedExportOpensOnlyWithItsPassword) {
 }
 
 TEST(PickedFile, ReadBackEmptyIsWrittenOnceMoreThenReported) {
-  Device here;
+  PickingDevice here;
   here.files.empty_reads = 1;
   EXPECT_EQ(here.app.ok("export_to_file", {{"ruta", kPicked}}), Json());
   EXPECT_EQ(here.files.writes, 2);
@@ -107,7 +107,7 @@ TEST(PickedFile, ReadBackEmptyIsWrittenOnceMoreThenReported) {
 }
 
 TEST(PickedFile, OnlyPickedFilesAreWrittenOrRead) {
-  Device here;
+  PickingDevice here;
   const std::string elsewhere = "/home/u/.bashrc";
   here.files.files[elsewhere] = "{\"tasks\": []}";
   EXPECT_EQ(here.app.err("export_to_file", {{"ruta", elsewhere}}), "forbidden path: " + elsewhere);
@@ -123,7 +123,7 @@ TEST(PickedFile, OnlyPickedFilesAreWrittenOrRead) {
 }
 
 TEST(PickedFile, ChoosingAFileThatIsNoBackupIsRefusedAtOnce) {
-  Device here;
+  PickingDevice here;
   here.app.ok("add_task", {{"text", "local"}});
   here.app.ok("export_to_file", {{"ruta", kPicked}});
   const std::string whole = here.files.files.at(kPicked);
@@ -154,7 +154,7 @@ TEST(PickedFile, ChoosingAFileThatIsNoBackupIsRefusedAtOnce) {
 }
 
 TEST(PickedFile, AMistypedModeIsRefusedBeforeTheFileIsRead) {
-  Device here;
+  PickingDevice here;
   here.files.files[kPicked] = "{\"tasks\": []}";
   EXPECT_EQ(here.app.err("import_from_file", {{"ruta", kPicked}, {"modo", "Fusionar"}}), kModoInvalidoText);
   EXPECT_EQ(here.files.reads, 0);
