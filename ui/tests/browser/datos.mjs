@@ -160,11 +160,16 @@ describe('Datos tab', () => {
     await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
     assert.equal(await countOnce(page.locator('.datos-tab'), 0), 0);
 
+    // What the tab shows again as it comes back is no new result: the page
+    // stays where it is rather than scroll to it.
     const away = async () => {
       await page.locator('.atab[data-tab="avanzado"]').click();
       await page.locator('.datos-tab').waitFor({ state: 'detached' });
       await page.locator('.atab[data-tab="datos"]').click();
       await page.locator('.datos-tab').waitFor();
+      const before = await page.evaluate(() => scrollY);
+      await new Promise((r) => setTimeout(r, 800));
+      assert.equal(await page.evaluate(() => scrollY), before);
     };
     await page.locator('.atab[data-tab="datos"]').click();
     await page.locator('[data-method="servidor-local"]').click();
