@@ -47,10 +47,12 @@ class WebdavThroughApache(unittest.TestCase):
     def data_dir(self, name="device"):
         return os.path.join(self.tmp.name, name)
 
+    # The time-out only ends a run that hangs: a sanitizer build on a busy
+    # machine reads 66 MiB of downloads in far more than a second.
     def devhost(self, data_dir, *lines):
         text = "".join(json.dumps({"cmd": c, "args": a}) + "\n" for c, a in lines)
         done = subprocess.run([DEVHOST, "--data-dir", data_dir, "--batch"], input=text, env=self.env,
-                              capture_output=True, text=True, timeout=40)
+                              capture_output=True, text=True, timeout=240)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.stderr.append(done.stderr)
         return [json.loads(line) for line in done.stdout.splitlines()]

@@ -83,6 +83,8 @@ class RawClient {
       auto got = receive(deadline);
       if (!got) return std::nullopt;
       if (got->empty()) {
+        // The end of the stream before any byte of an answer is no answer.
+        if (!parser.got_some()) return std::nullopt;
         boost::beast::error_code ec;
         parser.put_eof(ec);
         if (!ec && parser.is_done()) return parser.release();
