@@ -3,6 +3,7 @@
 // with their baselines, reduced to medians, and the quick mode that
 // NUVEL_BENCH_QUICK=1 asks for.
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,13 @@ double seconds_of(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time of the whole process, its threads included.
+inline double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Samples by name; each name's median in milliseconds.
 class Samples {
  public:
@@ -44,6 +52,21 @@ class Samples {
  private:
   std::map<std::string, std::vector<double>> samples_;
 };
+
+// One run of `work`, sampled by the wall clock under `name` and by the
+// process's CPU time under `name` + " cpu". On a machine that other work
+// keeps busy the wall clock stretches most where a command hands its work to
+// another thread and waits for it; the CPU time shows what the work itself
+// costs.
+template <class Work>
+void measure(Samples& s, const std::string& name, Work&& work) {
+  const double cpu = process_cpu_seconds();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const auto end = std::chrono::steady_clock::now();
+  s.add(name + " cpu", process_cpu_seconds() - cpu);
+  s.add(name, std::chrono::duration<double>(end - start).count());
+}
 
 // Steps a statement to its end and touches every cell once by its stored
 // type, as any reader of the rows must; answers a sum so nothing is skipped.

@@ -241,8 +241,8 @@ std::size_t read_whole_file(const fs::path& file) {
   return text.size();
 }
 
-Answer checked(testkit::Backend& app, const char* name, const Json& args) {
-  Answer a = app.call(name, args);
+Answer checked(testkit::Backend& app, const char* name, Json args) {
+  Answer a = app.call(name, std::move(args));
   if (!a.ok) throw std::runtime_error(std::string(name) + ": " + a.json);
   return a;
 }
@@ -282,21 +282,21 @@ void run(const Options& options) {
     sqlite3* db = source.app->db().handle();
     // The reads take a few milliseconds, which a busy machine scatters most.
     for (int repeat = 0; repeat < 5; ++repeat) {
-      s.add("read", seconds_of([&] { (void)read_tables(db); }));
-      s.add("read + JSON", seconds_of([&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); }));
+      measure(s, "read", [&] { (void)read_tables(db); });
+      measure(s, "read + JSON", [&] { floor_bytes = write_document(db, document.size() * 9 / 8).size(); });
     }
     Answer exported;
-    s.add("export_data", seconds_of([&] { exported = checked(*source.app, "export_data", Json::object()); }));
+    measure(s, "export_data", [&] { exported = checked(*source.app, "export_data", Json::object()); });
     answer_bytes = exported.json.size();
     // Handed back once read, as the hosts do once they have sent it on.
     give_back_answer_buffer(std::move(exported.json));
     // For scale: the import reads the document into rows, not into this tree.
-    s.add("parse", seconds_of([&] { (void)parse_json(document); }));
+    measure(s, "parse", [&] { (void)parse_json(document); });
     {
       ScratchDir files(root);
       const fs::path file = files.path() / "copia.json";
-      s.add("file write", seconds_of([&] { write_whole_file(file, document); }));
-      s.add("file read", seconds_of([&] { (void)read_whole_file(file); }));
+      measure(s, "file write", [&] { write_whole_file(file, document); });
+      measure(s, "file read", [&] { (void)read_whole_file(file); });
       // The Datos tab's commands, on a file the user picked on the disk.
       context::FsScope scope;
       shell::DiskFiles disk;
@@ -304,26 +304,29 @@ void run(const Options& options) {
       picked.admit(file.string());
       const Json ruta = {{"ruta", file.string()}};
       source.app->use_picked_files(&picked);
-      s.add("export_to_file", seconds_of([&] { (void)checked(*source.app, "export_to_file", ruta); }));
-      s.add("check_import_file", seconds_of([&] { (void)checked(*source.app, "check_import_file", ruta); }));
+      measure(s, "export_to_file", [&] { (void)checked(*source.app, "export_to_file", ruta); });
+      measure(s, "check_import_file", [&] { (void)checked(*source.app, "check_import_file", ruta); });
       source.app->use_picked_files(nullptr);
       Folder equal = copied_folder(root, source_dir);
       equal.app->use_picked_files(&picked);
       const Json from_file = {{"ruta", file.string()}, {"modo", "fusionar"}};
-      s.add("import_from_file into equal",
-            seconds_of([&] { (void)checked(*equal.app, "import_from_file", from_file); }));
+      measure(s, "import_from_file into equal", [&] { (void)checked(*equal.app, "import_from_file", from_file); });
     }
     {
       Folder empty = empty_folder(root);
-      s.add("bulk insert", seconds_of([&] { bulk_insert(empty.app->db().handle(), held); }));
+      measure(s, "bulk insert", [&] { bulk_insert(empty.app->db().handle(), held); });
     }
+    // The arguments are made before the clock starts: a host hands over the
+    // request it has read, and the command moves the document out of it.
     {
       Folder empty = empty_folder(root);
-      s.add("import into empty", seconds_of([&] { summary = checked(*empty.app, "import_data", import_args).json; }));
+      Json args = import_args;
+      measure(s, "import into empty", [&] { summary = checked(*empty.app, "import_data", std::move(args)).json; });
     }
     {
       Folder equal = copied_folder(root, source_dir);
-      s.add("import into equal", seconds_of([&] { (void)checked(*equal.app, "import_data", import_args); }));
+      Json args = import_args;
+      measure(s, "import into equal", [&] { (void)checked(*equal.app, "import_data", std::move(args)); });
     }
   }
 
@@ -359,6 +362,17 @@ void run(const Options& options) {
   std::printf("  import_data, merged into equal folder  %8.1f ms   %5.1fx the read (goal <= 1.5x), %.2fx into empty\n",
               ms("import into equal"), ms("import into equal") / ms("read"),
               ms("import into equal") / ms("import into empty"));
+  std::printf("the same samples in CPU time of the process (the machine's other load aside)\n");
+  const auto cpu = [&](const char* name) { return s.median_ms(std::string(name) + " cpu"); };
+  std::printf("  C read of the exported tables          %8.1f ms\n", cpu("read"));
+  std::printf("  C read + the same document as JSON     %8.1f ms\n", cpu("read + JSON"));
+  std::printf("  C bulk insert of the rows, one tx      %8.1f ms\n", cpu("bulk insert"));
+  std::printf("  export_data                            %8.1f ms   %5.1fx the read, %4.1fx read + JSON\n",
+              cpu("export_data"), cpu("export_data") / cpu("read"), cpu("export_data") / cpu("read + JSON"));
+  std::printf("  import_data, merged into empty folder  %8.1f ms   %5.1fx the bulk insert\n", cpu("import into empty"),
+              cpu("import into empty") / cpu("bulk insert"));
+  std::printf("  import_data, merged into equal folder  %8.1f ms   %5.1fx the read\n", cpu("import into equal"),
+              cpu("import into equal") / cpu("read"));
   std::printf("  merge summary into the empty folder: %s\n", summary.c_str());
 }
 

@@ -8,51 +8,8 @@
 namespace nuvel {
 namespace {
 
-const char* const kTableBatch = R"sql(
-CREATE TABLE IF NOT EXISTS tasks (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  text TEXT NOT NULL,
-  done INTEGER NOT NULL DEFAULT 0,
-  es_vuro INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE IF NOT EXISTS focus_sessions (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  task_id INTEGER NOT NULL,
-  minutes INTEGER NOT NULL,
-  created TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE IF NOT EXISTS tramos_trabajo (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  task_id INTEGER NOT NULL,
-  minutes INTEGER NOT NULL,
-  created TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE IF NOT EXISTS routines (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  nombre TEXT NOT NULL,
-  hora TEXT NOT NULL,
-  dias TEXT NOT NULL DEFAULT 'diario',
-  aviso_min_antes INTEGER NOT NULL DEFAULT 10,
-  activa INTEGER NOT NULL DEFAULT 1,
-  last_done TEXT
-);
-CREATE TABLE IF NOT EXISTS settings (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS horarios (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  nombre TEXT NOT NULL,
-  dias TEXT NOT NULL DEFAULT '{}',
-  color TEXT NOT NULL DEFAULT '#94a3b8'
-);
-CREATE TABLE IF NOT EXISTS journal (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  kind TEXT NOT NULL,
-  text TEXT NOT NULL,
-  created TEXT NOT NULL DEFAULT (datetime('now','localtime'))
-);
+// Milestones stay on the device, so they are no synced table.
+const char* const kHitosTable = R"sql(
 CREATE TABLE IF NOT EXISTS hitos (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   kind TEXT NOT NULL,
@@ -60,6 +17,29 @@ CREATE TABLE IF NOT EXISTS hitos (
   ts TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
 )sql";
+
+// How many of a table's columns its first version had, in the order the
+// tables were first made; the later columns arrive through the steps below,
+// so a file of any age ends with the columns of a new one, in their order.
+struct FirstVersion {
+  const char* table;
+  std::size_t columns;
+};
+constexpr FirstVersion kFirstVersions[] = {
+    {"tasks", 5},    {"focus_sessions", 4}, {"tramos_trabajo", 4}, {"routines", 7},
+    {"settings", 2}, {"horarios", 4},       {"journal", 4},
+};
+
+const SyncedTable& synced_table(std::string_view name) { return *find_synced_table(name); }
+
+std::string column_definition(const SyncedColumn& column) {
+  std::string out = column.name;
+  out += column.type == ColumnType::integer ? " INTEGER" : " TEXT";
+  if (column.primary_key) out += column.type == ColumnType::integer ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
+  if (column.not_null) out += " NOT NULL";
+  if (column.default_sql) out += std::string(" DEFAULT ") + column.default_sql;
+  return out;
+}
 
 std::string with_uuid(const std::string& sql_before, const std::string& sql_after) {
   return sql_before + "(" + kUuidSql + ")" + sql_after;
@@ -69,8 +49,9 @@ bool starts_with(const std::string& text, std::string_view prefix) { return text
 
 // A column that an earlier start already added is the one failure expected
 // here; anything else (a full disk, a locked or read-only file) is real.
-Result<void> add_column(Database& db, const std::string& table, const std::string& definition) {
-  auto added = db.execute_batch("ALTER TABLE " + table + " ADD COLUMN " + definition);
+Result<void> add_column(Database& db, const std::string& table, std::string_view column) {
+  auto added = db.execute_batch("ALTER TABLE " + table + " ADD COLUMN " +
+                                column_definition(*synced_table(table).column(column)));
   if (!added && !starts_with(added.error().text(), "duplicate column name")) return added.error();
   return success();
 }
@@ -87,19 +68,27 @@ Result<void> add_unique_index(Database& db, const std::string& table, const std:
 // An identity for every row that has none yet, and the index that keeps
 // them unique.
 Result<void> add_uuid(Database& db, const std::string& table) {
-  NUVEL_TRY(add_column(db, table, "uuid TEXT"));
+  NUVEL_TRY(add_column(db, table, "uuid"));
   NUVEL_TRY(db.execute_batch(with_uuid("UPDATE " + table + " SET uuid = ", " WHERE uuid IS NULL OR uuid = ''")));
   return add_unique_index(db, table, "uuid");
 }
 
-Result<void> create_tables(Database& db) { return db.execute_batch(kTableBatch); }
+Result<void> create_tables(Database& db) {
+  std::string batch;
+  for (const FirstVersion& first : kFirstVersions) {
+    batch += std::string("CREATE TABLE IF NOT EXISTS ") + first.table + " (";
+    const auto columns = synced_table(first.table).columns.first(first.columns);
+    for (std::size_t i = 0; i < columns.size(); ++i) batch += (i ? ", " : "") + column_definition(columns[i]);
+    batch += ");\n";
+  }
+  return db.execute_batch(batch + kHitosTable);
+}
 
 Result<void> add_planning_columns(Database& db) {
-  NUVEL_TRY(add_column(db, "horarios", "color TEXT NOT NULL DEFAULT '#94a3b8'"));
-  NUVEL_TRY(add_column(db, "routines", "fecha TEXT"));
-  NUVEL_TRY(add_column(db, "routines", "cada_meses INTEGER NOT NULL DEFAULT 0"));
-  NUVEL_TRY(add_column(db, "routines", "cada_dias INTEGER NOT NULL DEFAULT 0"));
-  return add_column(db, "routines", "solo_habiles INTEGER NOT NULL DEFAULT 0");
+  NUVEL_TRY(add_column(db, "horarios", "color"));
+  for (const char* column : {"fecha", "cada_meses", "cada_dias", "solo_habiles"})
+    NUVEL_TRY(add_column(db, "routines", column));
+  return success();
 }
 
 Result<void> seed_settings(Database& db) {
@@ -107,13 +96,12 @@ Result<void> seed_settings(Database& db) {
 }
 
 Result<void> add_task_columns(Database& db) {
-  for (const char* definition :
-       {"deferred_at TEXT", "primer_paso TEXT", "intencion TEXT", "prioridad INTEGER NOT NULL DEFAULT 0",
-        "done_at TEXT", "esfuerzo TEXT NOT NULL DEFAULT 'media'", "duracion_est INTEGER NOT NULL DEFAULT 20"})
-    NUVEL_TRY(add_column(db, "tasks", definition));
+  for (const char* column :
+       {"deferred_at", "primer_paso", "intencion", "prioridad", "done_at", "esfuerzo", "duracion_est"})
+    NUVEL_TRY(add_column(db, "tasks", column));
   NUVEL_TRY(add_uuid(db, "tasks"));
-  NUVEL_TRY(add_column(db, "tasks", "actual_min INTEGER"));
-  for (const char* table : {"tasks", "routines", "journal"}) NUVEL_TRY(add_column(db, table, "ambito TEXT"));
+  NUVEL_TRY(add_column(db, "tasks", "actual_min"));
+  for (const char* table : {"tasks", "routines", "journal"}) NUVEL_TRY(add_column(db, table, "ambito"));
   return success();
 }
 
@@ -134,7 +122,7 @@ Result<void> add_change_times(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
     if (!table.has_updated_at()) continue;
     const std::string name = table.name;
-    NUVEL_TRY(add_column(db, name, "updated_at TEXT"));
+    NUVEL_TRY(add_column(db, name, "updated_at"));
     NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET updated_at = " + table.updated_at_backfill +
                                " WHERE updated_at IS NULL"));
   }
@@ -145,7 +133,7 @@ Result<void> add_task_links(Database& db) {
   for (const SyncedTable& table : kSyncedTables) {
     if (!table.carries_task_uuid()) continue;
     const std::string name = table.name;
-    NUVEL_TRY(add_column(db, name, "task_uuid TEXT"));
+    NUVEL_TRY(add_column(db, name, "task_uuid"));
     NUVEL_TRY(db.execute_batch("UPDATE " + name + " SET task_uuid = (SELECT uuid FROM tasks WHERE tasks.id = " + name +
                                ".task_id) WHERE task_uuid IS NULL"));
   }
@@ -197,12 +185,46 @@ Result<void> install_sync_triggers(Database& db) {
   return success();
 }
 
+// What an integer column's cell becomes when it holds anything else: the
+// column's default, or NULL where it may hold one. A session's task is found
+// again by its uuid, or the session names no task until its task arrives.
+std::string integer_repair(const SyncedTable& table, const SyncedColumn& column) {
+  if (column.default_sql) return column.default_sql;
+  if (!column.not_null) return "NULL";
+  if (std::string_view(column.name) == "task_id")
+    return std::string("coalesce((SELECT id FROM tasks WHERE tasks.uuid = ") + table.name +
+           ".task_uuid), (SELECT min(coalesce(min(id), 0), 0) - 1 FROM tasks))";
+  return "0";
+}
+
+// Earlier versions stored the cells of other devices as they came, so an
+// integer column may hold a text or a fraction, which makes every reader of
+// its table fail. Run at every start; a row that holds none is not touched,
+// and a repaired row gets a new change time, so its repair reaches the
+// devices that hold the same bad copy.
+Result<void> repair_integer_cells(Database& db) {
+  for (const SyncedTable& table : kSyncedTables) {
+    std::string assignments, misfits;
+    for (const SyncedColumn& column : table.columns) {
+      if (column.type != ColumnType::integer || column.primary_key) continue;
+      const std::string name = column.name;
+      const std::string fits = "typeof(" + name + ") " + (column.not_null ? "= 'integer'" : "IN ('integer', 'null')");
+      assignments += (assignments.empty() ? "" : ", ") + name + " = CASE WHEN " + fits + " THEN " + name + " ELSE " +
+                     integer_repair(table, column) + " END";
+      misfits += (misfits.empty() ? "NOT " : " OR NOT ") + fits;
+    }
+    if (assignments.empty()) continue;
+    NUVEL_TRY(db.execute_batch(std::string("UPDATE ") + table.name + " SET " + assignments + " WHERE " + misfits));
+  }
+  return success();
+}
+
 // The upgrade in named steps, in the order an older file needs them: each
 // step's columns exist before the steps that fill or watch them.
 Result<void> apply_schema(Database& db) {
   using Step = Result<void> (*)(Database&);
   for (Step step : {create_tables, add_planning_columns, seed_settings, add_task_columns, create_tombstones,
-                    add_identities, add_change_times, add_task_links, install_sync_triggers})
+                    add_identities, add_change_times, add_task_links, install_sync_triggers, repair_integer_cells})
     NUVEL_TRY(step(db));
   return success();
 }

@@ -62,18 +62,7 @@ Result<JsonText> list_activity(EstadoApp& state) {
   if (!db) return db.error();
   auto stmt = (*db)->prepare(activity_sql());
   if (!stmt) return stmt.error();
-  ListAnswer answer(last_list_size);
-  // One record for every row keeps its text buffers: planning_bench's ListTasks
-  // and ListActivity take about a tenth longer with a fresh record per row.
-  ItemActividad item;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kActivityColumns, item));
-    write_json(answer.next(), item);
-  }
-  return answer.finish();
+  return answer_rows(*stmt, kActivityColumns, last_list_size);
 }
 
 Result<void> delete_activity(EstadoApp& state, const std::string& kind, std::int64_t id) {

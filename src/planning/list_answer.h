@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/columns.h"
 #include "core/dispatcher.h"
 
 namespace nuvel::planning {
@@ -38,5 +39,23 @@ class ListAnswer {
   std::atomic<std::size_t>& last_size_;
   std::string text_;
 };
+
+// Every row the statement answers, as a JSON array of records written by the
+// record's write_json.
+template <class Record, std::size_t N>
+Result<JsonText> answer_rows(Statement& stmt, const Column<Record> (&columns)[N], std::atomic<std::size_t>& last_size) {
+  ListAnswer answer(last_size);
+  // One record for every row keeps its text buffers: planning_bench's ListTasks
+  // and ListActivity take about a tenth longer with a fresh record per row.
+  Record record;
+  for (;;) {
+    auto row = stmt.step();
+    if (!row) return row.error();
+    if (!*row) break;
+    NUVEL_TRY(read_columns(stmt, columns, record));
+    write_json(answer.next(), record);
+  }
+  return answer.finish();
+}
 
 }  // namespace nuvel::planning

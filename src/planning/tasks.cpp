@@ -62,18 +62,7 @@ Result<JsonText> list_tasks(EstadoApp& state) {
   if (!db) return db.error();
   auto stmt = (*db)->prepare(list_tasks_sql());
   if (!stmt) return stmt.error();
-  ListAnswer answer(last_list_size);
-  // One record for every row keeps its text buffers: planning_bench's ListTasks
-  // and ListActivity take about a tenth longer with a fresh record per row.
-  Tarea t;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return row.error();
-    if (!*row) break;
-    NUVEL_TRY(read_columns(*stmt, kTareaColumns, t));
-    write_json(answer.next(), t);
-  }
-  return answer.finish();
+  return answer_rows(*stmt, kTareaColumns, last_list_size);
 }
 
 }  // namespace nuvel::planning

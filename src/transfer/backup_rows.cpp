@@ -10,6 +10,25 @@
 
 namespace nuvel::transfer {
 
+// The rows of one table built whole, and where they are while their keys and
+// values still move.
+struct TableStore {
+  std::vector<std::string_view> keys;  // lists of keys, most shared by many rows
+  std::vector<RowValue> values;
+  std::vector<Row> rows;
+  // Each row's first key and first value, while keys and values still move.
+  std::vector<std::pair<std::size_t, std::size_t>> starts;
+  bool built = false;
+
+  void clear() {
+    keys.clear();
+    values.clear();
+    rows.clear();
+    starts.clear();
+    built = false;
+  }
+};
+
 // What the views of one document point into. The fast reader's parser and
 // the vectors keep their capacity when the storage goes back to the pool:
 // reading a year's document into memory that is already mapped takes a
@@ -17,21 +36,59 @@ namespace nuvel::transfer {
 struct BackupRows::Storage {
   simdjson::dom::parser parser;
   std::optional<Json> tree;
-  std::vector<std::string_view> keys;  // lists of keys, most shared by many rows
-  std::vector<RowValue> values;
-  std::vector<Row> rows;
-  // Each row's first key and first value, while keys and values still move.
-  std::vector<std::pair<std::size_t, std::size_t>> starts;
+  // Each exported table as the fast reader left it, until its rows are
+  // built or read one by one.
+  std::array<std::optional<simdjson::dom::array>, kExportedTables.size()> arrays;
+  std::array<TableStore, kExportedTables.size()> tables;
   std::deque<std::string> texts;  // nested values' compact texts
+
+  // The rows read one by one: the lists of keys they use, each kept while the
+  // document lives so that a list is never found again at another's address;
+  // the cells of the row at hand; and the cells of the rows kept.
+  std::deque<std::vector<std::string_view>> key_lists;
+  std::vector<RowValue> cells;
+  std::vector<std::string_view> other_keys;
+  std::optional<simdjson::dom::array::iterator> at, end;
 
   void clear() {
     tree.reset();
-    keys.clear();
-    values.clear();
-    rows.clear();
-    starts.clear();
+    arrays = {};
+    for (TableStore& table : tables) table.clear();
     texts.clear();
+    key_lists.clear();
+    cells.clear();
+    chunk_ = 0;
+    used_ = 0;
+    at.reset();
+    end.reset();
   }
+
+  // Room for the `n` cells of a row kept, where they stay while the document
+  // lives. The chunks are reused from one document to the next.
+  RowValue* keep_cells(std::size_t n) {
+    if (chunk_ >= chunks_.size() || used_ + n > chunks_[chunk_].size) {
+      if (chunk_ < chunks_.size() && used_ > 0) ++chunk_;
+      if (chunk_ == chunks_.size()) chunks_.emplace_back();
+      Chunk& chunk = chunks_[chunk_];
+      if (chunk.size < n) {
+        chunk.size = std::max<std::size_t>(n, std::size_t{1} << 16);
+        chunk.cells = std::make_unique<RowValue[]>(chunk.size);
+      }
+      used_ = 0;
+    }
+    RowValue* out = chunks_[chunk_].cells.get() + used_;
+    used_ += n;
+    return out;
+  }
+
+ private:
+  struct Chunk {
+    std::unique_ptr<RowValue[]> cells;
+    std::size_t size = 0;
+  };
+  std::vector<Chunk> chunks_;
+  std::size_t chunk_ = 0;
+  std::size_t used_ = 0;
 };
 
 namespace {
@@ -77,6 +134,8 @@ bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
 bool same_keys(const std::string_view* a, const std::string_view* b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (a[i].size() != b[i].size()) return false;
@@ -84,6 +143,22 @@ bool same_keys(const std::string_view* a, const std::string_view* b, std::size_t
       if (a[i][c] != b[i][c]) return false;
   }
   return true;
+}
+
+// Puts a row's cells in the JSON reader's order, keeping the last value of a
+// repeated key; answers how many cells are left.
+std::size_t sort_cells(std::string_view* keys, RowValue* values, std::size_t n) {
+  std::vector<std::pair<std::string_view, RowValue>> cells;
+  for (std::size_t i = 0; i < n; ++i) cells.emplace_back(keys[i], values[i]);
+  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return key_less(a.first, b.first); });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+    keys[kept] = cells[i].first;
+    values[kept] = cells[i].second;
+    ++kept;
+  }
+  return kept;
 }
 
 // ---- From a Json tree ----
@@ -229,40 +304,65 @@ bool parse_fast(simdjson::dom::parser& parser, std::string_view text, std::size_
 
 }  // namespace
 
-// Builds the rows of one document into a storage.
+// Notes a document's top-level members.
 class RowsBuilder {
  public:
-  explicit RowsBuilder(BackupRows& rows) : rows_(rows), storage_(*rows.storage_) {}
-
-  std::deque<std::string>& texts() { return storage_.texts; }
+  explicit RowsBuilder(BackupRows& rows) : rows_(rows) {}
 
   void top_member(std::string_view key, const TopMember& member) {
     static constexpr std::array<std::string_view, static_cast<std::size_t>(BackupRows::Member::count)> kNames = {
         "encrypted", "salt", "nonce", "ciphertext", "version"};
     for (std::size_t i = 0; i < kNames.size(); ++i)
       if (key == kNames[i]) rows_.members_[i] = member;
-    if (auto table = exported_table_index(key)) rows_.tables_[*table].member = member;
+    if (auto table = exported_table_index(key)) rows_.tables_[*table] = member;
   }
+  void set_object(bool is_object) { rows_.is_object_ = is_object; }
 
-  void begin_table(std::size_t table) {
-    rows_.tables_[table].first = storage_.starts.size();
-    table_ = table;
-    shared_ = std::nullopt;
-  }
-  void end_table() { rows_.tables_[table_].count = storage_.starts.size() - rows_.tables_[table_].first; }
+ private:
+  BackupRows& rows_;
+};
+
+namespace {
+
+// Builds the rows of one table into its store.
+class TableBuilder {
+ public:
+  explicit TableBuilder(TableStore& store) : store_(store) {}
 
   void other_element() {
-    storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size());
-    storage_.rows.emplace_back(nullptr, nullptr, 0, false);
+    store_.starts.emplace_back(store_.keys.size(), store_.values.size());
+    store_.rows.emplace_back(nullptr, nullptr, 0, false);
   }
-  void begin_row() { storage_.starts.emplace_back(storage_.keys.size(), storage_.values.size()); }
+  void begin_row() {
+    store_.starts.emplace_back(store_.keys.size(), store_.values.size());
+    matched_ = shared_ ? 0 : kNoMatch;
+  }
+  // A row's keys are kept only once they differ from the last list kept:
+  // the rows of one table nearly all have the same keys.
   void cell(std::string_view key, const RowValue& value) {
-    storage_.keys.push_back(key);
-    storage_.values.push_back(value);
+    store_.values.push_back(value);
+    if (matched_ != kNoMatch) {
+      if (matched_ < shared_->second && store_.keys[shared_->first + matched_] == key) {
+        ++matched_;
+        return;
+      }
+      copy_shared(matched_);
+      matched_ = kNoMatch;
+    }
+    store_.keys.push_back(key);
   }
   void end_row() {
-    auto& [key_start, value_start] = storage_.starts.back();
-    std::size_t n = storage_.values.size() - value_start;
+    auto& [key_start, value_start] = store_.starts.back();
+    std::size_t n = store_.values.size() - value_start;
+    if (matched_ != kNoMatch) {
+      if (n == shared_->second) {
+        key_start = shared_->first;
+        store_.rows.emplace_back(nullptr, nullptr, n, true);
+        return;
+      }
+      // The row's keys begin the list kept and stop short of its end.
+      copy_shared(n);
+    }
     if (!share(key_start, n)) {
       if (!strictly_ascending(key_start)) {
         n = sort_row(key_start, value_start);
@@ -270,115 +370,115 @@ class RowsBuilder {
       }
       if (!shared_ || shared_->first != key_start) shared_ = std::pair(key_start, n);
     }
-    storage_.rows.emplace_back(nullptr, nullptr, n, true);
+    store_.rows.emplace_back(nullptr, nullptr, n, true);
   }
 
   // Points every row at its keys and values, which no longer move.
   void finish() {
-    for (std::size_t i = 0; i < storage_.rows.size(); ++i) {
-      const Row& row = storage_.rows[i];
-      const auto [key_start, value_start] = storage_.starts[i];
-      storage_.rows[i] =
-          Row(storage_.keys.data() + key_start, storage_.values.data() + value_start, row.size(), row.is_object());
+    for (std::size_t i = 0; i < store_.rows.size(); ++i) {
+      const Row& row = store_.rows[i];
+      const auto [key_start, value_start] = store_.starts[i];
+      store_.rows[i] =
+          Row(store_.keys.data() + key_start, store_.values.data() + value_start, row.size(), row.is_object());
+    }
+    store_.built = true;
+  }
+
+ private:
+  void copy_shared(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view same = store_.keys[shared_->first + i];
+      store_.keys.push_back(same);
     }
   }
 
-  void set_object(bool is_object) { rows_.is_object_ = is_object; }
-
- private:
   // When the row's keys (the last ones added) are those of the last list
   // kept, the row takes that list and its own copy goes.
   bool share(std::size_t& key_start, std::size_t n) {
     if (!shared_ || shared_->first == key_start || shared_->second != n) return false;
-    if (!same_keys(storage_.keys.data() + shared_->first, storage_.keys.data() + key_start, n)) return false;
-    storage_.keys.resize(key_start);
+    if (!same_keys(store_.keys.data() + shared_->first, store_.keys.data() + key_start, n)) return false;
+    store_.keys.resize(key_start);
     key_start = shared_->first;
     return true;
   }
 
   bool strictly_ascending(std::size_t key_start) const {
-    for (std::size_t i = key_start + 1; i < storage_.keys.size(); ++i)
-      if (!key_less(storage_.keys[i - 1], storage_.keys[i])) return false;
+    for (std::size_t i = key_start + 1; i < store_.keys.size(); ++i)
+      if (!key_less(store_.keys[i - 1], store_.keys[i])) return false;
     return true;
   }
 
   // Puts the last row's keys in the JSON reader's order, keeping the last
   // value of a repeated key; answers the row's size.
   std::size_t sort_row(std::size_t key_start, std::size_t value_start) {
-    std::vector<std::pair<std::string_view, RowValue>> cells;
-    for (std::size_t i = 0; key_start + i < storage_.keys.size(); ++i)
-      cells.emplace_back(storage_.keys[key_start + i], storage_.values[value_start + i]);
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const auto& a, const auto& b) { return key_less(a.first, b.first); });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
-      storage_.keys[key_start + kept] = cells[i].first;
-      storage_.values[value_start + kept] = cells[i].second;
-      ++kept;
-    }
-    storage_.keys.resize(key_start + kept);
-    storage_.values.resize(value_start + kept);
+    const std::size_t kept =
+        sort_cells(store_.keys.data() + key_start, store_.values.data() + value_start, store_.keys.size() - key_start);
+    store_.keys.resize(key_start + kept);
+    store_.values.resize(value_start + kept);
     return kept;
   }
 
-  BackupRows& rows_;
-  BackupRows::Storage& storage_;
-  std::size_t table_ = 0;
+  TableStore& store_;
   std::optional<std::pair<std::size_t, std::size_t>> shared_;  // the last list of keys kept: start, size
+  std::size_t matched_ = kNoMatch;  // how many of the row's keys are those of the list kept, in order
 };
 
-namespace {
-
-void build_from_tree(RowsBuilder& builder, const Json& document) {
-  if (!document.is_object()) return;
-  builder.set_object(true);
-  for (const auto& [key, value] : document.items()) builder.top_member(key, top_member_of(value, builder.texts()));
-  for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
-    const auto table = document.find(kExportedTables[t]);
-    if (table == document.end() || !table->is_array()) continue;
-    builder.begin_table(t);
-    for (const Json& element : *table) {
-      if (!element.is_object()) {
-        builder.other_element();
-        continue;
-      }
-      builder.begin_row();
-      for (const auto& [key, value] : element.items()) builder.cell(key, value_of(value, builder.texts()));
-      builder.end_row();
+void build_table_from_tree(TableStore& store, const Json& table, std::deque<std::string>& texts) {
+  TableBuilder builder(store);
+  for (const Json& element : table) {
+    if (!element.is_object()) {
+      builder.other_element();
+      continue;
     }
-    builder.end_table();
+    builder.begin_row();
+    for (const auto& [key, value] : element.items()) builder.cell(key, value_of(value, texts));
+    builder.end_row();
   }
   builder.finish();
 }
 
-void build_from_fast(RowsBuilder& builder, simdjson::dom::element root) {
+void build_table_from_fast(TableStore& store, simdjson::dom::array elements, std::deque<std::string>& texts) {
+  TableBuilder builder(store);
+  for (simdjson::dom::element element : elements) {
+    simdjson::dom::object row;
+    if (element.get_object().get(row) != simdjson::SUCCESS) {
+      builder.other_element();
+      continue;
+    }
+    builder.begin_row();
+    for (auto field : row) builder.cell(field.key, value_of(field.value, texts));
+    builder.end_row();
+  }
+  builder.finish();
+}
+
+void build_from_tree(BackupRows& rows, BackupRows::Storage& storage, const Json& document) {
+  if (!document.is_object()) return;
+  RowsBuilder builder(rows);
+  builder.set_object(true);
+  for (const auto& [key, value] : document.items()) builder.top_member(key, top_member_of(value, storage.texts));
+  for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
+    const auto table = document.find(kExportedTables[t]);
+    if (table != document.end() && table->is_array()) build_table_from_tree(storage.tables[t], *table, storage.texts);
+  }
+}
+
+// Only the top-level members: a table's rows are built when they are asked for.
+void build_from_fast(BackupRows& rows, BackupRows::Storage& storage, simdjson::dom::element root) {
   simdjson::dom::object top;
   if (root.get_object().get(top) != simdjson::SUCCESS) return;
+  RowsBuilder builder(rows);
   builder.set_object(true);
   // Of a repeated key the last value counts, as in the JSON reader's tree.
   std::array<std::optional<simdjson::dom::element>, kExportedTables.size()> tables;
   for (auto field : top) {
-    builder.top_member(field.key, top_member_of(field.value, builder.texts()));
+    builder.top_member(field.key, top_member_of(field.value, storage.texts));
     if (auto t = exported_table_index(field.key)) tables[*t] = field.value;
   }
   for (std::size_t t = 0; t < tables.size(); ++t) {
     simdjson::dom::array elements;
-    if (!tables[t] || tables[t]->get_array().get(elements) != simdjson::SUCCESS) continue;
-    builder.begin_table(t);
-    for (simdjson::dom::element element : elements) {
-      simdjson::dom::object row;
-      if (element.get_object().get(row) != simdjson::SUCCESS) {
-        builder.other_element();
-        continue;
-      }
-      builder.begin_row();
-      for (auto field : row) builder.cell(field.key, value_of(field.value, builder.texts()));
-      builder.end_row();
-    }
-    builder.end_table();
+    if (tables[t] && tables[t]->get_array().get(elements) == simdjson::SUCCESS) storage.arrays[t] = elements;
   }
-  builder.finish();
 }
 
 }  // namespace
@@ -395,8 +495,7 @@ BackupRows::~BackupRows() = default;
 BackupRows BackupRows::of(const Json& document) {
   BackupRows out;
   out.storage_ = pool().take();
-  RowsBuilder builder(out);
-  build_from_tree(builder, document);
+  build_from_tree(out, *out.storage_, document);
   return out;
 }
 
@@ -409,18 +508,91 @@ BackupRows BackupRows::owning(Json document) {
 
 void BackupRows::keep_tree(Json document) {
   const Json& tree = storage_->tree.emplace(std::move(document));
-  RowsBuilder builder(*this);
-  build_from_tree(builder, tree);
+  build_from_tree(*this, *storage_, tree);
 }
 
 bool BackupRows::read_from_tree() const { return storage_ && storage_->tree.has_value(); }
 
 std::span<const Row> BackupRows::rows(std::string_view table) const {
   const auto index = exported_table_index(table);
-  if (!index || !storage_) return {};
-  const Table& t = tables_[*index];
-  if (t.member.shape != TopMember::Shape::array) return {};
-  return {storage_->rows.data() + t.first, t.count};
+  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return {};
+  TableStore& store = storage_->tables[*index];
+  if (!store.built && storage_->arrays[*index])
+    build_table_from_fast(store, *storage_->arrays[*index], storage_->texts);
+  return store.rows;
+}
+
+RowCursor BackupRows::cursor(std::string_view table) const {
+  const auto index = exported_table_index(table);
+  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return RowCursor({});
+  const TableStore& store = storage_->tables[*index];
+  if (store.built || !storage_->arrays[*index]) return RowCursor(store.rows);
+  Storage& storage = *storage_;
+  storage.at = storage.arrays[*index]->begin();
+  storage.end = storage.arrays[*index]->end();
+  return RowCursor(storage_.get());
+}
+
+// ---- RowCursor ----
+
+const Row* RowCursor::next() {
+  if (!storage_) {
+    if (at_ == built_.size()) return nullptr;
+    current_ = built_[at_++];
+    return &current_;
+  }
+  BackupRows::Storage& storage = *storage_;
+  if (*storage.at == *storage.end) return nullptr;
+  const simdjson::dom::element element = **storage.at;
+  ++*storage.at;
+  simdjson::dom::object fields;
+  if (element.get_object().get(fields) != simdjson::SUCCESS) {
+    current_ = Row(nullptr, nullptr, 0, false);
+    return &current_;
+  }
+  // The cells into the buffer of the row at hand; the keys compared as they
+  // come with the list the last row used, which nearly every row shares.
+  std::vector<RowValue>& cells = storage.cells;
+  std::vector<std::string_view>& keys = storage.other_keys;
+  cells.clear();
+  keys.clear();
+  const std::vector<std::string_view>* list = storage.key_lists.empty() ? nullptr : &storage.key_lists.back();
+  std::size_t matched = list ? 0 : kNoMatch;
+  for (auto field : fields) {
+    cells.push_back(value_of(field.value, storage.texts));
+    if (matched != kNoMatch) {
+      if (matched < list->size() && (*list)[matched] == field.key) {
+        ++matched;
+        continue;
+      }
+      keys.assign(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(matched));
+      matched = kNoMatch;
+    }
+    keys.push_back(field.key);
+  }
+  if (matched == kNoMatch || matched != list->size()) {
+    // Every key so far matched the start of a longer list.
+    if (matched != kNoMatch) keys.assign(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(matched));
+    bool ascending = true;
+    for (std::size_t i = 1; i < keys.size() && ascending; ++i) ascending = key_less(keys[i - 1], keys[i]);
+    if (!ascending) {
+      const std::size_t n = sort_cells(keys.data(), cells.data(), keys.size());
+      keys.resize(n);
+      cells.resize(n);
+    }
+    // A new list for good, so that no other list is ever found at its address.
+    storage.key_lists.emplace_back(keys.begin(), keys.end());
+    list = &storage.key_lists.back();
+  }
+  current_ = Row(list->data(), cells.data(), cells.size(), true);
+  return &current_;
+}
+
+Row RowCursor::keep() {
+  if (!storage_ || !current_.is_object() || current_.empty()) return current_;
+  RowValue* cells = storage_->keep_cells(current_.size());
+  std::copy(current_.values_, current_.values_ + current_.size(), cells);
+  return Row(current_.keys_, cells, current_.size(), true);
 }
 
 const RowValue* Row::find(std::string_view key) const {
@@ -504,8 +676,7 @@ std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t r
     out.keep_tree(std::move(*tree));
     return out;
   }
-  RowsBuilder builder(out);
-  build_from_fast(builder, root);
+  build_from_fast(out, *out.storage_, root);
   return out;
 }
 

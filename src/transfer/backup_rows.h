@@ -7,8 +7,9 @@
 // year's document is read without a tree of values or a copy of its texts.
 //
 // Two sources give the same rows: a backup text read by the fast reader
-// (backup_rows.cpp), and a parsed Json tree (the reader's fallback, and the
-// callers that build their document as a tree).
+// (backup_rows.cpp), whose rows are built only when they are asked for, and
+// a parsed Json tree (the reader's fallback, and the callers that build
+// their document as a tree).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,7 @@ class Row {
 
  private:
   friend class KeyLookup;
+  friend class RowCursor;
   const std::string_view* keys_ = nullptr;
   const RowValue* values_ = nullptr;
   std::size_t size_ = 0;
@@ -146,6 +148,8 @@ struct TopMember {
   RowValue scalar;
 };
 
+class RowCursor;
+
 class BackupRows {
  public:
   // The top-level members the readers look at.
@@ -165,10 +169,12 @@ class BackupRows {
   bool is_object() const { return is_object_; }
   const TopMember& member(Member m) const { return members_[static_cast<std::size_t>(m)]; }
   // A table's member, by its index in kExportedTables.
-  const TopMember& table_member(std::size_t index) const { return tables_[index].member; }
-  // The elements of an exported table; none when the member is missing or
-  // is no array.
+  const TopMember& table_member(std::size_t index) const { return tables_[index]; }
+  // The elements of an exported table, built whole at the first call; none
+  // when the member is missing or is no array.
   std::span<const Row> rows(std::string_view table) const;
+  // The same elements, one at a time. One cursor of a document at a time.
+  RowCursor cursor(std::string_view table) const;
   // Whether the rows were read from a tree of values: the caller's, or the
   // JSON reader's when the fast reader refused the text.
   bool read_from_tree() const;
@@ -186,16 +192,33 @@ class BackupRows {
   // Reads the rows of `document`, which the storage keeps.
   void keep_tree(Json document);
 
-  struct Table {
-    TopMember member;
-    std::size_t first = 0;  // into the storage's rows
-    std::size_t count = 0;
-  };
-
   std::unique_ptr<Storage, StorageReturn> storage_;
   bool is_object_ = false;
   std::array<TopMember, static_cast<std::size_t>(Member::count)> members_{};
-  std::array<Table, kExportedTables.size()> tables_{};
+  std::array<TopMember, kExportedTables.size()> tables_{};
+};
+
+// The elements of one exported table, in order. Rows that the fast reader
+// parsed are built one at a time as they are asked for, into a row that the
+// next one replaces, so a reader that looks at every row and keeps few (a
+// merge into a folder that holds the same rows) writes no copy of them; it
+// keeps the ones it needs. Rows built whole are walked as they are.
+class RowCursor {
+ public:
+  explicit RowCursor(std::span<const Row> rows) : built_(rows) {}
+  // The next element, valid until the next call; null after the last.
+  const Row* next();
+  // The element last handed out, valid while the document lives.
+  Row keep();
+
+ private:
+  friend class BackupRows;
+  explicit RowCursor(BackupRows::Storage* storage) : storage_(storage) {}
+
+  std::span<const Row> built_;
+  std::size_t at_ = 0;
+  Row current_;
+  BackupRows::Storage* storage_ = nullptr;
 };
 
 // The index of an exported table's name, or nothing.

@@ -9,28 +9,17 @@
 namespace nuvel::transfer {
 namespace {
 
-void take_newest(const BackupRows& document, const char* table, std::string_view key,
-                 std::optional<std::string_view>& newest) {
+void take_newest(const BackupRows& document, const char* table, std::string_view key, NewestChange& newest) {
   KeyLookup lookup(key);
-  for (const Row& row : document.rows(table)) {
-    const std::optional<std::string_view> text = lookup.text(row);
-    if (text && (!newest || *newest < *text)) newest = *text;
-  }
+  RowCursor rows = document.cursor(table);
+  while (const Row* row = rows.next())
+    if (const std::optional<std::string_view> text = lookup.text(*row)) newest.see(*text);
 }
 
 }  // namespace
 
-Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
-  return detect_suspicious_clock(db, BackupRows::of(document));
-}
-
-Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
-  std::optional<std::string_view> newest;
-  for (const SyncedTable& table : kSyncedTables)
-    if (table.has_updated_at()) take_newest(document, table.name, "updated_at", newest);
-  take_newest(document, kTombstonesTable, "borrado_at", newest);
-  if (!newest) return false;
-
+Result<bool> NewestChange::ahead(Database& db) const {
+  if (!newest_) return false;
   auto stmt = db.prepare("SELECT datetime('now', ?1)");
   if (!stmt) return stmt.error();
   NUVEL_TRY(stmt->bind(1, "+" + std::to_string(kClockMarginHours) + " hours"));
@@ -39,7 +28,19 @@ Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
   if (!*row) return Error("datetime('now') answered no row");
   auto limit = stmt->text(0);
   if (!limit) return limit.error();
-  return std::string_view(*limit) < *newest;
+  return std::string_view(*limit) < *newest_;
+}
+
+Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
+  return detect_suspicious_clock(db, BackupRows::of(document));
+}
+
+Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
+  NewestChange newest;
+  for (const SyncedTable& table : kSyncedTables)
+    if (table.has_updated_at()) take_newest(document, table.name, "updated_at", newest);
+  take_newest(document, kTombstonesTable, "borrado_at", newest);
+  return newest.ahead(db);
 }
 
 }  // namespace nuvel::transfer

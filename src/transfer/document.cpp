@@ -13,15 +13,19 @@ namespace {
 
 // Reads the cell where SQLite holds it instead of copying it out first: with a
 // copy of every text, transfer_bench's export takes a quarter to a half longer.
-// Numbers and null read the same escaped or not; a text is written as a JSON
-// string, or with `twice` as that string's escaped content.
+// The cell is taken once as a value, since each column call checks the
+// statement and its error state again, and three of them a cell made up a
+// tenth of the export. Numbers and null read the same escaped or not; a text
+// is written as a JSON string, or with `twice` as that string's escaped
+// content.
 void append_cell(std::string& out, sqlite3_stmt* stmt, int column, bool twice) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: append_json_integer(out, sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_FLOAT: append_json_real(out, sqlite3_column_double(stmt, column)); return;
+  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: append_json_integer(out, sqlite3_value_int64(cell)); return;
+    case SQLITE_FLOAT: append_json_real(out, sqlite3_value_double(cell)); return;
     case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      const int size = sqlite3_column_bytes(stmt, column);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+      const int size = sqlite3_value_bytes(cell);
       const std::string_view value = text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
       if (twice) {
         out += "\\\"";

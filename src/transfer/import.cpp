@@ -31,8 +31,10 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   auto merge = merge_asked(modo);
   if (!merge) return merge.error();
   // Before the database is locked: opening a sealed file costs a key
-  // derivation, which must not hold up other commands' database work.
-  json.reserve(json.size() + kBackupTextSlack);  // mostly there already; then nothing is copied
+  // derivation, which must not hold up other commands' database work. The
+  // text is read where it lies when it has spare capacity for the reader;
+  // otherwise the reader copies it into its own buffer, kept from one
+  // document to the next, which costs far less than a fresh one.
   auto document = read_backup_rows(json, password);
   if (!document) return document.error();
   if (*merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);

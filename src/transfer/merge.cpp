@@ -12,6 +12,7 @@
 #include "gamification/keys.h"
 #include "gamification_merge.h"
 #include "merge_rows.h"
+#include "row_fit.h"
 #include "row_insert.h"
 #include "row_merge.h"
 
@@ -128,44 +129,56 @@ Result<void> apply_tombstone(Database& db, const Row& element, std::uint32_t& bo
 Result<ResumenFusion> merge_mode(Database& db, const BackupRows& document, const ColumnsByTable& columns) {
   ResumenFusion r;
   r.modo = kModoFusionar;
-  auto suspicious = detect_suspicious_clock(db, document);
-  if (!suspicious) return suspicious.error();
-  r.reloj_sospechoso = *suspicious;
+  // The clock check sees every change time as the rows go by, which spares
+  // reading a year's rows once more for it alone; it only reports.
+  NewestChange newest;
+  KeyLookup deleted_at("borrado_at");
+  KeyLookup changed_at("updated_at");
 
-  for (const Row& element : document.rows(kTombstonesTable)) NUVEL_TRY(apply_tombstone(db, element, r.borradas));
+  for (const Row& element : document.rows(kTombstonesTable)) {
+    if (const std::optional<std::string_view> time = deleted_at.text(element)) newest.see(*time);
+    NUVEL_TRY(apply_tombstone(db, element, r.borradas));
+  }
 
   for (const auto& table : kSyncedTables) {
     const std::string_view name = table.name;
     const TableColumns& cols = columns.find(name)->second;
-    const std::span<const Row> rows = document.rows(table.name);
     if (table.kind == TableKind::settings) {
       std::vector<Row> gamification_rows;
       std::vector<Row> others;
-      for (const Row& row : rows) {
+      for (const Row& row : document.rows(table.name)) {
+        if (const std::optional<std::string_view> time = changed_at.text(row)) newest.see(*time);
         const std::optional<std::string_view> key = row.text("key");
         const bool is_gam = key && gamification::is_gamification_key(*key);
         (is_gam ? gamification_rows : others).push_back(row);
       }
       auto written = merge_gamification_rows(db, gamification_rows);
       if (!written) return written.error();
-      auto merged = merge_table_rows(db, table, cols, others);
+      auto merged = merge_table_rows(db, table, cols, RowCursor(others));
       if (!merged) return merged.error();
       std::uint32_t& count = count_of(r, table.summary);
-      count = add_count(add_count(count, *written), *merged);
+      count = add_count(add_count(count, *written), merged->written);
+      r.filas_invalidas = add_count(r.filas_invalidas, merged->invalid);
       continue;
     }
     RowMergeOptions options;
-    if (!table.has_updated_at()) {
+    if (table.has_updated_at()) {
+      options.newest = &newest;
+    } else {
       auto orphan = unused_task_id(db);
       if (!orphan) return orphan.error();
       options.orphan_task_id = *orphan;
     }
-    auto merged = merge_table_rows(db, table, cols, rows, options);
+    auto merged = merge_table_rows(db, table, cols, document.cursor(table.name), options);
     if (!merged) return merged.error();
     std::uint32_t& count = count_of(r, table.summary);
-    count = add_count(count, *merged);
+    count = add_count(count, merged->written);
+    r.filas_invalidas = add_count(r.filas_invalidas, merged->invalid);
   }
   NUVEL_TRY(relink(db));
+  auto suspicious = newest.ahead(db);
+  if (!suspicious) return suspicious.error();
+  r.reloj_sospechoso = *suspicious;
   return r;
 }
 
@@ -180,17 +193,18 @@ Result<ResumenFusion> replace_mode(Database& db, const BackupRows& document, con
     const TableColumns& cols = columns.find(name)->second;
     const std::span<const Row> rows = document.rows(table.name);
     RowInserter inserter(cols);
+    RowFit fit(table);
     std::uint64_t inserted = 0;
     RowCopy copy;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::optional<std::string> uuid;
       if (table.named_by_uuid()) uuid = legacy_uuid_for(name, rows[i], i);
-      Result<bool> done = false;
-      if (uuid) {
-        done = inserter.insert(db, copy.with(rows[i], "uuid", RowValue::of_text(*uuid)));
-      } else {
-        done = inserter.insert(db, rows[i]);
+      const Row row = uuid ? copy.with(rows[i], "uuid", RowValue::of_text(*uuid)) : rows[i];
+      if (row.is_object() && !row.empty() && !fit.fits(row, true)) {
+        r.filas_invalidas = add_count(r.filas_invalidas, 1);
+        continue;
       }
+      auto done = inserter.insert(db, row);
       if (!done) return done.error();
       if (*done) ++inserted;
     }
@@ -219,6 +233,7 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
       Field{"reloj_sospechoso", &ResumenFusion::reloj_sospechoso},
       Field{"omitidos_reloj", &ResumenFusion::omitidos_reloj},
       Field{"ilegibles", &ResumenFusion::ilegibles},
+      Field{"filas_invalidas", &ResumenFusion::filas_invalidas},
   };
   fields_to_json(j, r, fields);
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "merge_rows.h"
+#include "row_fit.h"
 
 namespace nuvel::transfer {
 namespace {
@@ -20,17 +22,21 @@ constexpr std::array<std::string_view, 10> kLocalOnlySettings = {
 
 // Overwrites the local row with every incoming column but "id" and the
 // identity, the incoming updated_at among them, so the update trigger keeps
-// the sender's change time.
+// the sender's change time. The trigger stamps the current time on an update
+// that writes the time the row has, so a row that wins a tie of equal times
+// is written with no time first and given its own after.
 Result<void> update_row(Database& db, const SyncedTable& table, const TableColumns& columns, const Row& row,
-                        std::string_view identity) {
+                        std::string_view identity, bool same_time) {
   std::string assignments;
   int n = 0;
+  const RowValue* time = nullptr;
   for (const RowCell cell : row) {
     if (cell.key == "id" || cell.key == table.identity()) continue;
     // Worded as SQLite words an unknown column in an UPDATE.
     if (!columns.accepts(cell.key)) return Error("no such column: " + std::string(cell.key));
     if (n > 0) assignments += ", ";
     assignments += quote_identifier(cell.key) + " = ?" + std::to_string(++n);
+    if (cell.key == "updated_at") time = &cell.value;
   }
   if (n == 0) return success();
   auto stmt = db.prepare(std::string("UPDATE ") + table.name + " SET " + assignments + " WHERE " + table.identity() +
@@ -39,140 +45,254 @@ Result<void> update_row(Database& db, const SyncedTable& table, const TableColum
   int index = 0;
   for (const RowCell cell : row) {
     if (cell.key == "id" || cell.key == table.identity()) continue;
-    NUVEL_TRY(bind_row_value(*stmt, ++index, cell.value));
+    if (same_time && &cell.value == time) {
+      NUVEL_TRY(stmt->bind(++index, nullptr));
+    } else {
+      NUVEL_TRY(bind_row_value(*stmt, ++index, cell.value));
+    }
   }
   NUVEL_TRY(stmt->bind(n + 1, identity));
-  return stmt->run();
+  NUVEL_TRY(stmt->run());
+  if (!same_time || !time) return success();
+  auto restore =
+      db.prepare(std::string("UPDATE ") + table.name + " SET updated_at = ?1 WHERE " + table.identity() + " = ?2");
+  if (!restore) return restore.error();
+  NUVEL_TRY(bind_row_value(*restore, 1, *time));
+  NUVEL_TRY(restore->bind(2, identity));
+  return restore->run();
 }
 
-Result<void> insert_new_row(Database& db, RowInserter& inserter, const Row& row, const RowMergeOptions& options) {
-  if (options.orphan_task_id && row.find("task_id") && !row.text("task_uuid")) {
-    RowCopy copy;
-    auto inserted = inserter.insert(db, copy.with(row, "task_id", RowValue::of_integer(*options.orphan_task_id)));
-    if (!inserted) return inserted.error();
-    return success();
-  }
-  auto inserted = inserter.insert(db, row);
-  if (!inserted) return inserted.error();
-  return success();
+// The row as a new local row stores it: a session without a task uuid
+// points at no task rather than at whatever the sender's task id names here.
+Row row_to_insert(const Row& row, const RowMergeOptions& options, RowCopy& copy) {
+  if (options.orphan_task_id && row.find("task_id") && !row.text("task_uuid"))
+    return copy.with(row, "task_id", RowValue::of_integer(*options.orphan_task_id));
+  return row;
 }
 
-// What one table holds before its rows are merged, read in one pass each:
-// the change time of every local row and every recorded deletion, by
-// identity. Asking the database twice for every incoming row made merging a
-// year's document into the folder it came from cost more than half of
-// merging it into an empty one, though nothing is written. A row this merge
-// writes is asked of the database again when it comes up once more (a
-// document that holds an identity twice), so every answer is the one the
-// queries below would give.
-class LocalIndex {
+// Texts looked up by a view of them.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Every query of local rows here answers "rowid, *", so one map from an
+// incoming key to its cell serves them all.
+std::string local_rows_sql(const SyncedTable& table, std::string_view where) {
+  return std::string("SELECT rowid, * FROM ") + table.name + " " + std::string(where);
+}
+
+// Where each column of the local rows' layout is, by name.
+class Layout {
  public:
-  // Read at the first row that needs it, where the lookups began before.
-  Result<void> read_once(Database& db, const SyncedTable& table) {
-    if (read_) return success();
-    read_ = true;
-    const std::string sql = std::string("SELECT ") + table.identity() + ", " +
-                            (table.has_updated_at() ? "COALESCE(updated_at, '')" : "''") + " FROM " + table.name +
-                            " ORDER BY rowid";
-    NUVEL_TRY(rows_.read(db, sql, {}));
-    NUVEL_TRY(deletions_.read(db, "SELECT uuid, borrado_at FROM tombstones WHERE tabla = ?1", table.name));
-    deletions_.index_all();
-    return success();
+  void read(const Statement& stmt) {
+    if (!by_name_.empty()) return;
+    // Column 0 is the row id, which SQLite may name after the table's id.
+    for (int c = 1; c < stmt.column_count(); ++c) by_name_.emplace(stmt.column_name(c), c);
   }
-
-  // The local row's change time; nothing when there is no such row.
-  Result<std::optional<std::string_view>> row_time(Database& db, const SyncedTable& table, std::string_view identity) {
-    if (written_.empty() || !written_.count(identity)) return rows_.find(identity);
-    auto asked = local_row_time(db, table, std::string(identity));
-    if (!asked) return asked.error();
-    if (!*asked) return std::optional<std::string_view>();
-    asked_ = std::move(**asked);
-    return std::optional<std::string_view>(asked_);
+  // The cell of a column, or -1.
+  int at(std::string_view name) const {
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? -1 : found->second;
   }
-  // The recorded deletion's time; nothing when there is none.
-  std::optional<std::string_view> deletion_time(std::string_view identity) { return deletions_.find(identity); }
-
-  void deletion_lifted(std::string_view identity) { deletions_.erase(identity); }
-  // The identity is a view into the incoming document, which outlives the index.
-  void row_written(std::string_view identity) { written_.insert(identity); }
 
  private:
-  // Pairs of texts read from the database into one buffer. An incoming
-  // document lists a table's rows in the order the exporting device stored
-  // them, so for a document from an equal folder the next local row is the
-  // one asked for; the table by identity is built only when it is not.
-  class Times {
-   public:
-    // Only a stored text can equal an identity bound as text; a time that is
-    // not a text reads as the empty text, as query_time reads it.
-    Result<void> read(Database& db, const std::string& sql, std::string_view table) {
-      auto stmt = db.prepare(sql);
-      if (!stmt) return stmt.error();
-      if (!table.empty()) NUVEL_TRY(stmt->bind(1, table));
-      sqlite3_stmt* raw = stmt->raw();
-      for (;;) {
-        auto row = stmt->step();
-        if (!row) return row.error();
-        if (!*row) return success();
-        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT) continue;
-        Entry entry{texts_.size(), 0, 0};
-        entry.identity = append_text(raw, 0);
-        if (sqlite3_column_type(raw, 1) == SQLITE_TEXT) entry.time = append_text(raw, 1);
-        entries_.push_back(entry);
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> by_name_;
+};
+
+// The order in which two versions of a row stand when their change times
+// are equal, the same on every device: cell by cell in key order, NULL
+// before numbers (by value) before texts (by their bytes). A BLOB counts as
+// NULL, as the export writes it. An incoming value reads as the column will
+// hold it: a boolean as 1 or 0, an array or object as its compact text.
+int rank_of(const RowValue& v) {
+  switch (v.kind) {
+    case RowValue::Kind::null: return 0;
+    case RowValue::Kind::text:
+    case RowValue::Kind::nested: return 2;
+    default: return 1;
+  }
+}
+
+int rank_of_cell(int type) { return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1 : type == SQLITE_TEXT ? 2 : 0; }
+
+template <class T>
+int order(T a, T b) {
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Incoming against local: below 0 when the incoming value comes first.
+int compare_cell(const RowValue& v, sqlite3_value* local) {
+  const int type = sqlite3_value_type(local);
+  const int rank = rank_of(v);
+  if (const int by_rank = order(rank, rank_of_cell(type))) return by_rank;
+  if (rank == 2) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(local));
+    const std::string_view theirs(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(local)));
+    const int by_bytes = v.text().compare(theirs);
+    return by_bytes < 0 ? -1 : by_bytes > 0 ? 1 : 0;
+  }
+  if (rank == 0) return 0;
+  if (type == SQLITE_INTEGER && (v.kind == RowValue::Kind::integer || v.kind == RowValue::Kind::boolean))
+    return order(v.kind == RowValue::Kind::boolean ? std::int64_t{v.boolean} : v.integer,
+                 static_cast<std::int64_t>(sqlite3_value_int64(local)));
+  // Wide enough to hold every 64-bit integer exactly.
+  const long double mine = v.kind == RowValue::Kind::real           ? v.real
+                           : v.kind == RowValue::Kind::big_unsigned ? static_cast<long double>(v.big_unsigned)
+                           : v.kind == RowValue::Kind::boolean      ? v.boolean
+                                                                    : static_cast<long double>(v.integer);
+  const long double theirs =
+      type == SQLITE_INTEGER ? static_cast<long double>(sqlite3_value_int64(local)) : sqlite3_value_double(local);
+  return order(mine, theirs);
+}
+
+// Compares an incoming row with the local row of its identity over the
+// incoming keys that name a local column, the local id and the identity
+// aside: an update changes nothing else.
+class RowOrder {
+ public:
+  RowOrder(const Layout& layout, const SyncedTable& table) : layout_(layout), identity_(table.identity()) {}
+
+  int compare(const Row& row, sqlite3_stmt* local) {
+    bool same = row.size() == keys_.size();
+    for (std::size_t i = 0; same && i < keys_.size(); ++i)
+      same = row.key(i).data() == keys_[i].data() && row.key(i).size() == keys_[i].size();
+    if (!same) {
+      keys_.clear();
+      cells_.clear();
+      for (const RowCell cell : row) {
+        keys_.push_back(cell.key);
+        cells_.push_back(cell.key == "id" || cell.key == identity_ ? -1 : layout_.at(cell.key));
       }
     }
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      if (cells_[i] >= 0)
+        if (const int by_cell = compare_cell(row.value(i), sqlite3_column_value(local, cells_[i]))) return by_cell;
+    return 0;
+  }
 
-    // The first entry of an identity wins, as the lookup by identity finds it.
-    void index_all() {
-      for (std::size_t i = next_; i < entries_.size(); ++i) by_identity_.emplace(identity(entries_[i]), i);
-      next_ = entries_.size();
-      indexed_ = true;
-    }
-
-    std::optional<std::string_view> find(std::string_view identity) {
-      if (!indexed_ && cursor_ < entries_.size() && this->identity(entries_[cursor_]) == identity)
-        return time(entries_[cursor_++]);
-      if (!indexed_) index_all();
-      const auto at = by_identity_.find(identity);
-      if (at == by_identity_.end()) return std::nullopt;
-      return time(entries_[at->second]);
-    }
-
-    void erase(std::string_view identity) {
-      if (!indexed_) index_all();
-      by_identity_.erase(identity);
-    }
-
-   private:
-    struct Entry {
-      std::size_t at;        // into texts_: the identity, then the time
-      std::size_t identity;  // lengths
-      std::size_t time;
-    };
-
-    std::size_t append_text(sqlite3_stmt* raw, int column) {
-      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(raw, column));
-      texts_.append(data ? data : "", size);
-      return size;
-    }
-    std::string_view identity(const Entry& e) const { return std::string_view(texts_).substr(e.at, e.identity); }
-    std::string_view time(const Entry& e) const { return std::string_view(texts_).substr(e.at + e.identity, e.time); }
-
-    std::string texts_;
-    std::vector<Entry> entries_;
-    std::size_t cursor_ = 0;
-    bool indexed_ = false;
-    std::size_t next_ = 0;
-    std::unordered_map<std::string_view, std::size_t> by_identity_;
-  };
-
-  bool read_ = false;
-  Times rows_;
-  Times deletions_;
-  std::unordered_set<std::string_view> written_;
-  std::string asked_;
+ private:
+  const Layout& layout_;
+  std::string_view identity_;
+  std::vector<std::string_view> keys_;
+  std::vector<int> cells_;
 };
+
+std::string_view text_of(sqlite3_stmt* stmt, int column) {
+  if (column < 0 || sqlite3_column_type(stmt, column) != SQLITE_TEXT) return {};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return {text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
+}
+
+// The local rows of one table, read once in their stored order. A document
+// lists a table's rows in the order the exporting device stored them, so
+// the next local row is mostly the one asked for and a merge into an equal
+// folder reads each row once, where it lies; a row asked for out of turn is
+// found through an index of the identities, read at the first such row, and
+// the reading goes on from there. Only read while nothing is written.
+class LocalScan {
+ public:
+  LocalScan(Database& db, const SyncedTable& table, Layout& layout) : db_(db), table_(table), layout_(layout) {}
+
+  // Moves to the row of that identity; false when there is none. The row's
+  // cells stay readable until the next call.
+  Result<bool> find(std::string_view identity) {
+    if (!stmt_) {
+      auto stmt = db_.prepare(local_rows_sql(table_, "WHERE rowid >= ?1 ORDER BY rowid"));
+      if (!stmt) return stmt.error();
+      stmt_.emplace(std::move(*stmt));
+      layout_.read(*stmt_);
+      identity_ = layout_.at(table_.identity());
+      time_ = table_.has_updated_at() ? layout_.at("updated_at") : -1;
+      NUVEL_TRY(seek(std::numeric_limits<std::int64_t>::min()));
+    } else if (consumed_ && has_row_) {
+      NUVEL_TRY(step());
+    }
+    if (has_row_ && is_text(identity_) && text_of(stmt_->raw(), identity_) == identity) {
+      consumed_ = true;
+      return true;
+    }
+    if (!indexed_) NUVEL_TRY(index());
+    const auto found = rowids_.find(identity);
+    if (found == rowids_.end()) return false;
+    NUVEL_TRY(seek(found->second));
+    consumed_ = true;
+    return has_row_;
+  }
+
+  // The found row's change time, the empty text when it has none.
+  std::string_view time() const { return text_of(stmt_->raw(), time_); }
+  sqlite3_stmt* row() const { return stmt_->raw(); }
+
+ private:
+  bool is_text(int column) const { return sqlite3_column_type(stmt_->raw(), column) == SQLITE_TEXT; }
+
+  Result<void> step() {
+    auto row = stmt_->step();
+    if (!row) return row.error();
+    has_row_ = *row;
+    consumed_ = false;
+    return success();
+  }
+
+  Result<void> seek(std::int64_t rowid) {
+    sqlite3_reset(stmt_->raw());
+    NUVEL_TRY(stmt_->bind(1, rowid));
+    return step();
+  }
+
+  // The first row of an identity wins, as a query by identity finds it.
+  Result<void> index() {
+    indexed_ = true;
+    auto stmt = db_.prepare(std::string("SELECT ") + table_.identity() + ", rowid FROM " + table_.name);
+    if (!stmt) return stmt.error();
+    struct Entry {
+      std::size_t at, size;
+      std::int64_t rowid;
+    };
+    std::vector<Entry> entries;
+    for (;;) {
+      auto row = stmt->step();
+      if (!row) return row.error();
+      if (!*row) break;
+      if (stmt->column_type(0) != SQLITE_TEXT) continue;
+      const std::string_view identity = text_of(stmt->raw(), 0);
+      entries.push_back({identities_.size(), identity.size(), sqlite3_column_int64(stmt->raw(), 1)});
+      identities_.append(identity);
+    }
+    // Views only once the texts no longer move.
+    rowids_.reserve(entries.size());
+    for (const Entry& e : entries) rowids_.emplace(std::string_view(identities_).substr(e.at, e.size), e.rowid);
+    return success();
+  }
+
+  Database& db_;
+  const SyncedTable& table_;
+  Layout& layout_;
+  std::optional<Statement> stmt_;
+  int identity_ = -1;
+  int time_ = -1;
+  bool has_row_ = false;
+  bool consumed_ = false;
+  bool indexed_ = false;
+  std::string identities_;  // one after the other
+  std::unordered_map<std::string_view, std::int64_t> rowids_;
+};
+// The identities of the table's recorded deletions.
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+Result<TextSet> deleted_identities(Database& db, const SyncedTable& table) {
+  auto stmt = db.prepare(std::string("SELECT uuid FROM ") + kTombstonesTable + " WHERE tabla = ?1");
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind(1, table.name));
+  TextSet out;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return row.error();
+    if (!*row) return out;
+    if (stmt->column_type(0) == SQLITE_TEXT) out.emplace(text_of(stmt->raw(), 0));
+  }
+}
 
 }  // namespace
 
@@ -211,45 +331,168 @@ Result<std::optional<std::string>> local_tombstone_time(Database& db, std::strin
   return query_time(*stmt);
 }
 
-Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                       std::span<const Row> rows, const RowMergeOptions& options) {
-  const bool is_settings = table.kind == TableKind::settings;
-  std::uint32_t count = 0;
-  LocalIndex local_index;
-  RowInserter inserter(columns, "id");
-  KeyLookup identity_of(table.identity());
-  KeyLookup change_time_of("updated_at");
-  for (const Row& row : rows) {
-    if (!row.is_object() || row.empty()) continue;
-    const std::optional<std::string_view> id_value = identity_of.text(row);
-    if (!id_value) continue;
-    const std::string_view identity = *id_value;
-    if (is_settings && is_local_only_setting(identity)) continue;
-    const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
+namespace {
 
-    NUVEL_TRY(local_index.read_once(db, table));
+// What the read pass decided for a row, done by the writing pass in the
+// document's order.
+struct Action {
+  enum Kind : std::uint8_t { insert, update, ask } kind;
+  Row row;                 // kept while the document lives
+  bool same_time = false;  // an update that wins a tie of equal change times
+};
+
+// The merge of one row whose identity this merge already wrote or that a
+// local deletion names, asked of the database as it is now.
+class RowByRow {
+ public:
+  RowByRow(Database& db, const SyncedTable& table, Layout& layout)
+      : db_(db), table_(table), order_(layout, table), layout_(layout) {}
+
+  // What to do with the row: nothing, lift the deletion only, or write it.
+  struct Decision {
+    bool lift = false;
+    bool insert = false;
+    bool update = false;
+    bool same_time = false;
+  };
+  Result<Decision> decide(const Row& row, std::string_view identity, std::string_view incoming) {
+    Decision d;
+    const std::string id(identity);
+    auto deleted_at = local_tombstone_time(db_, table_.name, id);
+    if (!deleted_at) return deleted_at.error();
     // A deletion holds unless the row changed strictly after it; a row that
     // did lifts it, whether or not the local row then takes the change.
-    if (const auto deleted_at = local_index.deletion_time(identity)) {
-      if (!table.has_updated_at() || !(*deleted_at < incoming)) continue;
-      NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
-      local_index.deletion_lifted(identity);
+    if (*deleted_at) {
+      if (!table_.has_updated_at() || !(**deleted_at < incoming)) return d;
+      d.lift = true;
     }
-
-    auto local = local_index.row_time(db, table, identity);
+    auto local = local_row_time(db_, table_, id);
     if (!local) return local.error();
-    const bool insert = !*local;
-    const bool update = !insert && table.has_updated_at() && **local < incoming;
-    if (!insert && !update) continue;
-    local_index.row_written(identity);
-    if (insert) {
-      NUVEL_TRY(insert_new_row(db, inserter, row, options));
-    } else {
-      NUVEL_TRY(update_row(db, table, columns, row, identity));
+    d.insert = !*local;
+    if (*local && table_.has_updated_at()) {
+      if (**local < incoming) {
+        d.update = true;
+      } else if (**local == incoming) {
+        auto stmt = db_.prepare(local_rows_sql(table_, std::string("WHERE ") + table_.identity() + " = ?1"));
+        if (!stmt) return stmt.error();
+        layout_.read(*stmt);
+        NUVEL_TRY(stmt->bind(1, id));
+        auto found = stmt->step();
+        if (!found) return found.error();
+        d.update = *found && order_.compare(row, stmt->raw()) > 0;
+        d.same_time = true;
+      }
     }
-    count = add_count(count, 1);
+    return d;
   }
-  return count;
+
+ private:
+  Database& db_;
+  const SyncedTable& table_;
+  RowOrder order_;
+  Layout& layout_;
+};
+
+}  // namespace
+
+Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
+                                    const RowMergeOptions& options) {
+  const bool is_settings = table.kind == TableKind::settings;
+  KeyLookup identity_of(table.identity());
+  KeyLookup change_time_of("updated_at");
+  Layout layout;
+
+  // The read pass: each row against the local row of its identity, as it is
+  // before this merge writes anything. A row whose identity has a local
+  // deletion, or that an earlier row of the document writes, is left to the
+  // writing pass, which asks the database as it is by then.
+  std::vector<Action> actions;
+  {
+    LocalScan local(db, table, layout);
+    RowOrder order(layout, table);
+    std::optional<TextSet> deleted;
+    std::unordered_set<std::string_view> written;
+    while (const Row* next = rows.next()) {
+      const Row& row = *next;
+      if (!row.is_object() || row.empty()) continue;
+      if (options.newest)
+        if (const std::optional<std::string_view> time = change_time_of.text(row)) options.newest->see(*time);
+      const std::optional<std::string_view> id_value = identity_of.text(row);
+      if (!id_value) continue;
+      const std::string_view identity = *id_value;
+      if (is_settings && is_local_only_setting(identity)) continue;
+      if (!deleted) {
+        auto read = deleted_identities(db, table);
+        if (!read) return read.error();
+        deleted = std::move(*read);
+      }
+      if ((!written.empty() && written.count(identity)) || (!deleted->empty() && deleted->count(identity))) {
+        actions.push_back({Action::ask, rows.keep()});
+        written.insert(identity);
+        continue;
+      }
+      auto found = local.find(identity);
+      if (!found) return found.error();
+      Action::Kind kind = Action::insert;
+      bool same_time = false;
+      if (*found) {
+        if (!table.has_updated_at()) continue;
+        // Mostly the same row: then its change time is the same too.
+        const int by_cells = order.compare(row, local.row());
+        if (by_cells == 0) continue;
+        const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
+        const std::string_view mine = local.time();
+        // Of two changes in the same second the greater row wins, as it
+        // does on the device that holds the other one.
+        if (mine > incoming || (mine == incoming && by_cells < 0)) continue;
+        kind = Action::update;
+        same_time = mine == incoming;
+      }
+      actions.push_back({kind, rows.keep(), same_time});
+      written.insert(identity);
+    }
+  }
+
+  // The writing pass.
+  MergedRows out;
+  RowInserter inserter(columns, "id");
+  RowFit fit(table, "id");
+  RowCopy copy;
+  RowByRow row_by_row(db, table, layout);
+  for (const Action& action : actions) {
+    const Row& row = action.row;
+    const std::string_view identity = *identity_of.text(row);
+    bool lift = false;
+    bool insert = action.kind == Action::insert;
+    bool update = action.kind == Action::update;
+    bool same_time = action.same_time;
+    if (action.kind == Action::ask) {
+      auto decision = row_by_row.decide(row, identity, change_time_of.text(row).value_or(std::string_view()));
+      if (!decision) return decision.error();
+      lift = decision->lift;
+      insert = decision->insert;
+      update = decision->update;
+      same_time = decision->same_time;
+      if (!lift && !insert && !update) continue;
+    }
+    const Row stored = insert ? row_to_insert(row, options, copy) : row;
+    // A row that cannot be stored as it is has no effect at all.
+    if (!fit.fits(stored, insert)) {
+      out.invalid = add_count(out.invalid, 1);
+      continue;
+    }
+    if (lift) NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
+    if (insert) {
+      auto inserted = inserter.insert(db, stored);
+      if (!inserted) return inserted.error();
+    } else if (update) {
+      NUVEL_TRY(update_row(db, table, columns, row, identity, same_time));
+    } else {
+      continue;
+    }
+    out.written = add_count(out.written, 1);
+  }
+  return out;
 }
 
 }  // namespace nuvel::transfer

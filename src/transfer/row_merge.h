@@ -2,7 +2,8 @@
 // The row-level step of a merge: each incoming row of one synced table is
 // skipped, inserted or allowed to overwrite the local row, the later change
 // time winning and a recorded deletion holding against every row that did
-// not change after it.
+// not change after it. The row is the unit: a later change of any field
+// carries the whole row.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "backup_rows.h"
+#include "clock_check.h"
 #include "core/database.h"
 #include "core/result.h"
 #include "core/synced_tables.h"
@@ -46,11 +48,19 @@ struct RowMergeOptions {
   // task_uuid gets in place of the sender's own local id, which names an
   // unrelated task here.
   std::optional<std::int64_t> orphan_task_id;
+  // Sees the change time of every row object, for the clock check.
+  NewestChange* newest = nullptr;
 };
 
-// Merges the incoming rows of one table; answers how many rows it inserted or
-// updated. The caller holds the merge transaction.
-Result<std::uint32_t> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns,
-                                       std::span<const Row> rows, const RowMergeOptions& options = {});
+struct MergedRows {
+  std::uint32_t written = 0;  // rows inserted or updated
+  std::uint32_t invalid = 0;  // rows left out: a cell their columns cannot hold
+};
+
+// Merges the incoming rows of one table. A row changed later than the local
+// one wins; of two changed at the same time, the greater row (row_merge.cpp)
+// wins on every device alike. The caller holds the merge transaction.
+Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
+                                    const RowMergeOptions& options = {});
 
 }  // namespace nuvel::transfer

@@ -22,6 +22,7 @@ void add_counts(ResumenFusion& total, const ResumenFusion& part) {
   total.borradas = add_count(total.borradas, part.borradas);
   total.total = add_count(total.total, part.total);
   total.omitidos_reloj = add_count(total.omitidos_reloj, part.omitidos_reloj);
+  total.filas_invalidas = add_count(total.filas_invalidas, part.filas_invalidas);
   total.reloj_sospechoso = total.reloj_sospechoso || part.reloj_sospechoso;
 }
 

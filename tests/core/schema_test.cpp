@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/schema.h"
+#include "core/synced_tables.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
@@ -110,6 +111,65 @@ TEST(Schema, DuplicateUuidsSkipTheIndexButNotStartUp) {
   ASSERT_TRUE(init_schema(db).ok());
   EXPECT_EQ(query_value(db, "SELECT count(*) FROM sqlite_master WHERE name='idx_routines_uuid'"), 0);
   EXPECT_EQ(query_value(db, "SELECT count(*) FROM sqlite_master WHERE type='trigger'"), 19);
+}
+
+// The synced columns are declared once; a new file holds each of them as
+// declared, in that order.
+TEST(Schema, SyncedTablesHoldTheirDeclaredColumns) {
+  auto db = fresh_schema();
+  for (const SyncedTable& table : kSyncedTables) {
+    SCOPED_TRACE(table.name);
+    std::string declared;
+    for (const SyncedColumn& c : table.columns) {
+      // SQLite names an expression default without its parentheses.
+      std::string default_sql = c.default_sql ? c.default_sql : "";
+      if (default_sql.starts_with('(')) default_sql = default_sql.substr(1, default_sql.size() - 2);
+      declared += std::string(c.name) + (c.type == ColumnType::integer ? " INTEGER" : " TEXT") +
+                  (c.not_null ? " NOT NULL" : "") + (c.default_sql ? " = " + default_sql : "") +
+                  (c.primary_key ? " KEY" : "") + ";";
+    }
+    EXPECT_EQ(query_value(*db, std::string("SELECT group_concat(name || ' ' || type || iif(\"notnull\", ' NOT NULL', "
+                                           "'') || coalesce(' = ' || dflt_value, '') || iif(pk, ' KEY', '') || ';', "
+                                           "'') FROM pragma_table_info('") +
+                                   table.name + "')"),
+              declared);
+  }
+}
+
+// An earlier version stored cells of other devices as they came: a text or
+// a fraction in an integer column made every reader of that table fail. Each
+// start gives such a cell the column's default, or NULL where it has none,
+// and finds a session's task again by its uuid; nothing else is touched.
+TEST(Schema, EachStartRepairsIntegerColumnsHoldingAnythingElse) {
+  auto db = fresh_schema();
+  exec(*db, R"(
+    INSERT INTO tasks (id, text, done, es_vuro, prioridad, duracion_est, actual_min, uuid, updated_at) VALUES
+      (1, 'a', 'yes', 1e30, 0.5, 'x', 2.5, 'ta', '2020-01-01 00:00:00'),
+      (2, 'b', 1, 1, 1, 45, 30, 'tb', '2020-01-01 00:00:00');
+    INSERT INTO focus_sessions (task_id, minutes, uuid, task_uuid) VALUES
+      (1.5, 'x', 's1', 'tb'), (2.5, 25, 's2', 'gone'), (1, 25, 's3', 'ta');
+    INSERT INTO routines (nombre, hora, aviso_min_antes, activa, cada_meses, cada_dias, solo_habiles) VALUES
+      ('r', '07:00', 'x', 'x', 1.5, 'x', 1e30);
+  )");
+  ASSERT_TRUE(init_schema(*db).ok());
+  EXPECT_EQ(query_value(*db,
+                        "SELECT done || es_vuro || prioridad || ',' || duracion_est || ',' || "
+                        "coalesce(actual_min, 'null') FROM tasks WHERE id = 1"),
+            "000,20,null");
+  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM tasks WHERE id = 1")));
+  EXPECT_EQ(query_value(*db,
+                        "SELECT done || es_vuro || prioridad || duracion_est || actual_min || updated_at "
+                        "FROM tasks WHERE id = 2"),
+            "11145302020-01-01 00:00:00");
+  EXPECT_EQ(query_value(*db,
+                        "SELECT group_concat(uuid || ':' || task_id || ':' || minutes, ' ') FROM "
+                        "(SELECT * FROM focus_sessions ORDER BY uuid)"),
+            "s1:2:0 s2:-1:25 s3:1:25");
+  EXPECT_EQ(query_value(*db,
+                        "SELECT aviso_min_antes || activa || cada_meses || cada_dias || solo_habiles FROM "
+                        "routines"),
+            "101000");
+  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tasks WHERE typeof(done) != 'integer'"), 0);
 }
 
 TEST(SyncTriggers, InsertStampsWhatIsMissing) {

@@ -89,6 +89,26 @@ TEST(ListActivity, ATimeThatIsNotADateIsListedAsStored) {
   EXPECT_EQ(tasks[tasks[0]["id"] == 1 ? 0 : 1]["created"], "ayer");
 }
 
+// An earlier version stored a peer's cells as they came, so a device may
+// hold integer columns with a text or a fraction in them, and every list
+// over the table failed. The next start repairs them and the lists read again.
+TEST(Lists, ReadAgainAfterTheStartThatRepairsCellsOfTheWrongType) {
+  testkit::TempDir dir;
+  {
+    testkit::Backend app(dir.path());
+    sql(app, R"(
+      INSERT INTO tasks (id, text, done, uuid) VALUES (1, 'sí', 'yes', 'a'), (2, 'no', 1e30, 'b'), (3, 'bien', 1, 'c');
+      INSERT INTO focus_sessions (task_id, minutes, task_uuid) VALUES (1.5, 25, 'c'), (3, 2.5, 'c');
+      INSERT INTO routines (nombre, hora, activa, cada_dias) VALUES ('correr', '07:00', 'x', 0.5);
+    )");
+    EXPECT_EQ(app.err("list_tasks"), "Invalid column type Real at index: 2, name: done");
+  }
+  testkit::Backend app(dir.path());
+  EXPECT_EQ(app.ok("list_tasks").size(), 3u);
+  EXPECT_EQ(app.ok("list_activity").size(), 3u);  // the finished task and both of its sessions
+  EXPECT_EQ(app.ok("list_routines").size(), 1u);
+}
+
 TEST(DeleteActivity, ChoosesTheTableByKindAndAnswersNullWhateverMatched) {
   testkit::Backend app;
   sql(app, R"(

@@ -116,7 +116,8 @@ class WebdavThroughApache(unittest.TestCase):
     def test_devices_converge_through_the_server(self):
         a, b, c = (self.device(name, "nuvel/") for name in "abc")
         empty = {"modo": "fusionar", "tareas": 0, "eventos": 0, "horarios": 0, "notas": 0, "ajustes": 0, "sesiones": 0,
-                 "borradas": 0, "total": 0, "reloj_sospechoso": False, "omitidos_reloj": 0, "ilegibles": 0}
+                 "borradas": 0, "total": 0, "reloj_sospechoso": False, "omitidos_reloj": 0, "ilegibles": 0,
+                 "filas_invalidas": 0}
         # The folder does not exist yet: the first upload creates it.
         self.assertEqual(self.sync(a, ("add_task", {"text": "Tarea de A"})), {"ok": empty})
         self.assertTrue(os.path.isdir(self.apache.folder("nuvel")))

@@ -81,12 +81,12 @@ Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
 
 Backend::~Backend() { runtime_.join(); }
 
-Answer Backend::call(const std::string& name, const Json& args) {
+Answer Backend::call(const std::string& name, Json args) {
   static NullWindow window;
   CallSource source{state_.get(), &app_, &window, files_};
   std::promise<Answer> answered;
   auto future = answered.get_future();
-  bool known = dispatch_command(table_, runtime_, name, args, source,
+  bool known = dispatch_command(table_, runtime_, name, std::move(args), source,
                                 [&answered](Answer a) { answered.set_value(std::move(a)); });
   if (!known) return error_answer(command_not_found_text(name));
   return future.get();

@@ -28,8 +28,9 @@ class Backend {
   explicit Backend(const std::filesystem::path& data_dir);
   ~Backend();
 
-  // Calls a command and waits for its answer.
-  Answer call(const std::string& name, const Json& args = Json::object());
+  // Calls a command and waits for its answer. The arguments are handed to the
+  // call as a host hands them, which may move their values out.
+  Answer call(const std::string& name, Json args = Json::object());
   // The files the user picked, as the calls' shell hands them on (none by default).
   void use_picked_files(PickedFiles* files) { files_ = files; }
   // The answer's value; fails the test when the call was refused.

@@ -143,6 +143,62 @@ TEST(FolderSync, ThreeDevicesConvergeOnEditsDeletionsAndGamification) {
                                    own_sync_file_name(c.state().device_id)}));
 }
 
+// Two devices that edit one task within the same second agree on one of the
+// two edits, whichever syncs first.
+TEST(FolderSync, EditsWithinOneSecondAgreeOnOneVersion) {
+  SharedFolder shared;
+  testkit::Backend a, b;
+  a.ok("add_task", {{"text", "informe"}});
+  rounds({&a, &b}, shared);
+  const Json second = query_value(a.db(), "SELECT datetime('now', '+1 minute')");
+  for (auto [device, text] : {std::pair{&a, "informe de A"}, std::pair{&b, "informe de B"}})
+    ASSERT_TRUE(
+        device->db()
+            .execute("UPDATE tasks SET text = ?1, updated_at = ?2", std::string(text), second.get<std::string>())
+            .ok());
+  for (int round = 0; round < 3; ++round) rounds({&a, &b}, shared);
+  EXPECT_EQ(task_texts(a), task_texts(b));
+  EXPECT_EQ(task_texts(a), std::set<std::string>{"informe de B"});  // the greater row
+}
+
+// A cell that its column cannot hold, in a peer's file, is no reason to
+// store it: every list over its table would fail on this device and on every
+// device that syncs after it. The row is left out and counted; the rest of
+// the file merges.
+TEST(FolderSync, ARowItsColumnsCannotHoldIsLeftOutAndCounted) {
+  const Json time = "2026-01-05 10:00:00";
+  const std::vector<std::pair<std::string, Json>> cases = {
+      {"tasks", {{"uuid", "p1"}, {"text", "poison"}, {"done", "yes"}, {"updated_at", time}}},
+      {"tasks", {{"uuid", "p1"}, {"text", "poison"}, {"done", 1e30}, {"updated_at", time}}},
+      {"tasks", {{"uuid", "p1"}, {"text", "poison"}, {"duracion_est", 2.5}, {"updated_at", time}}},
+      {"focus_sessions", {{"uuid", "s1"}, {"task_id", 1.5}, {"minutes", 25}, {"task_uuid", "nowhere"}}},
+      {"focus_sessions", {{"uuid", "s1"}, {"task_id", 1}, {"minutes", 1.5}, {"task_uuid", "fine"}}},
+  };
+  for (const auto& [table, row] : cases) {
+    SCOPED_TRACE(row.dump());
+    SharedFolder shared;
+    fs::create_directories(shared.path());
+    Json doc = {{"version", 3},
+                {"tasks", {{{"uuid", "fine"}, {"text", "fine"}, {"done", 1}, {"updated_at", time}}}},
+                {"focus_sessions", {{{"uuid", "s0"}, {"task_id", 1}, {"minutes", 5}, {"task_uuid", "fine"}}}}};
+    doc[table].push_back(row);
+    std::ofstream(shared.path() / "nuvel-sync-peer.nuvel_bk") << doc.dump();
+
+    testkit::Backend a, later;
+    const Json r = sync_folder(a, shared);
+    EXPECT_EQ(r.value("filas_invalidas", 0), 1);
+    EXPECT_EQ(r["tareas"], 1);
+    EXPECT_EQ(r["sesiones"], 1);
+    EXPECT_EQ(task_texts(a), std::set<std::string>{"fine"});
+    EXPECT_EQ(a.ok("list_activity").size(), 2u);  // the finished task and its session
+
+    // A device that syncs later meets the same file and this device's.
+    sync_folder(later, shared);
+    EXPECT_EQ(task_texts(later), std::set<std::string>{"fine"});
+    EXPECT_EQ(later.ok("list_activity").size(), 2u);
+  }
+}
+
 TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   SharedFolder shared;
   testkit::Backend a, other, friendly;
@@ -168,7 +224,7 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   // own file is written plain.
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
-            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":0})");
+            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":0,"filas_invalidas":0})");
   EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backup_rows.h"
+#include "core/answer.h"
+#include "merge_rows.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
 #include "transfer/merge.h"
@@ -132,12 +135,25 @@ TEST(MergeFuzz, OnlyDocumentedAnswers) {
     const Json doc = fuzz.document();
     const bool merge = fuzz.pick(4) != 0;
     const std::string before = dump_database(*db);
+    // The same document read from its text, as files and peers arrive, into
+    // a copy of the same data: the rows read one at a time where the reader
+    // parsed them merge as the tree's do.
+    auto twin = clone(*db);
+    const std::string text = doc.dump();
+    auto from_text = parse_backup_rows(text);
+    ASSERT_TRUE(from_text) << text;
+    ASSERT_FALSE(from_text->read_from_tree()) << text;
+    auto r_text = merge_import_document(*twin, *from_text, merge);
     auto r = merge_import_document(*db, doc, merge);
+    ASSERT_EQ(r.ok(), r_text.ok()) << doc.dump();
+    EXPECT_EQ(dump_database_at_any_time(*twin), dump_database_at_any_time(*db)) << doc.dump();
     if (!r) {
+      EXPECT_EQ(r_text.error().text(), r.error().text()) << doc.dump();
       EXPECT_FALSE(r.error().text().empty()) << doc.dump();
       EXPECT_EQ(dump_database(*db), before) << doc.dump();
       continue;
     }
+    EXPECT_EQ(answer_json(*r_text), answer_json(*r)) << doc.dump();
     ++merged;
     EXPECT_EQ(r->modo, merge ? "fusionar" : "reemplazar");
     if (merge) {

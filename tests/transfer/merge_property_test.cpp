@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answer.h"
 #include "gamification/counter_maps.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
@@ -39,11 +40,15 @@ std::vector<std::string> column_texts(Database& db, const std::string& sql) {
   return out;
 }
 
-// One shared clock: every change of every device happens at its own second.
+// One shared clock. By default every change of every device happens at its
+// own second; with `shared_seconds` most changes share their second with
+// others, as edits on two devices within one second do.
 class Clock {
  public:
+  Clock(std::mt19937_64& rng, bool shared_seconds) : rng_(rng), shared_seconds_(shared_seconds) {}
   std::string next() {
-    const int t = ++tick_;
+    if (!shared_seconds_ || tick_ == 0 || rng_() % 32 == 0) ++tick_;
+    const int t = tick_;
     char buf[32];
     std::snprintf(buf, sizeof buf, "2024-01-%02d %02d:%02d:%02d", 1 + t / 86400, t / 3600 % 24, t / 60 % 60, t % 60);
     return buf;
@@ -56,6 +61,8 @@ class Clock {
   }
 
  private:
+  std::mt19937_64& rng_;
+  bool shared_seconds_;
   int tick_ = 0;
 };
 
@@ -73,7 +80,7 @@ struct Event {
 
 class World {
  public:
-  World(std::uint64_t seed, int devices) : rng_(seed) {
+  World(std::uint64_t seed, int devices, bool shared_seconds = false) : rng_(seed), clock_(rng_, shared_seconds) {
     for (int i = 0; i < devices; ++i) {
       devices_.push_back(std::make_unique<Device>());
       devices_.back()->id = "dev" + std::to_string(i);
@@ -98,10 +105,17 @@ class World {
 
   // One random local change on device d, made as the commands make them,
   // with the shared clock's time.
-  void act(Device& d) {
+  void act(Device& d) { act(d, pick(12)); }
+  // A change of what is there already: an edit or a deletion of a task or
+  // a setting.
+  void edit(Device& d) {
+    constexpr int kEdits[] = {3, 5, 8, 9};
+    act(d, kEdits[pick(4)]);
+  }
+
+  void act(Device& d, int what) {
     Database& db = *d.db;
     const std::string t = clock_.next();
-    const int what = pick(12);
     auto existing = [&](const char* table) {
       return column_texts(db, std::string("SELECT uuid FROM ") + table + " ORDER BY uuid");
     };
@@ -264,9 +278,7 @@ TEST(MergeProperties, IdempotentAndSelfMergeIsANoOp) {
 TEST(MergeProperties, AFailedMergeLeavesTheDatabaseByteIdentical) {
   const std::vector<std::pair<const char*, Json>> poison = {
       {"tasks", {{"uuid", "poison"}, {"text", "x"}, {"no_such_column", 1}, {"updated_at", "2099-01-01 00:00:00"}}},
-      {"journal", {{"uuid", "poison"}, {"kind", "nota"}, {"updated_at", "2099-01-01 00:00:00"}}},
-      {"settings", {{"key", "poison"}, {"value", nullptr}, {"updated_at", "2099-01-01 00:00:00"}}},
-      {"focus_sessions", {{"uuid", "poison"}, {"minutes", 3}}},
+      {"settings", {{"key", "poison"}, {"value", "x"}, {"rowid", 1}, {"updated_at", "2099-01-01 00:00:00"}}},
       {"tombstones", {{"tabla", "tasks"}, {"uuid", "p"}, {"borrado_at", "x"}, {"rowid", 1}}},
   };
   for (auto seed : seeds()) {
@@ -284,6 +296,46 @@ TEST(MergeProperties, AFailedMergeLeavesTheDatabaseByteIdentical) {
         auto r = merge_import_document(*w.device(1).db, doc, merge);
         EXPECT_FALSE(r.ok()) << table;
         EXPECT_EQ(dump_database(*w.device(1).db), before) << table << (merge ? " merge" : " replace");
+      }
+    }
+  }
+}
+
+// A row that its columns cannot hold is left out and counted, and has no
+// effect at all: the rest of the document applies as if it were not there.
+TEST(MergeProperties, ARowItsColumnsCannotHoldIsLeftOutAndHasNoEffect) {
+  const Json later = "2024-06-01 00:00:00";  // after every change of the world, not ahead of the clock
+  const std::vector<std::pair<const char*, Json>> misfits = {
+      {"tasks", {{"uuid", "poison"}, {"text", "x"}, {"done", "yes"}, {"updated_at", later}}},
+      {"tasks", {{"uuid", "poison"}, {"text", "x"}, {"prioridad", 0.5}, {"updated_at", later}}},
+      {"tasks", {{"uuid", "poison"}, {"text", nullptr}, {"updated_at", later}}},
+      {"journal", {{"uuid", "poison"}, {"kind", "nota"}, {"updated_at", later}}},
+      {"settings", {{"key", "poison"}, {"value", nullptr}, {"updated_at", later}}},
+      {"focus_sessions", {{"uuid", "poison"}, {"minutes", 3}}},
+      {"tramos_trabajo", {{"uuid", "poison"}, {"task_id", 1}, {"minutes", Json::array()}}},
+      {"routines", {{"uuid", "poison"}, {"nombre", "r"}, {"hora", "07:00"}, {"activa", 1e30}, {"updated_at", later}}},
+  };
+  for (auto seed : seeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    World w(seed, 2);
+    for (int i = 0; i < 40; ++i) w.act(w.device(static_cast<std::size_t>(w.pick(2))));
+    const Json doc = export_document(*w.device(0).db);
+    for (bool merge : {true, false}) {
+      for (const auto& [table, row] : misfits) {
+        SCOPED_TRACE(std::string(table) + (merge ? " merge " : " replace ") + row.dump());
+        Json with = doc;
+        auto& rows = with[table];
+        rows.insert(rows.begin() + w.pick(static_cast<int>(rows.size()) + 1), row);
+        auto a = clone(*w.device(1).db);
+        auto b = clone(*w.device(1).db);
+        auto left_out = merge_import_document(*a, with, merge);
+        auto without = merge_import_document(*b, doc, merge);
+        ASSERT_TRUE(left_out.ok()) << left_out.error().text();
+        ASSERT_TRUE(without.ok());
+        EXPECT_EQ(left_out->filas_invalidas, 1u);
+        left_out->filas_invalidas = 0;
+        EXPECT_EQ(answer_json(*left_out), answer_json(*without));
+        EXPECT_EQ(dump_database_at_any_time(*a), dump_database_at_any_time(*b));
       }
     }
   }
@@ -324,6 +376,30 @@ TEST(MergeProperties, DeletionWinsATie) {
     ASSERT_TRUE(merge_import_document(*db, db == a.get() ? doc_b : doc_a, true).ok());
     EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM tasks"), 0);
     EXPECT_EQ(testkit::query_value(*db, "SELECT borrado_at FROM tombstones WHERE uuid = 'x'"), t);
+  }
+}
+
+// Two or three devices that change the same rows within one second: every
+// order of merging brings them to the same data, as a tie between equal
+// change times is broken the same way on every device.
+TEST(MergeProperties, EditsWithinOneSecondConverge) {
+  for (auto seed : seeds()) {
+    for (int devices : {2, 3}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(devices) + " devices");
+      World w(seed, devices, /*shared_seconds=*/true);
+      for (int i = 0; i < 20; ++i) w.act(w.device(0));
+      for (std::size_t d = 1; d < w.size(); ++d) merge_into(w.device(d), export_document(*w.device(0).db));
+      for (int i = 0; i < 60; ++i) w.edit(w.device(static_cast<std::size_t>(w.pick(devices))));
+      exchange(w, 6);
+      converge(w);
+      Json first = canonical(*w.device(0).db);
+      first["settings"].erase("sync_carpeta");
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        Json mine = canonical(*w.device(i).db);
+        mine["settings"].erase("sync_carpeta");
+        EXPECT_EQ(mine.dump(1), first.dump(1)) << w.device(i).id << " differs from " << w.device(0).id;
+      }
+    }
   }
 }
 

@@ -46,25 +46,34 @@ Json task(const std::string& uuid, const std::string& text, const Json& updated_
 
 }  // namespace
 
-TEST(RowMerge, NewerWinsEqualKeepsOlderLoses) {
+// Of two versions changed at the same time the greater row wins, compared
+// cell by cell in key order, so every device keeps the same one.
+TEST(RowMerge, NewerWinsOlderLosesAndOfEqualTimesTheGreaterRow) {
   auto db = fresh_db();
   exec(*db,
        "INSERT INTO tasks (text, uuid, updated_at) VALUES ('old', 'u-newer', '2024-05-01 10:00:00'),"
        "('mine', 'u-older', '2024-05-01 10:00:00'), ('same', 'u-equal', '2024-05-01 10:00:00'),"
+       "('same', 'u-lesser', '2024-05-01 10:00:00'), ('same', 'u-same', '2024-05-01 10:00:00'),"
        "('nul', 'u-null', NULL)");
   exec(*db, "UPDATE tasks SET updated_at = NULL WHERE uuid = 'u-null'");
+  Json done_too = task("u-lesser", "same", "2024-05-01 10:00:00");
+  done_too["done"] = 0;  // the same as here: "text" decides, and 'other' comes first
+  done_too["text"] = "other";
   const Json doc = {
       {"tasks",
        {task("u-new", "absent here", "2024-01-01 00:00:00"), task("u-newer", "theirs", "2024-05-01 10:00:01"),
-        task("u-older", "theirs", "2024-05-01 09:59:59"), task("u-equal", "theirs", "2024-05-01 10:00:00"),
-        task("u-null", "theirs", "2000-01-01 00:00:00"), task("u-untimed", "no time", nullptr)}}};
+        task("u-older", "theirs", "2024-05-01 09:59:59"), task("u-equal", "theirs", "2024-05-01 10:00:00"), done_too,
+        task("u-same", "same", "2024-05-01 10:00:00"), task("u-null", "theirs", "2000-01-01 00:00:00"),
+        task("u-untimed", "no time", nullptr)}}};
   const auto r = merge_ok(*db, doc);
-  EXPECT_EQ(r.tareas, 4u);
-  EXPECT_EQ(r.total, 4u);
+  EXPECT_EQ(r.tareas, 5u);
+  EXPECT_EQ(r.total, 5u);
   EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-newer'"), "theirs");
   EXPECT_EQ(q(*db, "SELECT updated_at FROM tasks WHERE uuid = 'u-newer'"), "2024-05-01 10:00:01");
   EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-older'"), "mine");
-  EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-equal'"), "same");
+  EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-equal'"), "theirs");
+  EXPECT_EQ(q(*db, "SELECT updated_at FROM tasks WHERE uuid = 'u-equal'"), "2024-05-01 10:00:00");
+  EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-lesser'"), "same");
   EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-null'"), "theirs");
   EXPECT_EQ(q(*db, "SELECT text FROM tasks WHERE uuid = 'u-untimed'"), "no time");
   // The incoming id is never written: new rows take the next local id.
@@ -86,6 +95,51 @@ TEST(RowMerge, SkipsWhatIsNoRowWithoutAWord) {
   const auto r = merge_ok(*db, doc);
   EXPECT_EQ(r.total, 0u);
   EXPECT_EQ(dump_database(*db), before);
+}
+
+// The local rows are read in their stored order and looked up out of turn
+// when a document lists them otherwise: the order of the document changes
+// nothing.
+TEST(RowMerge, TheDocumentsOrderChangesNothing) {
+  const std::string t = "2024-05-01 10:00:00";
+  auto base = fresh_db();
+  for (int i = 0; i < 40; ++i)
+    exec(*base, "INSERT INTO tasks (text, uuid, updated_at) VALUES ('t" + std::to_string(i) + "', 'u" +
+                    std::to_string(i) + "', '" + t + "')");
+  Json rows = nuvel::transfer::testing::export_document(*base)["tasks"];
+  // Some rows the same, some changed later or earlier or in the same second,
+  // some new, one deleted here.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % 5 == 1) rows[i]["updated_at"] = "2024-05-01 10:00:01";
+    if (i % 5 == 2) rows[i]["updated_at"] = "2024-05-01 09:59:59";
+    if (i % 5 != 0) rows[i]["text"] = "z" + std::to_string(i);
+    if (i % 5 == 4) rows[i]["text"] = "a" + std::to_string(i);
+  }
+  for (int i = 0; i < 5; ++i) rows.push_back(task("new" + std::to_string(i), "new", t));
+  exec(*base, "DELETE FROM tasks WHERE uuid = 'u7'");
+  Json reversed = Json::array();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed.push_back(*it);
+  Json shuffled = Json::array();
+  for (std::size_t i = 0; i < rows.size(); ++i) shuffled.push_back(rows[(i * 7) % rows.size()]);
+
+  // Three copies of the same local data, the deletion's tombstone included.
+  const Json local = nuvel::transfer::testing::export_document(*base);
+  auto in_order = fresh_db();
+  auto backwards = fresh_db();
+  auto mixed = fresh_db();
+  for (Database* db : {in_order.get(), backwards.get(), mixed.get()}) merge_ok(*db, local, false);
+  const auto a = merge_ok(*in_order, {{"tasks", rows}});
+  const auto b = merge_ok(*backwards, {{"tasks", reversed}});
+  const auto c = merge_ok(*mixed, {{"tasks", shuffled}});
+  // 8 changed later, 8 in the same second and greater, 5 new; the deleted one stays deleted.
+  EXPECT_EQ(a.tareas, 8u + 8u + 5u);
+  EXPECT_EQ(b.tareas, a.tareas);
+  EXPECT_EQ(c.tareas, a.tareas);
+  // New rows take their local ids in the document's order; nothing else differs.
+  const Json expected = nuvel::transfer::testing::canonical(*in_order);
+  EXPECT_EQ(nuvel::transfer::testing::canonical(*backwards), expected);
+  EXPECT_EQ(nuvel::transfer::testing::canonical(*mixed), expected);
+  EXPECT_EQ(q(*in_order, "SELECT count(*) FROM tasks WHERE updated_at > '2024-05-01 10:00:01'"), 0);
 }
 
 TEST(RowMerge, TwoRowsOfOneIdentityApplyInOrder) {
@@ -192,8 +246,8 @@ TEST(RowMerge, FailureAfterEarlierTablesLeavesNoTrace) {
   auto db = fresh_db();
   const Json doc = {{"tasks", {task("u1", "fine", "2024-01-01 00:00:00")}},
                     {"tombstones", {{{"tabla", "tasks"}, {"uuid", "x"}, {"borrado_at", "2024-01-01 00:00:00"}}}},
-                    {"journal", {{{"uuid", "j"}, {"kind", "nota"}}}}};  // text is NOT NULL
-  EXPECT_EQ(merge_err(*db, doc), "NOT NULL constraint failed: journal.text");
+                    {"journal", {{{"uuid", "j"}, {"kind", "nota"}, {"text", "t"}, {"bogus", 1}}}}};
+  EXPECT_EQ(merge_err(*db, doc), "table journal has no column named bogus");
 }
 
 TEST(Tombstones, DeleteUnlessTheRowChangedAfter) {
@@ -296,10 +350,10 @@ TEST(Replace, RefillsEverythingFromTheDocument) {
                     {"settings", {{{"key", "sync_webdav_url"}, {"value", "https://x/"}}}},
                     {"tombstones", {{{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "2024-01-01 00:00:00"}}}}};
   const auto r = merge_ok(*db, doc, false);
-  EXPECT_EQ(
-      answer_json(r),
-      "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
-      "\"sesiones\":1,\"borradas\":0,\"total\":5,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0}");
+  EXPECT_EQ(answer_json(r),
+            "{\"modo\":\"reemplazar\",\"tareas\":3,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":1,"
+            "\"sesiones\":1,\"borradas\":0,\"total\":5,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0,"
+            "\"filas_invalidas\":0}");
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE id = 7"), legacy_row_uuid("tasks", "7"));
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE id = 8"), "u-8");
   EXPECT_EQ(q(*db, "SELECT uuid FROM tasks WHERE text = 'no id'"), legacy_row_uuid("tasks", "2"));
@@ -324,9 +378,13 @@ TEST(Replace, BadDocumentsFailWhole) {
   const Json t = {{"tabla", "tasks"}, {"uuid", "t"}, {"borrado_at", "x"}};
   EXPECT_EQ(merge_err(*db, {{"tombstones", {t, t}}}, false),
             "UNIQUE constraint failed: tombstones.tabla, tombstones.uuid");
-  EXPECT_EQ(merge_err(*db, {{"tasks", {Json::object()}}}, false), "NOT NULL constraint failed: tasks.text");
   EXPECT_EQ(merge_err(*db, {{"tasks", {{{"id", 1}, {"text", "a"}}, {{"id", 1}, {"text", "b"}}}}}, false),
             "UNIQUE constraint failed: tasks.id");
+  // A row that cannot be stored is left out of a replace, and counted.
+  const auto r = merge_ok(*db, {{"tasks", {Json::object(), {{"id", 1.5}, {"text", "a"}}, {{"text", "b"}}}}}, false);
+  EXPECT_EQ(r.tareas, 1u);
+  EXPECT_EQ(r.filas_invalidas, 2u);
+  EXPECT_EQ(q(*db, "SELECT group_concat(text) FROM tasks"), "b");
 }
 
 TEST(LegacyIdentifiers, AreDeterministicSipHash) {
@@ -503,10 +561,10 @@ TEST(ClockCheck, FlagsChangesMoreThanTwoDaysAhead) {
 TEST(Summary, EmptyMergeAnswersZeroesInOrder) {
   auto db = fresh_db();
   const std::string before = dump_database(*db);
-  EXPECT_EQ(
-      answer_json(merge_ok(*db, Json::object())),
-      "{\"modo\":\"fusionar\",\"tareas\":0,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":0,"
-      "\"sesiones\":0,\"borradas\":0,\"total\":0,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0}");
+  EXPECT_EQ(answer_json(merge_ok(*db, Json::object())),
+            "{\"modo\":\"fusionar\",\"tareas\":0,\"eventos\":0,\"horarios\":0,\"notas\":0,\"ajustes\":0,"
+            "\"sesiones\":0,\"borradas\":0,\"total\":0,\"reloj_sospechoso\":false,\"omitidos_reloj\":0,\"ilegibles\":0,"
+            "\"filas_invalidas\":0}");
   EXPECT_EQ(dump_database(*db), before);
   EXPECT_EQ(merge_ok(*db, Json::array()).total, 0u);
 }

@@ -5,12 +5,15 @@
 #include <bit>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "core/schema.h"
 #include "core/synced_tables.h"
+#include "core/text.h"
 #include "envelope.h"
 #include "gamification/counter_maps.h"
+#include "gamification/keys.h"
 #include "transfer/document.h"
 
 namespace nuvel::transfer::testing {
@@ -23,7 +26,36 @@ std::unique_ptr<Database> fresh_db() {
   return std::move(*db);
 }
 
-std::string dump_database(Database& db) {
+std::unique_ptr<Database> clone(Database& from) {
+  auto to = fresh_db();
+  sqlite3_backup* backup = sqlite3_backup_init(to->handle(), "main", from.handle(), "main");
+  if (!backup) throw std::runtime_error(sqlite3_errmsg(to->handle()));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) throw std::runtime_error(sqlite3_errstr(stepped));
+  return to;
+}
+
+namespace {
+
+// The times of the hour around now, in UTC and in local time.
+struct NowWindow {
+  std::string utc_from, utc_to, local_from, local_to;
+  bool holds(std::string_view text) const {
+    return text.size() == utc_from.size() &&
+           ((text >= utc_from && text <= utc_to) || (text >= local_from && text <= local_to));
+  }
+};
+
+NowWindow now_window(Database& db) {
+  auto stmt = db.prepare(
+      "SELECT datetime('now', '-1 hour'), datetime('now', '+1 hour'), datetime('now', 'localtime', '-1 hour'), "
+      "datetime('now', 'localtime', '+1 hour')");
+  if (!stmt || !*stmt->step()) throw std::runtime_error("no clock");
+  return {*stmt->text(0), *stmt->text(1), *stmt->text(2), *stmt->text(3)};
+}
+
+std::string dump(Database& db, const NowWindow* now) {
   std::string out;
   std::vector<std::string> tables;
   {
@@ -39,13 +71,24 @@ std::string dump_database(Database& db) {
       for (int c = 0; c < stmt->column_count(); ++c) {
         const int type = stmt->column_type(c);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt->raw(), c));
-        out += stmt->column_name(c) + "=" + std::to_string(type) + ":" +
-               (text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), c))) : "") + "|";
+        std::string value =
+            text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt->raw(), c))) : "";
+        if (now && type == SQLITE_TEXT && now->holds(value)) value = "now";
+        out += stmt->column_name(c) + "=" + std::to_string(type) + ":" + value + "|";
       }
       out += "\n";
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string dump_database(Database& db) { return dump(db, nullptr); }
+
+std::string dump_database_at_any_time(Database& db) {
+  const NowWindow now = now_window(db);
+  return dump(db, &now);
 }
 
 Json export_document(Database& db) {
@@ -76,6 +119,12 @@ Json canonical(Database& db) {
       }
       if (std::string(table) == "settings" && gamification::is_gamification_key(id)) {
         row.erase("updated_at");
+        // A streak that reads as none is never written where the key is
+        // absent, so a device that holds "0" and one without the key agree.
+        const gamification::GamificationKey* entry = gamification::find_gamification_key(id);
+        if (entry->merge == gamification::MergeRule::larger_number && row["value"].is_string() &&
+            parse_i64_strict(row["value"].get<std::string>()).value_or(0) <= 0)
+          continue;
         if (id == "gam_logros") {
           // The set is what merges; a device's own text keeps its order and repeats.
           std::set<std::string> held;
@@ -137,23 +186,52 @@ std::string describe(const TopMember& m) {
 
 }  // namespace
 
-std::string describe(const BackupRows& rows) {
+namespace {
+
+std::string describe_table(std::span<const Row> rows) {
+  std::string out;
+  for (const Row& row : rows) {
+    if (!row.is_object()) {
+      out += "  other\n";
+      continue;
+    }
+    out += " ";
+    for (const RowCell cell : row) out += " " + dump_compact(Json(std::string(cell.key))) + "=" + describe(cell.value);
+    out += "\n";
+  }
+  return out;
+}
+
+// The rows walked one at a time, every second one kept as it goes by and the
+// others kept at the end, so the description also shows that a kept row
+// stays as it was while later ones are read.
+std::string describe_by_cursor(const BackupRows& rows, std::size_t table) {
+  std::vector<Row> kept;
+  std::vector<std::string> seen;
+  RowCursor cursor = rows.cursor(kExportedTables[table]);
+  for (std::size_t i = 0; const Row* row = cursor.next(); ++i) {
+    seen.push_back(describe_table(std::span<const Row>(row, 1)));
+    if (i % 2 == 0) kept.push_back(cursor.keep());
+  }
+  std::string out;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i % 2 == 0 && describe_table(std::span<const Row>(&kept[i / 2], 1)) != seen[i])
+      out += "  changed after it was kept\n";
+    out += seen[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string describe(const BackupRows& rows, bool by_cursor) {
   std::string out = rows.is_object() ? "object\n" : "not an object\n";
   for (auto m : {BackupRows::Member::encrypted, BackupRows::Member::salt, BackupRows::Member::nonce,
                  BackupRows::Member::ciphertext, BackupRows::Member::version})
     out += "member " + std::to_string(static_cast<int>(m)) + ": " + describe(rows.member(m)) + "\n";
   for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
     out += std::string(kExportedTables[t]) + ": " + describe(rows.table_member(t)) + "\n";
-    for (const Row& row : rows.rows(kExportedTables[t])) {
-      if (!row.is_object()) {
-        out += "  other\n";
-        continue;
-      }
-      out += " ";
-      for (const RowCell cell : row)
-        out += " " + dump_compact(Json(std::string(cell.key))) + "=" + describe(cell.value);
-      out += "\n";
-    }
+    out += by_cursor ? describe_by_cursor(rows, t) : describe_table(rows.rows(kExportedTables[t]));
   }
   return out;
 }
@@ -166,7 +244,12 @@ void expect_readers_agree(const std::string& text, const std::optional<std::stri
     EXPECT_EQ(rows.error().text(), tree.error().text()) << text;
     return;
   }
-  EXPECT_EQ(describe(*rows), describe(BackupRows::of(*tree))) << text;
+  const std::string expected = describe(BackupRows::of(*tree));
+  EXPECT_EQ(describe(*rows), expected) << text;
+  // Read again, its rows one at a time where the fast reader left them.
+  auto again = read_backup_rows(text, password);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(describe(*again, /*by_cursor=*/true), expected) << text;
 }
 
 }  // namespace nuvel::transfer::testing

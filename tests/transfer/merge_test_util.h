@@ -14,9 +14,16 @@ namespace nuvel::transfer::testing {
 // A fresh in-memory database with the full schema and triggers.
 std::unique_ptr<Database> fresh_db();
 
+// A copy of a database as it is, into a fresh in-memory one.
+std::unique_ptr<Database> clone(Database& from);
+
 // Every row of every table (hitos and the AUTOINCREMENT counters included),
 // with storage classes, in a fixed order: equal texts mean equal databases.
 std::string dump_database(Database& db);
+// The same, with every time of the last hour or the next (in UTC or local
+// time) written as "now": what the schema's triggers and defaults stamp, so
+// that two merges of one document a second apart dump alike.
+std::string dump_database_at_any_time(Database& db);
 
 // The plain export of the database, parsed.
 Json export_document(Database& db);
@@ -28,8 +35,9 @@ Json export_document(Database& db);
 Json canonical(Database& db);
 
 // Everything the merge, the replace and the envelope read of a document's
-// rows, reals by their bits: equal texts mean equal rows.
-std::string describe(const BackupRows& rows);
+// rows, reals by their bits: equal texts mean equal rows. With `by_cursor`
+// the rows are read one at a time, as a merge reads them.
+std::string describe(const BackupRows& rows, bool by_cursor = false);
 
 // Both backup readers over one text: the rows reader must accept exactly
 // what the tree reader accepts, answer the same error text, and give the

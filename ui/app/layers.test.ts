@@ -2,8 +2,11 @@
 // features import only the base and the features below them (story below
 // planning below settings), and nothing imports the top. Every import counts,
 // types, dynamic imports and mocked modules included, in tests as in code.
+// Inside a folder, no module reaches itself again through what it imports.
 
-import { dirname, join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { dirname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
 import { beforeAll, describe, expect, it } from 'vitest';
 import config from '../svelte.config.js';
@@ -14,20 +17,76 @@ interface Import {
   at: string;
   from: Layer;
   specifier: string;
+  // The file it lands in, relative to ui/, when it is one of the interface's
+  // own; only imports that stay after compiling ("import type" does not).
+  file?: string;
 }
 
-// The folder an import lands in, through an alias or a relative path; null
-// for packages, SvelteKit's own modules and files beside the five folders
-// (the build configuration).
-function targetLayer(specifier: string, importer: string, aliases: Readonly<Record<string, string>>): string | null {
+const UI_DIR = fileURLToPath(new URL('..', import.meta.url));
+const ENDINGS = ['', '.ts', '.js', '.mjs', '.svelte', '/index.ts', '/index.js'];
+
+// The path an import names, relative to ui/, through an alias or a relative
+// path; null for packages and SvelteKit's own modules.
+function targetPath(specifier: string, importer: string, aliases: Readonly<Record<string, string>>): string | null {
   let target: string | null = null;
   if (specifier.startsWith('.')) target = join(dirname(importer), specifier);
   for (const [alias, folder] of Object.entries(aliases)) {
     if (specifier === alias || specifier.startsWith(alias + '/')) target = join(folder, specifier.slice(alias.length));
   }
+  return target === null ? null : normalize(target).split('\\').join('/');
+}
+
+// The folder an import lands in; null for packages, SvelteKit's own modules
+// and files beside the five folders (the build configuration).
+function targetLayer(specifier: string, importer: string, aliases: Readonly<Record<string, string>>): string | null {
+  const target = targetPath(specifier, importer, aliases);
   if (target === null) return null;
-  const top = target.split(/[\\/]/)[0];
+  const top = target.split('/')[0];
   return (LAYERS as readonly string[]).includes(top) ? top : null;
+}
+
+// The interface file an import loads, with the endings the bundler tries.
+function targetFile(specifier: string, importer: string, aliases: Readonly<Record<string, string>>): string | null {
+  const target = targetPath(specifier, importer, aliases);
+  if (target === null) return null;
+  const found = ENDINGS.map((ending) => target + ending).find((path) => {
+    const full = join(UI_DIR, path);
+    return existsSync(full) && !full.endsWith('/') && /\.(ts|js|mjs|svelte)$/.test(path);
+  });
+  return found ?? null;
+}
+
+// The path that closes a cycle, written from its least name so that one
+// cycle reads the same wherever the walk met it.
+function cycleText(loop: readonly string[]): string {
+  const start = loop.indexOf([...loop].sort()[0]);
+  return loop
+    .slice(start)
+    .concat(loop.slice(0, start + 1))
+    .join(' → ');
+}
+
+// One line per cycle among the files of one folder.
+function fileCycles(imports: readonly Import[]): string[] {
+  const edges = new Map<string, Set<string>>();
+  for (const i of imports) {
+    const importer = i.at.slice(0, i.at.lastIndexOf(':'));
+    if (i.file && i.file !== importer) edges.set(importer, (edges.get(importer) ?? new Set()).add(i.file));
+  }
+  const cycles = new Set<string>();
+  const done = new Set<string>();
+  const visit = (file: string, path: string[]) => {
+    const seen = path.indexOf(file);
+    if (seen >= 0) {
+      cycles.add(cycleText(path.slice(seen)));
+      return;
+    }
+    if (done.has(file)) return;
+    for (const next of edges.get(file) ?? []) visit(next, [...path, file]);
+    done.add(file);
+  };
+  for (const file of edges.keys()) visit(file, []);
+  return [...cycles].map((c) => `modules import one another in a cycle: ${c}`);
 }
 
 // One line per import that breaks the order, and per cycle among folders.
@@ -42,14 +101,7 @@ function layerProblems(imports: readonly (Import & { to: string })[]): string[] 
   const cycles = new Set<string>();
   const visit = (layer: string, path: string[]) => {
     if (path.includes(layer)) {
-      const loop = path.slice(path.indexOf(layer)).concat(layer);
-      const start = loop.indexOf([...loop].sort()[0]);
-      cycles.add(
-        loop
-          .slice(start, -1)
-          .concat(loop.slice(0, start + 1))
-          .join(' → '),
-      );
+      cycles.add(cycleText(path.slice(path.indexOf(layer))));
       return;
     }
     for (const next of edges.get(layer) ?? []) visit(next, [...path, layer]);
@@ -58,20 +110,34 @@ function layerProblems(imports: readonly (Import & { to: string })[]): string[] 
   return [...problems, ...[...cycles].map((c) => `folders import one another in a cycle: ${c}`)];
 }
 
-function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: string }> {
-  const found: Array<{ node: ts.Node; specifier: string }> = [];
+// Whether a declaration's import is still there once types are erased: not
+// `import type`, nor one that names types alone.
+function staysCompiled(node: ts.ImportDeclaration | ts.ExportDeclaration): boolean {
+  if (ts.isExportDeclaration(node)) return !node.isTypeOnly;
+  const clause = node.importClause;
+  if (!clause) return true;
+  if (clause.isTypeOnly) return false;
+  const named = clause.namedBindings;
+  const onlyTypes = named && ts.isNamedImports(named) && named.elements.every((e) => e.isTypeOnly);
+  return clause.name !== undefined || !onlyTypes || named.elements.length === 0;
+}
+
+function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: string; loads: boolean }> {
+  const found: Array<{ node: ts.Node; specifier: string; loads: boolean }> = [];
   walk(tree, (node) => {
     let spec: ts.Expression | undefined;
-    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier)
+    let loads = false;
+    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier) {
       spec = node.moduleSpecifier;
-    else if (ts.isImportTypeNode(node) && ts.isLiteralTypeNode(node.argument)) spec = node.argument.literal;
+      loads = staysCompiled(node);
+    } else if (ts.isImportTypeNode(node) && ts.isLiteralTypeNode(node.argument)) spec = node.argument.literal;
     else if (ts.isCallExpression(node)) {
       const callee = node.expression.getText(tree);
       if (node.expression.kind === ts.SyntaxKind.ImportKeyword || /^vi\.(mock|doMock|importActual)$/.test(callee)) {
         spec = node.arguments[0];
       }
     }
-    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text });
+    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text, loads });
   });
   return found;
 }
@@ -81,9 +147,19 @@ const aliases: Record<string, string> = { ...config.kit?.alias, $lib: config.kit
 
 function interfaceImports() {
   return interfaceSources().flatMap((file) =>
-    specifiersOf(file.tree).flatMap(({ node, specifier }) => {
+    specifiersOf(file.tree).flatMap(({ node, specifier, loads }) => {
       const to = targetLayer(specifier, file.path, aliases);
-      return to === null ? [] : [{ at: `${file.path}:${lineOf(file.tree, node)}`, from: file.layer, specifier, to }];
+      if (to === null) return [];
+      const loaded = loads ? targetFile(specifier, file.path, aliases) : null;
+      return [
+        {
+          at: `${file.path}:${lineOf(file.tree, node)}`,
+          from: file.layer,
+          specifier,
+          to,
+          ...(loaded === null ? {} : { file: loaded }),
+        },
+      ];
     }),
   );
 }
@@ -100,6 +176,14 @@ describe('the interface layers', () => {
     expect(imports.length).toBeGreaterThan(200);
     expect(imports).toContainEqual(expect.objectContaining({ from: 'app', to: 'planning' }));
     expect(layerProblems(imports)).toEqual([]);
+  });
+
+  it('hold no module that reaches itself again through its imports', () => {
+    // The reader must resolve files at all: one known import is seen.
+    expect(imports).toContainEqual(
+      expect.objectContaining({ at: expect.stringMatching(/^planning\/engine\.svelte\.ts:/), file: 'base/invoke.ts' }),
+    );
+    expect(fileCycles(imports)).toEqual([]);
   });
 
   it('every folder has an alias except the top, which nothing imports', () => {
@@ -134,6 +218,42 @@ describe('the layer check', () => {
     expect(layerProblems([imp('planning', 'story'), imp('story', 'settings'), imp('settings', 'planning')])).toEqual([
       'story/x.ts:1: story imports $settings (settings)',
       'folders import one another in a cycle: planning → story → settings → planning',
+    ]);
+  });
+
+  it('names a cycle among the modules of a folder, and only one that stays once types are erased', () => {
+    const at = (file: string, to: string) => ({
+      at: `${file}:3`,
+      from: 'planning' as Layer,
+      specifier: to,
+      to,
+      file: to,
+    });
+    const line = (file: string, text: string) => ts.createSourceFile(file, text, ts.ScriptTarget.Latest, false);
+    expect(
+      fileCycles([
+        at('planning/b.ts', 'planning/c.ts'),
+        at('planning/c.ts', 'planning/a.ts'),
+        at('planning/a.ts', 'planning/b.ts'),
+        at('planning/a.ts', 'planning/d.ts'),
+      ]),
+    ).toEqual(['modules import one another in a cycle: planning/a.ts → planning/b.ts → planning/c.ts → planning/a.ts']);
+    expect(
+      specifiersOf(
+        line(
+          'x.ts',
+          "import type { A } from './a';\nimport { type B } from './b';\nimport { c, type C } from './c';\n" +
+            "import './d';\nexport { e } from './e';\nexport type { F } from './f';\nconst g = import('./g');",
+        ),
+      ).map((s) => [s.specifier, s.loads]),
+    ).toEqual([
+      ['./a', false],
+      ['./b', false],
+      ['./c', true],
+      ['./d', true],
+      ['./e', true],
+      ['./f', false],
+      ['./g', false],
     ]);
   });
 

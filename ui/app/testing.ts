@@ -21,7 +21,7 @@ export interface SourceFile {
   tree: ts.SourceFile;
 }
 
-const SOURCE = /\.(ts|js|svelte)$/;
+const SOURCE = /\.(ts|js|mjs|svelte)$/;
 const SCRIPT = /<script\b[^>]*>([\s\S]*?)<\/script>/g;
 
 function filesUnder(dir: string): string[] {
@@ -45,7 +45,7 @@ function scriptsOf(text: string): string {
   return out + text.slice(at).replace(/[^\n]/g, ' ');
 }
 
-// Every .ts, .js and .svelte file of the five folders, tests included; with
+// Every .ts, .js, .mjs and .svelte file of the five folders, tests included; with
 // `mentions`, only those whose text holds it (parsing is the slow part).
 export function interfaceSources(mentions?: string): SourceFile[] {
   return LAYERS.flatMap((layer) =>

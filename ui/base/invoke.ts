@@ -87,6 +87,9 @@ async function callOverHttp(fetchFn: typeof fetch, name: string, args: Record<st
   throw text.trim() || `HTTP ${response.status}`;
 }
 
+// A command call: `invoke` itself, or what a test hands in for it.
+export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+
 export async function invoke<T>(name: string, args?: Record<string, unknown>): Promise<T> {
   try {
     return (await chooseTransport()(name, args ?? {})) as T;

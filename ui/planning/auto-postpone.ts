@@ -2,12 +2,13 @@
 // slot has been over for the minutes the user chose (`auto_postpone_mins`).
 
 import { invoke } from '$base/invoke';
+import { getSetting } from '$base/settings';
 import { bumpTick } from '$base/ui-state.svelte';
 import type { ClockReading } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { slotEndToday } from './horarios';
 import { horariosState } from './horarios-state.svelte';
-import { taskList } from './tasks-state.svelte';
+import { taskList } from './task-list.svelte';
 import type { Horario, Tarea } from './records';
 
 export const AUTO_POSTPONE_SETTING = 'auto_postpone_mins';
@@ -51,7 +52,7 @@ export async function autoPostpone(at: ClockReading): Promise<void> {
   try {
     let stored: string | null = null;
     try {
-      stored = await invoke<string | null>('get_setting', { key: AUTO_POSTPONE_SETTING });
+      stored = await getSetting(AUTO_POSTPONE_SETTING);
     } catch {
       return;
     }

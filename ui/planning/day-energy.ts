@@ -2,7 +2,7 @@
 // record for the recommendation and in two settings so that it lasts the day.
 // It lapses at local midnight.
 
-import { invoke } from '$base/invoke';
+import { getSetting, setSetting } from '$base/settings';
 import { localDate } from '$base/clock';
 import { engineState } from './engine.svelte';
 import { isEsfuerzo, type Esfuerzo } from './records';
@@ -15,15 +15,15 @@ export const ENERGIA_FECHA_SETTING = 'energia_dia_fecha';
 export async function loadDayEnergy(): Promise<void> {
   const today = localDate(new Date());
   try {
-    const fecha = await invoke<string | null>('get_setting', { key: ENERGIA_FECHA_SETTING });
+    const fecha = await getSetting(ENERGIA_FECHA_SETTING);
     if (fecha === today) {
-      const stored = await invoke<string | null>('get_setting', { key: ENERGIA_SETTING });
+      const stored = await getSetting(ENERGIA_SETTING);
       engineState.energy = isEsfuerzo(stored) ? stored : null;
       return;
     }
     engineState.energy = null;
-    await invoke('set_setting', { key: ENERGIA_SETTING, value: '' });
-    await invoke('set_setting', { key: ENERGIA_FECHA_SETTING, value: today });
+    await setSetting(ENERGIA_SETTING, '');
+    await setSetting(ENERGIA_FECHA_SETTING, today);
   } catch {
     // The energy in memory stands.
   }
@@ -35,8 +35,8 @@ export async function setDayEnergy(level: Esfuerzo): Promise<void> {
   engineState.energy = level;
   const today = localDate(new Date());
   try {
-    await invoke('set_setting', { key: ENERGIA_SETTING, value: level });
-    await invoke('set_setting', { key: ENERGIA_FECHA_SETTING, value: today });
+    await setSetting(ENERGIA_SETTING, level);
+    await setSetting(ENERGIA_FECHA_SETTING, today);
   } catch {
     // Kept in memory.
   }

@@ -5,6 +5,7 @@
 
 import { untrack } from 'svelte';
 import { errorText, invoke, openUrl } from '$base/invoke';
+import { getSetting } from '$base/settings';
 import { refreshTicks } from '$base/ui-state.svelte';
 import { captureNote } from './capture';
 import { Chronicle, DiaryRows, entryKey, openableLink, sharedNoteText, type DiaryRow } from './diary';
@@ -12,7 +13,7 @@ import type { Hito } from './diary-marks';
 import { keepUnchanged } from './paging';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
-import { setTaskDone } from './reminders/state.svelte';
+import { setTaskDone } from './task-list.svelte';
 import { ReadOrder, ScreenLine } from './screen-line.svelte';
 
 // The save dialog of a pending link; `url` null for a plain text.
@@ -60,7 +61,7 @@ export class DiaryState {
     }
     takeList();
     if (current()) this.milestones = keepUnchanged(this.milestones, hitos, (h) => `${h.kind} ${h.ref} ${h.ts}`);
-    const value = await invoke<string | null>('get_setting', { key: 'history_protection' });
+    const value = await getSetting('history_protection');
     if (current()) this.protection = value ?? '3';
   }
 

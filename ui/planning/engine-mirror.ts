@@ -4,6 +4,7 @@
 import { bumpNotifTick } from '$base/ui-state.svelte';
 import { planningState } from './planning-state.svelte';
 import { invoke } from '$base/invoke';
+import { setSetting } from '$base/settings';
 import type { EnginePhase } from './engine.svelte';
 import { engineState } from './engine.svelte';
 import type { Tarea } from './records';
@@ -19,7 +20,7 @@ export function engineMirror(): void {
   const { tareaActiva, stored } = mirrorTexts(engineState.phase, engineState.task);
   planningState.tareaActiva = tareaActiva;
   bumpNotifTick();
-  invoke('set_setting', { key: ENGINE_TASK_SETTING, value: stored })
+  setSetting(ENGINE_TASK_SETTING, stored)
     .catch(() => {})
     .then(() => invoke('refrescar_widget'))
     .catch(() => {});

@@ -6,7 +6,7 @@
 import { invoke } from '$base/invoke';
 import { readClock } from '$base/clock';
 import { horariosState } from './horarios-state.svelte';
-import { setTaskDone } from './reminders/state.svelte';
+import { setTaskDone } from './task-list.svelte';
 import type { Tarea } from './records';
 import { awardAndCheckLogros } from '$story/rewards';
 

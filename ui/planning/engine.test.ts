@@ -26,7 +26,7 @@ import { horariosState } from './horarios-state.svelte';
 import type { Tarea } from './records';
 import { tickClock } from '$base/clock.svelte';
 import { doneToday } from './reminders/state.svelte';
-import { taskList } from './tasks-state.svelte';
+import { taskList } from './task-list.svelte';
 import { setRewards } from '$story/rewards';
 
 const awards: Array<[string, string | undefined]> = [];

@@ -2,7 +2,7 @@
 // screen that shows slots. The root layout keeps `actual` current; the
 // schedule editor and a sync that changed data reload `horarios`.
 
-import { invoke } from '$base/invoke';
+import { invoke, type Invoke } from '$base/invoke';
 import type { ClockReading } from '$base/clock';
 import { currentSlot } from './horarios';
 import type { Horario } from './records';
@@ -12,8 +12,8 @@ export const horariosState: { horarios: Horario[]; actual: string | null } = $st
 let lastRead: Promise<void> | null = null;
 
 // Replaces the list with a fresh answer; a failure leaves it and is passed on.
-export function loadHorarios(): Promise<void> {
-  const read = invoke<Horario[]>('list_horarios').then((list) => {
+export function loadHorarios(call: Invoke = invoke): Promise<void> {
+  const read = call<Horario[]>('list_horarios').then((list) => {
     horariosState.horarios = list;
   });
   lastRead = read;

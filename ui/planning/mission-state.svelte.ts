@@ -15,10 +15,10 @@ import { pickCandidates, pickClock } from './inicio';
 import { planningState } from './planning-state.svelte';
 import type { MisionDia, Rutina, Tarea } from './records';
 import type { InsistLevel } from './reminders/rules';
-import { loadInsistLevel, setTaskDone, writeInsistLevel } from './reminders/state.svelte';
+import { loadInsistLevel, writeInsistLevel } from './reminders/state.svelte';
 import { attendRoutine, routineList, type RoutineList } from './routines-state.svelte';
 import { checkEnd, leaveSession, restoreSession, sessionState, setSessionHost, startSession } from './session.svelte';
-import { taskList, type TaskList } from './tasks-state.svelte';
+import { setTaskDone, taskList, type TaskList } from './task-list.svelte';
 
 export class InicioState {
   error = $state('');

@@ -12,7 +12,7 @@ import { horariosState } from './horarios-state.svelte';
 import { InicioState } from './mission-state.svelte';
 import type { MisionDia } from './records';
 import { createRoutineList } from './routines-state.svelte';
-import { createTaskList } from './tasks-state.svelte';
+import { createTaskList } from './task-list.svelte';
 import { answers, called, names, refuse, resetHost, rutina, tarea } from './testing';
 
 const awards: Array<[string, string | undefined]> = [];

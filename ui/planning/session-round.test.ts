@@ -26,7 +26,7 @@ import {
   STORY_WAIT_MS,
   togglePause,
 } from './session.svelte';
-import { createTaskList } from './tasks-state.svelte';
+import { createTaskList } from './task-list.svelte';
 import { answers, called, refuse, resetHost } from './testing';
 
 const NOW = new Date(2026, 0, 6, 10, 30).getTime();

@@ -1,6 +1,5 @@
-// The tasks: the one read of the task list, shared by Inicio, Tareas, the
-// counts of today's finished work and the auto-postponing, and what the
-// Tareas screen does to a task. The screen keeps only its menus and forms.
+// What the Tareas screen does to a task, over the page's one task list. The
+// screen keeps only its menus and forms.
 
 import { goto } from '$app/navigation';
 import { invoke } from '$base/invoke';
@@ -9,23 +8,9 @@ import { awardAndCheckLogros } from '$story/rewards';
 import { askForSession, changeEngineTask, engineState, finishTask, offerTask } from './engine.svelte';
 import { horariosRead } from './horarios-state.svelte';
 import { planningState } from './planning-state.svelte';
-import { keepUnchanged } from './paging';
 import type { Tarea } from './records';
-import { setTaskDone } from './reminders/state.svelte';
 import { ScreenLine } from './screen-line.svelte';
-import { SharedList } from './shared-list.svelte';
-
-export type TaskList = SharedList<Tarea[]>;
-
-export function createTaskList(): TaskList {
-  return new SharedList(
-    () => invoke<Tarea[]>('list_tasks'),
-    (shown, next) => keepUnchanged(shown ?? [], next, (t) => t.id),
-  );
-}
-
-// The page's one list.
-export const taskList = createTaskList();
+import { setTaskDone, taskList, type TaskList } from './task-list.svelte';
 
 // The edit form's fields; the effort and scope are the task's as it was.
 export interface TaskEdit {

@@ -14,7 +14,8 @@ import { loadHorarios } from './horarios-state.svelte';
 import { refreshDoneToday } from './reminders/state.svelte';
 import { planningState } from './planning-state.svelte';
 import type { Tarea } from './records';
-import { createTaskList, editOf, TareasState } from './tasks-state.svelte';
+import { createTaskList } from './task-list.svelte';
+import { editOf, TareasState } from './tasks-state.svelte';
 import { answers, called, names, refuse, resetHost, tarea } from './testing';
 
 const awards: Array<[string, string | undefined]> = [];

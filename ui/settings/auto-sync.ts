@@ -12,6 +12,7 @@
 // a script of its own when there is one.
 
 import { invoke as shellInvoke } from '$base/invoke';
+import { getSetting, setSetting } from '$base/settings';
 import type { ResumenFusion } from './datos';
 import type { SyncResultDeps } from './sync-result';
 
@@ -40,15 +41,15 @@ export async function autoSyncCarpeta(deps: AutoSyncDeps): Promise<void> {
   const { invoke } = deps;
   try {
     const [carpeta, activo, password] = await Promise.all([
-      invoke<string | null>('get_setting', { key: SYNC_FOLDER_SETTING }),
-      invoke<string | null>('get_setting', { key: SYNC_AUTO_SETTING }),
+      getSetting(SYNC_FOLDER_SETTING, invoke),
+      getSetting(SYNC_AUTO_SETTING, invoke),
       invoke<string | null>('leer_password_backup').catch(() => null),
     ]);
     if (!nonEmpty(carpeta) || activo !== '1' || !nonEmpty(password)) return;
     const resumen = await invoke<ResumenFusion>('sincronizar_carpeta', { carpeta, password, automatico: true });
     await recorded(resumen, deps);
   } catch (e) {
-    if (await wrongPassword(e)) await invoke('set_setting', { key: SYNC_AUTO_SETTING, value: '0' }).catch(() => {});
+    if (await wrongPassword(e)) await setSetting(SYNC_AUTO_SETTING, '0', invoke).catch(() => {});
   }
 }
 

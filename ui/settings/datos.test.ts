@@ -9,6 +9,7 @@ import {
   mergedText,
   newPasswordError,
   parseSyncRecord,
+  restoredText,
 } from './datos';
 
 beforeEach(() => {
@@ -84,6 +85,16 @@ describe('mergedText', () => {
     expect(mergedText({ modo: 'fusionar', reloj_sospechoso: true })).toMatch(
       /^Merged from your other device: no changes\. Heads up: the other device's clock/,
     );
+  });
+
+  it('says how many rows were left out, when any were', () => {
+    expect(mergedText({ modo: 'fusionar', tareas: 1, filas_invalidas: 2 })).toBe(
+      "Merged from your other device: 1 task. 2 items couldn't be read and were left out; everything else came through.",
+    );
+    expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 1 })).toMatch(
+      / 1 item couldn't be read and was left out/,
+    );
+    expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 0 })).not.toMatch(/left out/);
   });
 
   it.each([

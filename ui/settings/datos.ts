@@ -2,6 +2,7 @@
 // last-sync record, local backup labels and times, and the merge messages.
 
 import type { DialogFilter } from '$base/invoke';
+import type { TextKey } from '$base/texts';
 import { temaTextFmt, temaText } from '$story/texts';
 import { cambiosText, type CambiosCounts } from './words';
 
@@ -14,6 +15,8 @@ export interface ResumenFusion extends CambiosCounts {
   reloj_sospechoso?: boolean;
   omitidos_reloj?: number;
   ilegibles?: number;
+  // Rows of the other side that could not be stored and were left out.
+  filas_invalidas?: number;
 }
 
 // What `sync_ultimo_resumen` holds.
@@ -98,20 +101,30 @@ export function backupLabelText(etiqueta: string): string {
   return etiqueta;
 }
 
+// " " and the sentence for a count above 0, in its singular or plural form;
+// nothing for none.
+function countText(count: number | undefined, singularKey: TextKey, pluralKey: TextKey): string {
+  const n = Number(count ?? 0);
+  if (!(n > 0)) return '';
+  return ' ' + temaTextFmt(n === 1 ? singularKey : pluralKey, { n });
+}
+
+// The rows left out, when there were any.
+function leftOutText(resumen: ResumenFusion): string {
+  return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
+}
+
 // "Merged from your other device: …", with the clock warning when the other
-// side's dates looked far in the future, and the files of the shared folder
-// that could not be read, so that "no changes" does not hide them.
+// side's dates looked far in the future, the files of the shared folder that
+// could not be read, so that "no changes" does not hide them, and the rows
+// left out because they could not be stored.
 export function mergedText(resumen: ResumenFusion): string {
   let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
   if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');
-  const unreadable = Number(resumen.ilegibles ?? 0);
-  if (unreadable > 0) {
-    const key = unreadable === 1 ? 'sync_ilegibles_singular' : 'sync_ilegibles_plural';
-    text += ' ' + temaTextFmt(key, { n: unreadable });
-  }
-  return text;
+  text += countText(resumen.ilegibles, 'sync_ilegibles_singular', 'sync_ilegibles_plural');
+  return text + leftOutText(resumen);
 }
 
 export function restoredText(resumen: ResumenFusion): string {
-  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) });
+  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
 }

@@ -2,13 +2,13 @@
 // is kept as the last-sync record; one that changed something makes the
 // screens reload.
 
-import type { Horario } from '$planning/records';
-import { horariosState } from '$planning/horarios-state.svelte';
-import { invoke as shellInvoke } from '$base/invoke';
+import { loadHorarios } from '$planning/horarios-state.svelte';
+import { invoke as shellInvoke, type Invoke } from '$base/invoke';
+import { setSetting } from '$base/settings';
 import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
 import { SYNC_RECORD_SETTING, syncRecord, type ResumenFusion } from './datos';
 
-export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+export type { Invoke };
 
 // The command call and the clock; the automatic sync's tests hand in their own.
 export interface SyncResultDeps {
@@ -21,12 +21,10 @@ export const shellDeps: SyncResultDeps = { invoke: shellInvoke, now: () => new D
 export async function recordSyncResult(resumen: ResumenFusion, deps: SyncResultDeps = shellDeps): Promise<void> {
   const { invoke, now } = deps;
   const value = JSON.stringify(syncRecord(resumen, now()));
-  await invoke('set_setting', { key: SYNC_RECORD_SETTING, value }).catch(() => {});
+  await setSetting(SYNC_RECORD_SETTING, value, invoke).catch(() => {});
   if (!(Number(resumen.total ?? 0) > 0)) return;
   bumpTick();
   bumpNotifTick();
-  await invoke<Horario[]>('list_horarios').then(
-    (list) => (horariosState.horarios = list),
-    () => {},
-  );
+  // Through the schedules' own state, so it knows of this read.
+  await loadHorarios(invoke).catch(() => {});
 }

@@ -3,9 +3,8 @@
 
 import { localDate } from '$base/clock';
 import { interfaceClock } from '$base/clock.svelte';
-import { invoke } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
-import { taskList } from '../tasks-state.svelte';
+import { taskList } from '../task-list.svelte';
 import { doneTodayCounts, insistLevelFor, type InsistLevel } from './rules';
 
 // Keys of the reminders already shown (or, for the daily one, decided) since
@@ -51,16 +50,7 @@ export const doneToday: { readonly tareas: number; readonly misiones: number } =
 // The tick's read of the task list, shared with the screens that show it. A
 // failure keeps the previous counts. An award moves no tick, and needs no
 // read of its own: the task it was for was recounted when it was marked
-// done (below), and that read serves the tick.
+// done (`setTaskDone`), and that read serves the tick.
 export async function refreshDoneToday(): Promise<void> {
   await taskList.refresh().catch(() => {});
-}
-
-// Marks a task done, or open again, and recounts today's work at once: the
-// counts must not wait for an award that may fail or never come. The
-// recount is the list's read for the tick, so a screen that reads the list
-// again after this change may take it (`TareasState.finish`).
-export async function setTaskDone(id: number, done: boolean): Promise<void> {
-  await invoke('set_done', { id, done });
-  void taskList.load().catch(() => {});
 }

@@ -225,11 +225,13 @@ describe('Datos tab', () => {
     await page.close();
   });
 
-  it('merges an imported file, shows what changed, and the rows arrive', async () => {
+  it('merges an imported file, shows what changed and what was left out, and the rows arrive', async () => {
     await other.call('add_task', { text: 'Del otro equipo' });
-    const json = /** @type {string} */ (await other.call('export_data', { password: null }));
+    const doc = JSON.parse(/** @type {string} */ (await other.call('export_data', { password: null })));
+    // A row that its columns cannot hold, as an older or a careless writer leaves it.
+    doc.tasks.push({ uuid: 'mal', text: 'Mal guardada', done: 'yes', updated_at: '2026-01-05 10:00:00' });
     const page = await openDatos();
-    await chooseImport(page, 'otro.json', json);
+    await chooseImport(page, 'otro.json', JSON.stringify(doc));
     // The choice below the import button comes into view with the focus on it.
     await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar');
     await page.waitForFunction(() => {
@@ -239,9 +241,15 @@ describe('Datos tab', () => {
     await shoot(page, 'modo');
     await page.locator('[data-modo="fusionar"]').click();
     await message(page)
-      .filter({ hasText: /^Merged from your other device: 1 task/ })
+      .filter({
+        hasText:
+          /^Merged from your other device: 1 task\. 1 item couldn't be read and was left out; everything else came through\.$/,
+      })
       .waitFor();
-    assert.ok((await taskTexts(here)).includes('Del otro equipo'));
+    await shoot(page, 'fusionado');
+    const texts = await taskTexts(here);
+    assert.ok(texts.includes('Del otro equipo'));
+    assert.ok(!texts.includes('Mal guardada'));
     assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
     await page.locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task/ }).waitFor();
     await page.close();

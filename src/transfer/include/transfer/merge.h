@@ -35,6 +35,10 @@ struct ResumenFusion {
   // Filled only by folder synchronisation: the other devices' sync files in
   // the folder that could not be read, and so were not merged.
   std::uint32_t ilegibles = 0;
+  // Rows left out because a cell of theirs could not be stored as its
+  // column holds values (a text where a number belongs, NULL where a value
+  // is needed); the rest of the document is applied.
+  std::uint32_t filas_invalidas = 0;
 };
 
 // The fields in their fixed order; the interface reads them by key.
