@@ -15,7 +15,7 @@
 
 #include "local_server/serving.h"
 #include "sync/local_server.h"
-#include "testkit/testkit.h"
+#include "testkit/basics.h"
 #include "transfer/sync_files.h"
 
 using namespace nuvel;

@@ -11,7 +11,7 @@
 #include "core/database.h"
 #include "core/schema.h"
 #include "row_insert.h"
-#include "testkit/testkit.h"
+#include "testkit/basics.h"
 #include "transfer/merge.h"
 
 using namespace nuvel;

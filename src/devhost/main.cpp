@@ -1,19 +1,29 @@
 // nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/command_table.h"
 #include "app/setup_steps.h"
 #include "core/setup.h"
+#include "core/text.h"
 #include "host.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string data_dir;
   bool batch = false;
   bool test_hooks = false;
-  long port = -1;
+  std::optional<std::int64_t> port;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--data-dir" && i + 1 < argc)
@@ -22,17 +32,13 @@ int main(int argc, char** argv) {
       batch = true;
     else if (arg == "--test-hooks")
       test_hooks = true;
-    else if (arg == "--port" && i + 1 < argc)
-      port = std::strtol(argv[++i], nullptr, 10);
-    else {
-      std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
-      return 2;
-    }
+    else if (arg == "--port" && i + 1 < argc) {
+      port = nuvel::parse_i64_strict(argv[++i]);
+      if (!port || *port < 0 || *port > 65535) return usage();
+    } else
+      return usage();
   }
-  if (data_dir.empty() || batch == (port >= 0) || port > 65535) {
-    std::cerr << "usage: nuvel-devhost --data-dir DIR (--batch | --port N) [--test-hooks]\n";
-    return 2;
-  }
+  if (data_dir.empty() || batch == port.has_value()) return usage();
 
   nuvel::devhost::Host host;
   host.table = nuvel::build_command_table();
@@ -46,7 +52,7 @@ int main(int argc, char** argv) {
   host.state = std::move(state.value());
 
   int status =
-      batch ? nuvel::devhost::run_batch(host) : nuvel::devhost::run_http(host, static_cast<unsigned short>(port));
+      batch ? nuvel::devhost::run_batch(host) : nuvel::devhost::run_http(host, static_cast<unsigned short>(*port));
   host.finish();
   return status;
 }

@@ -19,15 +19,6 @@ struct Grant {
   std::string_view counter;
 };
 
-Result<std::string> sql_date(Database& db, std::string_view sql) {
-  auto stmt = db.prepare(sql);
-  if (!stmt) return stmt.error();
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return Error("no date from " + std::string(sql));
-  return stmt->text(0);
-}
-
 std::int64_t session_xp(std::string_view minutes) {
   const auto n = parse_i64_strict(minutes);
   if (!n) return 0;
@@ -126,7 +117,7 @@ Result<AwardResult> award(EstadoApp& state, const std::string& kind, const std::
   if (!guard) return guard.error();
   Database& db = **guard;
 
-  auto today = sql_date(db, "SELECT date('now','localtime')");
+  auto today = query_text(db, "SELECT date('now','localtime')");
   if (!today) return today.error();
 
   const Grant grant = grant_for(db, kind, detail ? std::string_view(*detail) : std::string_view(), *today);
@@ -134,7 +125,7 @@ Result<AwardResult> award(EstadoApp& state, const std::string& kind, const std::
   add_to_counter_map(db, state.device_id, kXpKey, grant.xp);
   if (!grant.counter.empty()) add_to_counter_map(db, state.device_id, grant.counter, 1);
 
-  auto yesterday = sql_date(db, "SELECT date('now','localtime','-1 day')");
+  auto yesterday = query_text(db, "SELECT date('now','localtime','-1 day')");
   if (!yesterday) return yesterday.error();
   const Streak streak = update_streak(db, *today, *yesterday);
 

@@ -99,9 +99,7 @@ Result<std::vector<Hito>> list_hitos(EstadoApp& state) {
   // Milestones of one award share their second; the id keeps them in the
   // order they were written.
   static const std::string sql = "SELECT " + select_list(kHitoColumns) + " FROM hitos ORDER BY ts, id";
-  auto stmt = (*guard)->prepare(sql);
-  if (!stmt) return stmt.error();
-  return read_rows(*stmt, kHitoColumns);
+  return read_rows(**guard, sql, kHitoColumns);
 }
 
 Result<void> reset_progreso(EstadoApp& state) {

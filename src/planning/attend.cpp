@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/columns.h"
+#include "core/database.h"
 #include "planning/commands.h"
-#include "query.h"
 #include "recurrence.h"
 
 namespace nuvel::planning {

@@ -25,27 +25,31 @@ Result<void> check_color(std::string_view color) {
   return success();
 }
 
+// Adding and editing a schedule take the same fields under the same checks;
+// `sql` binds the trimmed name, `dias` and `color` as ?1..?3, then `more`.
+template <class... A>
+Result<void> write_horario(EstadoApp& state, std::string_view sql, const std::string& nombre, const std::string& dias,
+                           const std::string& color, const A&... more) {
+  const std::string_view name = trim(nombre);
+  if (name.empty()) return Error(kScheduleNeedsNameText);
+  NUVEL_TRY(check_color(color));
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute(sql, name, dias, color, more...);
+}
+
 }  // namespace
 
 Result<void> add_horario(EstadoApp& state, const std::string& nombre, const std::string& dias,
                          const std::string& color) {
-  const std::string_view name = trim(nombre);
-  if (name.empty()) return Error(kScheduleNeedsNameText);
-  NUVEL_TRY(check_color(color));
-  auto db = state.database.lock();
-  if (!db) return db.error();
-  return (*db)->execute("INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", name, dias, color);
+  return write_horario(state, "INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", nombre, dias, color);
 }
 
 Result<void> update_horario(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& dias,
                             const std::string& color) {
-  const std::string_view name = trim(nombre);
-  if (name.empty()) return Error(kScheduleNeedsNameText);
-  NUVEL_TRY(check_color(color));
-  auto db = state.database.lock();
-  if (!db) return db.error();
   // Tasks and entries that named the old name keep it: ámbitos match by text.
-  return (*db)->execute("UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", name, dias, color, id);
+  return write_horario(state, "UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", nombre, dias,
+                       color, id);
 }
 
 Result<void> delete_horario(EstadoApp& state, std::int64_t id) {
@@ -58,9 +62,7 @@ Result<std::vector<Horario>> list_horarios(EstadoApp& state) {
   auto db = state.database.lock();
   if (!db) return db.error();
   static const std::string sql = "SELECT " + select_list(kHorarioColumns) + " FROM horarios ORDER BY id ASC";
-  auto stmt = (*db)->prepare(sql);
-  if (!stmt) return stmt.error();
-  return read_rows(*stmt, kHorarioColumns);
+  return read_rows(**db, sql, kHorarioColumns);
 }
 
 }  // namespace nuvel::planning

@@ -136,9 +136,7 @@ Result<std::vector<Rutina>> list_routines(EstadoApp& state) {
   if (!db) return db.error();
   // HH:MM texts sort by time of day; equal hours keep their creation order.
   static const std::string sql = "SELECT " + select_list(kRutinaColumns) + " FROM routines ORDER BY hora ASC, id ASC";
-  auto stmt = (*db)->prepare(sql);
-  if (!stmt) return stmt.error();
-  return read_rows(*stmt, kRutinaColumns);
+  return read_rows(**db, sql, kRutinaColumns);
 }
 
 }  // namespace nuvel::planning

@@ -43,8 +43,7 @@ std::int64_t next_learned_value(std::int64_t old_value, std::int64_t minutes) {
 Result<void> learn_duration(Database& db, std::string_view esfuerzo, std::int64_t minutes) {
   const std::int64_t old_value = read_learned_duration(db, esfuerzo).value_or(default_duration(esfuerzo));
   const std::int64_t learned = next_learned_value(old_value, minutes);
-  return db.execute("INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
-                    learned_duration_key(esfuerzo), std::to_string(learned));
+  return upsert_setting(db, learned_duration_key(esfuerzo), std::to_string(learned));
 }
 
 }  // namespace nuvel::planning

@@ -1,8 +1,8 @@
 // Focus sessions, work stretches and the learned durations they feed. Rows
 // keep the minutes exactly as sent; learning uses them clamped to 1..240.
+#include "core/database.h"
 #include "core/sentences.h"
 #include "planning/commands.h"
-#include "query.h"
 #include "rules.h"
 
 namespace nuvel::planning {

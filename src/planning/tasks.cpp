@@ -3,12 +3,12 @@
 #include <string>
 
 #include "classifier.h"
+#include "core/database.h"
 #include "core/schema.h"
 #include "core/sentences.h"
 #include "core/text.h"
 #include "list_answer.h"
 #include "planning/commands.h"
-#include "query.h"
 #include "rules.h"
 #include "task_rows.h"
 

@@ -20,13 +20,7 @@ void take_newest(const BackupRows& document, const char* table, std::string_view
 
 Result<bool> NewestChange::ahead(Database& db) const {
   if (!newest_) return false;
-  auto stmt = db.prepare("SELECT datetime('now', ?1)");
-  if (!stmt) return stmt.error();
-  NUVEL_TRY(stmt->bind(1, "+" + std::to_string(kClockMarginHours) + " hours"));
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return Error("datetime('now') answered no row");
-  auto limit = stmt->text(0);
+  auto limit = query_text(db, "SELECT datetime('now', ?1)", "+" + std::to_string(kClockMarginHours) + " hours");
   if (!limit) return limit.error();
   return std::string_view(*limit) < *newest_;
 }

@@ -60,15 +60,6 @@ bool is_restorable_name(std::string_view name) {
          name.find("..") == std::string_view::npos && !has_control_character(name);
 }
 
-Result<std::string> clock_text(Database& db, const char* sql) {
-  auto stmt = db.prepare(sql);
-  if (!stmt) return stmt.error();
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return Error("Query returned no rows");
-  return stmt->text(0);
-}
-
 // Only regular files whose names parse, and only of the label just written:
 // nothing the user put there by hand, nor another label's backups, is removed.
 // The one just written always stays, among the newest of the others, even
@@ -127,7 +118,7 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
   // was killed halfway left goes.
   files::remove_stale_temporaries(
       folder, [](std::string_view final_name) { return final_name.substr(0, kBackupPrefix.size()) == kBackupPrefix; });
-  auto time = clock_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
+  auto time = query_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());
   if (!text) return text.error();
@@ -138,7 +129,7 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
 }
 
 void daily_local_backup(Database& db, const std::filesystem::path& folder) {
-  auto today = clock_text(db, "SELECT date('now','localtime')");
+  auto today = query_text(db, "SELECT date('now','localtime')");
   const std::string day = today ? *today : "";
   if (day == read_setting(db, kLastDailyBackupSetting).value_or("")) return;
   // Recorded only after a backup that worked, so a failed one is tried again.

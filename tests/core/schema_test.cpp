@@ -4,35 +4,12 @@
 
 #include "core/schema.h"
 #include "core/synced_tables.h"
+#include "schema_checks.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;
+using namespace schema_checks;
 using testkit::query_value;
-
-namespace {
-
-std::unique_ptr<Database> fresh_schema() {
-  auto db = Database::open(":memory:");
-  EXPECT_TRUE(db.ok());
-  EXPECT_TRUE(init_schema(**db).ok());
-  return std::move(db.value());
-}
-
-void exec(Database& db, const std::string& sql) {
-  auto r = db.execute_batch(sql);
-  ASSERT_TRUE(r.ok()) << r.error().text() << " in " << sql;
-}
-
-const std::regex kUuidV4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-
-// A time stamped "now" by SQLite; with equal clocks it matches to the second.
-bool is_recent(Database& db, const Json& value) {
-  if (!value.is_string()) return false;
-  auto age = query_value(db, "SELECT abs(strftime('%s','now') - strftime('%s','" + value.get<std::string>() + "'))");
-  return age.is_number_integer() && age.get<std::int64_t>() <= 5;
-}
-
-}  // namespace
 
 TEST(Schema, NewFileHasEveryTableIndexAndTrigger) {
   auto db = fresh_schema();
@@ -170,93 +147,4 @@ TEST(Schema, EachStartRepairsIntegerColumnsHoldingAnythingElse) {
                         "routines"),
             "101000");
   EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tasks WHERE typeof(done) != 'integer'"), 0);
-}
-
-TEST(SyncTriggers, InsertStampsWhatIsMissing) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO routines (nombre, hora, uuid) VALUES ('given uuid', '08:00', 'u-1')");
-  EXPECT_EQ(query_value(*db, "SELECT uuid FROM routines WHERE nombre='given uuid'"), "u-1");
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM routines WHERE nombre='given uuid'")));
-
-  exec(*db, "INSERT INTO routines (nombre, hora) VALUES ('neither', '08:00')");
-  auto fresh = query_value(*db, "SELECT uuid FROM routines WHERE nombre='neither'").get<std::string>();
-  EXPECT_TRUE(std::regex_match(fresh, kUuidV4)) << fresh;
-
-  exec(*db,
-       "INSERT INTO routines (nombre, hora, uuid, updated_at) VALUES ('both', '08:00', 'u-2', '2020-01-01 00:00:00')");
-  EXPECT_EQ(query_value(*db, "SELECT updated_at FROM routines WHERE uuid='u-2'"), "2020-01-01 00:00:00");
-
-  // A given time without a uuid ends as now: the trigger's own update fires the update trigger.
-  exec(*db, "INSERT INTO routines (nombre, hora, updated_at) VALUES ('time only', '08:00', '2020-01-01 00:00:00')");
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM routines WHERE nombre='time only'")));
-}
-
-TEST(SyncTriggers, UpdateStampsUnlessTheWriterSetTheTime) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO horarios (nombre, uuid, updated_at) VALUES ('h', 'h-1', '2020-01-01 00:00:00')");
-  exec(*db, "UPDATE horarios SET nombre = 'h' WHERE uuid = 'h-1'");
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM horarios")));
-  exec(*db, "UPDATE horarios SET nombre = 'x', updated_at = '2021-05-05 05:05:05' WHERE uuid = 'h-1'");
-  EXPECT_EQ(query_value(*db, "SELECT updated_at FROM horarios"), "2021-05-05 05:05:05");
-
-  // Writing the same settings value again still moves its time.
-  exec(*db, "UPDATE settings SET updated_at = '2020-01-01 00:00:00' WHERE key='history_protection'");
-  exec(*db,
-       "INSERT INTO settings (key, value) VALUES ('history_protection', '3') ON CONFLICT(key) DO UPDATE SET value = "
-       "'3'");
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM settings WHERE key='history_protection'")));
-}
-
-TEST(SyncTriggers, SessionsTakeTheTaskUuid) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO tasks (text, uuid) VALUES ('t', 'task-uuid')");
-  auto id = query_value(*db, "SELECT id FROM tasks").get<std::int64_t>();
-  for (const std::string table : {"focus_sessions", "tramos_trabajo"}) {
-    exec(*db, "INSERT INTO " + table + " (task_id, minutes) VALUES (" + std::to_string(id) + ", 5)");
-    exec(*db, "INSERT INTO " + table + " (task_id, minutes) VALUES (999, 5)");
-    EXPECT_EQ(query_value(*db, "SELECT task_uuid FROM " + table + " WHERE task_id = " + std::to_string(id)),
-              "task-uuid");
-    EXPECT_TRUE(query_value(*db, "SELECT task_uuid FROM " + table + " WHERE task_id = 999").is_null());
-    EXPECT_EQ(query_value(*db, "SELECT count(*) FROM " + table + " WHERE uuid IS NOT NULL"), 2);
-  }
-}
-
-TEST(SyncTriggers, DeletesLeaveOneTombstonePerIdentity) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO journal (kind, text, uuid) VALUES ('note', 'n', 'j-1')");
-  exec(*db, "DELETE FROM journal WHERE uuid = 'j-1'");
-  exec(*db, "UPDATE tombstones SET borrado_at = '2000-01-01 00:00:00'");
-  exec(*db, "INSERT INTO journal (kind, text, uuid) VALUES ('note', 'n', 'j-1')");
-  exec(*db, "DELETE FROM journal WHERE uuid = 'j-1'");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='journal' AND uuid='j-1'"), 1);
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT borrado_at FROM tombstones WHERE uuid='j-1'")));
-
-  // A row without uuid leaves nothing; a setting always leaves one under its key.
-  exec(*db, "INSERT INTO routines (nombre, hora) VALUES ('r', '08:00')");
-  exec(*db, "UPDATE routines SET uuid = NULL");
-  exec(*db, "DELETE FROM routines");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='routines'"), 0);
-  exec(*db, "DELETE FROM settings WHERE key='history_protection'");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='settings' AND uuid='history_protection'"),
-            1);
-
-  // The next start seeds the deleted setting again and keeps the tombstone.
-  ASSERT_TRUE(init_schema(*db).ok());
-  EXPECT_EQ(query_value(*db, "SELECT value FROM settings WHERE key='history_protection'"), "3");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones WHERE tabla='settings'"), 1);
-}
-
-TEST(SyncTriggers, EmptyUuidIsReplacedAtTheNextStart) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO horarios (nombre, uuid, updated_at) VALUES ('h', '', '2020-01-01 00:00:00')");
-  EXPECT_EQ(query_value(*db, "SELECT uuid FROM horarios"), "");
-  ASSERT_TRUE(init_schema(*db).ok());
-  EXPECT_TRUE(std::regex_match(query_value(*db, "SELECT uuid FROM horarios").get<std::string>(), kUuidV4));
-  EXPECT_TRUE(is_recent(*db, query_value(*db, "SELECT updated_at FROM horarios")));
-}
-
-TEST(SyncTriggers, MilestonesAreNeverStampedOrTombstoned) {
-  auto db = fresh_schema();
-  exec(*db, "INSERT INTO hitos (kind, ref) VALUES ('nivel', '2'); DELETE FROM hitos;");
-  EXPECT_EQ(query_value(*db, "SELECT count(*) FROM tombstones"), 0);
 }

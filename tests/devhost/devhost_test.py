@@ -110,6 +110,15 @@ class StartUp(unittest.TestCase):
             self.assertEqual(done.returncode, 101)
             self.assertEqual(done.stderr.strip(), "no se pudo inicializar el esquema: file is not a database")
 
+    def test_arguments_off_the_form_exit_2_before_serving(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for args in (["--port", "12x"], ["--port", "abc"], ["--port", ""], ["--port", "-1"],
+                         ["--port", "65536"], ["--port", " 80"], ["--batch", "--port", "0"], [], ["--port"]):
+                done = subprocess.run([DEVHOST, "--data-dir", tmp, *args], stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=20)
+                self.assertEqual(done.returncode, 2, args)
+                self.assertTrue(done.stderr.startswith("usage: nuvel-devhost"), (args, done.stderr))
+
 
 class Http(unittest.TestCase):
     def test_invoke_over_loopback(self):

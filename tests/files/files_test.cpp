@@ -9,7 +9,7 @@
 #include <set>
 
 #include "files/other_writer.h"
-#include "testkit/testkit.h"
+#include "testkit/basics.h"
 
 namespace nuvel::files {
 namespace {

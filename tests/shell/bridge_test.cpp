@@ -10,7 +10,7 @@
 #include "core/setup.h"
 #include "shell/bridge.h"
 #include "shell/origin.h"
-#include "testkit/testkit.h"
+#include "testkit/basics.h"
 
 namespace nuvel::shell {
 namespace {

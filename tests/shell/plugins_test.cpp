@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "shell/plugins.h"
-#include "testkit/testkit.h"
+#include "testkit/basics.h"
 
 namespace nuvel::shell {
 namespace {

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "app/command_table.h"
 #include "app/setup_steps.h"
@@ -26,19 +21,6 @@ class NullWindow : public Window {
   Result<void> set_caption_color(std::uint32_t) override { return success(); }
 };
 
-}  // namespace
-
-namespace {
-
-// Test data folders live in memory when the machine has /dev/shm: every
-// start-up runs the schema's statements in autocommit, and on a disk each
-// one waits for its own sync.
-std::filesystem::path test_temp_root() {
-  std::error_code ec;
-  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
 // Start-up reads the stored backup password, and commands store passwords:
 // none of that may reach the keyring of whoever runs the tests. Tests that
 // watch the store install one of their own after this.
@@ -50,27 +32,11 @@ void use_test_credential_store() {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (test_temp_root() / "nuvel-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path() / "data") { start(); }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) { start(); }
 
-Backend::Backend() : owned_(std::make_unique<TempDir>()), data_dir_(owned_->path() / "data") {
-  use_test_credential_store();
-  table_ = build_command_table();
-  auto state = setup_core(data_dir_, app_setup_steps());
-  if (!state) throw std::runtime_error(state.error().text());
-  state_ = std::move(state.value());
-  app_.data_dir = data_dir_;
-}
-
-Backend::Backend(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
+void Backend::start() {
   use_test_credential_store();
   table_ = build_command_table();
   auto state = setup_core(data_dir_, app_setup_steps());
@@ -123,20 +89,6 @@ Database& Backend::db() {
   return **guard;  // the guard is released; tests run on one thread
 }
 
-Json query_value(Database& db, const std::string& sql) {
-  auto stmt = db.prepare(sql);
-  if (!stmt) throw std::runtime_error(stmt.error().text() + " in " + sql);
-  auto row = stmt->step();
-  if (!row) throw std::runtime_error(row.error().text());
-  if (!*row) return Json();
-  switch (stmt->column_type(0)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(stmt->raw(), 0);
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt->raw(), 0);
-    case SQLITE_TEXT: return *stmt->text(0);
-    default: return Json();
-  }
-}
-
 Json stored_setting(Backend& app, const std::string& key) {
   return query_value(app.db(), "SELECT value FROM settings WHERE key = '" + key + "'");
 }
@@ -150,13 +102,6 @@ std::set<std::string> task_texts(Backend& app) {
   std::set<std::string> texts;
   for (const Json& task : app.ok("list_tasks")) texts.insert(task["text"].get<std::string>());
   return texts;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 }  // namespace nuvel::testkit

@@ -9,18 +9,9 @@
 #include "core/dispatcher.h"
 #include "core/estado_app.h"
 #include "core/json.h"
+#include "testkit/basics.h"
 
 namespace nuvel::testkit {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class Backend {
  public:
@@ -48,6 +39,8 @@ class Backend {
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
  private:
+  void start();
+
   std::unique_ptr<TempDir> owned_;
   std::filesystem::path data_dir_;
   CommandTable table_;
@@ -57,9 +50,6 @@ class Backend {
   PickedFiles* files_ = nullptr;
 };
 
-// Runs one SQL query and answers its single value as JSON (null, integer,
-// real or text); for checks that read the database directly.
-Json query_value(Database& db, const std::string& sql);
 // A stored setting's value (null when there is none).
 Json stored_setting(Backend& app, const std::string& key);
 // Runs SQL statements on the folder's database; fails the test on an error.
@@ -67,8 +57,5 @@ void run_sql(Backend& app, const std::string& text);
 
 // The texts of the folder's tasks, as list_tasks answers them.
 std::set<std::string> task_texts(Backend& app);
-
-// A file's bytes; empty when it cannot be read.
-std::string read_file(const std::filesystem::path& file);
 
 }  // namespace nuvel::testkit

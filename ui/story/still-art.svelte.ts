@@ -6,7 +6,8 @@
 
 import { SvelteMap } from 'svelte/reactivity';
 import { ambient } from '$base/ambient.svelte';
-import { stillSvg, svgDataAddress, svgOfDataAddress } from './still-svg';
+import { stillSvg, svgOfDataAddress } from './still-svg';
+import { svgAddress } from './svg-address';
 
 export type ReadText = (address: string) => Promise<string | null>;
 
@@ -48,7 +49,7 @@ export class StillArt {
         text = null;
       }
       const still = text === null ? null : stillSvg(text);
-      this.#stills.set(address, still === null ? null : svgDataAddress(still));
+      this.#stills.set(address, still === null ? null : svgAddress(still));
     });
   }
 }

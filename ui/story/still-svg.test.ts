@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { StillArt } from './still-art.svelte';
-import { stillSvg, svgDataAddress, svgOfDataAddress } from './still-svg';
+import { stillSvg, svgOfDataAddress } from './still-svg';
+import { svgAddress as svgDataAddress } from './svg-address';
 
 const CSS_OFF = '<style>*,*::before,*::after{animation:none!important;transition:none!important}</style>';
 

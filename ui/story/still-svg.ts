@@ -134,7 +134,3 @@ export function svgOfDataAddress(address: string): string | null {
     return null;
   }
 }
-
-export function svgDataAddress(text: string): string {
-  return `data:${SVG_DATA};charset=utf-8,${encodeURIComponent(text)}`;
-}

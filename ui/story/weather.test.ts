@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { CondicionContexto } from './journey';
 import { fixtureStory } from './journey/fixture';
 import { artAddress } from './style-values';
-import { climaLayerStyle, climaLayers, cssUrl, type ClimaDrawing } from './weather';
+import { cssUrl } from './svg-address';
+import { climaLayerStyle, climaLayers, type ClimaDrawing } from './weather';
 
 const story = fixtureStory();
 

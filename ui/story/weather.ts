@@ -9,6 +9,7 @@
 import type { CondicionContexto } from './journey/conditions';
 import { apareceHolds } from './journey/conditions';
 import type { TemaCompilado } from './pack';
+import { cssUrl } from './svg-address';
 import { storyStyleValue, type PackOrigin } from './style-values';
 
 export type ClimaModo = 'cae' | 'brillo';
@@ -41,13 +42,6 @@ export function climaLayers(
     if (isEntry(c) && apareceHolds(c.aparece, ctx, pick, c.id)) shown.push([i, c]);
   });
   return shown;
-}
-
-// A resolved image address as a CSS url(): the characters that would end the
-// quoted text or escape out of it are written percent-encoded, which the
-// address means just the same.
-export function cssUrl(address: string): string {
-  return `url("${address.replace(/["\\\n\r\f]/g, (c) => '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'))}")`;
 }
 
 export interface ClimaDrawing {

@@ -7,16 +7,11 @@
 #include "sync/local_server.h"
 
 namespace nuvel::sync {
-namespace {
-
-ServidorActivo& record(const std::shared_ptr<LocalServer>& slot) { return static_cast<ServidorActivo&>(*slot); }
-
-}  // namespace
 
 Result<EstadoServidorLocal> activar_servidor_local(EstadoApp& state, const AppHandle& app) {
   auto slot = state.servidor.lock();
   if (!slot) return slot.error();
-  if (**slot) return local_server_status(record(**slot));
+  if (**slot) return local_server_status(***slot);
   if (app.data_dir.empty()) return Error(kNoDataFolderReason);
   auto password = obtain_server_password();
   if (!password) return password.error();
@@ -30,8 +25,8 @@ Result<EstadoServidorLocal> activar_servidor_local(EstadoApp& state, const AppHa
 Result<void> desactivar_servidor_local(EstadoApp& state) {
   auto slot = state.servidor.lock();
   if (!slot) return slot.error();
-  std::shared_ptr<LocalServer> running = std::move(**slot);
-  if (running) stop_local_server(record(running));
+  std::shared_ptr<ServidorActivo> running = std::move(**slot);
+  if (running) stop_local_server(*running);
   return success();
 }
 
@@ -39,7 +34,7 @@ Result<std::optional<EstadoServidorLocal>> estado_servidor_local(EstadoApp& stat
   auto slot = state.servidor.lock();
   if (!slot) return slot.error();
   if (!**slot) return std::optional<EstadoServidorLocal>();
-  return std::optional<EstadoServidorLocal>(local_server_status(record(**slot)));
+  return std::optional<EstadoServidorLocal>(local_server_status(***slot));
 }
 
 }  // namespace nuvel::sync

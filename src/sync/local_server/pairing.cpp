@@ -87,7 +87,7 @@ Result<std::string> generar_codigo_pareo_local(EstadoApp& state) {
   auto slot = state.servidor.lock();
   if (!slot) return slot.error();
   if (!**slot) return Error(kServerStoppedText);
-  const auto& server = static_cast<const ServidorActivo&>(***slot);
+  const ServidorActivo& server = ***slot;
   auto ip = detect_local_ip();
   if (!ip) return Error(kNoLocalAddressText);
   return write_code({"https://" + *ip + ":" + std::to_string(server.puerto) + "/", server.huella, kLocalServerUser,

@@ -24,7 +24,8 @@ import { quotes } from './quotes';
 import { OWN_TRANSLATION, type QuoteEntry } from './quotes/pack';
 import type { BuiltinStory } from './types';
 import { parseSvg, svgIds, svgRuleBreaks } from './svg-check';
-import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
+import { cssUrl } from '../svg-address';
+import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 const page = vi.hoisted(() => ({ systemDark: false, props: new Map<string, string>(), keyframes: '' }));
 vi.mock('../page-style', () => ({

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { storyStyleValue } from '../style-values';
-import { cssUrl, svgAtViewBoxSize, svgDataAddress } from './svg-data';
+import { cssUrl } from '../svg-address';
+import { svgAtViewBoxSize, svgDataAddress } from './svg-data';
 
 // Every character that could end a url() early or change what the address
 // means: quotes of both kinds, parentheses, "#" (a fragment), "%", blanks.

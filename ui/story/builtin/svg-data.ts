@@ -1,18 +1,8 @@
 // The small drawings of the built-in stories travel inside the pack as data
 // addresses, so that they show without a request; the large ones stay files
 // among the interface files and are named by address.
-//
-// A style value puts an address inside url("…"), and the page applies a story
-// value only when every url() in it reads whole (a stray quote or parenthesis
-// and the value is dropped). So an address is percent-encoded throughout:
-// no quote, parenthesis, white space, backslash, "#" or "%" of the drawing
-// survives as itself.
 
-// encodeURIComponent leaves these as they are; the quote and the parentheses
-// could end a url() early, the others are encoded for good measure.
-const LEFT_AS_IS = /[!'()*~]/g;
-
-const percent = (c: string) => '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0');
+import { svgAddress } from '../svg-address';
 
 // The text of an SVG file (imported with `?raw`) as a data address: comments
 // dropped, white space between tags removed and every other run squeezed to
@@ -23,14 +13,7 @@ export function svgDataAddress(svg: string): string {
     .replace(/>\s+</g, '><')
     .replace(/\s+/g, ' ')
     .trim();
-  return 'data:image/svg+xml,' + encodeURIComponent(squeezed).replace(LEFT_AS_IS, percent);
-}
-
-// A style value naming an image: url("…") around its address. An address
-// holding a quote, a backslash or a line break (none of ours do) has them
-// percent-encoded so that the value still reads as one url().
-export function cssUrl(address: string): string {
-  return `url("${address.replace(/["\\\r\n]/g, percent)}")`;
+  return svgAddress(squeezed);
 }
 
 // A drawing given the size of its view box as its own. An image repeated at

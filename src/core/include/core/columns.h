@@ -56,4 +56,12 @@ Result<std::vector<Record>> read_rows(Statement& stmt, const Column<Record> (&co
   }
 }
 
+// Every row of a query without parameters, one record each.
+template <class Record, std::size_t N>
+Result<std::vector<Record>> read_rows(Database& db, std::string_view sql, const Column<Record> (&columns)[N]) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return stmt.error();
+  return read_rows(*stmt, columns);
+}
+
 }  // namespace nuvel

@@ -129,6 +129,21 @@ class Database {
   std::list<std::pair<std::string, sqlite3_stmt*>> cache_;
 };
 
+inline constexpr const char* kNoRowsText = "Query returned no rows";
+
+// Column 0 of the first row as text, for the queries that answer one value;
+// "Query returned no rows" when there is none.
+template <class... A>
+Result<std::string> query_text(Database& db, std::string_view sql, const A&... params) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind_all(params...));
+  auto row = stmt->step();
+  if (!row) return row.error();
+  if (!*row) return Error(kNoRowsText);
+  return stmt->text(0);
+}
+
 // BEGIN on construction; ROLLBACK unless commit() succeeded.
 class Transaction {
  public:

@@ -10,14 +10,12 @@
 
 namespace nuvel {
 
-// The running local sync server as the state holds it. The sync subsystem
-// owns the record itself (certificate fingerprint, password, port,
-// announcement, shutdown handle) and derives it from this; the core only
-// keeps the slot, so it needs nothing of what is inside.
-class LocalServer {
- public:
-  virtual ~LocalServer() = default;
-};
+// The running local sync server. Only sync makes, reads and ends it, so the
+// state names its type without its definition: the core keeps the slot, and
+// its headers include nothing of sync's.
+namespace sync {
+class ServidorActivo;
+}
 
 struct EstadoApp {
   EstadoApp(std::string device_id_, std::filesystem::path backups_dir_, std::unique_ptr<Database> db)
@@ -29,7 +27,7 @@ struct EstadoApp {
   PoisonableMutex<std::unique_ptr<Database>> database;
   // The local server's mutex, taken only by the commands that start, stop,
   // report and pair the server; empty while it is stopped.
-  PoisonableMutex<std::shared_ptr<LocalServer>> servidor;
+  PoisonableMutex<std::shared_ptr<sync::ServidorActivo>> servidor;
 };
 
 }  // namespace nuvel

@@ -55,12 +55,12 @@ Result<std::string> generate_server_password();
 Result<std::string> obtain_server_password();
 
 // The running server, as the application state holds it.
-class ServidorActivo : public LocalServer {
+class ServidorActivo {
  public:
   struct Running;
   ServidorActivo(std::string huella, std::shared_ptr<const std::string> password, std::uint16_t puerto,
                  std::unique_ptr<Running> running, std::unique_ptr<Announcement> anunciador);
-  ~ServidorActivo() override;
+  ~ServidorActivo();
 
   const std::string huella;
   const std::shared_ptr<const std::string> password;

@@ -5,7 +5,8 @@
 // leaves, the ripples and the lantern's outline) travel inside the pack as
 // data addresses.
 
-import { cssUrl, svgAtViewBoxSize, svgDataAddress } from '../svg-data';
+import { cssUrl } from '../../svg-address';
+import { svgAtViewBoxSize, svgDataAddress } from '../svg-data';
 
 // --- Files ---
 

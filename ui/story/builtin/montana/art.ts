@@ -5,7 +5,8 @@
 // other small ones (icons, objects, anchors, sky pieces) travel inside the
 // pack as data addresses.
 
-import { cssUrl, svgDataAddress } from '../svg-data';
+import { cssUrl } from '../../svg-address';
+import { svgDataAddress } from '../svg-data';
 
 // --- Files ---
 

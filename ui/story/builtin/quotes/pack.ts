@@ -2,7 +2,8 @@
 // so it has no objects, anchors, scene, weather, achievements or variables of
 // its own. Its drawings are small enough to travel inside the pack.
 
-import { cssUrl, svgAtViewBoxSize, svgDataAddress } from '../svg-data';
+import { cssUrl } from '../../svg-address';
+import { svgAtViewBoxSize, svgDataAddress } from '../svg-data';
 import paperGrain from './inline/paper-grain.svg?raw';
 import paperGrainDark from './inline/paper-grain-dark.svg?raw';
 import quoteMask from './inline/quote-mask.svg?raw';

@@ -1,7 +1,7 @@
 // The local sync server: its certificate files and password, the login rule,
 // and the running server against curl and our own WebDAV client. Runs in a
-// network namespace of its own (see in_netns.sh), so port 8443 on every
-// interface is only this test's loopback.
+// network namespace of its own (see tests/sync/in_netns.sh), so port 8443 on
+// every interface is only this test's loopback.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>

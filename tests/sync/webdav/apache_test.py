@@ -1,7 +1,7 @@
 """The WebDAV commands through nuvel-devhost against a real Apache WebDAV
 server on 127.0.0.1, with the passwords in a real Secret Service.
 
-Usage: webdav_apache_test.py NUVEL_DEVHOST
+Usage: apache_test.py NUVEL_DEVHOST
 """
 import json
 import os
@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from apache_dav import ApacheDav, free_port  # noqa: E402
 from keyring_session import KeyringSession  # noqa: E402
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "child_process.h"
 #include "core/json.h"
+#include "sync/child_process.h"
 
 namespace nuvel::testkit {
 
@@ -15,7 +15,7 @@ class ScriptedServer {
   // `kind`: "expired" (self-signed, expired, for another host) or "issued"
   // (for localhost, issued by the roots it names).
   explicit ScriptedServer(const char* kind)
-      : child_({"python3", NUVEL_SYNC_TEST_DIR "/scripted_server.py", kind}, std::chrono::seconds(2)) {
+      : child_({"python3", NUVEL_SYNC_TEST_DIR "/webdav/scripted_server.py", kind}, std::chrono::seconds(2)) {
     if (!child_.started()) throw std::runtime_error("no python3");
     const std::string output = child_.read_until("\n", std::chrono::seconds(30));
     info_ = parse_json(output.substr(0, output.find('\n'))).value_or(Json());

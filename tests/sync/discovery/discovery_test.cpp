@@ -1,7 +1,7 @@
 // Finding local servers by multicast DNS: the message reader against packets
 // built by hand, and the responder and browser on the network of a namespace
-// of the test's own (see in_netns.sh), against each other and against an
-// independent peer, Debian's python3-zeroconf.
+// of the test's own (see tests/sync/in_netns.sh), against each other and
+// against an independent peer, Debian's python3-zeroconf.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
-#include "child_process.h"
 #include "core/json.h"
 #include "discovery/dns.h"
+#include "sync/child_process.h"
 #include "sync/discovery.h"
 #include "sync/local_server.h"
 
@@ -150,9 +150,9 @@ void give_local_address() {
 // input closes; the grace is for a peer that hangs.
 struct Peer : testkit::ChildProcess {
   Peer(const std::string& mode, const std::string& argument)
-      : ChildProcess(
-            {"/usr/bin/python3", std::string(NUVEL_SYNC_TEST_DIR) + "/zeroconf_peer.py", "10.9.8.7", mode, argument},
-            10s) {}
+      : ChildProcess({"/usr/bin/python3", std::string(NUVEL_SYNC_TEST_DIR) + "/discovery/zeroconf_peer.py", "10.9.8.7",
+                      mode, argument},
+                     10s) {}
 };
 
 Json entries_json(const std::vector<ServidorDescubierto>& entries) {

@@ -1,6 +1,6 @@
 // The Secret Service store against a real gnome-keyring on a private bus
-// (run through keyring_session.py), unlocked and then locked, and, apart,
-// against a bus where nobody answers.
+// (run through tests/sync/keyring_session.py), unlocked and then locked, and,
+// apart, against a bus where nobody answers.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
