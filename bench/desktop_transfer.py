@@ -4,18 +4,24 @@ paths, beside the C floor measured on the same folder in the same round:
 
     desktop_transfer.py --transfer-year BIN --bench-data BIN --devhost BIN [--probe BIN] [--rounds N]
 
-- in process: the command table called directly (transfer-year --once);
+- in process: the command table called directly (transfer-year --once), and
+  the document written to a file and read back from it;
 - the dev host's --batch: one request line in, one answer line out, the
   document carried in the line;
 - the page bridge: the page in the real desktop window (nuvel-shell-probe, the
   GTK shell with a hook that runs a script in the loaded page) calls the
   commands through the bridge the interface uses, under a private X server
-  and session bus, timing them in the page.
+  and session bus, timing them in the page. Two ways: the document carried
+  through the bridge as a string (`export_data`, `import_data`), and the
+  Datos tab's, where the native side writes and reads the file the user
+  picked (`export_to_file`, `import_from_file`; the probe counts the files as
+  picked), so that nothing but the path crosses.
 
 The export is compared with reading the tables and writing the same document
 in C, an import merged into an empty folder with one bulk insert of the rows,
 and one merged into an equal folder (its own export) with one read of the
-rows. Each figure is the median of its rounds (two, and a third when the two
+rows; the file commands with the command in process plus the file's write or
+read. Each figure is the median of its rounds (two, and a third when the two
 took less than the budget); NUVEL_BENCH_QUICK=1 runs one.
 """
 import argparse
@@ -50,7 +56,8 @@ for (let calm = 0, i = 0; calm < 10; i++) {
 const bridge = window.__NUVEL_BRIDGE__;
 """
 
-# Export, then the same document merged back into the folder it came from.
+# Export, then the same document merged back into the folder it came from:
+# carried through the bridge, then through the picked file __FILE__.
 EXPORT_AND_EQUAL = WAIT_FOR_INICIO + """
 const small = [];
 for (let i = 0; i < 5; i++) {
@@ -59,13 +66,18 @@ for (let i = 0; i < 5; i++) {
   small.push(performance.now() - t);
 }
 small.sort((a, b) => a - b);
-let t = performance.now();
-const doc = await bridge.invoke('export_data', {});
-const exportMs = performance.now() - t;
-t = performance.now();
-await bridge.invoke('import_data', { json: doc, modo: 'fusionar' });
-const equalMs = performance.now() - t;
-return JSON.stringify({ export: exportMs, equal: equalMs, small: small[2] });
+const timed = async (call) => {
+  const t = performance.now();
+  const answer = await call();
+  return [performance.now() - t, answer];
+};
+const [exportMs, doc] = await timed(() => bridge.invoke('export_data', {}));
+const [equalMs] = await timed(() => bridge.invoke('import_data', { json: doc, modo: 'fusionar' }));
+const [toFileMs] = await timed(() => bridge.invoke('export_to_file', { ruta: __FILE__ }));
+const [checkMs] = await timed(() => bridge.invoke('check_import_file', { ruta: __FILE__ }));
+const [fromFileMs] = await timed(() => bridge.invoke('import_from_file', { ruta: __FILE__, modo: 'fusionar' }));
+return JSON.stringify({ export: exportMs, equal: equalMs, to_file: toFileMs, check: checkMs,
+                        equal_from_file: fromFileMs, small: small[2] });
 """
 
 INTO_EMPTY = "const doc = __DOCUMENT__;\n" + WAIT_FOR_INICIO + """
@@ -74,6 +86,11 @@ const summary = await bridge.invoke('import_data', { json: doc, modo: 'fusionar'
 return JSON.stringify({ empty: performance.now() - t, tareas: summary.tareas });
 """
 
+INTO_EMPTY_FROM_FILE = WAIT_FOR_INICIO + """
+const t = performance.now();
+const summary = await bridge.invoke('import_from_file', { ruta: __FILE__, modo: 'fusionar' });
+return JSON.stringify({ empty: performance.now() - t, tareas: summary.tareas });
+"""
 
 def copy_folder(source, target):
     os.makedirs(target)
@@ -126,17 +143,23 @@ def copy_to(work, pristine, name):
     return target
 
 
-def probe_run(args, script, pristine, name):
+def probe_run(args, script, pristine, name, document=None):
     """Runs SCRIPT in the page of the real window on a copy of PRISTINE (or an
-    empty folder) and answers what it returned."""
+    empty folder) and answers what it returned. __FILE__ in the script names
+    a file the page may write and read, holding DOCUMENT when one is given."""
     with Desktop() as desk:
         if pristine:
             copy_folder(pristine, os.path.join(desk.env["XDG_DATA_HOME"], APP_ID))
+        picked = os.path.join(desk.root, "picked", "copia.json")
+        os.makedirs(os.path.dirname(picked))
+        if document is not None:
+            with open(picked, "w", encoding="utf-8") as f:
+                f.write(document)
         script_path = os.path.join(desk.root, name + ".js")
         out = os.path.join(desk.root, name + ".json")
         with open(script_path, "w") as f:
-            f.write(script)
-        probe = subprocess.Popen([args.probe, script_path, out], env=desk.env, stdout=subprocess.DEVNULL,
+            f.write(script.replace("__FILE__", json.dumps(picked)))
+        probe = subprocess.Popen([args.probe, script_path, out, picked], env=desk.env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         try:
             deadline = time.monotonic() + PAGE_LIMIT
@@ -168,8 +191,11 @@ def probe_run(args, script, pristine, name):
 def bridge_round(args, pristine, document):
     first = probe_run(args, EXPORT_AND_EQUAL, pristine, "export")
     second = probe_run(args, INTO_EMPTY.replace("__DOCUMENT__", json.dumps(document)), None, "empty")
-    return {"export_data": first["export"], "import into equal": first["equal"], "import into empty": second["empty"],
-            "small call": first["small"]}
+    third = probe_run(args, INTO_EMPTY_FROM_FILE, None, "empty-file", document)
+    return ({"export_data": first["export"], "import into equal": first["equal"], "import into empty": second["empty"],
+             "small call": first["small"]},
+            {"export_data": first["to_file"], "import into equal": first["equal_from_file"],
+             "import into empty": third["empty"], "check": first["check"]})
 
 
 def main():
@@ -195,7 +221,7 @@ def main():
         if made.returncode != 0:
             sys.exit("nuvel-bench-data: " + made.stderr.strip())
         print(made.stdout.strip())
-        paths = ("in process", "dev host --batch") + (("page bridge",) if args.probe else ())
+        paths = ("in process", "dev host --batch") + (("page bridge", "bridge, file") if args.probe else ())
         results = {path: [] for path in paths}
         floors = []
         loads = [os.getloadavg()[0]]
@@ -215,7 +241,9 @@ def main():
             batch, document = devhost_round(args, work, pristine)
             results["dev host --batch"].append(batch)
             if args.probe:
-                results["page bridge"].append(bridge_round(args, pristine, document))
+                carried, by_file = bridge_round(args, pristine, document)
+                results["page bridge"].append(carried)
+                results["bridge, file"].append(by_file)
             shutil.rmtree(work, ignore_errors=True)
             loads.append(os.getloadavg()[0])
             print("round %d: " % (round_ + 1) + "; ".join(
@@ -243,6 +271,21 @@ def main():
         if args.probe:
             print("a small call through the page bridge (get_setting) takes %.1f ms" % statistics.median(
                 r["small call"] for r in results["page bridge"]))
+            # The Datos tab's way: what the page waits for beside the command
+            # in process and the file's own write or read.
+            print("\nthe page bridge's file commands / (the command in process + the file):   goal <= 2x")
+            for command, label, extra in (("export_data", "export_to_file", "file write"),
+                                          ("import into equal", "import_from_file into equal", "file read"),
+                                          ("import into empty", "import_from_file into empty", "file read")):
+                bridged = statistics.median(r[command] for r in results["bridge, file"])
+                carried = statistics.median(r[command] for r in results["page bridge"])
+                base = statistics.median(r[command] for r in results["in process"]) + floor(extra)
+                print("  %-30s %7.0f ms / %7.0f ms = %4.2fx   (the document carried: %.0f ms, %.1fx)" % (
+                    label, bridged, base, bridged / base, carried, carried / base))
+            print("  in process, the same commands: export_to_file %.0f ms, import_from_file into equal %.0f ms, "
+                  "check_import_file %.0f ms (through the bridge %.0f ms)" % (
+                      floor("export_to_file"), floor("import_from_file into equal"), floor("check_import_file"),
+                      statistics.median(r["check"] for r in results["bridge, file"])))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

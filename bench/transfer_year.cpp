@@ -1,7 +1,9 @@
 // `export_data` and `import_data` on a year of data, through the command
 // table as the hosts call them, beside the C floor on the same rows: reading
 // every exported table, reading them and writing the same pretty document,
-// one bulk insert of the same rows into an empty data folder.
+// one bulk insert of the same rows into an empty data folder, and writing the
+// document to a file and reading it back (what a host that saves the export
+// where the user chose adds to the command).
 //   transfer-year [--source DIR] [--once --json]
 // Without --source the year of data is made in memory (/dev/shm); with it,
 // copies of DIR's database are used in folders beside DIR, so the disk is
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,6 +28,7 @@
 #include "core/json.h"
 #include "core/synced_tables.h"
 #include "measure.h"
+#include "shell/plugins.h"
 #include "testkit/testkit.h"
 #include "year_data.h"
 
@@ -223,6 +227,20 @@ void bulk_insert(sqlite3* db, const std::vector<TableRows>& held) {
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+void write_whole_file(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) throw std::runtime_error("could not write " + file.string());
+}
+
+std::size_t read_whole_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  char block[64 * 1024];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
+  return text.size();
+}
+
 Answer checked(testkit::Backend& app, const char* name, Json args) {
   Answer a = app.call(name, std::move(args));
   if (!a.ok) throw std::runtime_error(std::string(name) + ": " + a.json);
@@ -275,6 +293,26 @@ void run(const Options& options) {
     // For scale: the import reads the document into rows, not into this tree.
     measure(s, "parse", [&] { (void)parse_json(document); });
     {
+      ScratchDir files(root);
+      const fs::path file = files.path() / "copia.json";
+      measure(s, "file write", [&] { write_whole_file(file, document); });
+      measure(s, "file read", [&] { (void)read_whole_file(file); });
+      // The Datos tab's commands, on a file the user picked on the disk.
+      context::FsScope scope;
+      shell::DiskFiles disk;
+      shell::ScopedFiles picked(scope, disk);
+      picked.admit(file.string());
+      const Json ruta = {{"ruta", file.string()}};
+      source.app->use_picked_files(&picked);
+      measure(s, "export_to_file", [&] { (void)checked(*source.app, "export_to_file", ruta); });
+      measure(s, "check_import_file", [&] { (void)checked(*source.app, "check_import_file", ruta); });
+      source.app->use_picked_files(nullptr);
+      Folder equal = copied_folder(root, source_dir);
+      equal.app->use_picked_files(&picked);
+      const Json from_file = {{"ruta", file.string()}, {"modo", "fusionar"}};
+      measure(s, "import_from_file into equal", [&] { (void)checked(*equal.app, "import_from_file", from_file); });
+    }
+    {
       Folder empty = empty_folder(root);
       measure(s, "bulk insert", [&] { bulk_insert(empty.app->db().handle(), held); });
     }
@@ -295,7 +333,8 @@ void run(const Options& options) {
   if (options.json) {
     std::string out = "{\"rows\": " + std::to_string(rows) + ", \"document_bytes\": " + std::to_string(document.size());
     for (const char* name :
-         {"read", "read + JSON", "export_data", "parse", "bulk insert", "import into empty", "import into equal"})
+         {"read", "read + JSON", "export_data", "parse", "bulk insert", "import into empty", "import into equal",
+          "file write", "file read", "export_to_file", "check_import_file", "import_from_file into equal"})
       out += ", \"" + std::string(name) + "\": " + std::to_string(s.median_ms(name));
     std::cout << out << "}\n";
     return;
@@ -308,6 +347,13 @@ void run(const Options& options) {
   std::printf("  C read + the same document as JSON     %8.1f ms\n", ms("read + JSON"));
   std::printf("  C bulk insert of the rows, one tx      %8.1f ms\n", ms("bulk insert"));
   std::printf("  the document as a JSON tree (unused)   %8.1f ms\n", ms("parse"));
+  std::printf("  the document written to a file, read   %8.1f ms, %.1f ms\n", ms("file write"), ms("file read"));
+  std::printf("  export_to_file                         %8.1f ms   %5.2fx export_data + the file's write\n",
+              ms("export_to_file"), ms("export_to_file") / (ms("export_data") + ms("file write")));
+  std::printf("  import_from_file, into equal folder    %8.1f ms   %5.2fx import_data + the file's read\n",
+              ms("import_from_file into equal"),
+              ms("import_from_file into equal") / (ms("import into equal") + ms("file read")));
+  std::printf("  check_import_file                      %8.1f ms\n", ms("check_import_file"));
   std::printf(
       "  export_data                            %8.1f ms   %5.1fx the read, %4.1fx read + JSON (goal <= 1.5x)\n",
       ms("export_data"), ms("export_data") / ms("read"), ms("export_data") / ms("read + JSON"));

@@ -35,6 +35,13 @@ Result<CallingWindow::type> CallingWindow::take(const CallSource& source, const 
   return std::ref(*source.window);
 }
 
+Result<Files::type> Files::take(const CallSource& source, const Json&, std::string_view command) const {
+  if (!source.files)
+    return Error("command `" + std::string(command) +
+                 "` reads or writes a file the user picks, and the caller has no dialogs");
+  return std::ref(*source.files);
+}
+
 Result<Text::type> Text::take(const CallSource&, Json& args, std::string_view command) const {
   const Json* v = find_member(args, key);
   if (!v) return Error(invalid_args_text(key, command, kMissing));

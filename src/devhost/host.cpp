@@ -16,7 +16,7 @@
 namespace nuvel::devhost {
 
 void Host::call(const std::string& name, Json args, LineAnswer respond) {
-  CallSource source{state.get(), &app, &window};
+  CallSource source{state.get(), &app, &window, &picked};
   bool known = dispatch_command(table, runtime, name, std::move(args), source,
                                 [respond](Answer a) { respond(answer_line(std::move(a))); });
   if (!known) respond(answer_line(error_answer(command_not_found_text(name))));

@@ -38,7 +38,8 @@ struct Host {
   RecordingWindow window;
   RecordingHost platform;
   context::FsScope fs_scope;
-  shell::Plugins plugins{platform, platform, fs_scope};
+  shell::ScopedFiles picked{fs_scope, platform};
+  shell::Plugins plugins{platform, picked};
   // The desktop's main thread: calls, plugin calls and the test endpoints run
   // here one at a time, as they do in the window.
   boost::asio::thread_pool main_thread{1};

@@ -53,31 +53,39 @@ bool RecordingHost::set_answers(const Json& answers) {
   if (!answers.is_object()) return false;
   for (const auto& [name, answer] : answers.items())
     if (!is_answer(name, answer)) return false;
+  std::lock_guard hold(mutex_);
   answers_ = answers;
   calls_ = Json::array();
   return true;
 }
 
 void RecordingHost::record(const std::string& name, const Json& args) {
+  std::lock_guard hold(mutex_);
   calls_.push_back(Json{{"name", name}, {"args", args}});
 }
 
-const Json* RecordingHost::answer_for(std::string_view name) const {
+Json RecordingHost::calls() const {
+  std::lock_guard hold(mutex_);
+  return calls_;
+}
+
+Json RecordingHost::answer_for(std::string_view name) const {
+  std::lock_guard hold(mutex_);
   auto set = answers_.find(std::string(name));
-  return set == answers_.end() ? nullptr : &*set;
+  return set == answers_.end() ? Json() : *set;
 }
 
 Result<void> RecordingHost::plain_step(std::string_view name) const {
-  const Json* answer = answer_for(name);
-  if (answer && answer->contains("err")) return Error(answer->at("err").get<std::string>());
+  Json answer = answer_for(name);
+  if (answer.contains("err")) return Error(answer.at("err").get<std::string>());
   return success();
 }
 
 void RecordingHost::pick(std::string_view name, shell::PathAnswer done) const {
-  const Json* answer = answer_for(name);
-  if (!answer) return done(std::optional<std::string>());
-  if (answer->contains("err")) return done(Error(answer->at("err").get<std::string>()));
-  const Json& path = answer->at("ok");
+  Json answer = answer_for(name);
+  if (answer.is_null()) return done(std::optional<std::string>());
+  if (answer.contains("err")) return done(Error(answer.at("err").get<std::string>()));
+  const Json& path = answer.at("ok");
   done(path.is_null() ? std::optional<std::string>() : std::optional<std::string>(path.get<std::string>()));
 }
 
@@ -89,6 +97,10 @@ void RecordingHost::pick_save_path(const shell::SaveRequest&, shell::PathAnswer 
   pick("plugin:dialog|save", std::move(done));
 }
 
+void RecordingHost::pick_file(const shell::OpenRequest&, shell::PathAnswer done) {
+  pick("plugin:dialog|open", std::move(done));
+}
+
 Result<void> RecordingHost::show_notification(const std::string&, const std::string&) {
   return plain_step("plugin:notification|notify");
 }
@@ -97,21 +109,33 @@ Result<void> RecordingHost::open_uri(const std::string&) { return plain_step("pl
 
 Result<void> RecordingHost::request_attention(bool) { return plain_step("plugin:window|request_user_attention"); }
 
-Result<void> RecordingHost::write_text(const std::string& path, const std::string& contents) {
+Result<void> RecordingHost::write_text(const std::string& path, std::string_view contents) {
   if (auto written = plain_step("plugin:fs|write_text_file"); !written) return written;
-  files_[path] = contents;
+  std::lock_guard hold(mutex_);
+  files_[path] = std::string(contents);
   return success();
 }
 
 // A picked file that was never written reads as a missing file on disk does.
 Result<std::string> RecordingHost::read_text(const std::string& path) {
-  if (const Json* answer = answer_for("plugin:fs|read_text_file")) {
-    if (answer->contains("err")) return Error(answer->at("err").get<std::string>());
-    return answer->at("ok").get<std::string>();
+  std::string text;
+  if (Json answer = answer_for("plugin:fs|read_text_file"); !answer.is_null()) {
+    if (answer.contains("err")) return Error(answer.at("err").get<std::string>());
+    text = answer.at("ok").get<std::string>();
+  } else {
+    std::lock_guard hold(mutex_);
+    auto file = files_.find(path);
+    if (file == files_.end()) return Error(shell::file_failure_text("read", path, ENOENT));
+    text = file->second;
   }
-  auto file = files_.find(path);
-  if (file == files_.end()) return Error(shell::file_failure_text("read", path, ENOENT));
-  return file->second;
+  text.reserve(text.size() + kPickedTextSpare);
+  return text;
+}
+
+Result<bool> RecordingHost::holds_text(const std::string& path) {
+  auto text = read_text(path);
+  if (!text) return text.error();
+  return !text->empty();
 }
 
 }  // namespace nuvel::devhost

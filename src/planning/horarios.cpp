@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "core/columns.h"
+#include "core/sentences.h"
 #include "core/text.h"
 #include "planning/commands.h"
 
 namespace nuvel::planning {
 namespace {
-
-constexpr const char* kNeedsName = "El horario necesita un nombre";
 
 constexpr Column<Horario> kHorarioColumns[] = {
     {"id", &Horario::id},
@@ -22,7 +21,7 @@ constexpr Column<Horario> kHorarioColumns[] = {
 Result<void> check_color(std::string_view color) {
   const bool hex = color.size() == 7 && color[0] == '#' &&
                    std::all_of(color.begin() + 1, color.end(), [](char c) { return hex_digit_value(c) >= 0; });
-  if (!hex) return Error("Color inválido (#rrggbb).");
+  if (!hex) return Error(kInvalidColorText);
   return success();
 }
 
@@ -32,7 +31,7 @@ template <class... A>
 Result<void> write_horario(EstadoApp& state, std::string_view sql, const std::string& nombre, const std::string& dias,
                            const std::string& color, const A&... more) {
   const std::string_view name = trim(nombre);
-  if (name.empty()) return Error(kNeedsName);
+  if (name.empty()) return Error(kScheduleNeedsNameText);
   NUVEL_TRY(check_color(color));
   auto db = state.database.lock();
   if (!db) return db.error();

@@ -1,5 +1,6 @@
 // Journal notes and moods. Their `created` is local time, unlike the UTC
 // times of tasks and sessions.
+#include "core/sentences.h"
 #include "core/text.h"
 #include "planning/commands.h"
 #include "rules.h"
@@ -8,7 +9,7 @@ namespace nuvel::planning {
 
 Result<void> add_note(EstadoApp& state, const std::string& text, std::optional<std::string> ambito) {
   const std::string_view note = trim(text);
-  if (note.empty()) return Error("La nota está vacía");
+  if (note.empty()) return Error(kEmptyNoteText);
   const auto scope = normalize_ambito(std::move(ambito));
   auto db = state.database.lock();
   if (!db) return db.error();

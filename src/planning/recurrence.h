@@ -8,10 +8,9 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "core/sentences.h"
 
 namespace nuvel::planning {
-
-inline constexpr const char* kDatePastYear9999Text = "La próxima fecha del evento pasa del año 9999";
 
 // Days since 1970-01-01 of a real calendar date written exactly YYYY-MM-DD
 // (years 0000 to 9999); nothing for any other text.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/columns.h"
+#include "core/sentences.h"
 #include "core/text.h"
 #include "planning/commands.h"
 #include "recurrence.h"
@@ -47,22 +48,21 @@ Result<RoutineFields> normalize(const std::string& nombre, const std::string& ho
                                 std::int64_t cada_dias, bool solo_habiles) {
   RoutineFields r;
   r.nombre = std::string(trim(nombre));
-  if (r.nombre.empty()) return Error("El evento necesita un nombre");
+  if (r.nombre.empty()) return Error(kEventNeedsNameText);
   // The hour is stored as sent, not trimmed.
-  if (hora.empty()) return Error("El evento necesita una hora");
-  if (!is_event_time(hora)) return Error("Hora inválida (HH:MM).");
+  if (hora.empty()) return Error(kEventNeedsTimeText);
+  if (!is_event_time(hora)) return Error(kInvalidTimeText);
   r.hora = hora;
-  if (!is_weekday_set(dias)) return Error("Días inválidos (diario | L-V | S-D | siete cifras 0/1).");
+  if (!is_weekday_set(dias)) return Error(kInvalidDaysText);
   const std::string_view date = trim(fecha);
   if (!date.empty()) {
     // Attending counts the next date from this one's day of month.
-    if (!parse_iso_date(date)) return Error("Fecha inválida (AAAA-MM-DD).");
+    if (!parse_iso_date(date)) return Error(kInvalidDateText);
     r.fecha = std::string(date);
   }
   // Negative counts mean none; past the safe integers no reader holds them.
-  if (aviso_min_antes > kMaxSafeInteger) return Error("Aviso inválido (hasta 9007199254740991 minutos).");
-  if (cada_dias > kMaxSafeInteger || cada_meses > kMaxSafeInteger)
-    return Error("Repetición inválida (hasta 9007199254740991).");
+  if (aviso_min_antes > kMaxSafeInteger) return Error(kInvalidNoticeText);
+  if (cada_dias > kMaxSafeInteger || cada_meses > kMaxSafeInteger) return Error(kInvalidRepeatText);
   r.aviso_min_antes = std::max<std::int64_t>(aviso_min_antes, 0);
   r.cada_dias = std::max<std::int64_t>(cada_dias, 0);
   // A row never holds both repetitions; days win.

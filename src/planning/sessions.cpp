@@ -1,6 +1,7 @@
 // Focus sessions, work stretches and the learned durations they feed. Rows
 // keep the minutes exactly as sent; learning uses them clamped to 1..240.
 #include "core/database.h"
+#include "core/sentences.h"
 #include "planning/commands.h"
 #include "rules.h"
 
@@ -10,8 +11,8 @@ namespace {
 // A recorded row keeps its minutes as sent, so they must be a real length
 // that any reader holds exactly; the task id need not name a task.
 Result<void> check_recorded(std::int64_t task_id, std::int64_t minutes) {
-  if (task_id < -kMaxSafeInteger || task_id > kMaxSafeInteger) return Error("Tarea inválida (id fuera de rango).");
-  if (minutes < 0 || minutes > kMaxSafeInteger) return Error("Minutos inválidos (de 0 a 9007199254740991).");
+  if (task_id < -kMaxSafeInteger || task_id > kMaxSafeInteger) return Error(kInvalidTaskIdText);
+  if (minutes < 0 || minutes > kMaxSafeInteger) return Error(kInvalidMinutesText);
   return success();
 }
 

@@ -2,6 +2,7 @@
 // one statement and answers null, whether or not a row matched.
 #include <string>
 
+#include "core/sentences.h"
 #include "core/text.h"
 #include "planning/commands.h"
 #include "rules.h"
@@ -16,8 +17,6 @@ Result<void> run_one(EstadoApp& state, const char* sql, const A&... params) {
   return (*db)->execute(sql, params...);
 }
 
-constexpr const char* kBadEffort = "Esfuerzo inválido (baja | media | alta).";
-
 // Trimmed, or none when nothing is left.
 std::optional<std::string> trimmed_or_null(const std::string& text) {
   std::string_view t = trim(text);
@@ -30,16 +29,16 @@ std::optional<std::string> trimmed_or_null(const std::string& text) {
 Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& text, const std::string& esfuerzo,
                          std::int64_t duracion_est) {
   const std::string_view trimmed = trim(text);
-  if (trimmed.empty()) return Error("El texto está vacío");
+  if (trimmed.empty()) return Error(kEmptyTextText);
   // The effort is not classified again (the user chose it), but it must be
   // one of the levels, as set_esfuerzo demands.
-  if (!is_effort_level(esfuerzo)) return Error(kBadEffort);
+  if (!is_effort_level(esfuerzo)) return Error(kInvalidEffortText);
   return run_one(state, "UPDATE tasks SET text = ?1, esfuerzo = ?2, duracion_est = ?3 WHERE id = ?4", trimmed, esfuerzo,
                  clamp_minutes(duracion_est), id);
 }
 
 Result<void> set_esfuerzo(EstadoApp& state, std::int64_t id, const std::string& esfuerzo) {
-  if (!is_effort_level(esfuerzo)) return Error(kBadEffort);
+  if (!is_effort_level(esfuerzo)) return Error(kInvalidEffortText);
   auto db = state.database.lock();
   if (!db) return db.error();
   Database& conn = **db;

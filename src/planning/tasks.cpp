@@ -5,6 +5,7 @@
 #include "classifier.h"
 #include "core/database.h"
 #include "core/schema.h"
+#include "core/sentences.h"
 #include "core/text.h"
 #include "list_answer.h"
 #include "planning/commands.h"
@@ -39,7 +40,7 @@ Result<Tarea> tarea_from_row(const Statement& row) {
 Result<Tarea> add_task(EstadoApp& state, const std::string& text, std::optional<std::string> ambito) {
   Tarea t;
   t.text = std::string(trim(text));
-  if (t.text.empty()) return Error("El texto está vacío");
+  if (t.text.empty()) return Error(kEmptyTextText);
   t.ambito = normalize_ambito(std::move(ambito));
   t.esfuerzo = std::string(classify_effort(t.text));
 

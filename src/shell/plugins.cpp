@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
+#include "core/answer.h"
 #include "core/args.h"
 #include "shell/origin.h"
 
@@ -69,7 +69,7 @@ std::string file_failure_text(std::string_view verb, const std::string& path, in
   return "could not " + std::string(verb) + " " + path + ": " + std::strerror(error_number);
 }
 
-Result<void> DiskFiles::write_text(const std::string& path, const std::string& contents) {
+Result<void> DiskFiles::write_text(const std::string& path, std::string_view contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return Error(file_failure_text("write", path, errno));
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -79,11 +79,42 @@ Result<void> DiskFiles::write_text(const std::string& path, const std::string& c
 }
 
 Result<std::string> DiskFiles::read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return Error(file_failure_text("read", path, errno));
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size < 0 || !in) return Error(file_failure_text("read", path, errno));
+  // Read at once into a buffer of its final size: a backup runs to
+  // megabytes, and every page of a fresh buffer faults on its first write.
+  std::string text = take_answer_buffer(static_cast<std::size_t>(size) + kPickedTextSpare);
+  text.resize(static_cast<std::size_t>(size));
+  in.read(text.data(), size);
+  if (in.gcount() != size) return Error(file_failure_text("read", path, in.bad() ? errno : EIO));
+  return text;
+}
+
+Result<bool> DiskFiles::holds_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error(file_failure_text("read", path, errno));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  char first;
+  if (in.read(&first, 1)) return true;
   if (in.bad()) return Error(file_failure_text("read", path, errno));
-  return text;
+  return false;
+}
+
+Result<void> ScopedFiles::write_text(const std::string& path, std::string_view contents) {
+  if (auto allowed = scope_.check(path); !allowed) return allowed;
+  return store_.write_text(path, contents);
+}
+
+Result<std::string> ScopedFiles::read_text(const std::string& path) {
+  if (auto allowed = scope_.check(path); !allowed) return allowed.error();
+  return store_.read_text(path);
+}
+
+Result<bool> ScopedFiles::holds_text(const std::string& path) {
+  if (auto allowed = scope_.check(path); !allowed) return allowed.error();
+  return store_.holds_text(path);
 }
 
 std::string not_available_text(std::string_view name) {
@@ -108,15 +139,27 @@ void Plugins::call(std::string_view call_name, const Json& args, Responder respo
 
 void Plugins::dialog_open(const std::string& name, const Json& args, Responder respond) {
   const Json& options = options_of(args);
-  const Json* directory = find_member(options, "directory");
-  // The interface only ever picks folders; opening files is not offered.
-  if (!directory || *directory != Json(true)) return respond(fail(not_available_text(name + " (files)")));
   auto title = optional_string(options, "title", name);
   if (!title) return respond(fail(title.error().text()));
   auto start = optional_string(options, "defaultPath", name);
   if (!start) return respond(fail(start.error().text()));
-  host_.pick_folder(FolderRequest{*title, *start},
-                    [respond](Result<std::optional<std::string>> picked) { respond(path_answer(picked)); });
+  const Json* directory = find_member(options, "directory");
+  if (directory && *directory == Json(true)) {
+    // A picked folder names a place for the native side, not a file for the page.
+    return host_.pick_folder(FolderRequest{*title, *start},
+                             [respond](Result<std::optional<std::string>> picked) { respond(path_answer(picked)); });
+  }
+  // The interface opens one file at a time.
+  const Json* multiple = find_member(options, "multiple");
+  if (multiple && *multiple == Json(true)) return respond(fail(not_available_text(name + " (several files)")));
+  auto filters = filters_of(options, name);
+  if (!filters) return respond(fail(filters.error().text()));
+  ScopedFiles* files = &files_;
+  host_.pick_file(OpenRequest{*title, *start, std::move(*filters)},
+                  [respond, files](Result<std::optional<std::string>> picked) {
+                    if (picked && *picked) files->admit(**picked);
+                    respond(path_answer(picked));
+                  });
 }
 
 void Plugins::dialog_save(const std::string& name, const Json& args, Responder respond) {
@@ -127,11 +170,11 @@ void Plugins::dialog_save(const std::string& name, const Json& args, Responder r
   if (!start) return respond(fail(start.error().text()));
   auto filters = filters_of(options, name);
   if (!filters) return respond(fail(filters.error().text()));
-  context::FsScope* scope = &scope_;
+  ScopedFiles* files = &files_;
   host_.pick_save_path(SaveRequest{*title, *start, std::move(*filters)},
-                       [respond, scope](Result<std::optional<std::string>> picked) {
+                       [respond, files](Result<std::optional<std::string>> picked) {
                          // The user's pick is what lets the page write and read that one file.
-                         if (picked && *picked) scope->admit(**picked);
+                         if (picked && *picked) files->admit(**picked);
                          respond(path_answer(picked));
                        });
 }
@@ -141,7 +184,6 @@ Answer Plugins::write_text_file(const std::string& name, const Json& args) {
   if (!path) return fail(path.error().text());
   auto contents = required_string(args, "contents", name);
   if (!contents) return fail(contents.error().text());
-  if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
   if (auto written = files_.write_text(*path, *contents); !written) return fail(written.error().text());
   return ok_null();
 }
@@ -149,7 +191,6 @@ Answer Plugins::write_text_file(const std::string& name, const Json& args) {
 Answer Plugins::read_text_file(const std::string& name, const Json& args) {
   auto path = required_string(args, "path", name);
   if (!path) return fail(path.error().text());
-  if (auto allowed = scope_.check(*path); !allowed) return fail(allowed.error().text());
   auto text = files_.read_text(*path);
   if (!text) return fail(text.error().text());
   return ok_value(Json(std::move(*text)));

@@ -266,4 +266,30 @@ Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> passwo
   return as_json_string(*envelope);
 }
 
+Result<void> export_to_file(EstadoApp& state, PickedFiles& files, std::string ruta,
+                            std::optional<std::string> password) {
+  std::string document;
+  {
+    auto db = state.database.lock();
+    if (!db) return db.error();
+    // In a buffer kept from earlier long answers: a year's document is
+    // megabytes, and every page of a fresh buffer faults on its first write.
+    document = take_answer_buffer(capacity_hint(**db));
+    NUVEL_TRY(write_plain_document(**db, document, false));
+  }
+  // The key derivation runs with the database free for other commands.
+  auto text = sealed_if_asked(std::move(document), password);
+  if (!text) return text.error();
+  Result<void> written = Error(kExportCameOutEmptyText);
+  // A file system that answers a write as done can still leave nothing: the
+  // file is read back, and written once more when it came out empty.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (written = files.write_text(ruta, *text); !written) break;
+    if (auto held = files.holds_text(ruta); held && *held) break;
+    written = Error(kExportCameOutEmptyText);
+  }
+  give_back_answer_buffer(std::move(*text));
+  return written;
+}
+
 }  // namespace nuvel::transfer

@@ -11,13 +11,9 @@
 #include "core/error_codes.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/sentences.h"
 
 namespace nuvel::transfer {
-
-inline constexpr const char* kNotJsonText = "El archivo no es un respaldo válido (JSON).";
-inline constexpr const char* kDamagedEnvelopeText = "El respaldo cifrado está incompleto o dañado.";
-inline constexpr const char* kNotBackupText = "El archivo no parece un respaldo de Nuvel.";
-inline constexpr const char* kSealFailedText = "No se pudo cifrar el respaldo.";
 
 // Reads a backup file's text: a plain document, or a sealed envelope opened
 // with `password`. Answers the parsed document (always a JSON object) or one

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/sentences.h"
 #include "files/files.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"

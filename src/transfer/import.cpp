@@ -1,6 +1,7 @@
 // `import_data`: a backup file the user picked, merged or replacing.
 #include "transfer/commands.h"
 
+#include "core/answer.h"
 #include "core/error_codes.h"
 #include "envelope.h"
 #include "merge_rows.h"
@@ -16,18 +17,19 @@ bool carries_identities(const BackupRows& document) {
          version.scalar.integer > 2;
 }
 
+// "fusionar" merges, "reemplazar" and an absent mode replace.
+Result<bool> merge_asked(const std::optional<std::string>& modo) {
+  if (!modo || modo->empty() || *modo == kModoReemplazar) return false;
+  if (*modo == kModoFusionar) return true;
+  return Error(kModoInvalidoText);
+}
+
 }  // namespace
 
 Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
                                   std::optional<std::string> modo) {
-  bool merge = false;
-  if (modo && !modo->empty()) {
-    if (*modo == kModoFusionar) {
-      merge = true;
-    } else if (*modo != kModoReemplazar) {
-      return Error(kModoInvalidoText);
-    }
-  }
+  auto merge = merge_asked(modo);
+  if (!merge) return merge.error();
   // Before the database is locked: opening a sealed file costs a key
   // derivation, which must not hold up other commands' database work. The
   // text is read where it lies when it has spare capacity for the reader;
@@ -35,15 +37,40 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   // document to the next, which costs far less than a fresh one.
   auto document = read_backup_rows(json, password);
   if (!document) return document.error();
-  if (merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);
+  if (*merge && !carries_identities(*document)) return Error(kBackupWithoutIdentityText);
 
   auto db = state.database.lock();
   if (!db) return db.error();
   // A replace drops every local row, so a copy of them is kept first, where
   // the list of local backups can bring them back; without one the replace
   // does not go ahead.
-  if (!merge) NUVEL_TRY(write_backup_file(**db, state.backups_dir, kLabelPreFusion));
-  return merge_import_document(**db, *document, merge);
+  if (!*merge) NUVEL_TRY(write_backup_file(**db, state.backups_dir, kLabelPreFusion));
+  return merge_import_document(**db, *document, *merge);
+}
+
+Result<ResumenFusion> import_from_file(EstadoApp& state, PickedFiles& files, std::string ruta,
+                                       std::optional<std::string> password, std::optional<std::string> modo) {
+  if (auto merge = merge_asked(modo); !merge) return merge.error();
+  auto text = files.read_text(ruta);
+  if (!text) return text.error();
+  return import_data(state, std::move(*text), std::move(password), std::move(modo));
+}
+
+// A picked file's text comes with the room the reader wants, so it is read where it lies.
+static_assert(kPickedTextSpare >= kBackupTextSlack);
+
+Result<void> check_import_file(PickedFiles& files, std::string ruta) {
+  auto text = files.read_text(ruta);
+  if (!text) return text.error();
+  Result<void> verdict = success();
+  {
+    auto document = read_backup_rows(*text, std::nullopt);
+    // A sealed file is a backup too; its password is asked for when it is imported.
+    if (!document && document.error().text() != kPasswordRequiredText) verdict = document.error();
+  }
+  // The import that usually follows reads the file into the same buffer.
+  give_back_answer_buffer(std::move(*text));
+  return verdict;
 }
 
 }  // namespace nuvel::transfer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/sentences.h"
 #include "core/settings.h"
 #include "credentials/store.h"
 #include "envelope.h"

@@ -1,7 +1,7 @@
 // The command table held against the command interface the page is written
-// for: 78 commands by exact name, nine of them asynchronous. A row the page
-// can never reach (a misspelt name), a missing row or one in the wrong mode
-// fails here, and every row is called once to show that it answers.
+// for: 81 commands by exact name, each in its mode. A row the page can never
+// reach (a misspelt name), a missing row or one in the wrong mode fails here,
+// and every row is called once to show that it answers.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -32,7 +32,8 @@ const std::set<std::string> kInterface = {
     "award", "get_gamification", "unlock_logro", "list_hitos", "reset_progreso", "reset_historia",
     "list_theme_packages", "historia_instalada", "quitar_historia",
     // transfer
-    "export_data", "import_data", "listar_respaldos_locales", "restaurar_respaldo_local", "sincronizar_carpeta",
+    "export_data", "import_data", "export_to_file", "import_from_file", "check_import_file",
+    "listar_respaldos_locales", "restaurar_respaldo_local", "sincronizar_carpeta",
     // sync
     "leer_config_webdav", "guardar_config_webdav", "borrar_config_webdav", "activar_webdav", "probar_webdav",
     "sincronizar_webdav", "leer_password_backup", "guardar_password_backup", "borrar_password_backup",
@@ -55,6 +56,9 @@ const std::set<std::string> kAsynchronous = {
     "get_shared_text",
     "export_data",
     "import_data",
+    "export_to_file",
+    "import_from_file",
+    "check_import_file",
     "sincronizar_carpeta",
 };
 

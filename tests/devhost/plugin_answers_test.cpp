@@ -29,7 +29,8 @@ struct Desktop {
   AsyncRuntime runtime;
   RecordingHost platform;
   context::FsScope scope;
-  shell::Plugins plugins{platform, platform, scope};
+  shell::ScopedFiles picked{scope, platform};
+  shell::Plugins plugins{platform, picked};
   shell::Bridge bridge{table, runtime, plugins, [](std::function<void()> task) { task(); }};
 
   std::string answer(const std::string& name, const Json& args) {
@@ -56,13 +57,15 @@ struct Browser {
 TEST(PluginAnswers, TheBrowserAndTheDesktopAnswerEveryCallAlike) {
   Desktop desktop;
   Browser browser;
-  const Json picked = {{"plugin:dialog|save", {{"ok", "/elegido/copia.json"}}}};
+  const Json picked = {{"plugin:dialog|save", {{"ok", "/elegido/copia.json"}}},
+                       {"plugin:dialog|open", {{"ok", "/elegido/otro.json"}}}};
   ASSERT_TRUE(desktop.platform.set_answers(picked));
   ASSERT_EQ(browser.answer("/__test/plugin-answers", picked.dump()), "{\"ok\":null}");
 
   auto ok = [](const Json& value) { return Json{{"ok", value}}; };
   auto err = [](const std::string& text) { return Json{{"err", text}}; };
   const std::string file = "/elegido/copia.json";
+  const std::string opened = "/elegido/otro.json";
   const struct {
     std::string name;
     Json args;
@@ -86,10 +89,15 @@ TEST(PluginAnswers, TheBrowserAndTheDesktopAnswerEveryCallAlike) {
       {"plugin:opener|open_url",
        {{"url", "https://example.org"}, {"with", "/bin/sh"}},
        err("plugin:opener|open_url with a chosen program is not available in this version of Nuvel")},
-      {"plugin:dialog|open", {{"options", {{"directory", true}}}}, ok(nullptr)},
+      {"plugin:dialog|open", {{"options", {{"directory", true}}}}, ok(opened)},
+      {"plugin:fs|read_text_file", {{"path", opened}}, err("forbidden path: " + opened)},
       {"plugin:dialog|open",
-       {{"options", Json::object()}},
-       err("plugin:dialog|open (files) is not available in this version of Nuvel")},
+       {{"options", {{"multiple", true}}}},
+       err("plugin:dialog|open (several files) is not available in this version of Nuvel")},
+      {"plugin:dialog|open",
+       {{"options", {{"filters", {{{"name", "Nuvel backup"}, {"extensions", {"json", "nuvel_bk"}}}}}}}},
+       ok(opened)},
+      {"plugin:fs|read_text_file", {{"path", opened}}, err("could not read " + opened + ": No such file or directory")},
       {"plugin:fs|read_text_file", {{"path", "/home/u/vuro.db"}}, err("forbidden path: /home/u/vuro.db")},
       {"plugin:fs|write_text_file", {{"path", file}, {"contents", "x"}}, err("forbidden path: " + file)},
       {"plugin:dialog|save",

@@ -12,7 +12,6 @@
 #include "testkit/testkit.h"
 
 using namespace nuvel;
-using planning::kDatePastYear9999Text;
 using planning_test::poison;
 using planning_test::sql;
 using testkit::query_value;

@@ -18,6 +18,7 @@ namespace {
 struct NoPlatform : PluginHost {
   void pick_folder(const FolderRequest&, PathAnswer done) override { done(std::optional<std::string>()); }
   void pick_save_path(const SaveRequest&, PathAnswer done) override { done(std::optional<std::string>()); }
+  void pick_file(const OpenRequest&, PathAnswer done) override { done(std::optional<std::string>()); }
   Result<void> show_notification(const std::string&, const std::string&) override { return success(); }
   Result<void> open_uri(const std::string&) override { return success(); }
   Result<void> request_attention(bool) override { return success(); }
@@ -86,7 +87,8 @@ class BridgeTest : public ::testing::Test {
   NoPlatform platform;
   context::FsScope scope;
   DiskFiles files;
-  Plugins plugins{platform, files, scope};
+  ScopedFiles picked{scope, files};
+  Plugins plugins{platform, picked};
   Bridge bridge{native.table, runtime, plugins, loop.handle()};
 };
 

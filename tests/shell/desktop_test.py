@@ -32,7 +32,8 @@ frame   the interface's frame renders around Inicio in the window, and a
         preference switched in Ajustes lands in the settings. Leaves a
         screenshot of Ajustes in the artifacts folder.
 datos   Ajustes' export goes through the real save dialog: the picked file
-        holds the backup document and the tab says it was saved. Leaves a
+        holds the backup document and the tab says it was saved; the same
+        file comes back in through the real open dialog and merges. Leaves a
         screenshot of the Datos tab in the artifacts folder.
 sync    Ajustes' Datos tab shows the sync section in the window: its three
         method tabs with WebDAV selected and the connection form, held inert
@@ -188,19 +189,34 @@ class Desktop:
         """Waits for the save dialog named TITLE that PROBE's page script opens,
         and saves to PATH in it. A script that ends first (its OUT written, or
         the probe gone) fails at once with what it left."""
+        # Typing a whole path into the name field is how a person picks any folder.
+        self.pick_in_dialog(title, path, seconds, probe, out, "ctrl+a")
+
+    def open_in_dialog(self, title, path, seconds, probe, out):
+        """The same for the open dialog named TITLE: PATH is typed into its
+        location field."""
+        dialog = self.pick_in_dialog(title, path, seconds, probe, out, "ctrl+l")
+        # The field's completion may take the first Return for itself, as it
+        # does from a person; the second one opens the file.
+        time.sleep(1)
+        if self.x11("find", title) == dialog:
+            for keys in (["windowfocus", "--sync", dialog], ["key", "Return"]):
+                check(self.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+
+    def pick_in_dialog(self, title, path, seconds, probe, out, field_key):
         def shown():
             if os.path.isfile(out) or probe.poll() is not None:
                 probe.log.seek(0)
                 result = open(out).read() if os.path.isfile(out) else None
-                fail("no save dialog %s: the page script ended with %r; probe log: %s"
+                fail("no dialog %s: the page script ended with %r; probe log: %s"
                      % (title, result, probe.log.read()[-2000:]))
             return self.x11("find", title)
 
-        dialog = wait_for(shown, seconds, "the save dialog " + title)
-        wait_for(lambda: self.window_info(dialog)["viewable"], 10, "the save dialog to show")
-        # Typing a whole path into the name field is how a person picks any folder.
-        for keys in (["windowfocus", "--sync", dialog], ["key", "ctrl+a"], ["type", path], ["key", "Return"]):
+        dialog = wait_for(shown, seconds, "the dialog " + title)
+        wait_for(lambda: self.window_info(dialog)["viewable"], 10, "the dialog to show")
+        for keys in (["windowfocus", "--sync", dialog], ["key", field_key], ["type", path], ["key", "Return"]):
             check(self.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+        return dialog
 
     def devhost(self, lines, data_dir=None):
         text = "".join(json.dumps(line) + "\n" for line in lines)
@@ -609,7 +625,16 @@ const until = async (find, what, tries = 200) => {
 (await until(() => document.querySelector('[data-action="exportar"]'), 'the export button')).click();
 // The person picks the file in the system's save dialog meanwhile.
 const shown = await until(() => document.querySelector('[data-message="respaldo"]'), 'the export message', 800);
-return JSON.stringify({ message: shown.textContent.trim(), error: document.querySelector('.ajustes-panel .error')?.textContent ?? null });
+const result = { message: shown.textContent.trim(), error: document.querySelector('.ajustes-panel .error')?.textContent ?? null };
+// The same file comes back in through the system's open dialog.
+document.querySelector('[data-action="importar"]').click();
+(await until(() => document.querySelector('[data-modo="fusionar"]'), 'the Merge / Replace question', 800)).click();
+const merged = await until(() => {
+  const line = document.querySelector('[data-message="respaldo"]');
+  return line && line.textContent.startsWith('Merged') ? line : null;
+}, 'the merge message', 800);
+result.merged = merged.textContent.trim();
+return JSON.stringify(result);
 """
 
 
@@ -623,10 +648,12 @@ def test_datos(desk):
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}}])
     probe = desk.start([desk.args.probe, out + ".js", out])
     desk.save_in_dialog("Export\u2026", picked, 50, probe, out)
-    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the page's export")
+    desk.open_in_dialog("Import\u2026", picked, 50, probe, out)
+    wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the page's export and import")
     with open(out) as f:
         result = json.load(f)
-    check(result == {"message": "Backup saved to the chosen file.", "error": None}, "the export: %r" % result)
+    check(result == {"message": "Backup saved to the chosen file.", "error": None,
+                     "merged": "Merged from your other device: no changes."}, "the export and import: %r" % result)
     with open(picked, encoding="utf-8") as f:
         document = json.load(f)
     check(isinstance(document, dict) and document, "the exported file is no backup document")

@@ -13,6 +13,7 @@ namespace {
 struct FakeHost : PluginHost {
   std::optional<std::string> next_pick;
   SaveRequest last_save;
+  OpenRequest last_open;
   std::vector<std::string> opened;
   std::vector<std::pair<std::string, std::string>> notes;
   std::vector<bool> attention;
@@ -21,6 +22,10 @@ struct FakeHost : PluginHost {
   void pick_folder(const FolderRequest&, PathAnswer done) override { done(next_pick); }
   void pick_save_path(const SaveRequest& request, PathAnswer done) override {
     last_save = request;
+    done(next_pick);
+  }
+  void pick_file(const OpenRequest& request, PathAnswer done) override {
+    last_open = request;
     done(next_pick);
   }
   Result<void> show_notification(const std::string& title, const std::string& body) override {
@@ -59,7 +64,8 @@ class PluginsTest : public ::testing::Test {
   FakeHost host;
   context::FsScope scope;
   DiskFiles files;
-  Plugins plugins{host, files, scope};
+  ScopedFiles picked{scope, files};
+  Plugins plugins{host, picked};
   testkit::TempDir dir;
 };
 
@@ -85,10 +91,33 @@ TEST_F(PluginsTest, SavePickAdmitsThatFileForWritingAndReadingBack) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+TEST_F(PluginsTest, OpenPickAdmitsThatFileForReading) {
+  std::string picked_file = (dir.path() / "copia.nuvel_bk").string();
+  std::ofstream(picked_file) << "{\"tasks\": []}";
+  host.next_pick = picked_file;
+  Answer open =
+      call("plugin:dialog|open", {{"options",
+                                   {{"title", "Import…"},
+                                    {"multiple", false},
+                                    {"filters", {{{"name", "Nuvel backup"}, {"extensions", {"json", "nuvel_bk"}}}}}}}});
+  EXPECT_EQ(open.json, Json(picked_file).dump());
+  EXPECT_EQ(host.last_open.title, "Import…");
+  ASSERT_EQ(host.last_open.filters.size(), 1u);
+  EXPECT_EQ(host.last_open.filters[0].extensions, (std::vector<std::string>{"json", "nuvel_bk"}));
+  EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", picked_file}}).json, Json("{\"tasks\": []}").dump());
+  // Commands reach the same file through the same scope.
+  EXPECT_EQ(picked.read_text(picked_file).value(), "{\"tasks\": []}");
+  EXPECT_FALSE(picked.read_text((dir.path() / "vuro.db").string()));
+
+  EXPECT_EQ(err("plugin:dialog|open", {{"options", {{"multiple", true}}}}),
+            "plugin:dialog|open (several files) is not available in this version of Nuvel");
+}
+
 TEST_F(PluginsTest, CancelledDialogsAnswerNullAndAdmitNothing) {
   host.next_pick.reset();
   EXPECT_EQ(call("plugin:dialog|save", {{"options", Json::object()}}).json, "null");
   EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"directory", true}}}}).json, "null");
+  EXPECT_EQ(call("plugin:dialog|open", {{"options", Json::object()}}).json, "null");
   host.next_pick = "/srv/shared";
   EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"directory", true}}}}).json, "\"/srv/shared\"");
   // A picked folder names a place for the native side, not a file for the page.

@@ -49,7 +49,7 @@ Backend::~Backend() { runtime_.join(); }
 
 Answer Backend::call(const std::string& name, Json args) {
   static NullWindow window;
-  CallSource source{state_.get(), &app_, &window};
+  CallSource source{state_.get(), &app_, &window, files_};
   std::promise<Answer> answered;
   auto future = answered.get_future();
   bool known = dispatch_command(table_, runtime_, name, std::move(args), source,

@@ -22,6 +22,8 @@ class Backend {
   // Calls a command and waits for its answer. The arguments are handed to the
   // call as a host hands them, which may move their values out.
   Answer call(const std::string& name, Json args = Json::object());
+  // The files the user picked, as the calls' shell hands them on (none by default).
+  void use_picked_files(PickedFiles* files) { files_ = files; }
   // The answer's value; fails the test when the call was refused.
   Json ok(const std::string& name, const Json& args = Json::object());
   // The error text; fails the test when the call succeeded.
@@ -45,6 +47,7 @@ class Backend {
   AsyncRuntime runtime_;
   std::unique_ptr<EstadoApp> state_;
   AppHandle app_;
+  PickedFiles* files_ = nullptr;
 };
 
 // A stored setting's value (null when there is none).

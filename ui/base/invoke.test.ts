@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { chooseTransport, decodeUtf8, errorText, httpPath } from './invoke';
+import { chooseTransport, errorText, httpPath } from './invoke';
 
 function reply(body: string, status = 200) {
   return Promise.resolve(new Response(body, { status }));
@@ -59,16 +59,5 @@ describe('transport choice', () => {
     });
     await expect(down('x', {})).rejects.toBe('Failed to fetch');
     await expect(chooseTransport({})('x', {})).rejects.toBe('no host to call');
-  });
-});
-
-describe('decodeUtf8', () => {
-  it.each([
-    ['día', 'día'],
-    [[100, 195, 173, 97], 'día'],
-    [new Uint8Array([100, 195, 173, 97]), 'día'],
-    [null, ''],
-  ])('decodes %o', (bytes, text) => {
-    expect(decodeUtf8(bytes)).toBe(text);
   });
 });

@@ -8,6 +8,8 @@
 // the JSON arguments as body, {"ok": ANSWER} or {"err": TEXT} back). Either way
 // a call resolves with the answer or rejects with the error text as a string.
 
+import { nativeText } from './native-texts';
+
 // What the desktop shell's document-start script places on the window, frozen.
 export interface DesktopBridge {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -32,8 +34,9 @@ export function chooseTransport(scope: HostScope = globalThis as HostScope): Tra
   return (name, args) => callOverHttp(fetchFn, name, args);
 }
 
-// Whatever a host rejects with, as the one error text the screens show.
-export function errorText(reason: unknown): string {
+// Whatever a host rejects with, as the one text the native side answered:
+// what the checks for a code compare.
+export function reasonText(reason: unknown): string {
   if (typeof reason === 'string') return reason;
   if (reason instanceof Error) return reason.message;
   if (reason && typeof reason === 'object' && typeof (reason as { message?: unknown }).message === 'string') {
@@ -45,6 +48,12 @@ export function errorText(reason: unknown): string {
   } catch {
     return String(reason);
   }
+}
+
+// Whatever a host rejects with, as the screens show it: a fixed sentence of
+// the native side in the user's language, any other text as it came.
+export function errorText(reason: unknown): string {
+  return nativeText(reasonText(reason));
 }
 
 export function httpPath(name: string): string {
@@ -62,7 +71,7 @@ async function callOverHttp(fetchFn: typeof fetch, name: string, args: Record<st
       body: JSON.stringify(args),
     });
   } catch (e) {
-    throw errorText(e);
+    throw reasonText(e);
   }
   const text = await response.text();
   let reply: unknown;
@@ -72,7 +81,7 @@ async function callOverHttp(fetchFn: typeof fetch, name: string, args: Record<st
     throw text.trim() || `HTTP ${response.status}`;
   }
   if (reply && typeof reply === 'object') {
-    if ('err' in reply) throw errorText((reply as { err: unknown }).err);
+    if ('err' in reply) throw reasonText((reply as { err: unknown }).err);
     if ('ok' in reply) return (reply as { ok: unknown }).ok;
   }
   throw text.trim() || `HTTP ${response.status}`;
@@ -85,7 +94,7 @@ export async function invoke<T>(name: string, args?: Record<string, unknown>): P
   try {
     return (await chooseTransport()(name, args ?? {})) as T;
   } catch (e) {
-    throw errorText(e);
+    throw reasonText(e);
   }
 }
 
@@ -96,7 +105,8 @@ export interface DialogFilter {
   extensions: string[];
 }
 
-// A chosen folder or file path; null when the dialog was cancelled.
+// A chosen folder or file path; null when the dialog was cancelled. The native
+// side may then write and read a chosen file (the commands that take one).
 export async function openDialog(options: {
   title?: string;
   directory?: boolean;
@@ -108,24 +118,6 @@ export async function openDialog(options: {
 
 export function saveDialog(options: { title?: string; defaultPath?: string; filters?: DialogFilter[] }) {
   return invoke<string | null>('plugin:dialog|save', { options });
-}
-
-// Written as UTF-8.
-export function writeTextFile(path: string, contents: string): Promise<void> {
-  return invoke<void>('plugin:fs|write_text_file', { path, contents });
-}
-
-export async function readTextFile(path: string): Promise<string> {
-  return decodeUtf8(await invoke<unknown>('plugin:fs|read_text_file', { path }));
-}
-
-export function decodeUtf8(bytes: unknown): string {
-  if (typeof bytes === 'string') return bytes;
-  if (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) {
-    return new TextDecoder().decode(bytes as ArrayBuffer);
-  }
-  if (Array.isArray(bytes)) return new TextDecoder().decode(Uint8Array.from(bytes as number[]));
-  return '';
 }
 
 export function requestNotificationPermission() {

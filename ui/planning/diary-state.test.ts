@@ -138,7 +138,7 @@ describe('the diary', () => {
       s.link!.titulo = 'Receta';
       answers.set('add_note', refuse('La nota está vacía'));
       await s.saveLink();
-      expect(s.link).toMatchObject({ titulo: 'Receta', error: 'La nota está vacía', saving: false });
+      expect(s.link).toMatchObject({ titulo: 'Receta', error: 'La nota está vacía.', saving: false });
     });
   });
 });

@@ -66,7 +66,7 @@ describe('Eventos actions', () => {
     answers.set('update_routine', refuse('El evento necesita una hora'));
     expect(await s.saveEdit(7, { ...newEventFields('2026-01-06'), nombre: 'Dentista', hora: '' })).toBe(false);
     expect(names()).toEqual(['update_routine']);
-    expect(s.error).toBe('El evento necesita una hora');
+    expect(s.error).toBe('El evento necesita una hora.');
   });
 
   it('switches a routine to the opposite of its state; a refused switch shows nothing and reads nothing', async () => {

@@ -163,14 +163,14 @@ describe('Tareas actions', () => {
     expect(names()).toEqual(['set_esfuerzo', 'list_tasks']);
   });
 
-  it('shows a refusal unchanged, reads nothing after it, and keeps it past a later success', async () => {
+  it('shows a refusal in the user language, reads nothing after it, and keeps it past a later success', async () => {
     const s = screen();
     answers.set('set_esfuerzo', refuse('Esfuerzo inválido (baja | media | alta).'));
     expect(await s.chooseEffort(tarea(1), 'ALTA')).toBe(false);
     expect(names()).toEqual(['set_esfuerzo']);
-    expect(s.error).toBe('Esfuerzo inválido (baja | media | alta).');
+    expect(s.error).toBe('Ese nivel de energía no es bajo, medio ni alto.');
     await s.wake(tarea(1, { pospuesta: true }));
-    expect(s.error).toBe('Esfuerzo inválido (baja | media | alta).');
+    expect(s.error).toBe('Ese nivel de energía no es bajo, medio ni alto.');
   });
 
   it('deletes a task, and lets the engine record and drop the one it is working on', async () => {
@@ -213,7 +213,7 @@ describe('Tareas actions', () => {
       answers.set('add_note', refuse('La nota está vacía'));
       expect(await s.toNote(edit)).toBe(false);
       expect(names()).toEqual(['add_note']);
-      expect(s.error).toBe('La nota está vacía');
+      expect(s.error).toBe('La nota está vacía.');
     });
 
     it('hands an event conversion to the event form instead', () => {

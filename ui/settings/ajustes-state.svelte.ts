@@ -27,6 +27,9 @@ export class AjustesState {
   readonly desktop = !isMobilePlatform();
   tab: AjustesTab = $state('general');
   error = $state('');
+  // One more for every failure told, the same text again included, so the
+  // line is brought into view and announced each time.
+  errorCount = $state(0);
 
   protSaved = $state(2);
   protSelected = $state(2);
@@ -62,6 +65,7 @@ export class AjustesState {
 
   fail = (e: unknown): void => {
     this.error = errorText(e);
+    this.errorCount++;
   };
 
   // Every load on its own; none waits for another.

@@ -5,14 +5,15 @@
 // ends, so a second press never starts it twice.
 
 import { bumpNotifTick, bumpTick } from '$base/ui-state.svelte';
-import { invoke, openDialog, readTextFile, saveDialog, writeTextFile } from '$base/invoke';
+import { invoke, openDialog, reasonText, saveDialog } from '$base/invoke';
 import { getSetting, setSetting } from '$base/settings';
 import { temaText } from '$story/texts';
-import { errorText, isNoKeyring, isWrongPassword, isWrongPasswordSync, needsPassword } from './errors';
+import { errorText, isWrongPassword, isWrongPasswordSync, keyringText, needsPassword } from './errors';
 import { SYNC_AUTO_SETTING, SYNC_FOLDER_SETTING } from './auto-sync';
 import {
   SYNC_RECORD_SETTING,
   exportDialogOptions,
+  importDialogOptions,
   mergedText,
   newPasswordError,
   parseSyncRecord,
@@ -29,6 +30,8 @@ export type Busy = '' | 'export' | 'import' | 'restore' | 'reset';
 
 const RELOAD_DELAY_MS = 900;
 
+const keyringFailureOf = (e: unknown): string | null => (keyringText(e) === null ? null : reasonText(e));
+
 export interface DatosHost {
   onError: (e: unknown) => void;
   reloadHorarios: () => Promise<void>;
@@ -38,9 +41,9 @@ export interface DatosHost {
 
 export class DatosState {
   storedPassword: string | null = $state(null);
-  // The desktop has no keyring service, so no password can be kept: the
-  // password section and the sync block say so and what to do.
-  noKeyring = $state(false);
+  // What the keyring answered when it could keep no password (there is none,
+  // or it is locked): the password section says so and what to do.
+  keyringFailure: string | null = $state(null);
   protect = $state(false);
   dialog: PasswordDialog = $state('none');
   typed = $state('');
@@ -48,6 +51,7 @@ export class DatosState {
   dialogError = $state('');
   private pending: (() => void) | null = null;
 
+  // The path of the file chosen for import, once it has proved to be a backup.
   importFile: string | null = $state(null);
   importMode: 'fusionar' | 'reemplazar' = $state('fusionar');
   backupMessage = $state('');
@@ -65,6 +69,8 @@ export class DatosState {
   autoFolder = $state(false);
   folderRunning = $state(false);
   folderMessage = $state('');
+  // The folder message tells of a failure: it is shown as an error.
+  folderFailed = $state(false);
 
   resetConfirm: 'none' | 'progreso' | 'historia' = $state('none');
   busy: Busy = $state('');
@@ -87,7 +93,7 @@ export class DatosState {
       },
       (e) => {
         this.storedPassword = null;
-        this.noKeyring = isNoKeyring(e);
+        this.keyringFailure = keyringFailureOf(e);
       },
     );
     this.loadLastSync();
@@ -142,11 +148,11 @@ export class DatosState {
     try {
       await invoke('guardar_password_backup', { password });
     } catch (e) {
-      this.noKeyring = isNoKeyring(e);
+      this.keyringFailure = keyringFailureOf(e);
       this.dialogError = errorText(e, 'password');
       return;
     }
-    this.noKeyring = false;
+    this.keyringFailure = null;
     this.storedPassword = password;
     this.dialog = 'none';
     const next = this.pending;
@@ -168,14 +174,15 @@ export class DatosState {
 
   // ---- Export ----
 
+  // The native side writes the chosen file and reads it back itself, so the
+  // document never travels through the page: the file is chosen first.
   async exportData(): Promise<void> {
     if (this.busy) return;
     if (this.protect && this.storedPassword === null) return this.openCreate(null);
     this.busy = 'export';
+    this.backupMessage = '';
     try {
       const sealed = this.protect;
-      const text = await invoke<string>('export_data', { password: sealed ? this.storedPassword : null });
-      this.backupMessage = '';
       // The system dialog is named after the button that opened it.
       const title = temaText('exportar_btn');
       const path = await saveDialog({ title, ...exportDialogOptions(sealed, new Date()) });
@@ -183,20 +190,10 @@ export class DatosState {
         this.backupMessage = temaText('export_cancelada');
         return;
       }
-      // A file system that answers a write as done can still leave nothing:
-      // the file is read back, and written once more when it came out empty.
-      let saved = false;
-      for (let attempt = 0; attempt < 2 && !saved; attempt++) {
-        await writeTextFile(path, text);
-        saved = (await readTextFile(path).catch(() => '')).length > 0;
-      }
-      if (!saved) {
-        this.fail(temaText('export_fallo_verificacion'));
-        return;
-      }
+      await invoke('export_to_file', { ruta: path, password: sealed ? this.storedPassword : null });
       this.backupMessage = temaText('respaldo_guardado');
     } catch (e) {
-      this.fail(e);
+      this.fail(errorText(e, 'export'));
     } finally {
       this.busy = '';
     }
@@ -204,17 +201,29 @@ export class DatosState {
 
   // ---- Import ----
 
-  async chooseImportFile(input: HTMLInputElement): Promise<void> {
-    const file = input.files?.[0];
+  // A file that is not a backup is refused as soon as it is chosen, before
+  // the Merge / Replace question.
+  async chooseImportFile(): Promise<void> {
+    if (this.busy) return;
+    let path: string | string[] | null;
     try {
-      if (file) {
-        this.importFile = await file.text();
-        this.backupMessage = '';
-      }
+      path = await openDialog({ title: temaText('importar_btn'), multiple: false, ...importDialogOptions() });
     } catch (e) {
       this.fail(e);
+      return;
+    }
+    if (typeof path !== 'string' || !path) return;
+    this.busy = 'import';
+    this.importFile = null;
+    if (this.dialog === 'pedir') this.dialog = 'none';
+    this.backupMessage = '';
+    try {
+      await invoke('check_import_file', { ruta: path });
+      this.importFile = path;
+    } catch (e) {
+      this.fail(errorText(e, 'import'));
     } finally {
-      input.value = '';
+      this.busy = '';
     }
   }
 
@@ -226,9 +235,10 @@ export class DatosState {
     if (this.importFile === null || this.busy) return;
     this.importMode = mode;
     this.busy = 'import';
+    this.backupMessage = '';
     try {
-      const answer = await invoke<ResumenFusion>('import_data', {
-        json: this.importFile,
+      const answer = await invoke<ResumenFusion>('import_from_file', {
+        ruta: this.importFile,
         password: this.storedPassword,
         modo: mode,
       });
@@ -254,9 +264,10 @@ export class DatosState {
     const password = this.typed;
     if (!password || this.importFile === null || this.busy) return;
     this.busy = 'import';
+    this.backupMessage = '';
     try {
-      const answer = await invoke<ResumenFusion>('import_data', {
-        json: this.importFile,
+      const answer = await invoke<ResumenFusion>('import_from_file', {
+        ruta: this.importFile,
         password,
         modo: this.importMode,
       });
@@ -315,6 +326,7 @@ export class DatosState {
   private async restore(archivo: string, password: string | null): Promise<void> {
     if (this.busy) return;
     this.busy = 'restore';
+    this.backupMessage = '';
     try {
       const answer = await invoke<ResumenFusion>('restaurar_respaldo_local', { archivo, password });
       this.confirmBackup = null;
@@ -372,6 +384,7 @@ export class DatosState {
     if (this.storedPassword === null) return this.openCreate(() => void this.syncFolderNow());
     this.folderRunning = true;
     this.folderMessage = '';
+    this.folderFailed = false;
     try {
       const answer = await invoke<ResumenFusion>('sincronizar_carpeta', {
         carpeta: this.folder,
@@ -382,11 +395,14 @@ export class DatosState {
       await this.loadLastSync();
       this.folderMessage = mergedText(answer);
     } catch (e) {
+      // A wrong password turns automatic sync off, and says so only when it was on.
+      const turnedOff = isWrongPasswordSync(e) && this.autoFolder;
       if (isWrongPasswordSync(e)) {
         this.autoFolder = false;
         await setSetting(SYNC_AUTO_SETTING, '0').catch(() => {});
       }
-      this.folderMessage = errorText(e, 'sync_carpeta');
+      this.folderMessage = turnedOff ? temaText('sync_pw_incorrecta_apagado') : errorText(e, 'sync_carpeta');
+      this.folderFailed = true;
     } finally {
       this.folderRunning = false;
     }
@@ -399,6 +415,7 @@ export class DatosState {
     if (which === 'historia' && !temaId) return;
     if (this.busy) return;
     this.busy = 'reset';
+    this.backupMessage = '';
     try {
       if (which === 'progreso') await invoke('reset_progreso');
       else await invoke('reset_historia', { temaId });

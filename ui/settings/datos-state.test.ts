@@ -4,7 +4,6 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 type Answer = (args: Record<string, unknown>) => unknown;
 const answers = new Map<string, Answer>();
 const calls: { name: string; args: Record<string, unknown> }[] = [];
-const files = new Map<string, string>();
 
 vi.mock('$base/invoke', async (original) => {
   const real = await original<typeof import('$base/invoke')>();
@@ -19,8 +18,6 @@ vi.mock('$base/invoke', async (original) => {
     invoke,
     saveDialog: (options: unknown) => invoke('plugin:dialog|save', { options }),
     openDialog: (options: unknown) => invoke('plugin:dialog|open', { options }),
-    writeTextFile: (path: string, contents: string) => invoke('plugin:fs|write_text_file', { path, contents }),
-    readTextFile: async (path: string) => String(await invoke('plugin:fs|read_text_file', { path })),
   };
 });
 
@@ -45,25 +42,54 @@ beforeEach(() => {
   idiomaPref.pref = 'en';
   answers.clear();
   calls.length = 0;
-  files.clear();
-  answers.set('plugin:fs|write_text_file', ({ path, contents }) => void files.set(String(path), String(contents)));
-  answers.set('plugin:fs|read_text_file', ({ path }) => files.get(String(path)) ?? '');
 });
 
 describe('import', () => {
+  it('judges a chosen file at once: a backup offers the modes, anything else goes to the error line', async () => {
+    const { d, errors } = state();
+    answers.set('plugin:dialog|open', () => '/copias/rota.json');
+    answers.set('check_import_file', fail('El archivo no es un respaldo válido (JSON).'));
+    await d.chooseImportFile();
+    expect(d.importFile).toBeNull();
+    expect(errors).toEqual(["This file isn't a valid backup: it isn't JSON, or it was cut short."]);
+    const open = named('plugin:dialog|open')[0].args.options;
+    expect(open).toEqual({
+      title: 'Import…',
+      multiple: false,
+      filters: [{ name: 'Nuvel backup', extensions: ['json', 'nuvel_bk'] }],
+    });
+
+    answers.set('plugin:dialog|open', () => '/copias/buena.json');
+    answers.set('check_import_file', () => null);
+    await d.chooseImportFile();
+    expect(d.importFile).toBe('/copias/buena.json');
+    expect(named('check_import_file').map((c) => c.args)).toEqual([
+      { ruta: '/copias/rota.json' },
+      { ruta: '/copias/buena.json' },
+    ]);
+  });
+
+  it('a cancelled choice changes nothing', async () => {
+    const { d, errors } = state();
+    d.importFile = '/copias/antes.json';
+    await d.chooseImportFile();
+    expect([d.importFile, errors, named('check_import_file')]).toEqual(['/copias/antes.json', [], []]);
+  });
+
   it('asks for the password when the stored one does not open the file, and keeps the file', async () => {
     const { d, errors } = state();
     d.storedPassword = 'vieja';
-    d.importFile = '{"sealed":true}';
-    answers.set('import_data', ({ password }) =>
+    d.importFile = '/copias/sellada.nuvel_bk';
+    answers.set('import_from_file', ({ password }) =>
       password === 'buena' ? merged : Promise.reject('CONTRASEÑA_INCORRECTA'),
     );
     await d.importWith('fusionar');
-    expect([d.dialog, d.dialogError, d.importFile]).toEqual(['pedir', 'Wrong password. Try again.', '{"sealed":true}']);
+    const asked = ['pedir', 'Wrong password. Try again.', '/copias/sellada.nuvel_bk'];
+    expect([d.dialog, d.dialogError, d.importFile]).toEqual(asked);
 
     d.typed = 'otra';
     await d.confirmAsked();
-    expect([d.dialog, d.dialogError, d.importFile]).toEqual(['pedir', 'Wrong password. Try again.', '{"sealed":true}']);
+    expect([d.dialog, d.dialogError, d.importFile]).toEqual(asked);
 
     d.typed = 'buena';
     await d.confirmAsked();
@@ -71,7 +97,11 @@ describe('import', () => {
     expect(d.importFile).toBeNull();
     expect(d.storedPassword).toBe('buena');
     expect(named('guardar_password_backup').map((c) => c.args)).toEqual([{ password: 'buena' }]);
-    expect(named('import_data').at(-1)?.args).toEqual({ json: '{"sealed":true}', password: 'buena', modo: 'fusionar' });
+    expect(named('import_from_file').at(-1)?.args).toEqual({
+      ruta: '/copias/sellada.nuvel_bk',
+      password: 'buena',
+      modo: 'fusionar',
+    });
     expect(d.backupMessage).toBe('Merged from your other device: 1 task.');
     expect(errors).toEqual([]);
   });
@@ -81,8 +111,8 @@ describe('import', () => {
     ['JSON inválido', /^JSON inválido$/],
   ])('shows %s in the error line and drops the file', async (code, shown) => {
     const { d, errors } = state();
-    d.importFile = '{}';
-    answers.set('import_data', fail(code));
+    d.importFile = '/copias/a.json';
+    answers.set('import_from_file', fail(code));
     await d.importWith('fusionar');
     expect(d.importFile).toBeNull();
     expect(d.dialog).toBe('none');
@@ -92,54 +122,55 @@ describe('import', () => {
 
   it('runs one import while one is out', async () => {
     const { d } = state();
-    d.importFile = '{}';
+    d.importFile = '/copias/a.json';
     let finish: (v: unknown) => void = () => {};
-    answers.set('import_data', () => new Promise((r) => (finish = r)));
+    answers.set('import_from_file', () => new Promise((r) => (finish = r)));
     const first = d.importWith('fusionar');
     await d.importWith('fusionar');
     expect(d.busy).toBe('import');
     finish(merged);
     await first;
-    expect(named('import_data')).toHaveLength(1);
+    expect(named('import_from_file')).toHaveLength(1);
     expect(d.busy).toBe('');
   });
 });
 
 describe('export', () => {
-  it('creates the missing password first, then seals, saves and reads the file back', async () => {
+  it('creates the missing password first, then has the chosen file written sealed', async () => {
     const { d, errors } = state();
     d.protect = true;
-    answers.set('export_data', ({ password }) => `sealed with ${password}`);
     answers.set('plugin:dialog|save', () => '/copias/a.nuvel_bk');
     await d.exportData();
     expect(d.dialog).toBe('crear');
-    expect(named('export_data')).toHaveLength(0);
+    expect(calls).toEqual([]);
 
     d.typed = d.repeated = 'clave';
     await d.confirmCreate();
     await vi.waitFor(() => expect(d.backupMessage).toBe('Backup saved to the chosen file.'));
-    expect(files.get('/copias/a.nuvel_bk')).toBe('sealed with clave');
-    const save = named('plugin:dialog|save')[0].args.options as { defaultPath: string };
+    expect(named('export_to_file').map((c) => c.args)).toEqual([{ ruta: '/copias/a.nuvel_bk', password: 'clave' }]);
+    const save = named('plugin:dialog|save')[0].args.options as { defaultPath: string; filters: unknown };
     expect(save.defaultPath).toMatch(/^nuvel-backup-\d{8}\.nuvel_bk$/);
+    expect(save.filters).toEqual([{ name: 'Nuvel backup', extensions: ['nuvel_bk'] }]);
     expect(errors).toEqual([]);
   });
 
-  it('writes a second time when the file reads back empty, then reports it', async () => {
+  it('reports a file that read back empty in the words of the error line', async () => {
     const { d, errors } = state();
-    answers.set('export_data', () => '{}');
     answers.set('plugin:dialog|save', () => '/x.json');
-    answers.set('plugin:fs|read_text_file', () => '');
+    answers.set('export_to_file', fail('EXPORTACION_VACIA'));
     await d.exportData();
-    expect(named('plugin:fs|write_text_file')).toHaveLength(2);
-    expect(errors[0]).toMatch(/saved file came out empty/);
+    expect(named('export_to_file').map((c) => c.args)).toEqual([{ ruta: '/x.json', password: null }]);
+    expect(errors).toEqual([
+      'The export looked successful but the saved file came out empty. Try a different location and export again.',
+    ]);
+    expect(d.backupMessage).toBe('');
   });
 
-  it('says so when the save dialog is cancelled', async () => {
+  it('says so when the save dialog is cancelled, and exports nothing', async () => {
     const { d } = state();
-    answers.set('export_data', () => '{}');
     await d.exportData();
     expect(d.backupMessage).toBe('Export cancelled.');
-    expect(named('plugin:fs|write_text_file')).toHaveLength(0);
+    expect(named('export_to_file')).toHaveLength(0);
   });
 });
 
@@ -186,7 +217,22 @@ describe('folder sync', () => {
     });
     expect(d.autoFolder).toBe(false);
     expect(named('set_setting').map((c) => c.args)).toEqual([{ key: 'sync_auto_activo', value: '0' }]);
-    expect(d.folderMessage).toMatch(/^Turned off automatic sync/);
+    expect([d.folderFailed, d.folderMessage.startsWith('Turned off automatic sync:')]).toEqual([true, true]);
+  });
+
+  it('a wrong password by hand, with automatic sync off, says only that the passwords differ', async () => {
+    const { d } = state();
+    d.folder = '/compartida';
+    d.storedPassword = 'clave';
+    answers.set('sincronizar_carpeta', fail('CONTRASEÑA_INCORRECTA'));
+    await d.syncFolderNow();
+    expect(d.folderFailed).toBe(true);
+    expect(d.folderMessage).toMatch(/^This device's encryption password doesn't match/);
+    expect(d.folderMessage).not.toMatch(/Turned off|turn it back on/);
+
+    answers.set('sincronizar_carpeta', () => merged);
+    await d.syncFolderNow();
+    expect([d.folderFailed, d.folderMessage]).toEqual([false, 'Merged from your other device: 1 task.']);
   });
 
   it('switching on asks for a folder, then a password, then syncs at once', async () => {
@@ -222,7 +268,7 @@ describe('the backup password without a keyring service', () => {
     answers.set('leer_password_backup', fail('SIN_LLAVERO'));
     answers.set('guardar_password_backup', fail('SIN_LLAVERO'));
     await d.load();
-    await vi.waitFor(() => expect(d.noKeyring).toBe(true));
+    await vi.waitFor(() => expect(d.keyringFailure).toBe('SIN_LLAVERO'));
     d.openCreate(null);
     d.typed = d.repeated = 'clave segura';
     await d.confirmCreate();
@@ -234,7 +280,7 @@ describe('the backup password without a keyring service', () => {
 
   it('a keyring that answers again clears the word; another failure shows as it came', async () => {
     const { d } = state();
-    d.noKeyring = true;
+    d.keyringFailure = 'SIN_LLAVERO';
     answers.set(
       'guardar_password_backup',
       fail('Object does not exist at path “/org/freedesktop/secrets/collection/login”'),
@@ -242,12 +288,12 @@ describe('the backup password without a keyring service', () => {
     d.openCreate(() => {});
     d.typed = d.repeated = 'clave segura';
     await d.confirmCreate();
-    expect([d.noKeyring, d.dialogError]).toEqual([
-      false,
+    expect([d.keyringFailure, d.dialogError]).toEqual([
+      null,
       'Object does not exist at path “/org/freedesktop/secrets/collection/login”',
     ]);
     answers.set('guardar_password_backup', () => null);
     await d.confirmCreate();
-    expect([d.noKeyring, d.storedPassword, d.dialog]).toEqual([false, 'clave segura', 'none']);
+    expect([d.keyringFailure, d.storedPassword, d.dialog]).toEqual([null, 'clave segura', 'none']);
   });
 });

@@ -5,6 +5,7 @@ import {
   backupLabelText,
   backupTime,
   exportDialogOptions,
+  importDialogOptions,
   mergedText,
   newPasswordError,
   parseSyncRecord,
@@ -20,12 +21,22 @@ describe('exportDialogOptions', () => {
     const day = new Date(2026, 0, 5, 23, 59);
     expect(exportDialogOptions(true, day)).toEqual({
       defaultPath: 'nuvel-backup-20260105.nuvel_bk',
-      filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }],
+      filters: [{ name: 'Nuvel backup', extensions: ['nuvel_bk'] }],
     });
     expect(exportDialogOptions(false, day)).toEqual({
       defaultPath: 'nuvel-backup-20260105.json',
       filters: [{ name: 'JSON', extensions: ['json'] }],
     });
+  });
+
+  it.each([
+    ['es', 'Respaldo de Nuvel'],
+    ['de', 'Nuvel-Sicherung'],
+    ['ja', 'Nuvel のバックアップ'],
+  ])('names the backup file type in %s', (lang, name) => {
+    idiomaPref.pref = lang;
+    expect(exportDialogOptions(true, new Date()).filters).toEqual([{ name, extensions: ['nuvel_bk'] }]);
+    expect(importDialogOptions().filters).toEqual([{ name, extensions: ['json', 'nuvel_bk'] }]);
   });
 });
 

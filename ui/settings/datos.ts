@@ -42,9 +42,14 @@ export function exportDialogOptions(sealed: boolean, now: Date): { defaultPath: 
   return sealed
     ? {
         defaultPath: `nuvel-backup-${date}.nuvel_bk`,
-        filters: [{ name: 'Respaldo de Nuvel', extensions: ['nuvel_bk'] }],
+        filters: [{ name: temaText('respaldo_tipo_archivo'), extensions: ['nuvel_bk'] }],
       }
     : { defaultPath: `nuvel-backup-${date}.json`, filters: [{ name: 'JSON', extensions: ['json'] }] };
+}
+
+// Either form of an export, under the one name of this app's backups.
+export function importDialogOptions(): { filters: DialogFilter[] } {
+  return { filters: [{ name: temaText('respaldo_tipo_archivo'), extensions: ['json', 'nuvel_bk'] }] };
 }
 
 // The dialog error for a password being created, or '' when it may be stored.

@@ -2,10 +2,12 @@ import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { idiomaPref } from '$base/texts';
+import { nativeSentenceKeys } from '$base/native-texts';
 import {
+  AJUSTES_NATIVE_SENTENCES,
   RECOGNISED_CODES,
   errorText,
-  isNoKeyring,
+  keyringText,
   isWrongPassword,
   isWrongPasswordSync,
   needsPassword,
@@ -53,13 +55,16 @@ describe('WebDAV failures', () => {
 });
 
 describe('failures by where they happened', () => {
-  const apagado = "Turned off automatic sync: this device's encryption password doesn't match";
+  // Whether automatic sync was on, and so was turned off, is for the caller to say.
+  const mismatch = "This device's encryption password doesn't match";
   it.each([
-    ['sync_webdav', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_webdav', 'CONTRASEÑA_INCORRECTA', mismatch],
     ['sync_webdav', 'WEBDAV_RED', "Couldn't reach the server."],
-    ['sync_carpeta', 'CONTRASEÑA_INCORRECTA', apagado],
+    ['sync_carpeta', 'CONTRASEÑA_INCORRECTA', mismatch],
     ['sync_carpeta', 'WEBDAV_RED', 'WEBDAV_RED'],
     ['sync_carpeta', 'no se pudo leer la carpeta', 'no se pudo leer la carpeta'],
+    ['export', 'EXPORTACION_VACIA', 'The export looked successful but the saved file came out empty.'],
+    ['export', 'could not write /x: Permission denied', 'could not write /x: Permission denied'],
     ['import', 'RESPALDO_SIN_IDENTIDAD', "This backup was made by an older version and can't be merged"],
     ['import', 'CONTRASEÑA_INCORRECTA', 'CONTRASEÑA_INCORRECTA'],
     ['import_password', 'error: CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],
@@ -84,6 +89,7 @@ describe('failures by where they happened', () => {
 describe('no keyring service', () => {
   const contexts: ErrorContext[] = [
     'password',
+    'export',
     'webdav',
     'sync_webdav',
     'sync_carpeta',
@@ -107,12 +113,31 @@ describe('no keyring service', () => {
   });
 
   it('is told only by the exact code', () => {
-    expect(isNoKeyring('SIN_LLAVERO')).toBe(true);
-    expect(isNoKeyring(new Error('SIN_LLAVERO'))).toBe(true);
-    expect(isNoKeyring('Could not connect: No such file or directory')).toBe(false);
+    expect(keyringText('SIN_LLAVERO')).toMatch(/GNOME Keyring/);
+    expect(keyringText(new Error('SIN_LLAVERO'))).toMatch(/GNOME Keyring/);
+    expect(keyringText('Could not connect: No such file or directory')).toBeNull();
     expect(errorText('Could not connect: No such file or directory', 'password')).toBe(
       'Could not connect: No such file or directory',
     );
+  });
+
+  it('a locked keyring reads alike wherever a password was needed, with what to do', () => {
+    for (const lang of ['en', 'de', 'ko'] as const) {
+      idiomaPref.pref = lang;
+      const shown = new Set(contexts.map((place) => errorText('LLAVERO_BLOQUEADO', place)));
+      expect(shown.size).toBe(1);
+      expect([...shown][0]).not.toMatch(/LLAVERO_BLOQUEADO|GNOME Keyring/);
+      expect([...shown][0]).toBe(keyringText('LLAVERO_BLOQUEADO'));
+    }
+    idiomaPref.pref = 'en';
+    expect(keyringText('LLAVERO_BLOQUEADO')).toMatch(/^Your desktop's keyring is locked/);
+  });
+
+  it("words the native side's fixed sentences where no code of the place does", () => {
+    idiomaPref.pref = 'fr';
+    expect(errorText('El archivo no es un respaldo válido (JSON).', 'import')).toMatch(/^Ce fichier n’est pas/);
+    expect(errorText('Carpeta inválida (debe ser una ruta absoluta).', 'sync_carpeta')).toMatch(/chemin complet/);
+    expect(errorText('Nombre de respaldo inválido.', 'restore')).toBe('Le nom de cette sauvegarde n’est pas valide.');
   });
 });
 
@@ -135,6 +160,7 @@ describe('codes shared with the native side', () => {
   // Whether a place words codes one by one; a new place must say.
   const WORDS_CODES: Record<ErrorContext, boolean> = {
     password: true,
+    export: true,
     webdav: true,
     sync_webdav: true,
     sync_carpeta: true,
@@ -169,5 +195,27 @@ describe('codes shared with the native side', () => {
       needsPassword(failure) ||
       isWrongPassword(failure);
     expect(handled).toBe(RECOGNISED_CODES.includes(code));
+  });
+});
+
+describe('sentences shared with the native side', () => {
+  // The native side's one list of sentences: every string literal of this header.
+  const header = readFileSync(new URL('../../src/core/include/core/sentences.h', import.meta.url), 'utf8');
+  const native = [...header.replace(/\/\/.*$/gm, '').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+  const everywhere = nativeSentenceKeys();
+  const ajustes = nativeSentenceKeys(AJUSTES_NATIVE_SENTENCES);
+
+  it('each have a text of the interface, and the interface knows no other', () => {
+    expect(native.length).toBeGreaterThan(20);
+    expect([...everywhere, ...ajustes].map(([sentence]) => sentence).sort()).toEqual([...native].sort());
+  });
+
+  it.each(['en', 'pt', 'fr', 'de', 'ja', 'ko'])('show in %s where Ajustes words a failure', (lang) => {
+    idiomaPref.pref = lang;
+    for (const [sentence] of [...everywhere, ...ajustes]) {
+      const shown = errorText(sentence, 'import');
+      expect(shown, sentence).not.toBe(sentence);
+      expect(shown, sentence).not.toMatch(/^nativo_/);
+    }
   });
 });

@@ -1,8 +1,10 @@
-// Native failures in the user's words. The native side answers Spanish
+// Native failures in the user's words. The native side answers fixed
 // sentences, upper-case codes or texts of lower layers; the codes below get a
-// text of the dictionary, every other failure shows as it came.
+// text of the dictionary, the sentences theirs ($base/native-texts), every
+// other failure shows as it came.
 
-import { errorText as reasonText } from '$base/invoke';
+import { nativeText, type NativeSentences } from '$base/native-texts';
+import { reasonText } from '$base/invoke';
 import type { TextKey } from '$base/texts';
 import { temaText, temaTextFmt } from '$story/texts';
 
@@ -29,8 +31,12 @@ const WEBDAV_HTTP = 'WEBDAV_HTTP_';
 export const PASSWORD_REQUIRED = 'SE_REQUIERE_CONTRASEÑA';
 export const WRONG_PASSWORD = 'CONTRASEÑA_INCORRECTA';
 const BACKUP_WITHOUT_IDENTITY = 'RESPALDO_SIN_IDENTIDAD';
+// The export's file read back empty twice.
+const EXPORT_CAME_OUT_EMPTY = 'EXPORTACION_VACIA';
 // The desktop has no keyring service: no password can be stored or read.
 const NO_KEYRING = 'SIN_LLAVERO';
+// The keyring answers but stays locked: nothing can be stored or read there.
+const KEYRING_LOCKED = 'LLAVERO_BLOQUEADO';
 
 // Every code that the checks below compare a failure with, the status prefix
 // included. A test holds it against the native side's list of codes, so a
@@ -42,23 +48,27 @@ export const RECOGNISED_CODES: readonly string[] = [
     PASSWORD_REQUIRED,
     WRONG_PASSWORD,
     BACKUP_WITHOUT_IDENTITY,
+    EXPORT_CAME_OUT_EMPTY,
     NO_KEYRING,
+    KEYRING_LOCKED,
   ]),
 ];
 
-// Where a failure happened decides how it is worded (a missing keyring
-// service reads the same everywhere, with what to do about it):
+// Where a failure happened decides how it is worded (a missing or a locked
+// keyring reads the same everywhere, with what to do about it):
 // - `password`: creating, reading or forgetting the backup password;
 // - `webdav`: saving, testing or disconnecting the WebDAV connection;
+// - `export`: an export written to the chosen file;
 // - `sync_webdav`, `sync_carpeta`: a synchronisation through the WebDAV server
-//   or the shared folder (a wrong password also switches automatic sync off:
-//   see `isWrongPasswordSync`);
+//   or the shared folder (a wrong password also switches automatic sync off,
+//   see `isWrongPasswordSync`, which the caller says when it was on);
 // - `import`: an import's error line; `import_password`: the password prompt of
 //   an import; `restore`: the restore of a local backup;
 // - `pareo_codigo`, `pareo_descubierto`: applying a pairing code, pairing with a
 //   server found on the network (any failure gets one fixed text).
 export type ErrorContext =
   | 'password'
+  | 'export'
   | 'webdav'
   | 'sync_webdav'
   | 'sync_carpeta'
@@ -68,49 +78,78 @@ export type ErrorContext =
   | 'pareo_codigo'
   | 'pareo_descubierto';
 
+// The native side's fixed sentences about backups, the shared folder and the
+// keyring, which only Ajustes shows; the others are $base/native-texts'.
+export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
+  'El archivo no es un respaldo válido (JSON).': 'nativo_no_es_json',
+  'El respaldo cifrado está incompleto o dañado.': 'nativo_sobre_danado',
+  'El archivo no parece un respaldo de Nuvel.': 'nativo_no_es_respaldo',
+  'No se pudo cifrar el respaldo.': 'nativo_cifrado_fallo',
+  'Modo de importación inválido (fusionar | reemplazar).': 'nativo_modo_invalido',
+  'Nombre de respaldo inválido.': 'nativo_respaldo_nombre_invalido',
+  'Carpeta inválida (debe ser una ruta absoluta).': 'nativo_carpeta_relativa',
+  'Secret Service: valor guardado no es UTF-8 válido.': 'nativo_llavero_valor_no_texto',
+};
+
+// What the native side said, when no code of a place words it: one of its
+// fixed sentences in the user's language, any other text as it came.
+const asItCame = (text: string): string => nativeText(text, AJUSTES_NATIVE_SENTENCES);
+
 function webdavText(text: string): string {
   if (Object.hasOwn(WEBDAV_CODES, text)) return temaText(WEBDAV_CODES[text]);
   if (text.startsWith(WEBDAV_HTTP)) {
     return temaTextFmt('webdav_err_http_fmt', { codigo: text.slice(WEBDAV_HTTP.length) });
   }
-  return text;
+  return asItCame(text);
 }
 
 function wrongPasswordSyncText(): string {
-  return temaText('sync_pw_incorrecta_apagado');
+  return temaText('sync_pw_incorrecta');
 }
 
 function importText(text: string): string {
   if (text.includes(BACKUP_WITHOUT_IDENTITY)) {
     return temaText('sync_respaldo_viejo');
   }
-  return text;
+  return asItCame(text);
 }
 
 function wrongPasswordText(): string {
   return temaText('pw_incorrecta');
 }
 
+// The words for a keyring that cannot keep a password, missing or locked;
+// null for any other failure.
+export function keyringText(reason: unknown): string | null {
+  const text = reasonText(reason);
+  if (text === NO_KEYRING) return temaText('llavero_ausente');
+  if (text === KEYRING_LOCKED) return temaText('llavero_bloqueado');
+  return null;
+}
+
 // The text a screen shows for a failed command; `reason` is what the call
 // rejected with.
 export function errorText(reason: unknown, context: ErrorContext): string {
   const text = reasonText(reason);
-  if (text === NO_KEYRING) return temaText('llavero_ausente');
+  const keyring = keyringText(text);
+  if (keyring !== null) return keyring;
   switch (context) {
     case 'password':
-      return text;
+      return asItCame(text);
+    case 'export':
+      return text === EXPORT_CAME_OUT_EMPTY ? temaText('export_fallo_verificacion') : asItCame(text);
     case 'webdav':
       return webdavText(text);
     case 'sync_webdav':
       return text === WRONG_PASSWORD ? wrongPasswordSyncText() : webdavText(text);
     case 'sync_carpeta':
-      return text === WRONG_PASSWORD ? wrongPasswordSyncText() : text;
+      return text === WRONG_PASSWORD ? wrongPasswordSyncText() : asItCame(text);
     case 'import':
       return importText(text);
     case 'import_password':
       return text.includes(WRONG_PASSWORD) ? wrongPasswordText() : importText(text);
     case 'restore':
-      return text.includes(WRONG_PASSWORD) ? wrongPasswordText() : text;
+      return text.includes(WRONG_PASSWORD) ? wrongPasswordText() : asItCame(text);
     case 'pareo_codigo':
       return temaText('pareo_err_invalido');
     case 'pareo_descubierto':
@@ -131,10 +170,4 @@ export function isWrongPassword(reason: unknown): boolean {
 // A synchronisation failing this way switches its automatic sync off.
 export function isWrongPasswordSync(reason: unknown): boolean {
   return reasonText(reason) === WRONG_PASSWORD;
-}
-
-// The desktop has no keyring service: the screens say so where a password
-// would be kept, rather than asking for one.
-export function isNoKeyring(reason: unknown): boolean {
-  return reasonText(reason) === NO_KEYRING;
 }

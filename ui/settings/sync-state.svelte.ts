@@ -3,7 +3,7 @@
 // server. Each section shows its failures in its own line; busy values keep
 // an action from starting twice while its command runs.
 
-import { errorText as reasonText, invoke } from '$base/invoke';
+import { errorText as shownText, invoke } from '$base/invoke';
 import { temaText } from '$story/texts';
 import { errorText, isWrongPasswordSync } from './errors';
 import type { ResumenFusion } from './datos';
@@ -122,11 +122,13 @@ export class SyncState {
       await this.host.reloadLastSync().catch(() => {});
       this.message = syncNowText(answer);
     } catch (e) {
+      // A wrong password turns automatic sync off, and says so only when it was on.
+      const turnedOff = isWrongPasswordSync(e) && this.active;
       if (isWrongPasswordSync(e)) {
         this.active = false;
         await invoke('activar_webdav', { activo: false }).catch(() => {});
       }
-      this.error = errorText(e, 'sync_webdav');
+      this.error = turnedOff ? temaText('sync_pw_incorrecta_apagado') : errorText(e, 'sync_webdav');
     } finally {
       this.busy = false;
     }
@@ -232,7 +234,7 @@ export class SyncState {
         );
       }
     } catch (e) {
-      this.pairingError = reasonText(e);
+      this.pairingError = shownText(e);
     } finally {
       this.searching = false;
     }
@@ -290,7 +292,7 @@ export class SyncState {
         this.server = await invoke<EstadoServidorLocal>('activar_servidor_local');
       }
     } catch (e) {
-      this.serverError = reasonText(e);
+      this.serverError = shownText(e);
     } finally {
       this.serverBusy = false;
     }
@@ -303,7 +305,7 @@ export class SyncState {
     try {
       code = await invoke<string>('generar_codigo_pareo_local');
     } catch (e) {
-      this.serverError = reasonText(e);
+      this.serverError = shownText(e);
       return;
     }
     this.serverCode = code;

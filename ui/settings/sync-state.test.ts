@@ -201,6 +201,12 @@ describe('sync now and the switch', () => {
     await s.syncNow();
     expect([s.active, s.error]).toEqual([true, "Couldn't reach the server. Check the address and your connection."]);
     expect(named('activar_webdav')).toHaveLength(1);
+
+    // By hand, with automatic sync already off, only the mismatch is told.
+    answers.set('sincronizar_webdav', fail('CONTRASEÑA_INCORRECTA'));
+    s.active = false;
+    await s.syncNow();
+    expect(s.error).toMatch(/^This device's encryption password doesn't match/);
   });
 
   it('without a stored password asks for one first and runs once it is created', async () => {

@@ -5,6 +5,7 @@
 #include <libsecret/secret.h>
 
 #include "core/error_codes.h"
+#include "core/sentences.h"
 #include "core/utf8.h"
 #include "credentials/store.h"
 
@@ -77,13 +78,34 @@ bool no_keyring_service(const GError* error) {
   return !provided;
 }
 
-// A missing keyring service answers its code, which the page words in the
-// user's language; any other failure answers the library's own message,
-// which tells which part of the desktop did not respond.
+// A missing keyring service, and a locked keyring (its unlock prompt
+// dismissed or not shown), answer their codes, which the page words in the
+// user's language with what to do; any other failure answers the library's
+// own message, which tells which part of the desktop did not respond.
 Error take_error(GError* error) {
-  Error answer(no_keyring_service(error) ? kNoKeyringText : (error->message ? error->message : "Secret Service error"));
+  const bool locked = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED) ||
+                      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  Error answer(locked                      ? kKeyringLockedText
+               : no_keyring_service(error) ? kNoKeyringText
+                                           : (error->message ? error->message : "Secret Service error"));
   g_error_free(error);
   return answer;
+}
+
+// Asked only when a lookup or a removal found nothing: whether an item under
+// our target is there all the same, in a collection that stayed locked. Then
+// the value is not absent, only out of reach until the keyring is unlocked.
+bool locked_item_under(const std::string& target) {
+  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attributes, const_cast<char*>(kTargetAttribute), const_cast<char*>(target.c_str()));
+  GList* items =
+      secret_service_search_sync(nullptr, credential_schema(), attributes, SECRET_SEARCH_ALL, nullptr, nullptr);
+  g_hash_table_unref(attributes);
+  bool locked = false;
+  for (GList* item = items; item && !locked; item = item->next)
+    locked = secret_item_get_locked(SECRET_ITEM(item->data));
+  g_list_free_full(items, g_object_unref);
+  return locked;
 }
 
 class SecretServiceStore : public CredentialStore {
@@ -96,13 +118,16 @@ class SecretServiceStore : public CredentialStore {
       if (value) secret_value_unref(value);
       return take_error(error);
     }
-    if (!value) return std::optional<std::string>();
+    if (!value) {
+      if (locked_item_under(target)) return Error(kKeyringLockedText);
+      return std::optional<std::string>();
+    }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     std::string text(bytes ? bytes : "", bytes ? length : 0);
     secret_value_unref(value);
     // Another program may have left bytes under our name that are no text.
-    if (find_utf8_fault(text)) return Error("Secret Service: valor guardado no es UTF-8 válido.");
+    if (find_utf8_fault(text)) return Error(kStoredValueNotTextText);
     return std::optional<std::string>(std::move(text));
   }
 
@@ -123,9 +148,12 @@ class SecretServiceStore : public CredentialStore {
 
   Result<void> remove(const std::string& target) override {
     GError* error = nullptr;
-    // FALSE without an error means there was nothing to remove.
-    secret_password_clear_sync(credential_schema(), nullptr, &error, kTargetAttribute, target.c_str(), nullptr);
+    // FALSE without an error means there was nothing to remove, or nothing
+    // that the keyring let us reach.
+    gboolean removed =
+        secret_password_clear_sync(credential_schema(), nullptr, &error, kTargetAttribute, target.c_str(), nullptr);
     if (error) return take_error(error);
+    if (!removed && locked_item_under(target)) return Error(kKeyringLockedText);
     return success();
   }
 };

@@ -140,7 +140,7 @@ ShellApp::ShellApp(const TestHooks* test_hooks)
     : hooks(test_hooks),
       table(build_command_table()),
       plugin_host([this] { return main_window; }),
-      plugins(plugin_host, files, fs_scope),
+      plugins(plugin_host, picked),
       bridge(table, runtime, plugins, run_on_main_thread) {}
 
 void run_after_first_paint(ShellApp& app) {

@@ -31,6 +31,15 @@ void run_chooser(GtkFileChooserNative* chooser, PathAnswer done) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void add_filters(GtkFileChooser* files, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& wanted : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, wanted.name.c_str());
+    for (const std::string& ext : wanted.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+    gtk_file_chooser_add_filter(files, filter);
+  }
+}
+
 Error error_of(GError* error) {
   Error e(error ? error->message : "unknown error");
   if (error) g_error_free(error);
@@ -59,12 +68,18 @@ void GtkPluginHost::pick_save_path(const SaveRequest& request, PathAnswer done) 
       gtk_file_chooser_set_current_folder(files, start.parent_path().c_str());
     gtk_file_chooser_set_current_name(files, start.filename().c_str());
   }
-  for (const FileFilter& wanted : request.filters) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, wanted.name.c_str());
-    for (const std::string& ext : wanted.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
-    gtk_file_chooser_add_filter(files, filter);
-  }
+  add_filters(files, request.filters);
+  run_chooser(chooser, std::move(done));
+}
+
+void GtkPluginHost::pick_file(const OpenRequest& request, PathAnswer done) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      request.title ? request.title->c_str() : nullptr, main_window_(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+  // Files on this computer only: a remote location has no path to read.
+  gtk_file_chooser_set_local_only(files, TRUE);
+  if (request.default_path) gtk_file_chooser_set_current_folder(files, request.default_path->c_str());
+  add_filters(files, request.filters);
   run_chooser(chooser, std::move(done));
 }
 

@@ -16,6 +16,7 @@ class GtkPluginHost : public PluginHost {
 
   void pick_folder(const FolderRequest& request, PathAnswer done) override;
   void pick_save_path(const SaveRequest& request, PathAnswer done) override;
+  void pick_file(const OpenRequest& request, PathAnswer done) override;
   Result<void> show_notification(const std::string& title, const std::string& body) override;
   Result<void> open_uri(const std::string& uri) override;
   Result<void> request_attention(bool wanted) override;

@@ -53,6 +53,7 @@ struct ShellApp {
   context::FsScope fs_scope;
   GtkPluginHost plugin_host;
   DiskFiles files;
+  ScopedFiles picked{fs_scope, files};
   Plugins plugins;
   Bridge bridge;
 
@@ -60,7 +61,7 @@ struct ShellApp {
   GtkWidget* tray_menu = nullptr;
   guint tray_watch = 0;  // follows the tray host on the session bus
 
-  CallSource source() { return CallSource{state.get(), &handle, &window}; }
+  CallSource source() { return CallSource{state.get(), &handle, &window, &picked}; }
 };
 
 // Creates window `main` with its web view on the embedded interface.

@@ -1,12 +1,13 @@
 // The Secret Service store against a real gnome-keyring on a private bus
-// (run through tests/sync/keyring_session.py), and, apart, against a bus
-// where nobody answers.
+// (run through tests/sync/keyring_session.py), unlocked and then locked, and,
+// apart, against a bus where nobody answers.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
 #include <cstdlib>
 
 #include "core/error_codes.h"
+#include "core/sentences.h"
 #include "credentials/store.h"
 
 using namespace nuvel;
@@ -93,7 +94,43 @@ TEST_F(KeyringStore, BytesThatAreNoTextAreAnErrorNotAValue) {
   secret_value_unref(value);
   auto read = store->read(target);
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error().text(), "Secret Service: valor guardado no es UTF-8 válido.");
+  EXPECT_EQ(read.error().text(), kStoredValueNotTextText);
+}
+
+// Run in a keyring session of its own: the test locks the login keyring,
+// which no prompt here can unlock again.
+TEST(KeyringLocked, EveryCallAnswersTheLockedCodeAndNothingIsLost) {
+  ASSERT_TRUE(std::getenv("DBUS_SESSION_BUS_ADDRESS")) << "run through keyring_session.py";
+  auto store = platform_credential_store();
+  const std::string target = credential_target(kBackupPasswordEntry);
+  ASSERT_TRUE(store->write(target, kBackupPasswordEntry, "clave guardada").ok());
+
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  ASSERT_TRUE(service) << (error ? error->message : "no Secret Service");
+  SecretCollection* login =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  ASSERT_TRUE(login) << (error ? error->message : "no default collection");
+  GList* collections = g_list_append(nullptr, login);
+  ASSERT_EQ(secret_service_lock_sync(service, collections, nullptr, nullptr, &error), 1)
+      << (error ? error->message : "");
+  g_list_free(collections);
+  g_object_unref(login);
+  g_object_unref(service);
+
+  // Not "no password": the one stored is there, out of reach until unlocked.
+  auto read = store->read(target);
+  auto write = store->write(target, kBackupPasswordEntry, "otra");
+  auto remove = store->remove(target);
+  ASSERT_FALSE(read.ok());
+  ASSERT_FALSE(write.ok());
+  ASSERT_FALSE(remove.ok());
+  for (const auto* text : {&read.error().text(), &write.error().text(), &remove.error().text()})
+    EXPECT_EQ(*text, kKeyringLockedText);
+  // An entry that was never stored is still simply absent.
+  auto other = store->read(credential_target(kWebdavPasswordEntry));
+  ASSERT_TRUE(other.ok()) << other.error().text();
+  EXPECT_FALSE(other->has_value());
 }
 
 // Run where no keyring service can be reached: a bus address naming a socket

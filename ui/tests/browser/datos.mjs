@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, openSession } from './harness.mjs';
+import { countOnce, openSession, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -30,6 +30,18 @@ const pageErrors = [];
 /** @param {Session} s @param {unknown} answers */
 const setAnswers = async (s, answers) =>
   fetch(s.origin + '/__test/plugin-answers', { method: 'POST', body: JSON.stringify(answers) });
+
+// A file the page had picked, as the native side wrote it.
+/** @param {Session} s @param {string} path @returns {Promise<string>} */
+async function pickedFile(s, path) {
+  const reply = await fetch(s.origin + '/__plugin/' + encodeURIComponent('fs|read_text_file'), {
+    method: 'POST',
+    body: JSON.stringify({ path }),
+  });
+  const answer = await reply.json();
+  assert.ok('ok' in answer, JSON.stringify(answer));
+  return answer.ok;
+}
 
 /** @param {Session} s @returns {Promise<{ name: string, args: any }[]>} */
 const pluginCalls = async (s) => (await fetch(s.origin + '/__test/plugin-calls')).json();
@@ -60,13 +72,37 @@ async function shoot(page, name, scheme = 'light') {
   });
 }
 
+// The person picks a file in the open dialog; the native side reads it there.
+/** @param {Page} page @param {string} name @param {string} text */
+async function pickImport(page, name, text) {
+  await setAnswers(here, {
+    'plugin:dialog|open': { ok: '/elegido/' + name },
+    'plugin:fs|read_text_file': { ok: text },
+  });
+  await page.locator('[data-action="importar"]').click();
+}
+
 /** @param {Page} page @param {string} name @param {string} text */
 async function chooseImport(page, name, text) {
-  await page
-    .locator('[data-input="importar"]')
-    .setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+  await pickImport(page, name, text);
   await page.locator('[data-dialog="modo"]').waitFor();
 }
+
+// Whether the element lies wholly inside the window, once a smooth scroll has ended.
+/** @param {import('playwright-core').Locator} line */
+async function inView(line) {
+  await line.waitFor();
+  await line.page().waitForFunction(
+    (el) => {
+      const box = /** @type {Element} */ (el).getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= innerHeight;
+    },
+    await line.elementHandle(),
+    { timeout: 5000 },
+  );
+}
+
+const errorLine = (/** @type {Page} */ page) => page.locator('.ajustes-panel .error[role="alert"]');
 
 const message = (/** @type {Page} */ page) => page.locator('[data-message="respaldo"]');
 
@@ -101,11 +137,12 @@ describe('Datos tab', () => {
       const name = /^\/__invoke\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1];
       if (name) asked.push({ name: decodeURIComponent(name), args: JSON.parse(r.postData() ?? '{}') });
     });
-    // The export is held until released, so that it is still running while the tabs change.
+    // The export's save dialog is held open until released, so that the
+    // export is still running while the tabs change.
     /** @type {() => void} */
     let release = () => {};
     const held = new Promise((r) => (release = () => r(undefined)));
-    await page.route('**/__invoke/export_data', async (route) => {
+    await page.route('**/__plugin/dialog%7Csave', async (route) => {
       await held;
       await route.continue();
     });
@@ -123,17 +160,22 @@ describe('Datos tab', () => {
     await eventually(() => Object.values(own).every((n) => n() > 0), 'the Datos loads with the General tab shown');
     assert.equal(await countOnce(page.locator('.datos-tab'), 0), 0);
 
+    // What the tab shows again as it comes back is no new result: the page
+    // stays where it is rather than scroll to it.
     const away = async () => {
       await page.locator('.atab[data-tab="avanzado"]').click();
       await page.locator('.datos-tab').waitFor({ state: 'detached' });
       await page.locator('.atab[data-tab="datos"]').click();
       await page.locator('.datos-tab').waitFor();
+      const before = await page.evaluate(() => scrollY);
+      await new Promise((r) => setTimeout(r, 800));
+      assert.equal(await page.evaluate(() => scrollY), before);
     };
     await page.locator('.atab[data-tab="datos"]').click();
     await page.locator('[data-method="servidor-local"]').click();
+    await chooseImport(page, 'otro.json', /** @type {string} */ (await other.call('export_data', { password: null })));
     await page.locator('[data-action="exportar"]').click();
     await page.locator('[data-action="exportar"][aria-busy="true"]').waitFor();
-    await chooseImport(page, 'otro.json', '{"sin":"abrir"}');
     await away();
     assert.equal(await page.locator('[data-method="servidor-local"]').getAttribute('aria-selected'), 'true');
     assert.ok(await page.locator('[data-action="exportar"][aria-busy="true"]').isDisabled());
@@ -151,7 +193,8 @@ describe('Datos tab', () => {
     await shoot(page, 'vuelta');
     // Read once for the visit, not again at each showing of the tab.
     assert.deepEqual([own.backups(), own.server(), own.lastSync()], [1, 1, 1]);
-    assert.equal(asked.filter((c) => c.name === 'export_data').length, 1);
+    // Cancelled in its dialog, the export never ran.
+    assert.equal(asked.filter((c) => c.name === 'export_to_file').length, 0);
     await page.close();
   });
 
@@ -168,10 +211,14 @@ describe('Datos tab', () => {
     const save = calls.find((c) => c.name === 'plugin:dialog|save');
     assert.match(save?.args.options.defaultPath, /^nuvel-backup-\d{8}\.json$/);
     assert.deepEqual(save?.args.options.filters, [{ name: 'JSON', extensions: ['json'] }]);
-    const written = calls.find((c) => c.name === 'plugin:fs|write_text_file');
-    assert.equal(written?.args.path, '/elegido/copia.json');
+    // The native side wrote the chosen file itself: the document never went through the page.
+    assert.deepEqual(
+      calls.map((c) => c.name),
+      ['plugin:dialog|save'],
+    );
+    const written = await pickedFile(here, '/elegido/copia.json');
     const answer = /** @type {any} */ (
-      await other.call('import_data', { json: written?.args.contents, password: null, modo: 'fusionar' })
+      await other.call('import_data', { json: written, password: null, modo: 'fusionar' })
     );
     assert.equal(answer.tareas, 1);
     assert.ok((await taskTexts(other)).includes('Exportada'));
@@ -235,6 +282,52 @@ describe('Datos tab', () => {
     await page.close();
   });
 
+  it('refuses a file that is no backup as soon as it is chosen, and brings its error into view', async () => {
+    const good = /** @type {string} */ (await other.call('export_data', { password: null }));
+    const before = await taskTexts(here);
+    const page = await openDatos();
+    // Told in the interface's language, not in the Spanish the native side answers.
+    const en = texts('en');
+    const refused = [
+      ['cortado.json', good.slice(0, good.length / 2), en.nativo_no_es_json],
+      ['notas.json', '{"notes": []}', en.nativo_no_es_respaldo],
+      // The same failure again is told again, where the person is now.
+      ['notas.json', '{"notes": []}', en.nativo_no_es_respaldo],
+    ];
+    for (const [name, text, shown] of refused) {
+      await pickImport(page, name, text);
+      const line = errorLine(page).filter({ hasText: shown });
+      await inView(line);
+      assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
+      // Back down to the buttons, where the next file is chosen.
+      await page.locator('[data-section="reset"]').scrollIntoViewIfNeeded();
+    }
+    await shoot(page, 'rechazado');
+    await chooseImport(page, 'buena.json', good);
+    await page.locator('[data-dialog="modo"] .no').click();
+    assert.deepEqual(await taskTexts(here), before);
+    await page.close();
+  });
+
+  it("names the sealed export's file type and the native side's refusals in the interface language", async () => {
+    await here.call('set_setting', { key: 'tema_idioma', value: 'de' });
+    try {
+      const de = texts('de');
+      await setAnswers(here, {});
+      const page = await openDatos();
+      await page.locator('[data-section="cifrado"] [data-action="olvidar"]').waitFor();
+      await page.locator('[data-action="exportar"]').click();
+      await message(page).filter({ hasText: de.export_cancelada }).waitFor();
+      const save = (await pluginCalls(here)).find((c) => c.name === 'plugin:dialog|save');
+      assert.deepEqual(save?.args.options.filters, [{ name: 'Nuvel-Sicherung', extensions: ['nuvel_bk'] }]);
+      await pickImport(page, 'notas.json', '{"notes": []}');
+      await inView(errorLine(page).filter({ hasText: de.nativo_no_es_respaldo }));
+      await page.close();
+    } finally {
+      await here.call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+  });
+
   it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
     // Another device's sync file that is not text.
@@ -259,6 +352,32 @@ describe('Datos tab', () => {
     );
     await shoot(page, 'carpeta');
     await page.close();
+  });
+
+  it('a folder sync by hand that meets another password shows an error, and no switch it never turned', async () => {
+    await here.call('set_setting', { key: 'sync_auto_activo', value: '0' });
+    const foreign = join(folder, 'nuvel-sync-ajeno.nuvel_bk');
+    writeFileSync(foreign, /** @type {string} */ (await other.call('export_data', { password: 'ajena' })));
+    try {
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        const page = await openDatos(scheme);
+        await page.locator('[data-method="carpeta"]').click();
+        const panel = page.locator('[data-panel="carpeta"]');
+        await panel.locator('[data-action="sync-ahora"]').click();
+        const line = panel.locator('[data-message="carpeta"][role="alert"]');
+        await inView(line);
+        const text = (await line.textContent()) ?? '';
+        assert.match(text, /^This device's encryption password doesn't match/);
+        assert.doesNotMatch(text, /Turned off|turn it back on/);
+        // Written as the tab's other errors are.
+        assert.match((await line.getAttribute('class')) ?? '', /\bd-error\b/);
+        await shoot(page, 'carpeta-clave', scheme);
+        await page.close();
+      }
+      assert.equal(await here.call('get_setting', { key: 'sync_auto_activo' }), '0');
+    } finally {
+      rmSync(foreign);
+    }
   });
 
   it('restores a listed local backup', async () => {
@@ -294,6 +413,9 @@ describe('Datos tab', () => {
     await page.locator('[data-dialog="pedir"] [role="alert"]').waitFor();
     await shoot(page, 'pedir', 'dark');
     await page.locator('[data-dialog="pedir"] .no').click();
+    await pickImport(page, 'notas.json', '{"notes": []}');
+    await inView(errorLine(page));
+    await shoot(page, 'rechazado', 'dark');
     await page.locator('[data-subtab="auto"]').click();
     await page.locator('.backup-list li button').first().click();
     await page.locator('[data-dialog="restaurar"]').waitFor();

@@ -597,9 +597,12 @@ describe('Ajustes', () => {
         await page.locator('.atab[data-tab="datos"]').click();
         const cifrado = page.locator('[data-section="cifrado"]');
         const sync = page.locator('[data-section="sync"]');
-        for (const hint of [cifrado, sync].map((at) => at.locator('[data-hint="sin-llavero"]')))
-          assert.equal(await textOnce(hint, es.llavero_ausente), es.llavero_ausente);
-        assert.equal(await countOnce(sync.locator('[data-hint="requiere-password"]'), 0), 0);
+        // Said once, where the password would be kept; the sync section points up to it.
+        const hint = cifrado.locator('[data-hint="sin-llavero"]');
+        assert.equal(await textOnce(hint, es.llavero_ausente), es.llavero_ausente);
+        assert.equal(await countOnce(page.locator('.datos-tab').getByText(es.llavero_ausente), 1), 1);
+        const pointer = sync.locator('[data-hint="requiere-password"]');
+        assert.equal(await textOnce(pointer, es.sync_requiere_password), es.sync_requiere_password);
         await cifrado.locator('[data-action="crear-pw"]').click();
         await cifrado.locator('input[type="password"]').first().fill('clave segura');
         await cifrado.locator('input[type="password"]').nth(1).fill('clave segura');

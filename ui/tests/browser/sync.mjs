@@ -157,10 +157,22 @@ if (mode === 'webdav') {
       // The password is already in this user's keychain, so none is typed.
       await fillForm(other, folderUrl, '');
       await saved(other);
-      await other.locator('[data-action="webdav-sync"]').click();
-      await other
-        .locator('[data-line="webdav-message"]', { hasText: /^Merged from your other device: 1 task\.$/ })
-        .waitFor();
+      // Clicked at the window's lower edge, the result below the button is brought into view.
+      const syncNow = other.locator('[data-action="webdav-sync"]');
+      await syncNow.evaluate((e) => e.scrollIntoView({ block: 'end' }));
+      await syncNow.click();
+      const result = other.locator('[data-line="webdav-message"][role="status"]', {
+        hasText: /^Merged from your other device: 1 task\.$/,
+      });
+      await result.waitFor();
+      await other.waitForFunction(
+        (el) => {
+          const box = /** @type {Element} */ (el).getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= innerHeight;
+        },
+        await result.elementHandle(),
+        { timeout: 5000 },
+      );
       assert.ok((await taskTexts(second)).includes('Desde el primero'));
       const record = JSON.parse(String(await second.call('get_setting', { key: 'sync_ultimo_resumen' })));
       assert.equal(record.resumen.tareas, 1);

@@ -42,6 +42,10 @@ struct CallingWindow {
   using type = std::reference_wrapper<Window>;
   Result<type> take(const CallSource& source, const Json&, std::string_view command) const;
 };
+struct Files {
+  using type = std::reference_wrapper<PickedFiles>;
+  Result<type> take(const CallSource& source, const Json&, std::string_view command) const;
+};
 
 // A text is moved out of the call's arguments, which the call owns and
 // reads once: an import's argument is a whole backup.
@@ -84,6 +88,7 @@ struct OptionalIntegerList {
 inline constexpr State state{};
 inline constexpr App app{};
 inline constexpr CallingWindow window{};
+inline constexpr Files files{};
 inline Text text(const char* key) { return {key}; }
 inline OptionalText optional_text(const char* key) { return {key}; }
 inline Integer integer(const char* key) { return {key}; }

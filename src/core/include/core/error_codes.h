@@ -10,12 +10,17 @@ namespace nuvel {
 // The credential store: no keyring service on the session bus (no bus, or
 // nobody there provides the Secret Service), so no password can be kept.
 inline constexpr const char* kNoKeyringText = "SIN_LLAVERO";
+// The keyring answers but is locked (its unlock prompt dismissed or not
+// shown), so nothing can be kept or read there until the user unlocks it.
+inline constexpr const char* kKeyringLockedText = "LLAVERO_BLOQUEADO";
 
 // Backups and their password envelope.
 inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";
 inline constexpr const char* kWrongPasswordText = "CONTRASEÑA_INCORRECTA";
 // Merging a document made before rows carried identities.
 inline constexpr const char* kBackupWithoutIdentityText = "RESPALDO_SIN_IDENTIDAD";
+// An export written to the chosen file read back empty, twice.
+inline constexpr const char* kExportCameOutEmptyText = "EXPORTACION_VACIA";
 
 // A WebDAV address that breaks the address rule.
 inline constexpr const char* kUrlEmptyText = "URL_VACIA";

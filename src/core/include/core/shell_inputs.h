@@ -1,10 +1,14 @@
 #pragma once
 // What the desktop shell hands a command besides its JSON arguments: the
-// application state, the application handle and the calling window. Each
-// platform's shell fills these; tests and the dev host use simple doubles.
+// application state, the application handle, the calling window and the
+// files the user picked. Each platform's shell fills these; tests and the
+// dev host use simple doubles.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -32,10 +36,29 @@ class Window {
   virtual Result<void> set_caption_color(std::uint32_t colorref) = 0;
 };
 
+// What a read of a picked file leaves of spare capacity past the text, so
+// that a parser that needs padding there reads the text where it lies.
+inline constexpr std::size_t kPickedTextSpare = 64;
+
+// The files the user picked in the shell's dialogs. A command that writes or
+// reads a path the page names goes through these, which refuse every other
+// path as the shell's file-system plugin does. Safe to use from any thread.
+class PickedFiles {
+ public:
+  virtual ~PickedFiles() = default;
+  virtual Result<void> write_text(const std::string& path, std::string_view contents) = 0;
+  // The whole text, with kPickedTextSpare bytes of spare capacity; a long one
+  // comes in an answer buffer (core/answer.h), to be given back once read.
+  virtual Result<std::string> read_text(const std::string& path) = 0;
+  // Whether the file can be read and holds anything, without reading it all.
+  virtual Result<bool> holds_text(const std::string& path) = 0;
+};
+
 struct CallSource {
   EstadoApp* state = nullptr;  // absent before set-up registered it
   const AppHandle* app = nullptr;
-  Window* window = nullptr;  // absent when the caller is not a window's web view
+  Window* window = nullptr;      // absent when the caller is not a window's web view
+  PickedFiles* files = nullptr;  // absent where no dialog can pick a file
 };
 
 }  // namespace nuvel

@@ -4,6 +4,8 @@
 // here; the platform's dialogs, notifications, opener and window attention
 // behind PluginHost, one implementation per platform folder, and the files
 // behind FileStore. The dev host runs this same code on a recording platform.
+// A file the user picks in a dialog may then be written and read, by the
+// file-system plugin and by the commands that take a picked file.
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,12 @@ struct SaveRequest {
   std::vector<FileFilter> filters;
 };
 
+struct OpenRequest {
+  std::optional<std::string> title;
+  std::optional<std::string> default_path;  // a folder to open first
+  std::vector<FileFilter> filters;
+};
+
 // A picked path, or nothing when the user cancelled.
 using PathAnswer = std::function<void(Result<std::optional<std::string>>)>;
 
@@ -42,6 +50,8 @@ class PluginHost {
   // Dialogs answer later, on the main thread, exactly once.
   virtual void pick_folder(const FolderRequest& request, PathAnswer done) = 0;
   virtual void pick_save_path(const SaveRequest& request, PathAnswer done) = 0;
+  // One existing file to open.
+  virtual void pick_file(const OpenRequest& request, PathAnswer done) = 0;
   virtual Result<void> show_notification(const std::string& title, const std::string& body) = 0;
   // Hands an address that passed the opener's scope to the system.
   virtual Result<void> open_uri(const std::string& uri) = 0;
@@ -49,13 +59,15 @@ class PluginHost {
   virtual Result<void> request_attention(bool wanted) = 0;
 };
 
-// Where the file-system plugin's reads and writes land once the scope has
+// Where the reads and writes of picked files land once the scope has
 // admitted their path: the disk on the desktop, memory in the dev host.
+// Reads answer as PickedFiles' do.
 class FileStore {
  public:
   virtual ~FileStore() = default;
-  virtual Result<void> write_text(const std::string& path, const std::string& contents) = 0;
+  virtual Result<void> write_text(const std::string& path, std::string_view contents) = 0;
   virtual Result<std::string> read_text(const std::string& path) = 0;
+  virtual Result<bool> holds_text(const std::string& path) = 0;
 };
 
 // "could not read PATH: REASON", with the system's wording of `error_number`.
@@ -63,13 +75,30 @@ std::string file_failure_text(std::string_view verb, const std::string& path, in
 
 class DiskFiles : public FileStore {
  public:
-  Result<void> write_text(const std::string& path, const std::string& contents) override;
+  Result<void> write_text(const std::string& path, std::string_view contents) override;
   Result<std::string> read_text(const std::string& path) override;
+  Result<bool> holds_text(const std::string& path) override;
+};
+
+// The files the user picked, as the file-system plugin and the commands that
+// take a picked file reach them: the scope decides, the store does the work.
+class ScopedFiles : public PickedFiles {
+ public:
+  ScopedFiles(context::FsScope& scope, FileStore& store) : scope_(scope), store_(store) {}
+  // The user picked this file in a dialog: it may be written and read from now on.
+  void admit(const std::string& path) { scope_.admit(path); }
+  Result<void> write_text(const std::string& path, std::string_view contents) override;
+  Result<std::string> read_text(const std::string& path) override;
+  Result<bool> holds_text(const std::string& path) override;
+
+ private:
+  context::FsScope& scope_;
+  FileStore& store_;
 };
 
 class Plugins {
  public:
-  Plugins(PluginHost& host, FileStore& files, context::FsScope& scope) : host_(host), files_(files), scope_(scope) {}
+  Plugins(PluginHost& host, ScopedFiles& files) : host_(host), files_(files) {}
 
   // Runs a plugin call that the permission set has admitted. `respond` is
   // called exactly once, on the calling thread or later from the main loop.
@@ -85,8 +114,7 @@ class Plugins {
   Answer request_user_attention(const std::string& name, const Json& args);
 
   PluginHost& host_;
-  FileStore& files_;
-  context::FsScope& scope_;
+  ScopedFiles& files_;
 };
 
 // Our answer to an allowed plugin command that this shell does not carry.

@@ -9,6 +9,8 @@
 #include "core/estado_app.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/sentences.h"
+#include "core/shell_inputs.h"
 #include "transfer/merge.h"
 
 namespace nuvel::transfer {
@@ -25,7 +27,12 @@ void to_json(OrderedJson& j, const RespaldoLocal& r);
 // `export_data`: the export text, plain or sealed, answered as a JSON string.
 Result<JsonText> export_data(EstadoApp& state, std::optional<std::string> password);
 
-inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
+// `export_to_file`: the same export written to `ruta`, a file the user picked
+// in the save dialog, so that the document never travels through the page.
+// The file is read back, and written once more when it came out empty; a
+// second empty read answers kExportCameOutEmptyText.
+Result<void> export_to_file(EstadoApp& state, PickedFiles& files, std::string ruta,
+                            std::optional<std::string> password);
 
 // `import_data` applies a backup file that the user picked, merging it into
 // the local data or replacing all local data with it. "fusionar" merges,
@@ -36,6 +43,16 @@ inline constexpr const char* kModoInvalidoText = "Modo de importación inválido
 // and does not go ahead without it.
 Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
                                   std::optional<std::string> modo);
+
+// `import_from_file`: `import_data` of the file at `ruta`, one the user picked
+// in the open dialog, read where it lies rather than through the page.
+Result<ResumenFusion> import_from_file(EstadoApp& state, PickedFiles& files, std::string ruta,
+                                       std::optional<std::string> password, std::optional<std::string> modo);
+
+// `check_import_file`: whether the file at `ruta` is a backup that an import
+// can take, asked as soon as the user picks it: a plain document, or a sealed
+// one (which only its password can open). Otherwise the reader's error text.
+Result<void> check_import_file(PickedFiles& files, std::string ruta);
 
 // The backups of the folder, newest first; a missing folder gives none.
 Result<std::vector<RespaldoLocal>> listar_respaldos_locales(EstadoApp& state);

@@ -12,6 +12,4 @@ namespace nuvel::transfer {
 // (compared exactly).
 bool is_foreign_sync_file(std::string_view own_name, std::string_view entry);
 
-inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
-
 }  // namespace nuvel::transfer

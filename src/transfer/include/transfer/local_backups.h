@@ -27,7 +27,6 @@ inline constexpr std::string_view kLabelPreFusion = "pre-fusion";
 inline constexpr std::size_t kBackupsKeptPerLabel = 5;
 // The local date of the last daily backup written; this device's own.
 inline constexpr const char* kLastDailyBackupSetting = "respaldo_local_ultimo_dia";
-inline constexpr const char* kInvalidBackupNameText = "Nombre de respaldo inválido.";
 
 // ---- Names ----
 

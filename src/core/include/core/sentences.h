@@ -1,0 +1,44 @@
+#pragma once
+// The native side's fixed sentences to the person using the program: what a
+// command answers when what it was given cannot be taken. They are written
+// here and nowhere else, in Spanish, the program's own language; the
+// interface holds a text of its own for each, in every language it ships,
+// and knows it by the exact sentence. The interface's test of those texts
+// reads the string literals of this file, so write no other literal here.
+// What the lower layers say (the database, the file system, the keyring
+// library) is not a sentence of ours and reaches the page as it came.
+
+namespace nuvel {
+
+// Tasks, notes and work sessions.
+inline constexpr const char* kEmptyTextText = "El texto está vacío";
+inline constexpr const char* kEmptyNoteText = "La nota está vacía";
+inline constexpr const char* kInvalidEffortText = "Esfuerzo inválido (baja | media | alta).";
+inline constexpr const char* kInvalidTaskIdText = "Tarea inválida (id fuera de rango).";
+inline constexpr const char* kInvalidMinutesText = "Minutos inválidos (de 0 a 9007199254740991).";
+
+// Schedules and events.
+inline constexpr const char* kScheduleNeedsNameText = "El horario necesita un nombre";
+inline constexpr const char* kInvalidColorText = "Color inválido (#rrggbb).";
+inline constexpr const char* kEventNeedsNameText = "El evento necesita un nombre";
+inline constexpr const char* kEventNeedsTimeText = "El evento necesita una hora";
+inline constexpr const char* kInvalidTimeText = "Hora inválida (HH:MM).";
+inline constexpr const char* kInvalidDaysText = "Días inválidos (diario | L-V | S-D | siete cifras 0/1).";
+inline constexpr const char* kInvalidDateText = "Fecha inválida (AAAA-MM-DD).";
+inline constexpr const char* kInvalidNoticeText = "Aviso inválido (hasta 9007199254740991 minutos).";
+inline constexpr const char* kInvalidRepeatText = "Repetición inválida (hasta 9007199254740991).";
+inline constexpr const char* kDatePastYear9999Text = "La próxima fecha del evento pasa del año 9999";
+
+// Backups, their password envelope, the local backups and the shared folder.
+inline constexpr const char* kNotJsonText = "El archivo no es un respaldo válido (JSON).";
+inline constexpr const char* kDamagedEnvelopeText = "El respaldo cifrado está incompleto o dañado.";
+inline constexpr const char* kNotBackupText = "El archivo no parece un respaldo de Nuvel.";
+inline constexpr const char* kSealFailedText = "No se pudo cifrar el respaldo.";
+inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
+inline constexpr const char* kInvalidBackupNameText = "Nombre de respaldo inválido.";
+inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
+
+// The keyring: a value under our name that another program left and that is no text.
+inline constexpr const char* kStoredValueNotTextText = "Secret Service: valor guardado no es UTF-8 válido.";
+
+}  // namespace nuvel
