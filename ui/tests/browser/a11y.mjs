@@ -16,7 +16,8 @@
 //
 // While the capture line has the focus, its backdrop dims the page behind it
 // on purpose, the window's ground included. Axe cannot tell that layer from
-// the page's own colours, so it measures the page as it is without it: the
+// the page's own colours (it blends the dark layer into the ground, even
+// while the layer fades in), so it measures the page as it is without it: the
 // bar, its notes and the forms above the backdrop are judged as they are.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -66,6 +67,7 @@ const SOLID_TINT = `
   .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 8%, #fff); }
   html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 16%, #242422); }
   .card-acento::before { content: none !important; }
+  .cap-backdrop { display: none !important; }
   html:has(.cap-backdrop) body { background-color: var(--app-bg, #f7f6f3) !important; }
   html.oscuro:has(.cap-backdrop) body { background-color: var(--app-bg, #1c1c1a) !important; }
 `;
