@@ -18,7 +18,8 @@
 // on purpose, the window's ground included. Axe cannot tell that layer from
 // the page's own colours (it blends the dark layer into the ground, even
 // while the layer fades in), so it measures the page as it is without it: the
-// bar, its notes and the forms above the backdrop are judged as they are.
+// bar, its notes and the forms above the backdrop are judged as they are. The
+// ground it leaves fades back for a moment; the check judges where it ends.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -68,6 +69,7 @@ const SOLID_TINT = `
   html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 16%, #242422); }
   .card-acento::before { content: none !important; }
   .cap-backdrop { display: none !important; }
+  body { transition: none !important; }
   html:has(.cap-backdrop) body { background-color: var(--app-bg, #f7f6f3) !important; }
   html.oscuro:has(.cap-backdrop) body { background-color: var(--app-bg, #1c1c1a) !important; }
 `;
