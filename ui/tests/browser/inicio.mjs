@@ -289,8 +289,10 @@ describe('focus session', () => {
     assert.equal(JSON.parse(String(await call('get_setting', { key: 'sesion_vuro_activa' }))).taskId, made.id);
     await page.locator('section.session .ses-btn.main').click();
     await page.locator('section.session[data-state="finished"]').waitFor();
+    // The round shows as finished before its record is written.
+    const recorded = await settled(sessionsRecorded, (r) => r.length > 0);
     assert.deepEqual(
-      (await sessionsRecorded()).map((r) => [r.text, r.minutes]),
+      recorded.map((r) => [r.text, r.minutes]),
       [['Preparar la demo', 1]],
     );
     await page.locator('section.session .ses-btn', { hasText: en.session_otra_cosa }).click();
@@ -333,7 +335,8 @@ describe('focus session', () => {
     await page.clock.runFor(7 * 60_000 + 40_000);
     await page.locator('section.session .ses-btn.main').click();
     await page.locator('section.session[data-state="finished"]').waitFor();
-    const rounds = (await sessionsRecorded()).filter((r) => r.text === 'Ordenar el correo');
+    const ordered = async () => (await sessionsRecorded()).filter((r) => r.text === 'Ordenar el correo');
+    const rounds = await settled(ordered, (r) => r.length > 0);
     assert.deepEqual(
       rounds.map((r) => r.minutes),
       [8],
