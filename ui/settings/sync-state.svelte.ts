@@ -73,10 +73,11 @@ export class SyncState {
   }
 
   // With the folder settings' load (the data tab's own), the screen's loads
-  // decide which method tab opens.
+  // decide which method tab opens; a tab the user chose meanwhile stays.
   async load(folderLoaded: Promise<unknown>): Promise<void> {
+    const shown = this.method;
     await Promise.all([folderLoaded.catch(() => {}), this.loadWebdav(), this.host.desktop ? this.loadServer() : null]);
-    this.method = initialMethod(this.host.folder(), this.savedUrl, this.hasPassword);
+    if (this.method === shown) this.method = initialMethod(this.host.folder(), this.savedUrl, this.hasPassword);
   }
 
   // A failed read counts as no connection set up.

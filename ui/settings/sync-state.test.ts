@@ -78,6 +78,16 @@ describe('opening the screen', () => {
     expect(names().sort()).toEqual(['estado_servidor_local', 'leer_config_webdav']);
   });
 
+  it('keeps a tab chosen while the screen still loads', async () => {
+    let folderDone!: () => void;
+    const { s } = state({ folder: '/srv/sync' });
+    const loading = s.load(new Promise<void>((r) => (folderDone = r)));
+    s.method = 'servidor-local';
+    folderDone();
+    await loading;
+    expect(s.method).toBe('servidor-local');
+  });
+
   it('keeps the WebDAV tab when a connection is set up too, and takes its values', async () => {
     answers.set('leer_config_webdav', () => pairedConfig);
     answers.set('estado_servidor_local', () => status);
