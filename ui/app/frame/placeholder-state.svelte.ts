@@ -17,31 +17,30 @@ import {
 
 const missionWord = () => temaText('vuro_min');
 
-export class CapturePlaceholder {
-  private override = $state<{ key: PlaceholderKey; text: string } | null>(null);
-  private readonly key = $derived.by(() => placeholderKey(this.route(), eventForm.open, uiState.sessionActive));
-  readonly text = $derived(
-    this.override?.key === this.key
-      ? this.override.text
-      : fillMissionWord(this.key, temaTextList(this.key)[0] ?? '', missionWord()),
+// From the frame's script, once: `route` is the page shown.
+export function capturePlaceholder(route: () => string): { readonly text: string } {
+  let override = $state<{ key: PlaceholderKey; text: string } | null>(null);
+  const key = $derived(placeholderKey(route(), eventForm.open, uiState.sessionActive));
+  const text = $derived(
+    override?.key === key ? override.text : fillMissionWord(key, temaTextList(key)[0] ?? '', missionWord()),
   );
 
-  // `route` is the page shown.
-  constructor(private readonly route: () => string) {}
-
-  // From the frame's script, once.
-  connect(): void {
-    onMount(() => {
-      const rotation = setInterval(() => this.rotate(), PLACEHOLDER_ROTATION_MS);
-      return () => clearInterval(rotation);
-    });
+  function rotate() {
+    const at = untrack(() => key);
+    const pick = rotationPick(temaTextList(at), Math.random());
+    if (pick === null) return;
+    override = { key: at, text: fillMissionWord(at, pick, missionWord()) };
+    setTimeout(() => (override = null), PLACEHOLDER_OVERRIDE_MS);
   }
 
-  private rotate(): void {
-    const key = untrack(() => this.key);
-    const text = rotationPick(temaTextList(key), Math.random());
-    if (text === null) return;
-    this.override = { key, text: fillMissionWord(key, text, missionWord()) };
-    setTimeout(() => (this.override = null), PLACEHOLDER_OVERRIDE_MS);
-  }
+  onMount(() => {
+    const rotation = setInterval(rotate, PLACEHOLDER_ROTATION_MS);
+    return () => clearInterval(rotation);
+  });
+
+  return {
+    get text() {
+      return text;
+    },
+  };
 }

@@ -22,60 +22,59 @@ import { doneToday } from '$planning/reminders/state.svelte';
 import { progressProperties } from './progress';
 import { setRootProperties } from './root';
 
-export class StoryWiring {
+export interface StoryWiring {
+  // The chance weather's layers as the frame draws them.
+  readonly climaCapas: ReturnType<typeof climaLayerStyle>[];
+}
+
+// From the frame's script, once.
+export function connectStory(): StoryWiring {
   // The active story's journey as it stands: the progress numbers and the
   // weather layers follow it.
-  private readonly walk = $derived(defaultWalk());
-  private readonly climaJourney = $derived(climaContext(this.walk));
+  const walk = $derived(defaultWalk());
+  const climaJourney = $derived(climaContext(walk));
   // The layers shown follow the interface clock, hour and date conditions included.
-  readonly climaCapas = $derived.by(() => {
+  const climaCapas = $derived.by(() => {
     const story = temaState.actual;
     const drawing = { dark: temaState.oscuro, pack: story, resolve: resolveArt };
-    const ctx = climaContext(this.walk, interfaceClock);
+    const ctx = climaContext(walk, interfaceClock);
     return climaLayers(story, ctx, climaPickFor(story)).map(([i, layer]) => climaLayerStyle(i, layer, drawing));
   });
 
-  // From the frame's script, once.
-  connect(): void {
-    this.publishProgress();
-    this.pickWeather();
-    this.loadVariables();
-  }
-
-  private publishProgress(): void {
-    $effect(() =>
-      setRootProperties(
-        progressProperties({
-          gamification: gamificationState.state,
-          tareasHoy: doneToday.tareas,
-          misionesHoy: doneToday.misiones,
-          objetos: earnedObjects().map((o) => o.id),
-          story: temaState.actual,
-          walk: this.walk,
-        }),
-      ),
-    );
-  }
+  $effect(() =>
+    setRootProperties(
+      progressProperties({
+        gamification: gamificationState.state,
+        tareasHoy: doneToday.tareas,
+        misionesHoy: doneToday.misiones,
+        objetos: earnedObjects().map((o) => o.id),
+        story: temaState.actual,
+        walk,
+      }),
+    ),
+  );
 
   // The day's chance weather is asked again whenever the story, what its
   // conditions read or the day changes. The first evaluation of a day decides
   // it, so it waits for the journey as it stands (its variables too): a
   // context half loaded would rule out layers for the whole day.
-  private pickWeather(): void {
-    $effect(() => {
-      const story = temaState.actual;
-      const ctx = this.climaJourney;
-      void interfaceClock.today;
-      if (!journeyKnown()) return;
-      untrack(() => void pickClimaAzar(story, ctx));
-    });
-  }
+  $effect(() => {
+    const story = temaState.actual;
+    const ctx = climaJourney;
+    void interfaceClock.today;
+    if (!journeyKnown()) return;
+    untrack(() => void pickClimaAzar(story, ctx));
+  });
 
   // The stored choices of a story's variables, whenever another story shows.
-  private loadVariables(): void {
-    $effect(() => {
-      const pack = temaState.actual;
-      untrack(() => void loadTemaVars(pack));
-    });
-  }
+  $effect(() => {
+    const pack = temaState.actual;
+    untrack(() => void loadTemaVars(pack));
+  });
+
+  return {
+    get climaCapas() {
+      return climaCapas;
+    },
+  };
 }
