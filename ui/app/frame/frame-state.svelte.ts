@@ -69,11 +69,7 @@ export function connectFrame(): Frame {
   const slot = $derived(currentSlot(horariosState.horarios, interfaceClock.minuteOfDay, interfaceClock.weekday));
   const slotColor = $derived(slot && slot.color ? slot.color : null);
   const accent = $derived(
-    defaultAccent(
-      scheme.dark,
-      { claro: uiState.acentoDefaultClaro, oscuro: uiState.acentoDefaultOscuro },
-      temaState.actual,
-    ),
+    defaultAccent(dark, { claro: uiState.acentoDefaultClaro, oscuro: uiState.acentoDefaultOscuro }, temaState.actual),
   );
 
   // Also the story engine's re-apply listener: the engine writes the story's
