@@ -6,7 +6,6 @@
 
 import { SvelteMap } from 'svelte/reactivity';
 import { ambient } from '$base/ambient.svelte';
-import { stillSvg, svgOfDataAddress } from './still-svg';
 import { svgAddress } from './svg-address';
 
 export type ReadText = (address: string) => Promise<string | null>;
@@ -40,15 +39,18 @@ export class StillArt {
   #ask(address: string): void {
     if (this.#asked.has(address)) return;
     this.#asked.add(address);
-    // Made outside the reading that asked, which may not write state.
+    // Made outside the reading that asked, which may not write state. The
+    // still-maker's script comes with the first pause, which most starts
+    // never reach.
     queueMicrotask(async () => {
-      let text: string | null = null;
+      let still: string | null = null;
       try {
-        text = address.startsWith('/') ? await this.readFile(address) : svgOfDataAddress(address);
+        const { stillSvg, svgOfDataAddress } = await import('./still-svg');
+        const text = address.startsWith('/') ? await this.readFile(address) : svgOfDataAddress(address);
+        still = text === null ? null : stillSvg(text);
       } catch {
-        text = null;
+        still = null;
       }
-      const still = text === null ? null : stillSvg(text);
       this.#stills.set(address, still === null ? null : svgAddress(still));
     });
   }
