@@ -14,10 +14,10 @@
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join, posix } from 'node:path';
+import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { brotliCompressSync, constants } from 'node:zlib';
+import { brotliSize as brotli, kb, shellScripts } from '../ui/scripts/page-shell.mjs';
 import { startDevhost } from './devhost.mjs';
 
 const { values: opts, positionals } = parseArgs({
@@ -33,11 +33,6 @@ const ui = fileURLToPath(new URL('../ui/', import.meta.url));
 const GOAL_KB = 100;
 const LANGUAGES = ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'];
 
-const brotli = (/** @type {Buffer} */ bytes) =>
-  brotliCompressSync(bytes, {
-    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_MODE]: constants.BROTLI_MODE_TEXT }
-  }).length;
-const kb = (/** @type {number} */ n) => (n / 1024).toFixed(1) + ' KB';
 const median = (/** @type {number[]} */ xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // A text that only one table or story text module holds, known in the built
@@ -60,29 +55,8 @@ function markers() {
   return found;
 }
 
-// "/_app/..." paths: index.html's module preloads and the static imports
-// reachable from them.
-function shellScripts() {
-  const fileOf = (/** @type {string} */ path) => join(interfaceDir, path.replace(/^\//, ''));
-  const html = readFileSync(join(interfaceDir, 'index.html'), 'utf8');
-  const todo = [...html.matchAll(/<link[^>]+href="([^"]+\.js)"[^>]*rel="modulepreload"/g)].map((m) => m[1]);
-  todo.push(...[...html.matchAll(/import\(\s*"([^"]+\.js)"\s*\)/g)].map((m) => m[1]));
-  /** @type {Set<string>} */
-  const seen = new Set();
-  while (todo.length) {
-    const path = /** @type {string} */ (todo.pop());
-    if (seen.has(path) || !existsSync(fileOf(path))) continue;
-    seen.add(path);
-    const code = readFileSync(fileOf(path), 'utf8');
-    // Static imports only ("from" and bare "import"); import(...) loads later.
-    for (const m of code.matchAll(/(?:\bfrom|\bimport)\s*["']([^"']+\.js)["']/g))
-      todo.push(m[1].startsWith('.') ? posix.join(posix.dirname(path), m[1]) : m[1]);
-  }
-  return [...seen].map((path) => brotli(readFileSync(fileOf(path))));
-}
-
-const shell = shellScripts();
-console.log(`the page shell's scripts: ${shell.length}, ${kb(shell.reduce((s, n) => s + n, 0))} Brotli`);
+const shell = shellScripts(interfaceDir);
+console.log(`the page shell's scripts: ${shell.length}, ${kb(shell.reduce((s, f) => s + f.br, 0))} Brotli`);
 if (!devhostPath || !existsSync(devhostPath) || !existsSync('/usr/bin/chromium')) {
   console.log('the scripts loaded for Inicio: skipped, no dev host or no /usr/bin/chromium');
   process.exit(0);
