@@ -238,10 +238,6 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
   fields_to_json(j, r, fields);
 }
 
-Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
-  return merge_import_document(db, BackupRows::of(document), merge);
-}
-
 Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& document, bool merge) {
   auto transaction = Transaction::begin_write(db);
   if (!transaction) return transaction.error();
