@@ -118,6 +118,14 @@ bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// Equality of keys, inline for the same reason.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
 // Puts a row's cells in the JSON reader's order, keeping the last value of a
@@ -166,33 +174,45 @@ Json tree_of(simdjson::dom::element element) {
   return Json(nullptr);
 }
 
-RowValue value_of(simdjson::dom::element element, std::deque<std::string>& texts) {
+// Fills `v`, as RowValue() leaves it, where it lies: a value built apart
+// and then copied stalls the copy on every cell, its parts written narrow
+// and read back wide, and that was most of the time a row took to build.
+void read_value(simdjson::dom::element element, RowValue& v, std::deque<std::string>& texts) {
   using Type = simdjson::dom::element_type;
-  RowValue v;
   switch (element.type()) {
+    case Type::STRING: {
+      const std::string_view text = element.get_string().value_unsafe();
+      v.kind = RowValue::Kind::text;
+      v.chars = text.data();
+      v.size = text.size();
+      return;
+    }
     case Type::INT64:
       v.kind = RowValue::Kind::integer;
       v.integer = element.get_int64().value_unsafe();
-      break;
+      return;
     case Type::UINT64:
       v.kind = RowValue::Kind::big_unsigned;
       v.big_unsigned = element.get_uint64().value_unsafe();
-      break;
+      return;
     case Type::DOUBLE:
       v.kind = RowValue::Kind::real;
       v.real = element.get_double().value_unsafe();
-      break;
-    case Type::STRING: return RowValue::of_text(element.get_string().value_unsafe());
+      return;
     case Type::BOOL:
       v.kind = RowValue::Kind::boolean;
       v.boolean = element.get_bool().value_unsafe();
-      break;
+      return;
     case Type::ARRAY:
-    case Type::OBJECT:
-      return RowValue::of_text(texts.emplace_back(dump_compact(tree_of(element))), RowValue::Kind::nested);
-    case Type::NULL_VALUE: break;
+    case Type::OBJECT: {
+      const std::string& text = texts.emplace_back(dump_compact(tree_of(element)));
+      v.kind = RowValue::Kind::nested;
+      v.chars = text.data();
+      v.size = text.size();
+      return;
+    }
+    case Type::NULL_VALUE: return;
   }
-  return v;
 }
 
 TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>& texts) {
@@ -203,7 +223,7 @@ TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>&
     m.shape = TopMember::Shape::object;
   } else {
     m.shape = TopMember::Shape::scalar;
-    m.scalar = value_of(element, texts);
+    read_value(element, m.scalar, texts);
   }
   return m;
 }
@@ -277,9 +297,9 @@ Row build_row(BackupRows::Storage& storage, simdjson::dom::element element, std:
   const std::vector<std::string_view>* list = storage.key_lists.empty() ? nullptr : &storage.key_lists.back();
   std::size_t matched = list ? 0 : kNoMatch;
   for (auto field : fields) {
-    cells.push_back(value_of(field.value, storage.texts));
+    read_value(field.value, cells.emplace_back(), storage.texts);
     if (matched != kNoMatch) {
-      if (matched < list->size() && (*list)[matched] == field.key) {
+      if (matched < list->size() && same_text((*list)[matched], field.key)) {
         ++matched;
         continue;
       }
