@@ -5,7 +5,7 @@
 
 import { temaText, temaTextFmt } from '$story/texts';
 import { leftText } from './words';
-import { routineAppliesToday, scopeWaitsToday, type Today } from './reminders/rules';
+import { scopeWaitsToday } from './reminders/rules';
 import { currentSlot, horaToMinutes, nextSlot, parseDias, slotEnded } from './horarios';
 import type { Horario, Rutina, Tarea } from './records';
 
@@ -92,13 +92,6 @@ export function nextStarGlow(
 
 // No routine is still waiting later today: active, due today, not attended
 // today and its time not yet passed.
-export function routinesClean(routines: readonly Rutina[], day: Today): boolean {
-  return !routines.some(
-    (r) =>
-      r.activa && r.last_done !== day.today && routineAppliesToday(r, day) && horaToMinutes(r.hora) > day.minuteOfDay,
-  );
-}
-
 export interface HeadContext {
   title: string;
   line: string;
