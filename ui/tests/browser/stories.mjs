@@ -177,7 +177,9 @@ describe('the built-in stories', () => {
                     };
                   }),
                 ),
-              (list) => list.length > 0 && list.every((b) => b.painted),
+              // A band is drawn again for the new width a moment after the
+              // window is resized.
+              (list) => list.length > 0 && list.every((b) => b.painted && b.spans),
             );
             assert.ok(bands.length >= 4, `${where}: ${bands.length} bands`);
             for (const b of bands) {
