@@ -115,7 +115,12 @@ TEST(RowMerge, TheDocumentsOrderChangesNothing) {
     if (i % 5 != 0) rows[i]["text"] = "z" + std::to_string(i);
     if (i % 5 == 4) rows[i]["text"] = "a" + std::to_string(i);
   }
-  for (int i = 0; i < 5; ++i) rows.push_back(task("new" + std::to_string(i), "new", t));
+  // The new rows carry their creation time: one left to the database's
+  // default would differ between copies merged in different seconds.
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back(task("new" + std::to_string(i), "new", t));
+    rows.back()["created"] = t;
+  }
   exec(*base, "DELETE FROM tasks WHERE uuid = 'u7'");
   Json reversed = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed.push_back(*it);

@@ -4,6 +4,7 @@ import { clockProperties } from './clock';
 import { debounced } from './debounce';
 import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
 import { progressProperties, type ProgressInputs } from './progress';
+import { pageScheme } from './scheme';
 import { acentoDefaults, fondoAnimadoFrom, readAccents } from './settings';
 
 describe('placeholder', () => {
@@ -131,5 +132,18 @@ describe('progress properties', () => {
     [['ok_id', 'a"b', 'x\\y'], { pasosEnNodo: 0, siguiente: null }, ['3', '"ok_id"', '0', '0', '0']],
   ])('objects %j and walk %o', (objetos, walk, want) => {
     expect(journey(progressProperties(inputs({ objetos, walk })))).toEqual(want);
+  });
+});
+
+describe('page scheme', () => {
+  const story = { fondoApp: '', suave: '' };
+  it.each([
+    ['no story, light system', { actual: null, oscuro: false }, false, false, false],
+    ['no story, dark system', { actual: null, oscuro: false }, true, true, true],
+    ['a light story over a dark system', { actual: {}, oscuro: false }, true, false, true],
+    ['a dark story over a light system', { actual: {}, oscuro: true }, false, true, true],
+  ])('%s', (_, tema, systemDark, dark, groundDark) => {
+    const got = pageScheme({ ...story, ...tema }, systemDark);
+    expect([got.dark, got.ground.dark]).toEqual([dark, groundDark]);
   });
 });

@@ -14,7 +14,8 @@
 //                  `actual`, the name of the slot active now
 //   doneToday      ($planning/reminders/state.svelte) today's finished tasks and missions
 //
-// Properties on the root element, each read with a fallback:
+// Properties on the root element (the theme colours' defaults are in the page
+// shell, app.html; read those alone, the others with a fallback):
 //   --app-bg, --app-suave           page background and soft surface, tinted by the slot
 //   --tema-acento, --tema-acento-text and --tema-<key>   the story's, tinted by the slot
 //   --franja-color, --franja-dur, --horario-color        the schedule band and flame colour

@@ -10,3 +10,8 @@ export function setRootProperties(values: Record<string, string | null> | Array<
 export function routePath(pathname: string): string {
   return pathname !== '/' && pathname.endsWith('/') ? pathname.slice(0, -1) : pathname;
 }
+
+// Ajustes and the editor have no capture bar.
+export function composerShown(route: string): boolean {
+  return route !== '/ajustes' && route !== '/editor';
+}

@@ -65,13 +65,13 @@ async function runAxe(page, within = 'html') {
 }
 
 const SOLID_TINT = `
-  .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 8%, #fff); }
-  html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento, #b5790a) 16%, #242422); }
+  .card-acento { background-color: color-mix(in srgb, var(--tema-acento) 8%, #fff); }
+  html.oscuro .card-acento { background-color: color-mix(in srgb, var(--tema-acento) 16%, #242422); }
   .card-acento::before { content: none !important; }
   .cap-backdrop { display: none !important; }
   body { transition: none !important; }
-  html:has(.cap-backdrop) body { background-color: var(--app-bg, #f7f6f3) !important; }
-  html.oscuro:has(.cap-backdrop) body { background-color: var(--app-bg, #1c1c1a) !important; }
+  html:has(.cap-backdrop) body { background-color: var(--app-bg) !important; }
+  html.oscuro:has(.cap-backdrop) body { background-color: var(--app-bg) !important; }
 `;
 
 /**
