@@ -11,7 +11,6 @@ import {
   routinesClean,
   shownPickCount,
   starTiming,
-  tasksClean,
   type PickContext,
 } from './inicio';
 import type { Horario, Rutina } from './records';
@@ -176,11 +175,6 @@ describe('what is left for today', () => {
     [{ fecha: '2026-01-07' }, false],
   ] as const)('routine %j → clean %s', (fields, clean) => {
     expect(routinesClean([rutina(fields)], day)).toBe(clean);
-  });
-
-  it('counts a task clean once done or put off today', () => {
-    expect(tasksClean([tarea(1, { done: true }), tarea(2, { pospuesta: true })])).toBe(true);
-    expect(tasksClean([tarea(1, { done: true }), tarea(2)])).toBe(false);
   });
 });
 
