@@ -5,14 +5,16 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "backup_rows.h"
 #include "core/database.h"
 #include "core/schema.h"
+#include "merge_rows.h"
 #include "row_insert.h"
 #include "testkit/basics.h"
-#include "transfer/merge.h"
 
 using namespace nuvel;
 using Clock = std::chrono::steady_clock;
@@ -54,21 +56,21 @@ std::unique_ptr<Database> open_fresh(const testkit::TempDir& dir, int n) {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// One prepared statement, values bound from the same JSON rows, one transaction.
-void bare_insert(Database& db, const Json& rows) {
+// One prepared statement, values bound from the same rows, one transaction.
+void bare_insert(Database& db, std::span<const transfer::Row> rows) {
   std::string columns, holes;
   int n = 0;
-  for (const auto& [key, value] : rows[0].items()) {
-    columns += (n ? "," : "") + transfer::quote_identifier(key);
+  for (const transfer::RowCell cell : rows[0]) {
+    columns += (n ? "," : "") + transfer::quote_identifier(cell.key);
     holes += (n ? ",?" : "?") + std::to_string(n + 1);
     ++n;
   }
   auto tx = Transaction::begin(db);
   auto stmt = db.prepare("INSERT INTO tasks (" + columns + ") VALUES (" + holes + ")");
   if (!tx || !stmt) throw std::runtime_error("cannot prepare");
-  for (const Json& row : rows) {
+  for (const transfer::Row& row : rows) {
     int index = 0;
-    for (const auto& [key, value] : row.items()) (void)transfer::bind_json_value(*stmt, ++index, value);
+    for (const transfer::RowCell cell : row) (void)transfer::bind_row_value(*stmt, ++index, cell.value);
     if (!stmt->run()) throw std::runtime_error("insert failed");
     sqlite3_reset(stmt->raw());
   }
@@ -78,7 +80,9 @@ void bare_insert(Database& db, const Json& rows) {
 }  // namespace
 
 static void MergeAgainstBareInsert(benchmark::State& state) {
-  const Json document = make_document();
+  auto read = transfer::parse_backup_rows(make_document().dump());
+  if (!read) throw std::runtime_error("cannot read the document");
+  const transfer::BackupRows& document = *read;
   testkit::TempDir dir;
   double bare = 0, into_empty = 0, into_equal = 0;
   int run = 0;
@@ -87,7 +91,7 @@ static void MergeAgainstBareInsert(benchmark::State& state) {
     auto merge_db = open_fresh(dir, run++);
 
     auto start = Clock::now();
-    bare_insert(*bare_db, document["tasks"]);
+    bare_insert(*bare_db, document.rows("tasks"));
     bare += seconds_since(start);
 
     start = Clock::now();

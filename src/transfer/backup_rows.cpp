@@ -8,52 +8,36 @@
 #include <mutex>
 #include <vector>
 
+#include "core/json.h"
+
 namespace nuvel::transfer {
 
-// The rows of one table built whole, and where they are while their keys and
-// values still move.
-struct TableStore {
-  std::vector<std::string_view> keys;  // lists of keys, most shared by many rows
-  std::vector<RowValue> values;
-  std::vector<Row> rows;
-  // Each row's first key and first value, while keys and values still move.
-  std::vector<std::pair<std::size_t, std::size_t>> starts;
-  bool built = false;
-
-  void clear() {
-    keys.clear();
-    values.clear();
-    rows.clear();
-    starts.clear();
-    built = false;
-  }
-};
-
-// What the views of one document point into. The fast reader's parser and
-// the vectors keep their capacity when the storage goes back to the pool:
-// reading a year's document into memory that is already mapped takes a
-// few milliseconds, into fresh memory many times that (the page faults).
+// What the views of one document point into. The parser and the vectors
+// keep their capacity when the storage goes back to the pool: reading a
+// year's document into memory that is already mapped takes a few
+// milliseconds, into fresh memory many times that (the page faults).
 struct BackupRows::Storage {
   simdjson::dom::parser parser;
-  std::optional<Json> tree;
-  // Each exported table as the fast reader left it, until its rows are
-  // built or read one by one.
+  // Each exported table as the parser left it, until its rows are built or
+  // read one by one.
   std::array<std::optional<simdjson::dom::array>, kExportedTables.size()> arrays;
-  std::array<TableStore, kExportedTables.size()> tables;
+  // The rows of the tables asked for whole, built once.
+  std::array<std::vector<Row>, kExportedTables.size()> rows;
+  std::array<bool, kExportedTables.size()> built{};
   std::deque<std::string> texts;  // nested values' compact texts
 
-  // The rows read one by one: the lists of keys they use, each kept while the
-  // document lives so that a list is never found again at another's address;
-  // the cells of the row at hand; and the cells of the rows kept.
+  // The lists of keys rows use, each kept while the document lives so that a
+  // list is never found again at another's address; the cells of the row at
+  // hand; and where a cursor is in its table.
   std::deque<std::vector<std::string_view>> key_lists;
   std::vector<RowValue> cells;
   std::vector<std::string_view> other_keys;
   std::optional<simdjson::dom::array::iterator> at, end;
 
   void clear() {
-    tree.reset();
     arrays = {};
-    for (TableStore& table : tables) table.clear();
+    for (std::vector<Row>& table : rows) table.clear();
+    built = {};
     texts.clear();
     key_lists.clear();
     cells.clear();
@@ -134,16 +118,15 @@ bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
-
-bool same_keys(const std::string_view* a, const std::string_view* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i].size() != b[i].size()) return false;
-    for (std::size_t c = 0; c < a[i].size(); ++c)
-      if (a[i][c] != b[i][c]) return false;
-  }
+// Equality of keys, inline for the same reason.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
+
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
 // Puts a row's cells in the JSON reader's order, keeping the last value of a
 // repeated key; answers how many cells are left.
@@ -160,58 +143,6 @@ std::size_t sort_cells(std::string_view* keys, RowValue* values, std::size_t n) 
   }
   return kept;
 }
-
-// ---- From a Json tree ----
-
-RowValue value_of(const Json& value, std::deque<std::string>& texts) {
-  RowValue v;
-  switch (value.type()) {
-    case Json::value_t::boolean:
-      v.kind = RowValue::Kind::boolean;
-      v.boolean = value.get<bool>();
-      break;
-    case Json::value_t::number_integer:
-      v.kind = RowValue::Kind::integer;
-      v.integer = value.get<std::int64_t>();
-      break;
-    case Json::value_t::number_unsigned: {
-      const auto n = value.get<std::uint64_t>();
-      if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        v.kind = RowValue::Kind::integer;
-        v.integer = static_cast<std::int64_t>(n);
-      } else {
-        v.kind = RowValue::Kind::big_unsigned;
-        v.big_unsigned = n;
-      }
-      break;
-    }
-    case Json::value_t::number_float:
-      v.kind = RowValue::Kind::real;
-      v.real = value.get<double>();
-      break;
-    case Json::value_t::string: return RowValue::of_text(value.get_ref<const std::string&>());
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return RowValue::of_text(texts.emplace_back(dump_compact(value)), RowValue::Kind::nested);
-    default: break;  // null; a parsed document holds no binary values
-  }
-  return v;
-}
-
-TopMember top_member_of(const Json& value, std::deque<std::string>& texts) {
-  TopMember m;
-  if (value.is_array()) {
-    m.shape = TopMember::Shape::array;
-  } else if (value.is_object()) {
-    m.shape = TopMember::Shape::object;
-  } else {
-    m.shape = TopMember::Shape::scalar;
-    m.scalar = value_of(value, texts);
-  }
-  return m;
-}
-
-// ---- From the fast reader's values ----
 
 // The tree the JSON reader would build for a value: a repeated key keeps its
 // last value, integers that fit are unsigned when not negative.
@@ -243,33 +174,45 @@ Json tree_of(simdjson::dom::element element) {
   return Json(nullptr);
 }
 
-RowValue value_of(simdjson::dom::element element, std::deque<std::string>& texts) {
+// Fills `v`, as RowValue() leaves it, where it lies: a value built apart
+// and then copied stalls the copy on every cell, its parts written narrow
+// and read back wide, and that was most of the time a row took to build.
+void read_value(simdjson::dom::element element, RowValue& v, std::deque<std::string>& texts) {
   using Type = simdjson::dom::element_type;
-  RowValue v;
   switch (element.type()) {
+    case Type::STRING: {
+      const std::string_view text = element.get_string().value_unsafe();
+      v.kind = RowValue::Kind::text;
+      v.chars = text.data();
+      v.size = text.size();
+      return;
+    }
     case Type::INT64:
       v.kind = RowValue::Kind::integer;
       v.integer = element.get_int64().value_unsafe();
-      break;
+      return;
     case Type::UINT64:
       v.kind = RowValue::Kind::big_unsigned;
       v.big_unsigned = element.get_uint64().value_unsafe();
-      break;
+      return;
     case Type::DOUBLE:
       v.kind = RowValue::Kind::real;
       v.real = element.get_double().value_unsafe();
-      break;
-    case Type::STRING: return RowValue::of_text(element.get_string().value_unsafe());
+      return;
     case Type::BOOL:
       v.kind = RowValue::Kind::boolean;
       v.boolean = element.get_bool().value_unsafe();
-      break;
+      return;
     case Type::ARRAY:
-    case Type::OBJECT:
-      return RowValue::of_text(texts.emplace_back(dump_compact(tree_of(element))), RowValue::Kind::nested);
-    case Type::NULL_VALUE: break;
+    case Type::OBJECT: {
+      const std::string& text = texts.emplace_back(dump_compact(tree_of(element)));
+      v.kind = RowValue::Kind::nested;
+      v.chars = text.data();
+      v.size = text.size();
+      return;
+    }
+    case Type::NULL_VALUE: return;
   }
-  return v;
 }
 
 TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>& texts) {
@@ -280,22 +223,22 @@ TopMember top_member_of(simdjson::dom::element element, std::deque<std::string>&
     m.shape = TopMember::Shape::object;
   } else {
     m.shape = TopMember::Shape::scalar;
-    m.scalar = value_of(element, texts);
+    read_value(element, m.scalar, texts);
   }
   return m;
 }
 
-// The fast reader, with the nesting capped as the JSON reader caps it. It
-// refuses some texts that the JSON reader takes (integers beyond 64 bits, a
-// NUL byte where the text may end, nesting it counts one deeper), never
-// one that the JSON reader refuses; a refusal is passed to the JSON reader.
+// The parser, with the nesting capped at `depth`. With the JSON reader's
+// cap it refuses some texts that the JSON reader takes (integers beyond 64
+// bits, a NUL byte where the text may end, nesting it counts one deeper),
+// never one that the JSON reader refuses.
 static_assert(kBackupTextSlack >= simdjson::SIMDJSON_PADDING);
 
-bool parse_fast(simdjson::dom::parser& parser, std::string_view text, std::size_t readable,
+bool parse_fast(simdjson::dom::parser& parser, std::string_view text, std::size_t readable, std::size_t depth,
                 simdjson::dom::element& root) {
   const std::size_t capacity = std::max<std::size_t>(text.size(), 64);
-  if (parser.max_depth() != static_cast<std::size_t>(kMaxJsonDepth) || parser.capacity() < capacity) {
-    if (capacity > parser.max_capacity() || parser.allocate(capacity, kMaxJsonDepth) != simdjson::SUCCESS) return false;
+  if (parser.max_depth() != depth || parser.capacity() < capacity) {
+    if (capacity > parser.max_capacity() || parser.allocate(capacity, depth) != simdjson::SUCCESS) return false;
   }
   // The bytes past the end are only read, whatever they hold.
   const bool padded = readable >= text.size() + simdjson::SIMDJSON_PADDING;
@@ -324,145 +267,6 @@ class RowsBuilder {
 
 namespace {
 
-// Builds the rows of one table into its store.
-class TableBuilder {
- public:
-  explicit TableBuilder(TableStore& store) : store_(store) {}
-
-  void other_element() {
-    store_.starts.emplace_back(store_.keys.size(), store_.values.size());
-    store_.rows.emplace_back(nullptr, nullptr, 0, false);
-  }
-  void begin_row() {
-    store_.starts.emplace_back(store_.keys.size(), store_.values.size());
-    matched_ = shared_ ? 0 : kNoMatch;
-  }
-  // A row's keys are kept only once they differ from the last list kept:
-  // the rows of one table nearly all have the same keys.
-  void cell(std::string_view key, const RowValue& value) {
-    store_.values.push_back(value);
-    if (matched_ != kNoMatch) {
-      if (matched_ < shared_->second && store_.keys[shared_->first + matched_] == key) {
-        ++matched_;
-        return;
-      }
-      copy_shared(matched_);
-      matched_ = kNoMatch;
-    }
-    store_.keys.push_back(key);
-  }
-  void end_row() {
-    auto& [key_start, value_start] = store_.starts.back();
-    std::size_t n = store_.values.size() - value_start;
-    if (matched_ != kNoMatch) {
-      if (n == shared_->second) {
-        key_start = shared_->first;
-        store_.rows.emplace_back(nullptr, nullptr, n, true);
-        return;
-      }
-      // The row's keys begin the list kept and stop short of its end.
-      copy_shared(n);
-    }
-    if (!share(key_start, n)) {
-      if (!strictly_ascending(key_start)) {
-        n = sort_row(key_start, value_start);
-        share(key_start, n);
-      }
-      if (!shared_ || shared_->first != key_start) shared_ = std::pair(key_start, n);
-    }
-    store_.rows.emplace_back(nullptr, nullptr, n, true);
-  }
-
-  // Points every row at its keys and values, which no longer move.
-  void finish() {
-    for (std::size_t i = 0; i < store_.rows.size(); ++i) {
-      const Row& row = store_.rows[i];
-      const auto [key_start, value_start] = store_.starts[i];
-      store_.rows[i] =
-          Row(store_.keys.data() + key_start, store_.values.data() + value_start, row.size(), row.is_object());
-    }
-    store_.built = true;
-  }
-
- private:
-  void copy_shared(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string_view same = store_.keys[shared_->first + i];
-      store_.keys.push_back(same);
-    }
-  }
-
-  // When the row's keys (the last ones added) are those of the last list
-  // kept, the row takes that list and its own copy goes.
-  bool share(std::size_t& key_start, std::size_t n) {
-    if (!shared_ || shared_->first == key_start || shared_->second != n) return false;
-    if (!same_keys(store_.keys.data() + shared_->first, store_.keys.data() + key_start, n)) return false;
-    store_.keys.resize(key_start);
-    key_start = shared_->first;
-    return true;
-  }
-
-  bool strictly_ascending(std::size_t key_start) const {
-    for (std::size_t i = key_start + 1; i < store_.keys.size(); ++i)
-      if (!key_less(store_.keys[i - 1], store_.keys[i])) return false;
-    return true;
-  }
-
-  // Puts the last row's keys in the JSON reader's order, keeping the last
-  // value of a repeated key; answers the row's size.
-  std::size_t sort_row(std::size_t key_start, std::size_t value_start) {
-    const std::size_t kept =
-        sort_cells(store_.keys.data() + key_start, store_.values.data() + value_start, store_.keys.size() - key_start);
-    store_.keys.resize(key_start + kept);
-    store_.values.resize(value_start + kept);
-    return kept;
-  }
-
-  TableStore& store_;
-  std::optional<std::pair<std::size_t, std::size_t>> shared_;  // the last list of keys kept: start, size
-  std::size_t matched_ = kNoMatch;  // how many of the row's keys are those of the list kept, in order
-};
-
-void build_table_from_tree(TableStore& store, const Json& table, std::deque<std::string>& texts) {
-  TableBuilder builder(store);
-  for (const Json& element : table) {
-    if (!element.is_object()) {
-      builder.other_element();
-      continue;
-    }
-    builder.begin_row();
-    for (const auto& [key, value] : element.items()) builder.cell(key, value_of(value, texts));
-    builder.end_row();
-  }
-  builder.finish();
-}
-
-void build_table_from_fast(TableStore& store, simdjson::dom::array elements, std::deque<std::string>& texts) {
-  TableBuilder builder(store);
-  for (simdjson::dom::element element : elements) {
-    simdjson::dom::object row;
-    if (element.get_object().get(row) != simdjson::SUCCESS) {
-      builder.other_element();
-      continue;
-    }
-    builder.begin_row();
-    for (auto field : row) builder.cell(field.key, value_of(field.value, texts));
-    builder.end_row();
-  }
-  builder.finish();
-}
-
-void build_from_tree(BackupRows& rows, BackupRows::Storage& storage, const Json& document) {
-  if (!document.is_object()) return;
-  RowsBuilder builder(rows);
-  builder.set_object(true);
-  for (const auto& [key, value] : document.items()) builder.top_member(key, top_member_of(value, storage.texts));
-  for (std::size_t t = 0; t < kExportedTables.size(); ++t) {
-    const auto table = document.find(kExportedTables[t]);
-    if (table != document.end() && table->is_array()) build_table_from_tree(storage.tables[t], *table, storage.texts);
-  }
-}
-
 // Only the top-level members: a table's rows are built when they are asked for.
 void build_from_fast(BackupRows& rows, BackupRows::Storage& storage, simdjson::dom::element root) {
   simdjson::dom::object top;
@@ -481,87 +285,21 @@ void build_from_fast(BackupRows& rows, BackupRows::Storage& storage, simdjson::d
   }
 }
 
-}  // namespace
-
-// ---- BackupRows ----
-
-void BackupRows::StorageReturn::operator()(Storage* storage) const { pool().give_back(storage); }
-
-BackupRows::BackupRows() = default;
-BackupRows::BackupRows(BackupRows&&) noexcept = default;
-BackupRows& BackupRows::operator=(BackupRows&&) noexcept = default;
-BackupRows::~BackupRows() = default;
-
-BackupRows BackupRows::of(const Json& document) {
-  BackupRows out;
-  out.storage_ = pool().take();
-  build_from_tree(out, *out.storage_, document);
-  return out;
-}
-
-BackupRows BackupRows::owning(Json document) {
-  BackupRows out;
-  out.storage_ = pool().take();
-  out.keep_tree(std::move(document));
-  return out;
-}
-
-void BackupRows::keep_tree(Json document) {
-  const Json& tree = storage_->tree.emplace(std::move(document));
-  build_from_tree(*this, *storage_, tree);
-}
-
-bool BackupRows::read_from_tree() const { return storage_ && storage_->tree.has_value(); }
-
-std::span<const Row> BackupRows::rows(std::string_view table) const {
-  const auto index = exported_table_index(table);
-  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return {};
-  TableStore& store = storage_->tables[*index];
-  if (!store.built && storage_->arrays[*index])
-    build_table_from_fast(store, *storage_->arrays[*index], storage_->texts);
-  return store.rows;
-}
-
-RowCursor BackupRows::cursor(std::string_view table) const {
-  const auto index = exported_table_index(table);
-  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return RowCursor({});
-  const TableStore& store = storage_->tables[*index];
-  if (store.built || !storage_->arrays[*index]) return RowCursor(store.rows);
-  Storage& storage = *storage_;
-  storage.at = storage.arrays[*index]->begin();
-  storage.end = storage.arrays[*index]->end();
-  return RowCursor(storage_.get());
-}
-
-// ---- RowCursor ----
-
-const Row* RowCursor::next() {
-  if (!storage_) {
-    if (at_ == built_.size()) return nullptr;
-    current_ = built_[at_++];
-    return &current_;
-  }
-  BackupRows::Storage& storage = *storage_;
-  if (*storage.at == *storage.end) return nullptr;
-  const simdjson::dom::element element = **storage.at;
-  ++*storage.at;
+// The row of one element of a table, its cells into `cells` and its keys a
+// list kept while the document lives. The keys are compared as they come
+// with the list the last row used, which nearly every row of a table shares.
+Row build_row(BackupRows::Storage& storage, simdjson::dom::element element, std::vector<RowValue>& cells) {
   simdjson::dom::object fields;
-  if (element.get_object().get(fields) != simdjson::SUCCESS) {
-    current_ = Row(nullptr, nullptr, 0, false);
-    return &current_;
-  }
-  // The cells into the buffer of the row at hand; the keys compared as they
-  // come with the list the last row used, which nearly every row shares.
-  std::vector<RowValue>& cells = storage.cells;
+  if (element.get_object().get(fields) != simdjson::SUCCESS) return Row(nullptr, nullptr, 0, false);
   std::vector<std::string_view>& keys = storage.other_keys;
   cells.clear();
   keys.clear();
   const std::vector<std::string_view>* list = storage.key_lists.empty() ? nullptr : &storage.key_lists.back();
   std::size_t matched = list ? 0 : kNoMatch;
   for (auto field : fields) {
-    cells.push_back(value_of(field.value, storage.texts));
+    read_value(field.value, cells.emplace_back(), storage.texts);
     if (matched != kNoMatch) {
-      if (matched < list->size() && (*list)[matched] == field.key) {
+      if (matched < list->size() && same_text((*list)[matched], field.key)) {
         ++matched;
         continue;
       }
@@ -584,16 +322,70 @@ const Row* RowCursor::next() {
     storage.key_lists.emplace_back(keys.begin(), keys.end());
     list = &storage.key_lists.back();
   }
-  current_ = Row(list->data(), cells.data(), cells.size(), true);
+  return Row(list->data(), cells.data(), cells.size(), true);
+}
+
+// The row with its cells moved to where they stay while the document lives.
+Row keep_row(BackupRows::Storage& storage, const Row& row) {
+  if (!row.is_object() || row.empty()) return row;
+  RowValue* cells = storage.keep_cells(row.size());
+  for (std::size_t i = 0; i < row.size(); ++i) cells[i] = row.value(i);
+  return row.over(cells);
+}
+
+}  // namespace
+
+// ---- BackupRows ----
+
+void BackupRows::StorageReturn::operator()(Storage* storage) const { pool().give_back(storage); }
+
+BackupRows::BackupRows() = default;
+BackupRows::BackupRows(BackupRows&&) noexcept = default;
+BackupRows& BackupRows::operator=(BackupRows&&) noexcept = default;
+BackupRows::~BackupRows() = default;
+
+std::span<const Row> BackupRows::rows(std::string_view table) const {
+  const auto index = exported_table_index(table);
+  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return {};
+  Storage& storage = *storage_;
+  std::vector<Row>& rows = storage.rows[*index];
+  if (!storage.built[*index] && storage.arrays[*index]) {
+    // Cells of their own, so that a cursor's row at hand stays as it is.
+    std::vector<RowValue> cells;
+    for (simdjson::dom::element element : *storage.arrays[*index])
+      rows.push_back(keep_row(storage, build_row(storage, element, cells)));
+  }
+  storage.built[*index] = true;
+  return rows;
+}
+
+RowCursor BackupRows::cursor(std::string_view table) const {
+  const auto index = exported_table_index(table);
+  if (!index || !storage_ || tables_[*index].shape != TopMember::Shape::array) return RowCursor({});
+  Storage& storage = *storage_;
+  if (storage.built[*index] || !storage.arrays[*index]) return RowCursor(storage.rows[*index]);
+  storage.at = storage.arrays[*index]->begin();
+  storage.end = storage.arrays[*index]->end();
+  return RowCursor(storage_.get());
+}
+
+// ---- RowCursor ----
+
+const Row* RowCursor::next() {
+  if (!storage_) {
+    if (at_ == built_.size()) return nullptr;
+    current_ = built_[at_++];
+    return &current_;
+  }
+  BackupRows::Storage& storage = *storage_;
+  if (*storage.at == *storage.end) return nullptr;
+  const simdjson::dom::element element = **storage.at;
+  ++*storage.at;
+  current_ = build_row(storage, element, storage.cells);
   return &current_;
 }
 
-Row RowCursor::keep() {
-  if (!storage_ || !current_.is_object() || current_.empty()) return current_;
-  RowValue* cells = storage_->keep_cells(current_.size());
-  std::copy(current_.values_, current_.values_ + current_.size(), cells);
-  return Row(current_.keys_, cells, current_.size(), true);
-}
+Row RowCursor::keep() { return storage_ ? keep_row(*storage_, current_) : current_; }
 
 const RowValue* Row::find(std::string_view key) const {
   const std::string_view* end = keys_ + size_;
@@ -669,12 +461,17 @@ std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t r
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
   BackupRows out;
   out.storage_ = pool().take();
+  simdjson::dom::parser& parser = out.storage_->parser;
   simdjson::dom::element root;
-  if (!parse_fast(out.storage_->parser, text, readable, root)) {
+  if (!parse_fast(parser, text, readable, kMaxJsonDepth, root)) {
+    // What the parser refuses and the JSON reader takes is read as the JSON
+    // reader writes it back, which holds the same values in a form the
+    // parser takes (a number beyond 64 bits as the real it reads as, the
+    // text up to a NUL byte), with room for the one level it counts more.
     auto tree = parse_json(text);
     if (!tree) return std::nullopt;
-    out.keep_tree(std::move(*tree));
-    return out;
+    const std::string written = dump_compact(*tree);
+    if (!parse_fast(parser, written, 0, kMaxJsonDepth + 1, root)) return std::nullopt;
   }
   build_from_fast(out, *out.storage_, root);
   return out;

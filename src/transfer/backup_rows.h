@@ -5,11 +5,7 @@
 // and the few top-level members a reader of backup texts looks at. Texts are
 // views into what the rows were read from, which the rows keep alive, so a
 // year's document is read without a tree of values or a copy of its texts.
-//
-// Two sources give the same rows: a backup text read by the fast reader
-// (backup_rows.cpp), whose rows are built only when they are asked for, and
-// a parsed Json tree (the reader's fallback, and the callers that build
-// their document as a tree).
+// A table's rows are built only when they are asked for.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
 #include "core/synced_tables.h"
 
 namespace nuvel::transfer {
@@ -85,6 +80,8 @@ class Row {
   const RowValue* find(std::string_view key) const;
   // The text under `key`; nothing when the key is missing or holds no text.
   std::optional<std::string_view> text(std::string_view key) const;
+  // The same keys over a copy of the cells.
+  Row over(const RowValue* cells) const { return Row(keys_, cells, size_, is_object_); }
 
   class Iterator {
    public:
@@ -160,11 +157,6 @@ class BackupRows {
   BackupRows& operator=(BackupRows&&) noexcept;
   ~BackupRows();
 
-  // The rows of a parsed document. The tree must outlive the rows.
-  static BackupRows of(const Json& document);
-  // The same, keeping the tree.
-  static BackupRows owning(Json document);
-
   // Whether the whole text was one JSON object.
   bool is_object() const { return is_object_; }
   const TopMember& member(Member m) const { return members_[static_cast<std::size_t>(m)]; }
@@ -175,9 +167,6 @@ class BackupRows {
   std::span<const Row> rows(std::string_view table) const;
   // The same elements, one at a time. One cursor of a document at a time.
   RowCursor cursor(std::string_view table) const;
-  // Whether the rows were read from a tree of values: the caller's, or the
-  // JSON reader's when the fast reader refused the text.
-  bool read_from_tree() const;
 
   // The storage behind the views; defined where the rows are read.
   struct Storage;
@@ -188,9 +177,6 @@ class BackupRows {
  private:
   friend class RowsBuilder;
   friend std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable);
-
-  // Reads the rows of `document`, which the storage keeps.
-  void keep_tree(Json document);
 
   std::unique_ptr<Storage, StorageReturn> storage_;
   bool is_object_ = false;
@@ -235,7 +221,8 @@ inline constexpr std::size_t kBackupTextSlack = 64;
 // Parses a backup text into rows: one JSON value with only white space
 // around it (not even a byte-order mark), nesting capped as the JSON reader
 // caps it. Nothing when the text does not parse. Accepts and refuses exactly
-// the texts parse_backup_text does and gives the rows of the same values.
+// the texts the JSON reader (parse_json) does, a byte-order mark aside, and
+// gives the rows of the same values.
 // `readable` counts the bytes from text.data() that may be read; with
 // kBackupTextSlack of them past the text's end it is not copied.
 std::optional<BackupRows> parse_backup_rows(std::string_view text, std::size_t readable = 0);

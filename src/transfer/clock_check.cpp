@@ -25,10 +25,6 @@ Result<bool> NewestChange::ahead(Database& db) const {
   return std::string_view(*limit) < *newest_;
 }
 
-Result<bool> detect_suspicious_clock(Database& db, const Json& document) {
-  return detect_suspicious_clock(db, BackupRows::of(document));
-}
-
 Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document) {
   NewestChange newest;
   for (const SyncedTable& table : kSyncedTables)

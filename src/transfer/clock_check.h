@@ -7,7 +7,6 @@
 
 #include "backup_rows.h"
 #include "core/database.h"
-#include "core/json.h"
 #include "core/result.h"
 
 namespace nuvel::transfer {
@@ -32,6 +31,5 @@ class NewestChange {
 
 // Only reads; no query runs when the document has no change time at all.
 Result<bool> detect_suspicious_clock(Database& db, const BackupRows& document);
-Result<bool> detect_suspicious_clock(Database& db, const Json& document);
 
 }  // namespace nuvel::transfer

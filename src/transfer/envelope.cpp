@@ -60,14 +60,6 @@ bool cipher_update(EVP_CIPHER_CTX* ctx, bool encrypt, std::string_view in, std::
   return true;
 }
 
-// What the reader asks of a parsed text, of a Json tree and of rows alike.
-std::optional<std::string> base64_member(const Json& envelope, BackupRows::Member member) {
-  static constexpr const char* kNames[] = {"encrypted", "salt", "nonce", "ciphertext", "version"};
-  auto it = envelope.find(kNames[static_cast<std::size_t>(member)]);
-  if (it == envelope.end() || !it->is_string()) return std::nullopt;
-  return decode_base64(it->get_ref<const std::string&>());
-}
-
 std::optional<std::string> base64_member(const BackupRows& envelope, BackupRows::Member member) {
   const TopMember& m = envelope.member(member);
   if (m.shape != TopMember::Shape::scalar || !m.scalar.is_text()) return std::nullopt;
@@ -77,15 +69,6 @@ std::optional<std::string> base64_member(const BackupRows& envelope, BackupRows:
 // A document names at least one of its tables; a table that is there but no
 // list is a damaged document, not an empty table: read as empty, a replace
 // would wipe that table.
-bool looks_like_backup(const Json& document) {
-  if (!document.is_object() || !(document.contains("tasks") || document.contains("settings"))) return false;
-  for (const char* table : kExportedTables) {
-    const auto member = document.find(table);
-    if (member != document.end() && !member->is_array()) return false;
-  }
-  return true;
-}
-
 bool looks_like_backup(const BackupRows& document) {
   if (!document.is_object()) return false;
   bool named = false;
@@ -99,18 +82,13 @@ bool looks_like_backup(const BackupRows& document) {
   return named;
 }
 
-std::optional<Json> parse_tree(const std::string& text) { return parse_backup_text(text); }
+}  // namespace
 
 // A string's bytes up to its capacity are its own to read.
-std::optional<BackupRows> parse_rows(const std::string& text) { return parse_backup_rows(text, text.capacity()); }
-
-// The one reading of a backup text, for both forms a document is read into.
-template <class Document>
-Result<Document> open_backup_text(const std::string& text, const std::optional<std::string>& password,
-                                  std::optional<Document> (*parse)(const std::string&)) {
-  auto parsed = parse(text);
+Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password) {
+  auto parsed = parse_backup_rows(text, text.capacity());
   if (!parsed) return Error(kNotJsonText);
-  Document document = std::move(*parsed);
+  BackupRows document = std::move(*parsed);
 
   if (is_envelope(document)) {
     if (!password || password->empty()) return Error(kPasswordRequiredText);
@@ -120,7 +98,7 @@ Result<Document> open_backup_text(const std::string& text, const std::optional<s
     if (!nonce || nonce->size() != SobreCifrado::kNonceBytes) return Error(kDamagedEnvelopeText);
     auto sealed = base64_member(document, BackupRows::Member::ciphertext);
     if (!sealed) return Error(kDamagedEnvelopeText);
-    document = Document();  // what it held may serve the opened text
+    document = BackupRows();  // what it held may serve the opened text
 
     auto key = derive_backup_key(*password, *salt);
     if (!key) return key.error();
@@ -128,26 +106,13 @@ Result<Document> open_backup_text(const std::string& text, const std::optional<s
     if (!plain) return Error(kWrongPasswordText);
     if (auto fault = find_utf8_fault(*plain)) return Error(fault->message());
     // What was sealed is taken as it is: an envelope inside is not opened again.
-    auto inner = parse(*plain);
+    auto inner = parse_backup_rows(*plain, plain->capacity());
     if (!inner) return Error(kNotJsonText);
     document = std::move(*inner);
   }
 
   if (!looks_like_backup(document)) return Error(kNotBackupText);
   return document;
-}
-
-}  // namespace
-
-std::optional<Json> parse_backup_text(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;  // the JSON reader would skip it silently
-  return parse_json(text);
-}
-
-bool is_envelope(const Json& value) {
-  if (!value.is_object()) return false;
-  auto it = value.find("encrypted");
-  return it != value.end() && it->is_boolean() && it->get<bool>();
 }
 
 bool is_envelope(const BackupRows& value) {
@@ -246,14 +211,6 @@ Result<std::string> seal_backup_document(std::string_view document, const std::s
   return seal_backup_document_with(document, password,
                                    std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()),
                                    std::string_view(reinterpret_cast<const char*>(nonce.data()), nonce.size()));
-}
-
-Result<Json> read_backup_document(const std::string& text, const std::optional<std::string>& password) {
-  return open_backup_text<Json>(text, password, parse_tree);
-}
-
-Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password) {
-  return open_backup_text<BackupRows>(text, password, parse_rows);
 }
 
 }  // namespace nuvel::transfer

@@ -16,13 +16,11 @@
 namespace nuvel::transfer {
 
 // Reads a backup file's text: a plain document, or a sealed envelope opened
-// with `password`. Answers the parsed document (always a JSON object) or one
-// of the fixed error texts; a sealed file without a password answers
-// kPasswordRequiredText so the page can ask for one.
-Result<Json> read_backup_document(const std::string& text, const std::optional<std::string>& password);
-// The same reading, answering the document's rows (backup_rows.h): what the
-// import, the restore and the sync-file merge hand to the merge engine.
-// A text with kBackupTextSlack bytes of spare capacity is read where it lies.
+// with `password`. Answers the document's rows (backup_rows.h), what the
+// import, the restore and the sync-file merge hand to the merge engine, or
+// one of the fixed error texts; a sealed file without a password answers
+// kPasswordRequiredText so the page can ask for one. A text with
+// kBackupTextSlack bytes of spare capacity is read where it lies.
 Result<BackupRows> read_backup_rows(const std::string& text, const std::optional<std::string>& password);
 
 // Seals a document text under a non-empty password with a new salt and
@@ -33,13 +31,8 @@ Result<std::string> seal_backup_document(std::string_view document, const std::s
 
 // ---- Building blocks, also for tests with fixed inputs ----
 
-// JSON text as a backup reader takes it: one value with only white space
-// around it (not even a byte-order mark), nesting capped.
-std::optional<Json> parse_backup_text(std::string_view text);
-
-// Whether a value is a sealed envelope ("encrypted": true), whatever its
+// Whether a document is a sealed envelope ("encrypted": true), whatever its
 // password.
-bool is_envelope(const Json& value);
 bool is_envelope(const BackupRows& value);
 
 // `SobreCifrado`: salt, nonce and sealed bytes (ciphertext then tag), raw.

@@ -70,19 +70,19 @@ Result<std::int64_t> unused_task_id(Database& db) {
 // task_uuid names. One whose task is not here but whose task_id names some
 // other task (a sender's id, meaningless here) gets an id that names no task;
 // the task_uuid stays, so the row links up once its task arrives. Rows that
-// are already right are not written.
+// are already right are not written, and each row's task is looked up once.
 Result<void> relink(Database& db) {
   auto orphan = unused_task_id(db);
   if (!orphan) return orphan.error();
   for (const SyncedTable& table : kSyncedTables) {
     if (!table.carries_task_uuid()) continue;
     const std::string t = table.name;
-    const std::string own = "(SELECT id FROM tasks WHERE tasks.uuid = " + t + ".task_uuid)";
-    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = " + own + " WHERE task_uuid IS NOT NULL AND " + own +
-                         " IS NOT NULL AND task_id IS NOT " + own));
-    NUVEL_TRY(db.execute("UPDATE " + t + " SET task_id = ?1 WHERE task_uuid IS NOT NULL AND " + own +
-                             " IS NULL AND EXISTS (SELECT 1 FROM tasks WHERE tasks.id = " + t + ".task_id)",
-                         *orphan));
+    const std::string linked = "COALESCE((SELECT id FROM tasks WHERE tasks.uuid = " + t +
+                               ".task_uuid), CASE WHEN EXISTS (SELECT 1 FROM tasks WHERE tasks.id = " + t +
+                               ".task_id) THEN ?1 ELSE " + t + ".task_id END)";
+    NUVEL_TRY(db.execute(
+        "UPDATE " + t + " SET task_id = " + linked + " WHERE task_uuid IS NOT NULL AND task_id IS NOT " + linked,
+        *orphan));
   }
   return success();
 }
@@ -236,10 +236,6 @@ void to_json(OrderedJson& j, const ResumenFusion& r) {
       Field{"filas_invalidas", &ResumenFusion::filas_invalidas},
   };
   fields_to_json(j, r, fields);
-}
-
-Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge) {
-  return merge_import_document(db, BackupRows::of(document), merge);
 }
 
 Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& document, bool merge) {

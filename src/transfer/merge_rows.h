@@ -1,6 +1,6 @@
 #pragma once
-// The merge engine over a document's rows, as the readers of backup texts
-// hand them over (transfer/merge.h takes a Json tree and reads its rows).
+// The merge engine over a document's rows, as the backup reader
+// (envelope.h) hands them over.
 #include <cstdint>
 
 #include "backup_rows.h"
@@ -17,6 +17,9 @@ inline std::uint32_t add_count(std::uint32_t a, std::uint64_t b) {
   return sum > UINT32_MAX || sum < b ? UINT32_MAX : static_cast<std::uint32_t>(sum);
 }
 
+// `merge` true merges ("fusionar"), false replaces ("reemplazar"). The caller
+// holds the database mutex; the engine runs its own transaction, so it must
+// not be called inside another one.
 Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& document, bool merge);
 
 }  // namespace nuvel::transfer

@@ -84,24 +84,6 @@ std::string quote_identifier(std::string_view name) {
   return out;
 }
 
-Result<void> bind_json_value(Statement& stmt, int index, const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean: return stmt.bind(index, static_cast<std::int64_t>(value.get<bool>() ? 1 : 0));
-    case Json::value_t::number_integer: return stmt.bind(index, value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-      const auto n = value.get<std::uint64_t>();
-      if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return stmt.bind(index, static_cast<std::int64_t>(n));
-      return stmt.bind(index, static_cast<double>(n));
-    }
-    case Json::value_t::number_float: return stmt.bind(index, value.get<double>());
-    case Json::value_t::string: return stmt.bind(index, value.get_ref<const std::string&>());
-    case Json::value_t::array:
-    case Json::value_t::object: return stmt.bind(index, dump_compact(value));
-    default: return stmt.bind(index, nullptr);  // null; a parsed document holds no binary values
-  }
-}
-
 Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value) {
   switch (value.kind) {
     case RowValue::Kind::boolean: return stmt.bind(index, static_cast<std::int64_t>(value.boolean ? 1 : 0));
@@ -166,16 +148,6 @@ Result<bool> RowInserter::insert(Database& db, const Row& row) {
   return true;
 }
 
-Result<bool> RowInserter::insert(Database& db, const Json& row) {
-  const BackupRows rows = BackupRows::owning(Json{{"tasks", Json::array({row})}});
-  const std::span<const Row> one = rows.rows("tasks");
-  if (one.empty()) return false;
-  auto inserted = insert(db, one.front());
-  stmt_.reset();  // its texts were the copy's
-  keys_.clear();
-  return inserted;
-}
-
 Result<std::uint64_t> insert_json_rows(Database& db, const TableColumns& table, std::span<const Row> rows) {
   RowInserter inserter(table);
   std::uint64_t count = 0;
@@ -217,12 +189,6 @@ std::optional<std::string> legacy_uuid_for(std::string_view table, const Row& ro
   if (uuid && !uuid->empty()) return std::nullopt;
   const RowValue* id = row.find("id");
   return legacy_row_uuid(table, id ? compact_text(*id) : std::to_string(position));
-}
-
-std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position) {
-  if (!row.is_object()) return std::nullopt;
-  const BackupRows rows = BackupRows::owning(Json{{"tasks", Json::array({row})}});
-  return legacy_uuid_for(table, rows.rows("tasks").front(), position);
 }
 
 }  // namespace nuvel::transfer

@@ -13,7 +13,6 @@
 
 #include "backup_rows.h"
 #include "core/database.h"
-#include "core/json.h"
 #include "core/result.h"
 
 namespace nuvel::transfer {
@@ -35,12 +34,11 @@ Result<TableColumns> read_table_columns(Database& db, const std::string& table);
 // "name" with every inner double quote doubled.
 std::string quote_identifier(std::string_view name);
 
-// Binds one JSON value: null as NULL, booleans as 1/0, integers that fit as
-// INTEGER, larger unsigned ones and every other number as REAL, strings as
-// TEXT, arrays and objects as their compact JSON text.
-Result<void> bind_json_value(Statement& stmt, int index, const Json& value);
-// The same for a value of a document's rows. A text is bound in place: the
-// rows outlive every step of the statement that they are bound to.
+// Binds one value of a document's rows: null as NULL, booleans as 1/0,
+// integers as INTEGER, larger unsigned ones and every other number as REAL,
+// texts as TEXT, arrays and objects as their compact JSON text. A text is
+// bound in place: the rows outlive every step of the statement that they are
+// bound to.
 Result<void> bind_row_value(Statement& stmt, int index, const RowValue& value);
 
 // Inserts row objects into one table, leaving out the key `skip` when
@@ -53,7 +51,6 @@ class RowInserter {
   // Inserts one row (skipped when it is not an object or is empty); answers
   // whether a row was inserted.
   Result<bool> insert(Database& db, const Row& row);
-  Result<bool> insert(Database& db, const Json& row);
 
  private:
   bool same_keys(const Row& row) const;
@@ -77,7 +74,6 @@ std::string legacy_row_uuid(std::string_view table, std::string_view id_text);
 // `uuid`: from its "id" as compact JSON, or else from its position in the
 // document's array. Nothing for a row that has a usable uuid or is no object.
 std::optional<std::string> legacy_uuid_for(std::string_view table, const Row& row, std::size_t position);
-std::optional<std::string> legacy_uuid_for(std::string_view table, const Json& row, std::size_t position);
 
 // SipHash with `c` compression and `d` finalisation rounds.
 std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d);

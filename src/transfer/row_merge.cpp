@@ -178,10 +178,20 @@ class RowOrder {
   std::vector<int> cells_;
 };
 
+// The text of a cell that holds one. Read through the cell's value: each
+// call on the statement takes the connection's lock, and this runs for every
+// row of a merge.
+std::optional<std::string_view> cell_text(sqlite3_stmt* stmt, int column) {
+  if (column < 0) return std::nullopt;
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+// The same, the empty text for a cell that holds none.
 std::string_view text_of(sqlite3_stmt* stmt, int column) {
-  if (column < 0 || sqlite3_column_type(stmt, column) != SQLITE_TEXT) return {};
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return {text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
+  return cell_text(stmt, column).value_or(std::string_view());
 }
 
 // The local rows of one table, read once in their stored order. A document
@@ -208,7 +218,7 @@ class LocalScan {
     } else if (consumed_ && has_row_) {
       NUVEL_TRY(step());
     }
-    if (has_row_ && is_text(identity_) && text_of(stmt_->raw(), identity_) == identity) {
+    if (has_row_ && cell_text(stmt_->raw(), identity_) == identity) {
       consumed_ = true;
       return true;
     }
@@ -225,8 +235,6 @@ class LocalScan {
   sqlite3_stmt* row() const { return stmt_->raw(); }
 
  private:
-  bool is_text(int column) const { return sqlite3_column_type(stmt_->raw(), column) == SQLITE_TEXT; }
-
   Result<void> step() {
     auto row = stmt_->step();
     if (!row) return row.error();

@@ -1,7 +1,7 @@
-// The rows reader against the JSON tree reader it stands in for: over every
-// text both must accept and refuse alike, answer the same error text, and
-// give the same rows, value for value (kinds included, so an integer never
-// turns into a real and a repeated key keeps its last value as the tree does).
+// The backup reader against the JSON library's own reading: over every text
+// both must accept and refuse alike and give the same rows, value for value
+// (kinds included, so an integer never turns into a real and a repeated key
+// keeps its last value as the library's tree does).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,8 @@
 using namespace nuvel;
 using namespace nuvel::transfer;
 using nuvel::transfer::testing::describe;
-using nuvel::transfer::testing::expect_readers_agree;
+using nuvel::transfer::testing::describe_tree;
+using nuvel::transfer::testing::expect_reads_as_tree;
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string nested(std::size_t depth) { return std::string(depth, '[') + std::st
 
 }  // namespace
 
-TEST(BackupRows, ReadEveryKindOfValueAsTheTreeReaderDoes) {
+TEST(BackupRows, ReadEveryKindOfValueAsTheJsonLibraryDoes) {
   const std::vector<std::string> documents = {
       // Integers at and beyond the 64-bit edges, reals, -0, booleans, null.
       R"({"tasks": [{"i": 1, "n": -5, "z": -0, "zf": -0.0, "max": 9223372036854775807, "big": 9223372036854775808,
@@ -47,11 +48,11 @@ TEST(BackupRows, ReadEveryKindOfValueAsTheTreeReaderDoes) {
   };
   for (const std::string& text : documents) {
     ASSERT_TRUE(read_backup_rows(text, std::nullopt).ok()) << text;
-    expect_readers_agree(text);
+    expect_reads_as_tree(text);
   }
 }
 
-TEST(BackupRows, RefuseWhatTheTreeReaderRefusesInTheSameWords) {
+TEST(BackupRows, RefuseWhatTheJsonLibraryRefuses) {
   const std::vector<std::string> documents = {
       "",
       " ",
@@ -82,28 +83,27 @@ TEST(BackupRows, RefuseWhatTheTreeReaderRefusesInTheSameWords) {
   };
   for (const std::string& text : documents) {
     ASSERT_FALSE(read_backup_rows(text, std::nullopt).ok()) << text;
-    expect_readers_agree(text);
+    expect_reads_as_tree(text);
   }
-  expect_readers_agree("{\"encrypted\": true, \"salt\": \"AAAA\"}", "pw");
-  // The tree reader ends a text at a NUL byte; the rows reader must too.
-  expect_readers_agree(std::string("{\"tasks\": []}\0", 13));
-  expect_readers_agree(std::string("{\"tasks\": []}\0 x", 15));
+  // The library ends a text at a NUL byte; the backup reader must too.
+  expect_reads_as_tree(std::string("{\"tasks\": []}\0", 13));
+  expect_reads_as_tree(std::string("{\"tasks\": []}\0 x", 15));
 }
 
-TEST(BackupRows, NestingIsCappedWhereTheTreeReaderCapsIt) {
+TEST(BackupRows, NestingIsCappedWhereTheJsonLibraryCapsIt) {
   bool accepted = false;
   bool refused = false;
   for (int depth = kMaxJsonDepth - 4; depth <= kMaxJsonDepth + 2; ++depth) {
     for (const std::string& text :
          {"{\"tasks\": [{\"a\": " + nested(depth - 3) + "}]}", "{\"tasks\": " + nested(depth - 1) + "}",
           "{\"settings\": [], \"v\": " + nested(depth - 1) + "}"}) {
-      expect_readers_agree(text);
-      (read_backup_document(text, std::nullopt).ok() ? accepted : refused) = true;
+      expect_reads_as_tree(text);
+      (read_backup_rows(text, std::nullopt).ok() ? accepted : refused) = true;
     }
   }
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(refused);
-  expect_readers_agree("{\"tasks\": " + nested(100000) + "}");
+  expect_reads_as_tree("{\"tasks\": " + nested(100000) + "}");
 }
 
 // A document of many rows, most sharing their keys, some in another order,
@@ -121,12 +121,10 @@ TEST(BackupRows, ManyRowsAndTwoDocumentsAtOnce) {
   // The tree writer orders keys; a peer need not.
   const std::string reordered = R"({"text": "t", "uuid": "r", "n": 1})";
   text.insert(text.find("\"tasks\":[") + 9, reordered + ",");
-  expect_readers_agree(text);
+  expect_reads_as_tree(text);
 
   auto first = read_backup_rows(text, std::nullopt);
   ASSERT_TRUE(first.ok());
-  // Read by the fast reader, not by its fallback, which agrees by itself.
-  EXPECT_FALSE(first->read_from_tree());
   const std::string before = describe(*first);
   EXPECT_EQ(first->rows("tasks").size(), 5001u);
   {
@@ -144,12 +142,14 @@ TEST(BackupRows, ASealedDocumentIsReadAsItsPlainText) {
   const std::string plain = R"({"tasks": [{"b": 1, "a": -0, "b": [2]}], "settings": []})";
   auto sealed = seal_backup_document_with(plain, "pw", std::string(16, 's'), std::string(12, 'n'));
   ASSERT_TRUE(sealed.ok());
-  expect_readers_agree(*sealed, "pw");
-  expect_readers_agree(*sealed, "wrong");
-  expect_readers_agree(*sealed, std::nullopt);
+  auto opened = read_backup_rows(*sealed, "pw");
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(describe(*opened), describe_tree(*parse_json(plain)));
+  EXPECT_EQ(read_backup_rows(*sealed, "wrong").error().text(), kWrongPasswordText);
+  EXPECT_EQ(read_backup_rows(*sealed, std::nullopt).error().text(), kPasswordRequiredText);
   auto inner_broken = seal_backup_document_with("{\"tasks\": [", "pw", std::string(16, 's'), std::string(12, 'n'));
   ASSERT_TRUE(inner_broken.ok());
-  expect_readers_agree(*inner_broken, "pw");
+  EXPECT_EQ(read_backup_rows(*inner_broken, "pw").error().text(), kNotJsonText);
 }
 
 // Rows of the same size whose keys differ, or lack the key, alternate with

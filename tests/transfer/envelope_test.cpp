@@ -8,6 +8,7 @@
 
 #include "core/base64.h"
 #include "envelope.h"
+#include "merge_test_util.h"
 #include "transfer/document.h"
 
 using namespace nuvel;
@@ -43,7 +44,7 @@ std::string hex(const BackupKey& key) {
 
 std::string b64(const Json& v, const char* name) { return *decode_base64(v.at(name).get<std::string>()); }
 
-std::string answer(const Result<Json>& r) { return r ? "ok" : r.error().text(); }
+std::string answer(const Result<BackupRows>& r) { return r ? "ok" : r.error().text(); }
 
 std::string flip(std::string bytes, std::size_t bit) {
   bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
@@ -72,9 +73,9 @@ TEST(Envelope, KnownAnswerVectors) {
     ASSERT_TRUE(envelope.ok());
     EXPECT_EQ(*envelope, v.at("envelope").get<std::string>());
 
-    auto read = read_backup_document(v.at("envelope").get<std::string>(), password);
+    auto read = read_backup_rows(v.at("envelope").get<std::string>(), password);
     ASSERT_TRUE(read.ok()) << read.error().text();
-    EXPECT_EQ(*read, Json::parse(document));
+    EXPECT_EQ(transfer::testing::describe(*read), transfer::testing::describe_tree(Json::parse(document)));
   }
 }
 
@@ -131,9 +132,10 @@ TEST(Envelope, SealedDocumentsRoundTripAndNeverRepeat) {
   EXPECT_EQ(envelope["nonce"].get<std::string>().size(), 16u);
   EXPECT_EQ(envelope["kdf"], "argon2id");
   EXPECT_EQ(envelope["version"], 2);
-  EXPECT_EQ(*read_backup_document(*a, "clave"), Json::parse(document));
-  EXPECT_EQ(answer(read_backup_document(*a, "Clave")), kWrongPasswordText);
-  EXPECT_EQ(answer(read_backup_document(*a, "clave ")), kWrongPasswordText);  // never trimmed
+  EXPECT_EQ(transfer::testing::describe(*read_backup_rows(*a, "clave")),
+            transfer::testing::describe_tree(Json::parse(document)));
+  EXPECT_EQ(answer(read_backup_rows(*a, "Clave")), kWrongPasswordText);
+  EXPECT_EQ(answer(read_backup_rows(*a, "clave ")), kWrongPasswordText);  // never trimmed
 }
 
 TEST(Envelope, EveryBitFlipIsRefused) {
@@ -154,13 +156,11 @@ TEST(Envelope, EveryBitFlipIsRefused) {
   // derivation, so a few positions across the salt).
   const std::string password = v.at("password");
   for (std::size_t bit : {0u, 37u, 64u, 127u})
-    EXPECT_EQ(answer(read_backup_document(envelope_of(flip(salt, bit), nonce, sealed).dump(), password)),
+    EXPECT_EQ(answer(read_backup_rows(envelope_of(flip(salt, bit), nonce, sealed).dump(), password)),
               kWrongPasswordText)
         << "salt bit " << bit;
-  EXPECT_EQ(answer(read_backup_document(envelope_of(salt, flip(nonce, 5), sealed).dump(), password)),
-            kWrongPasswordText);
-  EXPECT_EQ(answer(read_backup_document(envelope_of(salt, nonce, flip(sealed, 9)).dump(), password)),
-            kWrongPasswordText);
+  EXPECT_EQ(answer(read_backup_rows(envelope_of(salt, flip(nonce, 5), sealed).dump(), password)), kWrongPasswordText);
+  EXPECT_EQ(answer(read_backup_rows(envelope_of(salt, nonce, flip(sealed, 9)).dump(), password)), kWrongPasswordText);
 }
 
 TEST(Reader, PlainDocumentsAndErrorTexts) {
@@ -195,8 +195,8 @@ TEST(Reader, PlainDocumentsAndErrorTexts) {
       {"{\"encrypted\": 1, \"tasks\": []}", "ok"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer(read_backup_document(c.text, std::nullopt)), c.expected) << c.text.substr(0, 60);
-    EXPECT_EQ(answer(read_backup_document(c.text, "clave")), c.expected) << c.text.substr(0, 60);
+    EXPECT_EQ(answer(read_backup_rows(c.text, std::nullopt)), c.expected) << c.text.substr(0, 60);
+    EXPECT_EQ(answer(read_backup_rows(c.text, "clave")), c.expected) << c.text.substr(0, 60);
   }
 }
 
@@ -215,9 +215,9 @@ TEST(Reader, EnvelopeErrorTexts) {
   const Json missing(Json::value_t::discarded);
 
   // Asked for before anything in the envelope is looked at.
-  EXPECT_EQ(answer(read_backup_document("{\"encrypted\": true}", std::nullopt)), kPasswordRequiredText);
-  EXPECT_EQ(answer(read_backup_document(good.dump(), std::nullopt)), kPasswordRequiredText);
-  EXPECT_EQ(answer(read_backup_document(good.dump(), "")), kPasswordRequiredText);
+  EXPECT_EQ(answer(read_backup_rows("{\"encrypted\": true}", std::nullopt)), kPasswordRequiredText);
+  EXPECT_EQ(answer(read_backup_rows(good.dump(), std::nullopt)), kPasswordRequiredText);
+  EXPECT_EQ(answer(read_backup_rows(good.dump(), "")), kPasswordRequiredText);
 
   struct Case {
     const char* member;
@@ -246,9 +246,9 @@ TEST(Reader, EnvelopeErrorTexts) {
       {"version", Json::object(), "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(answer(read_backup_document(with(c.member, c.value), password)), c.expected)
+    EXPECT_EQ(answer(read_backup_rows(with(c.member, c.value), password)), c.expected)
         << c.member << " = " << c.value.dump();
-  EXPECT_EQ(answer(read_backup_document(good.dump(), "otra")), kWrongPasswordText);
+  EXPECT_EQ(answer(read_backup_rows(good.dump(), "otra")), kWrongPasswordText);
 }
 
 TEST(Reader, WhatTheEnvelopeHolds) {
@@ -256,7 +256,7 @@ TEST(Reader, WhatTheEnvelopeHolds) {
   auto sealed_answer = [&](const std::string& inner) {
     auto envelope = seal_backup_document_with(inner, "pw", salt, nonce);
     if (!envelope) return envelope.error().text();
-    return answer(read_backup_document(*envelope, "pw"));
+    return answer(read_backup_rows(*envelope, "pw"));
   };
   EXPECT_EQ(sealed_answer("{\"settings\": []}"), "ok");
   EXPECT_EQ(sealed_answer("a\xff"), "invalid utf-8 sequence of 1 bytes from index 1");

@@ -7,6 +7,7 @@
 
 #include "core/utf8.h"
 #include "envelope.h"
+#include "merge_test_util.h"
 #include "testkit/testkit.h"
 #include "transfer/document.h"
 
@@ -154,12 +155,12 @@ TEST(Export, PasswordSealsAndTheReaderOpensIt) {
   EXPECT_EQ(sealed.rfind("{\n  \"app\": \"Nuvel\",\n  \"ciphertext\": \"", 0), 0u);
   EXPECT_TRUE(sealed.ends_with("\",\n  \"version\": 2\n}"));
 
-  auto opened = read_backup_document(sealed, " ");
+  auto opened = read_backup_rows(sealed, " ");
   ASSERT_TRUE(opened.ok()) << opened.error().text();
-  EXPECT_EQ(without_time(*opened), without_time(plain));
-  EXPECT_EQ(read_backup_document(sealed, std::nullopt).error().text(), kPasswordRequiredText);
-  EXPECT_EQ(read_backup_document(sealed, "").error().text(), kPasswordRequiredText);
-  EXPECT_EQ(read_backup_document(sealed, "  ").error().text(), kWrongPasswordText);
+  EXPECT_EQ(transfer::testing::describe(*opened), transfer::testing::describe_tree(plain));
+  EXPECT_EQ(read_backup_rows(sealed, std::nullopt).error().text(), kPasswordRequiredText);
+  EXPECT_EQ(read_backup_rows(sealed, "").error().text(), kPasswordRequiredText);
+  EXPECT_EQ(read_backup_rows(sealed, "  ").error().text(), kWrongPasswordText);
 
   EXPECT_NE(app.err("export_data", {{"password", 5}}), "");  // refused before the body
 }

@@ -135,31 +135,29 @@ TEST(MergeFuzz, OnlyDocumentedAnswers) {
     const Json doc = fuzz.document();
     const bool merge = fuzz.pick(4) != 0;
     const std::string before = dump_database(*db);
-    // The same document read from its text, as files and peers arrive, into
-    // a copy of the same data: the rows read one at a time where the reader
-    // parsed them merge as the tree's do.
+    // The same document with every table's rows built whole before the
+    // merge, into a copy of the same data: rows read one at a time where the
+    // reader parsed them merge as rows built whole do.
     auto twin = clone(*db);
-    const std::string text = doc.dump();
-    auto from_text = parse_backup_rows(text);
-    ASSERT_TRUE(from_text) << text;
-    ASSERT_FALSE(from_text->read_from_tree()) << text;
-    auto r_text = merge_import_document(*twin, *from_text, merge);
-    auto r = merge_import_document(*db, doc, merge);
-    ASSERT_EQ(r.ok(), r_text.ok()) << doc.dump();
+    const BackupRows whole = rows_of(doc);
+    for (const char* table : kExportedTables) (void)whole.rows(table);
+    auto r_whole = merge_import_document(*twin, whole, merge);
+    auto r = merge_json(*db, doc, merge);
+    ASSERT_EQ(r.ok(), r_whole.ok()) << doc.dump();
     EXPECT_EQ(dump_database_at_any_time(*twin), dump_database_at_any_time(*db)) << doc.dump();
     if (!r) {
-      EXPECT_EQ(r_text.error().text(), r.error().text()) << doc.dump();
+      EXPECT_EQ(r_whole.error().text(), r.error().text()) << doc.dump();
       EXPECT_FALSE(r.error().text().empty()) << doc.dump();
       EXPECT_EQ(dump_database(*db), before) << doc.dump();
       continue;
     }
-    EXPECT_EQ(answer_json(*r_text), answer_json(*r)) << doc.dump();
+    EXPECT_EQ(answer_json(*r_whole), answer_json(*r)) << doc.dump();
     ++merged;
     EXPECT_EQ(r->modo, merge ? "fusionar" : "reemplazar");
     if (merge) {
       // What merged once changes nothing the second time.
       const std::string once = dump_database(*db);
-      auto again = merge_import_document(*db, doc, true);
+      auto again = merge_json(*db, doc, true);
       ASSERT_TRUE(again.ok()) << again.error().text() << "\n" << doc.dump();
       EXPECT_EQ(again->total, 0u) << doc.dump();
       EXPECT_EQ(dump_database(*db), once) << doc.dump();

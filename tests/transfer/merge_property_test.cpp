@@ -204,7 +204,7 @@ class World {
 };
 
 ResumenFusion merge_into(Device& to, const Json& doc) {
-  auto r = merge_import_document(*to.db, doc, true);
+  auto r = merge_json(*to.db, doc, true);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
   return r.ok() ? *r : ResumenFusion{};
 }
@@ -293,7 +293,7 @@ TEST(MergeProperties, AFailedMergeLeavesTheDatabaseByteIdentical) {
         auto& rows = doc[table];
         rows.insert(rows.begin() + w.pick(static_cast<int>(rows.size()) + 1), row);
         const std::string before = dump_database(*w.device(1).db);
-        auto r = merge_import_document(*w.device(1).db, doc, merge);
+        auto r = merge_json(*w.device(1).db, doc, merge);
         EXPECT_FALSE(r.ok()) << table;
         EXPECT_EQ(dump_database(*w.device(1).db), before) << table << (merge ? " merge" : " replace");
       }
@@ -328,8 +328,8 @@ TEST(MergeProperties, ARowItsColumnsCannotHoldIsLeftOutAndHasNoEffect) {
         rows.insert(rows.begin() + w.pick(static_cast<int>(rows.size()) + 1), row);
         auto a = clone(*w.device(1).db);
         auto b = clone(*w.device(1).db);
-        auto left_out = merge_import_document(*a, with, merge);
-        auto without = merge_import_document(*b, doc, merge);
+        auto left_out = merge_json(*a, with, merge);
+        auto without = merge_json(*b, doc, merge);
         ASSERT_TRUE(left_out.ok()) << left_out.error().text();
         ASSERT_TRUE(without.ok());
         EXPECT_EQ(left_out->filas_invalidas, 1u);
@@ -373,7 +373,7 @@ TEST(MergeProperties, DeletionWinsATie) {
   const Json doc_a = export_document(*a);
   const Json doc_b = export_document(*b);
   for (Database* db : {a.get(), b.get()}) {
-    ASSERT_TRUE(merge_import_document(*db, db == a.get() ? doc_b : doc_a, true).ok());
+    ASSERT_TRUE(merge_json(*db, db == a.get() ? doc_b : doc_a, true).ok());
     EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM tasks"), 0);
     EXPECT_EQ(testkit::query_value(*db, "SELECT borrado_at FROM tombstones WHERE uuid = 'x'"), t);
   }

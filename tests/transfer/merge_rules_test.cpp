@@ -17,22 +17,31 @@ using namespace nuvel::transfer;
 using nuvel::testkit::query_value;
 using nuvel::transfer::testing::dump_database;
 using nuvel::transfer::testing::fresh_db;
+using nuvel::transfer::testing::merge_json;
+using nuvel::transfer::testing::rows_of;
 
 namespace {
 
 ResumenFusion merge_ok(Database& db, const Json& doc, bool merge = true) {
-  auto r = merge_import_document(db, doc, merge);
+  auto r = merge_json(db, doc, merge);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
   return r.ok() ? *r : ResumenFusion{};
 }
 
 std::string merge_err(Database& db, const Json& doc, bool merge = true) {
   const std::string before = dump_database(db);
-  auto r = merge_import_document(db, doc, merge);
+  auto r = merge_json(db, doc, merge);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(dump_database(db), before) << "a failed merge left changes behind";
   return r.ok() ? "" : r.error().text();
 }
+
+// One row as the backup reader reads it from a document.
+struct OneRow {
+  explicit OneRow(const Json& row) : rows(rows_of({{"tasks", Json::array({row})}})) {}
+  const Row& row() const { return rows.rows("tasks").front(); }
+  BackupRows rows;
+};
 
 void exec(Database& db, const std::string& sql) { ASSERT_TRUE(db.execute_batch(sql).ok()) << sql; }
 
@@ -115,7 +124,12 @@ TEST(RowMerge, TheDocumentsOrderChangesNothing) {
     if (i % 5 != 0) rows[i]["text"] = "z" + std::to_string(i);
     if (i % 5 == 4) rows[i]["text"] = "a" + std::to_string(i);
   }
-  for (int i = 0; i < 5; ++i) rows.push_back(task("new" + std::to_string(i), "new", t));
+  // The new rows carry their creation time: one left to the database's
+  // default would differ between copies merged in different seconds.
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back(task("new" + std::to_string(i), "new", t));
+    rows.back()["created"] = t;
+  }
   exec(*base, "DELETE FROM tasks WHERE uuid = 'u7'");
   Json reversed = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed.push_back(*it);
@@ -420,7 +434,8 @@ TEST(LegacyIdentifiers, AreDeterministicSipHash) {
       {Json::object(), 5, legacy_row_uuid("tasks", "5")},
       {3, 6, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(legacy_uuid_for("tasks", c.row, c.position), c.uuid) << c.row.dump();
+  for (const auto& c : cases)
+    EXPECT_EQ(legacy_uuid_for("tasks", OneRow(c.row).row(), c.position), c.uuid) << c.row.dump();
 }
 
 TEST(RowValues, JsonValuesBecomeTheirSqlValues) {
@@ -446,7 +461,8 @@ TEST(RowValues, JsonValuesBecomeTheirSqlValues) {
   ASSERT_TRUE(columns.ok());
   for (const auto& c : cases) {
     exec(*db, "DELETE FROM probe");
-    ASSERT_TRUE(RowInserter(*columns).insert(*db, {{"v", c.value}}).ok());
+    const OneRow row(Json{{"v", c.value}});
+    ASSERT_TRUE(RowInserter(*columns).insert(*db, row.row()).ok());
     EXPECT_EQ(q(*db, "SELECT typeof(v) FROM probe"), c.type) << c.value.dump();
     EXPECT_EQ(q(*db, "SELECT v FROM probe"), c.stored) << c.value.dump();
   }
@@ -552,7 +568,7 @@ TEST(ClockCheck, FlagsChangesMoreThanTwoDaysAhead) {
       {{{"horarios", "nope"}, {"tasks", {1, "x"}}}, false},
   };
   for (const auto& c : cases) {
-    auto r = detect_suspicious_clock(*db, c.doc);
+    auto r = detect_suspicious_clock(*db, rows_of(c.doc));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, c.expected) << c.doc.dump();
   }
@@ -576,7 +592,7 @@ TEST(Summary, EmptyMergeAnswersZeroesInOrder) {
 TEST(Transaction, RefusesToNestAndLeavesTheOuterOneAlone) {
   auto db = fresh_db();
   exec(*db, "BEGIN");
-  auto r = merge_import_document(*db, Json::object(), true);
+  auto r = merge_json(*db, Json::object(), true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "cannot start a transaction within a transaction");
   exec(*db, "COMMIT");

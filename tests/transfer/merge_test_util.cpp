@@ -14,6 +14,7 @@
 #include "envelope.h"
 #include "gamification/counter_maps.h"
 #include "gamification/keys.h"
+#include "merge_rows.h"
 #include "transfer/document.h"
 
 namespace nuvel::transfer::testing {
@@ -236,19 +237,87 @@ std::string describe(const BackupRows& rows, bool by_cursor) {
   return out;
 }
 
-void expect_readers_agree(const std::string& text, const std::optional<std::string>& password) {
-  auto tree = read_backup_document(text, password);
-  auto rows = read_backup_rows(text, password);
-  ASSERT_EQ(rows.ok(), tree.ok()) << text;
-  if (!tree.ok()) {
-    EXPECT_EQ(rows.error().text(), tree.error().text()) << text;
-    return;
+BackupRows rows_of(const Json& document) {
+  auto rows = parse_backup_rows(document.dump());
+  if (!rows) throw std::runtime_error("the reader refused a written document");
+  return std::move(*rows);
+}
+
+Result<ResumenFusion> merge_json(Database& db, const Json& document, bool merge) {
+  return merge_import_document(db, rows_of(document), merge);
+}
+
+namespace {
+
+std::string describe_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case Json::value_t::number_integer: return "int " + std::to_string(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const auto n = value.get<std::uint64_t>();
+      return n <= static_cast<std::uint64_t>(INT64_MAX) ? "int " + std::to_string(n) : "u64 " + std::to_string(n);
+    }
+    case Json::value_t::number_float: {
+      RowValue real;
+      real.kind = RowValue::Kind::real;
+      real.real = value.get<double>();
+      return describe(real);
+    }
+    case Json::value_t::string: return "text " + dump_compact(value);
+    default: return "nested " + dump_compact(value);
   }
-  const std::string expected = describe(BackupRows::of(*tree));
+}
+
+std::string describe_member(const Json& document, std::string_view name) {
+  const auto found = document.find(name);
+  if (found == document.end()) return "missing";
+  if (found->is_array()) return "array";
+  if (found->is_object()) return "object";
+  return describe_value(*found);
+}
+
+}  // namespace
+
+std::string describe_tree(const Json& document) {
+  if (!document.is_object()) {
+    std::string out = "not an object\n";
+    for (int m = 0; m < 5; ++m) out += "member " + std::to_string(m) + ": missing\n";
+    for (const char* table : kExportedTables) out += std::string(table) + ": missing\n";
+    return out;
+  }
+  std::string out = "object\n";
+  int m = 0;
+  for (const char* name : {"encrypted", "salt", "nonce", "ciphertext", "version"})
+    out += "member " + std::to_string(m++) + ": " + describe_member(document, name) + "\n";
+  for (const char* table : kExportedTables) {
+    out += std::string(table) + ": " + describe_member(document, table) + "\n";
+    const auto rows = document.find(table);
+    if (rows == document.end() || !rows->is_array()) continue;
+    for (const Json& row : *rows) {
+      if (!row.is_object()) {
+        out += "  other\n";
+        continue;
+      }
+      out += " ";
+      for (const auto& [key, value] : row.items()) out += " " + dump_compact(Json(key)) + "=" + describe_value(value);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+void expect_reads_as_tree(const std::string& text) {
+  // The library would skip a byte-order mark without a word.
+  const std::optional<Json> tree = text.starts_with("\xEF\xBB\xBF") ? std::nullopt : parse_json(text);
+  auto rows = parse_backup_rows(text);
+  ASSERT_EQ(rows.has_value(), tree.has_value()) << text;
+  if (!tree) return;
+  const std::string expected = describe_tree(*tree);
   EXPECT_EQ(describe(*rows), expected) << text;
-  // Read again, its rows one at a time where the fast reader left them.
-  auto again = read_backup_rows(text, password);
-  ASSERT_TRUE(again.ok());
+  // Read again, its rows one at a time where the parser left them.
+  auto again = parse_backup_rows(text);
+  ASSERT_TRUE(again);
   EXPECT_EQ(describe(*again, /*by_cursor=*/true), expected) << text;
 }
 

@@ -8,6 +8,8 @@
 #include "backup_rows.h"
 #include "core/database.h"
 #include "core/json.h"
+#include "core/result.h"
+#include "transfer/merge.h"
 
 namespace nuvel::transfer::testing {
 
@@ -39,9 +41,18 @@ Json canonical(Database& db);
 // the rows are read one at a time, as a merge reads them.
 std::string describe(const BackupRows& rows, bool by_cursor = false);
 
-// Both backup readers over one text: the rows reader must accept exactly
-// what the tree reader accepts, answer the same error text, and give the
-// rows of the tree the other reads.
-void expect_readers_agree(const std::string& text, const std::optional<std::string>& password = std::nullopt);
+// The rows of a document as the backup reader reads the text it writes.
+BackupRows rows_of(const Json& document);
+// A document merged (or replaced) from those rows.
+Result<ResumenFusion> merge_json(Database& db, const Json& document, bool merge);
+
+// What describe() says of the rows a JSON tree holds: the JSON library's own
+// reading of a text, which the backup reader must match.
+std::string describe_tree(const Json& document);
+
+// The backup reader over a plain text against the JSON library: it accepts
+// exactly what the library accepts (a byte-order mark aside) and gives the
+// rows of the library's tree, built whole and read one at a time alike.
+void expect_reads_as_tree(const std::string& text);
 
 }  // namespace nuvel::transfer::testing

@@ -10,6 +10,7 @@
 #include "envelope.h"
 #include "testkit/testkit.h"
 #include "transfer/commands.h"
+#include "transfer/sync_files.h"
 
 using namespace nuvel;
 using namespace nuvel::transfer;
@@ -83,7 +84,7 @@ TEST(PickedFile, SealedExportOpensOnlyWithItsPassword) {
   here.app.ok("export_to_file", {{"ruta", kPicked}, {"password", "clave"}});
   const std::string written = here.files.files.at(kPicked);
   EXPECT_EQ(written.find("Sellada"), std::string::npos);
-  EXPECT_TRUE(is_envelope(*parse_json(written)));
+  EXPECT_TRUE(is_sealed_backup_text(written));
 
   there.files.files[kPicked] = written;
   EXPECT_EQ(there.app.ok("check_import_file", {{"ruta", kPicked}}), Json());

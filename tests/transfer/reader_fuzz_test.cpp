@@ -1,7 +1,6 @@
-// A bounded, seeded fuzz of the backup readers: whatever the text, the answer
-// is a backup object or one of its documented error texts, a document that
-// was read writes back to an equal value, and the rows reader agrees with the
-// tree reader.
+// A bounded, seeded fuzz of the backup reader: whatever the text, the answer
+// is a backup document or one of its documented error texts, and what it
+// reads is what the JSON library reads of the same text.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -69,16 +68,14 @@ std::string mutate(std::string text, std::mt19937_64& rng) {
 }
 
 void expect_documented(const std::string& text, const std::optional<std::string>& password) {
-  transfer::testing::expect_readers_agree(text, password);
-  auto r = read_backup_document(text, password);
+  transfer::testing::expect_reads_as_tree(text);
+  auto r = read_backup_rows(text, password);
   if (r.ok()) {
     ASSERT_TRUE(r->is_object());
-    ASSERT_TRUE(r->contains("tasks") || r->contains("settings"));
-    auto again = read_backup_document(write_pretty_json(*r), std::nullopt);
-    if (!r->contains("encrypted")) {
-      ASSERT_TRUE(again.ok());
-      ASSERT_EQ(*again, *r);
-    }
+    const auto names = [&](const char* table) {
+      return r->table_member(*exported_table_index(table)).shape == TopMember::Shape::array;
+    };
+    ASSERT_TRUE(names("tasks") || names("settings"));
     return;
   }
   const std::string& e = r.error().text();

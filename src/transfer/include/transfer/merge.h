@@ -1,9 +1,9 @@
 #pragma once
-// The merge engine: applies one backup document to the database inside one
-// transaction, either merging it row by row (the newer change wins,
-// deletions travel as tombstones, gamification settings by their own rules)
-// or replacing all synced data with it. Either the whole document is applied
-// or nothing of it.
+// What the merge engine answers. It applies one backup document to the
+// database inside one transaction, either merging it row by row (the newer
+// change wins, deletions travel as tombstones, gamification settings by their
+// own rules) or replacing all synced data with it. Either the whole document
+// is applied or nothing of it.
 #include <cstdint>
 #include <string>
 
@@ -43,10 +43,5 @@ struct ResumenFusion {
 
 // The fields in their fixed order; the interface reads them by key.
 void to_json(OrderedJson& j, const ResumenFusion& r);
-
-// `merge` true merges ("fusionar"), false replaces ("reemplazar"). The caller
-// holds the database mutex; the engine runs its own transaction, so it must
-// not be called inside another one.
-Result<ResumenFusion> merge_import_document(Database& db, const Json& document, bool merge);
 
 }  // namespace nuvel::transfer
