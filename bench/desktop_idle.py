@@ -3,6 +3,7 @@
 screens' data, on an empty data folder, and a bare web view beside them.
 
     desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
+                    [--variant NAME BIN [KEY=VALUE ...]]...
 
 Each program starts on a private X server and session bus with the desktop
 portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
@@ -16,6 +17,12 @@ the page starts late and its timers fire late, so the pause is read from 80 s
 on, well after it should hold. The seconds in which the web process used more
 than a tenth of a core are listed per run, to show when the work comes. Each
 figure is the median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
+
+Each --variant (NAME, a nuvel binary, environment variables for it only)
+runs in place of --nuvel's year, screens and empty windows a year and an
+empty window of its own, all of them side by side in the same rounds: a
+before/after comparison then shares one machine load (copy the old binary
+aside, rebuild, and pass both).
 """
 import argparse
 import os
@@ -76,7 +83,7 @@ def watch(variant, args, out, ending):
     last snapshot (`ending`, a barrier): while one is still running, each
     shares the machine's library pages with fewer programs, and the PSS of
     the others jumps."""
-    name, binary, profile = variant
+    name, binary, profile, extra = variant
     with Desktop() as desk:
         if profile:
             data_dir = os.path.join(desk.env["XDG_DATA_HOME"], APP_ID)
@@ -91,7 +98,7 @@ def watch(variant, args, out, ending):
         argv = [binary, "bare"] if binary == args.bare else [binary]
         started = time.monotonic()
         launched = time.strftime("%H:%M:%S")
-        program = subprocess.Popen(argv, env=desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = subprocess.Popen(argv, env=dict(desk.env, **extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shots = {}
         try:
             for second in range(1, END + 1):
@@ -150,11 +157,21 @@ def main():
         parser.add_argument("--" + option, required=True)
     quick = os.environ.get("NUVEL_BENCH_QUICK", "0") not in ("", "0")
     parser.add_argument("--rounds", type=int, default=1 if quick else 2)
+    parser.add_argument("--variant", nargs="+", action="append", metavar="NAME BIN [KEY=VALUE]")
     args = parser.parse_args()
-    variants = [("year", args.nuvel, "year"), ("screens", args.nuvel, "screens"), ("empty", args.nuvel, "empty"),
-                ("bare", args.bare, None)]
+    variants = []
+    for spec in args.variant or []:
+        if len(spec) < 2 or any("=" not in item for item in spec[2:]):
+            sys.exit("--variant wants NAME BIN [KEY=VALUE ...], got: %s" % " ".join(spec))
+        extra = dict(item.split("=", 1) for item in spec[2:])
+        variants += [(spec[0] + ":" + profile, spec[1], profile, extra) for profile in ("year", "empty")]
+    if len(set(v[0] for v in variants)) != len(variants):
+        sys.exit("a variant name is used twice")
+    if not variants:
+        variants = [(profile, args.nuvel, profile, {}) for profile in ("year", "screens", "empty")]
+    variants.append(("bare", args.bare, None, {}))
 
-    results = {name: [] for name, _, _ in variants}
+    results = {v[0]: [] for v in variants}
     loads = [os.getloadavg()[0]]
     for round_ in range(args.rounds):
         out = {}
@@ -165,7 +182,7 @@ def main():
         for t in threads:
             t.join()
         loads.append(os.getloadavg()[0])
-        for name, _, _ in variants:
+        for name in results:
             if isinstance(out.get(name), Exception) or name not in out:
                 sys.exit("%s: %s" % (name, out.get(name, "no result")))
             shots, launched = out[name]
@@ -183,23 +200,31 @@ def main():
     def ratio(x, y):
         return ("%9.2fx" % (x / y)) if y > 0 else "%10s" % "-"
 
-    names = [name for name, _, _ in variants]
-    print("\nmedian of %d rounds, the four side by side (load average %.1f-%.1f)" % (args.rounds, min(loads),
-                                                                                   max(loads)))
-    print("%-32s" % "CPU per second" + "".join("%9s" % n for n in names) + "   year/empty  empty/bare")
+    names = list(results)
+    # Each year window against the empty one of its own binary, and each
+    # empty one against the bare web view.
+    pairs = [(n, n.replace("year", "empty")) for n in names if n.endswith("year")]
+    pairs += [(n, "bare") for n in names if n.endswith("empty")]
+    print("\nmedian of %d rounds, the %d side by side (load average %.1f-%.1f)" % (
+        args.rounds, len(names), min(loads), max(loads)))
+    print("%-32s" % "CPU per second" + "".join("%*s" % (max(9, len(n) + 1), n) for n in names)
+          + "".join("  %*s" % (max(10, len(a + b) + 1), a + "/" + b) for a, b in pairs))
     for label, a, b in WINDOWS:
         for kind in KINDS + ("all",):
             kinds = KINDS if kind == "all" else (kind,)
-            values = [med(n, lambda s: per_second(s, kinds, a, b)) for n in names]
-            print("%-32s" % ("%s, %s" % (label, kind)) + "".join("%6.1f ms" % v for v in values)
-                  + "  " + ratio(values[0], values[2]) + "  " + ratio(values[2], values[3]))
+            values = {n: med(n, lambda s: per_second(s, kinds, a, b)) for n in names}
+            print("%-32s" % ("%s, %s" % (label, kind))
+                  + "".join("%*.1f ms" % (max(9, len(n) + 1) - 3, values[n]) for n in names)
+                  + "".join("  %*s" % (max(10, len(x + y) + 1), ratio(values[x], values[y]).strip()) for x, y in pairs))
     print("PSS of the process tree")
     for at in PSS_AT:
         values = [med(n, lambda s: pss_mb(s, at)) for n in names]
-        print("%-32s" % ("  at %d s" % at) + "".join("%6.0f MB" % v for v in values))
+        print("%-32s" % ("  at %d s" % at) + "".join("%*.0f MB" % (max(9, len(n) + 1) - 3, v)
+                                                      for n, v in zip(names, values)))
     for start in PSS_AT[:-1]:
         values = [med(n, lambda s: pss_mb(s, END) - pss_mb(s, start)) for n in names]
-        print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+6.0f MB" % v for v in values))
+        print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+*.0f MB" % (max(9, len(n) + 1) - 3, v)
+                                                                       for n, v in zip(names, values)))
     print("goal: with data <= 2x empty, and near zero once the ambient pause holds")
 
 

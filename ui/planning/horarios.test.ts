@@ -5,6 +5,7 @@ import {
   horaToMinutes,
   levenshtein,
   matchAmbito,
+  nextSlot,
   parseDias,
   slotEnded,
   splitAmbitoTag,
@@ -94,6 +95,24 @@ describe('currentSlot', () => {
     const sinFin = horario(9, 'SinFin', '{"2":{"i":"09:00"}}');
     expect(currentSlot([malo, sinFin], at('12:00'), TUE)).toBeNull();
     expect(currentSlot([malo, sinFin], at('01:00'), WED)).toBeNull();
+  });
+});
+
+describe('nextSlot', () => {
+  it('takes the earliest start after now, the earlier schedule on a tie, never an unreadable start', () => {
+    const mon = (i: string, f: string) => ({ '1': { i, f } });
+    const list = [
+      horario(1, 'Ilegible', mon('xx:00', '12:00')),
+      horario(2, 'Tarde', mon('14:00', '15:00')),
+      horario(3, 'Primero', mon('11:00', '12:00')),
+      horario(4, 'Empate', mon('11:00', '13:00')),
+      horario(5, 'Sin inicio', '{"1":{"f":"12:00"}}'),
+      roto,
+    ];
+    expect(nextSlot(list, at('10:00'), 1)).toEqual({ nombre: 'Primero', color: '#3b82f6', hora: '11:00', start: 660 });
+    expect(nextSlot(list, at('11:00'), 1)?.nombre).toBe('Tarde');
+    expect(nextSlot(list, at('14:00'), 1)).toBeNull();
+    expect(nextSlot(list, at('10:00'), TUE)).toBeNull();
   });
 });
 

@@ -93,6 +93,30 @@ export function slotEndToday(horario: Horario, weekday: number): number | null {
   return before && before[1] <= before[0] ? before[1] : null;
 }
 
+export interface NextSlot {
+  nombre: string;
+  color: string;
+  // The start as written ("HH:MM") and in minutes.
+  hora: string;
+  start: number;
+}
+
+// The slot beginning next today: the earliest start later than `nowMin`, the
+// earlier schedule in list order on a tie; a start that does not read never
+// comes next.
+export function nextSlot(horarios: readonly Horario[], nowMin: number, weekday: number): NextSlot | null {
+  let best: NextSlot | null = null;
+  for (const h of horarios) {
+    const tramo = parseDias(h.dias)[String(weekday)];
+    if (!tramo || typeof tramo.i !== 'string') continue;
+    const start = horaToMinutes(tramo.i);
+    if (start > nowMin && (best === null || start < best.start)) {
+      best = { nombre: h.nombre, color: h.color, hora: tramo.i, start };
+    }
+  }
+  return best;
+}
+
 // Whether the schedule's slot has ended today. A normal slot today decides
 // alone, even when last night's slot already ended this morning.
 export function slotEnded(horario: Horario, nowMin: number, weekday: number): boolean {

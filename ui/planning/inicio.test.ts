@@ -8,13 +8,12 @@ import {
   nextStarGlow,
   pickCandidates,
   pickClock,
-  routinesClean,
   shownPickCount,
   starTiming,
-  tasksClean,
   type PickContext,
 } from './inicio';
 import type { Horario, Rutina } from './records';
+import { routinesClean } from './reminders/rules';
 import { rutina as baseRutina, tarea } from './testing';
 
 const horario = (id: number, nombre: string, dias: Record<string, { i: string; f: string }>): Horario => ({
@@ -169,6 +168,7 @@ describe('what is left for today', () => {
   it.each([
     [{}, false],
     [{ hora: '09:00' }, true], // its time has passed
+    [{ hora: '10:00' }, false], // due this very minute: still to come, as Eventos shows it
     [{ last_done: '2026-01-07' }, true],
     [{ activa: false }, true],
     [{ dias: 'S-D' }, true],
@@ -176,11 +176,6 @@ describe('what is left for today', () => {
     [{ fecha: '2026-01-07' }, false],
   ] as const)('routine %j → clean %s', (fields, clean) => {
     expect(routinesClean([rutina(fields)], day)).toBe(clean);
-  });
-
-  it('counts a task clean once done or put off today', () => {
-    expect(tasksClean([tarea(1, { done: true }), tarea(2, { pospuesta: true })])).toBe(true);
-    expect(tasksClean([tarea(1, { done: true }), tarea(2)])).toBe(false);
   });
 });
 

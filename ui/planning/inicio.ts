@@ -5,8 +5,8 @@
 
 import { temaText, temaTextFmt } from '$story/texts';
 import { leftText } from './words';
-import { routineAppliesToday, scopeWaitsToday, type Today } from './reminders/rules';
-import { currentSlot, horaToMinutes, parseDias, slotEnded } from './horarios';
+import { scopeWaitsToday } from './reminders/rules';
+import { currentSlot, horaToMinutes, nextSlot, parseDias, slotEnded } from './horarios';
 import type { Horario, Rutina, Tarea } from './records';
 
 export interface PickContext {
@@ -90,40 +90,11 @@ export function nextStarGlow(
   return { waitMs: cycle - sinceGlow, glowMs: (1 - STAR_GLOW_FROM) * cycle };
 }
 
-// No task is both open and still for today.
-export function tasksClean(tasks: readonly Tarea[]): boolean {
-  return !tasks.some((t) => !t.done && !t.pospuesta);
-}
-
 // No routine is still waiting later today: active, due today, not attended
 // today and its time not yet passed.
-export function routinesClean(routines: readonly Rutina[], day: Today): boolean {
-  return !routines.some(
-    (r) =>
-      r.activa && r.last_done !== day.today && routineAppliesToday(r, day) && horaToMinutes(r.hora) > day.minuteOfDay,
-  );
-}
-
 export interface HeadContext {
   title: string;
   line: string;
-}
-
-// The slot beginning next today: the earliest start later than now, the first
-// in list order on a tie.
-function nextSlot(
-  horarios: readonly Horario[],
-  nowMin: number,
-  weekday: number,
-): { nombre: string; hora: string; start: number } | null {
-  let best: { nombre: string; hora: string; start: number } | null = null;
-  for (const h of horarios) {
-    const tramo = parseDias(h.dias)[String(weekday)];
-    if (!tramo || typeof tramo.i !== 'string') continue;
-    const start = horaToMinutes(tramo.i);
-    if (start > nowMin && (best === null || start < best.start)) best = { nombre: h.nombre, hora: tramo.i, start };
-  }
-  return best;
 }
 
 export function headContext(horarios: readonly Horario[], nowMin: number, weekday: number): HeadContext {

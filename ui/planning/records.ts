@@ -25,6 +25,12 @@ export function isEsfuerzo(value: unknown): value is Esfuerzo {
   return typeof value === 'string' && (ESFUERZOS as readonly string[]).includes(value);
 }
 
+// A task list is cleared when nothing open is left in it but postponed tasks;
+// the navigation row marks Tareas so.
+export function tasksClean(tasks: readonly Tarea[]): boolean {
+  return !tasks.some((t) => !t.done && !t.pospuesta);
+}
+
 // `dias` is the JSON text of an object from weekday ("0" Sunday to "6"
 // Saturday) to that day's slot; "{}" marks a plain label.
 export interface Horario {

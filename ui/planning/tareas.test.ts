@@ -1,14 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario } from './records';
-import {
-  drawnPosition,
-  notTodayGroups,
-  pendingGroups,
-  scopeOffToday,
-  taskLists,
-  tasksClean,
-  tasksShown,
-} from './tareas';
+import { drawnPosition, notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksShown } from './tareas';
 import { tarea } from './testing';
 
 const WED = 3;
@@ -57,12 +49,6 @@ describe('the three lists', () => {
     const lists = taskLists([tarea(3, { pospuesta: false })], HORARIOS, noon);
     expect(lists.pending.map((t) => t.id)).toEqual([3]);
   });
-
-  it.each([
-    ['only postponed tasks open', [tarea(1, { pospuesta: true }), tarea(2, { done: true })], true],
-    ['a task not for today', [tarea(1, { ambito: 'Mañana' })], false],
-    ['nothing', [], true],
-  ])('Tareas cleared with %s', (_, list, clean) => expect(tasksClean(list)).toBe(clean));
 });
 
 describe('groups', () => {

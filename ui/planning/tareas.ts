@@ -67,11 +67,6 @@ export function taskLists(tasks: readonly Tarea[], horarios: readonly Horario[],
   };
 }
 
-// Tareas shows as cleared when nothing open is left but postponed tasks.
-export function tasksClean(tasks: readonly Tarea[]): boolean {
-  return !tasks.some((t) => !t.done && !t.pospuesta);
-}
-
 export interface TaskGroup {
   // The schedule's name; null for the tasks of no schedule ("Otros").
   nombre: string | null;

@@ -1,6 +1,25 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { idiomaPref } from '$base/texts';
-import { createStoryEngine } from './engine.svelte';
+import {
+  activateTema,
+  addLanguageLoader,
+  dailyPick,
+  importTemaPack,
+  initTemas,
+  listTemas,
+  loadInstalledTema,
+  reapplyTema,
+  registerTemaPack,
+  removeTemaExterno,
+  setReapplyListener,
+  setTemaIdioma,
+  StoryEngine,
+  storyEngine,
+  switchTema,
+  temaIdiomas,
+} from './engine.svelte';
+import { storyProgress } from './progress.svelte';
+import { temaState } from './tema-state.svelte';
 import { RecordingHost, settle, sourcePack } from './testing';
 
 const page = vi.hoisted(() => ({
@@ -31,7 +50,7 @@ let host: RecordingHost;
 // Each test starts on an engine of its own: empty registry, no story active.
 function freshEngine() {
   idiomaPref.pref = 'en';
-  return { ...createStoryEngine(), idiomaPref };
+  return new StoryEngine();
 }
 
 const pack = (id: string, fields: Record<string, unknown> = {}) =>
@@ -53,13 +72,13 @@ beforeEach(() => {
 describe('activating and switching', () => {
   it('writes the last valid story on activation and the choice only on a switch, in that order', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'));
-    e.registerTemaPack(pack('bruma'));
-    e.activateTema('alba');
+    registerTemaPack(pack('alba'), {}, e);
+    registerTemaPack(pack('bruma'), {}, e);
+    activateTema('alba', e);
     await settle();
     expect(temaWrites()).toEqual([['tema_ultimo_valido', 'alba']]);
     host.calls = [];
-    await e.switchTema('bruma');
+    await switchTema('bruma', e);
     await settle();
     expect(temaWrites()).toEqual([
       ['tema_ultimo_valido', 'bruma'],
@@ -71,12 +90,12 @@ describe('activating and switching', () => {
 
   it('falls back to the default story for an unknown id and stores that, not the unknown one', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('montana'));
-    e.registerTemaPack(pack('alba'));
-    e.activateTema('alba');
+    registerTemaPack(pack('montana'), {}, e);
+    registerTemaPack(pack('alba'), {}, e);
+    activateTema('alba', e);
     await settle();
     host.calls = [];
-    await e.switchTema('nada');
+    await switchTema('nada', e);
     await settle();
     expect(e.temaState.id).toBe('montana');
     expect(temaWrites()).toEqual([['tema', 'montana']]);
@@ -84,21 +103,21 @@ describe('activating and switching', () => {
 
   it('starts the progress loaders only when the story changes', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'));
-    e.activateTema('alba');
+    registerTemaPack(pack('alba'), {}, e);
+    activateTema('alba', e);
     await settle();
     const reads = host.count('get_setting');
     expect(reads).toBeGreaterThan(0);
-    e.activateTema('alba');
+    activateTema('alba', e);
     await settle();
     expect(host.count('get_setting')).toBe(reads);
   });
 
   it('shows the default story as soon as it is registered, before start-up', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'));
+    registerTemaPack(pack('alba'), {}, e);
     expect(e.temaState.actual).toBeNull();
-    e.registerTemaPack(pack('montana', { colores: { acento: '#2f9e44' } }));
+    registerTemaPack(pack('montana', { colores: { acento: '#2f9e44' } }), {}, e);
     expect(e.temaState.actual?.id).toBe('montana');
     expect(page.props.get('--tema-acento')).toBe('#2f9e44');
     expect(host.calls).toEqual([]);
@@ -106,11 +125,11 @@ describe('activating and switching', () => {
 
   it('calls the re-apply listener after each application', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'));
+    registerTemaPack(pack('alba'), {}, e);
     const listener = vi.fn();
-    e.setReapplyListener(listener);
-    e.activateTema('alba');
-    e.reapplyTema();
+    setReapplyListener(listener, e);
+    activateTema('alba', e);
+    reapplyTema(e);
     expect(listener).toHaveBeenCalledTimes(2);
   });
 });
@@ -119,10 +138,12 @@ describe('applying a story', () => {
   it('follows the system under "auto" and sets only the accent pair without a dark map', async () => {
     const e = freshEngine();
     page.systemDark = true;
-    e.registerTemaPack(
+    registerTemaPack(
       pack('alba', { colores: { acento: '#112233', acentoText: '#ffffff' }, css: { suave: '#eeeeee' } }),
+      {},
+      e,
     );
-    e.activateTema('alba');
+    activateTema('alba', e);
     expect(page.dark).toBe(true);
     expect(e.temaState.oscuro).toBe(true);
     expect([...page.props]).toEqual([
@@ -134,12 +155,12 @@ describe('applying a story', () => {
 
   it('removes the previous story\u2019s properties and keeps its own scheme', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba', { esquema: 'oscuro', cssDark: { borde: '#333333', 'fondo-app': '#101010' } }));
-    e.registerTemaPack(pack('bruma', { esquema: 'claro', css: { texto: '#222222' } }));
-    e.activateTema('alba');
+    registerTemaPack(pack('alba', { esquema: 'oscuro', cssDark: { borde: '#333333', 'fondo-app': '#101010' } }), {}, e);
+    registerTemaPack(pack('bruma', { esquema: 'claro', css: { texto: '#222222' } }), {}, e);
+    activateTema('alba', e);
     expect(page.props.get('--tema-borde')).toBe('#333333');
     expect(e.temaState.fondoApp).toBe('#101010');
-    e.activateTema('bruma');
+    activateTema('bruma', e);
     expect(page.dark).toBe(false);
     expect(page.props.has('--tema-borde')).toBe(false);
     expect(page.props.get('--tema-texto')).toBe('#222222');
@@ -148,7 +169,7 @@ describe('applying a story', () => {
 
   it("points an installed story's own files at their data and leaves out values that load from outside", async () => {
     const e = freshEngine();
-    e.registerTemaPack(
+    registerTemaPack(
       pack('alba', {
         css: {
           fondo: 'url("cielo.png")',
@@ -160,8 +181,9 @@ describe('applying a story', () => {
         animaciones: '@keyframes brillo { from { opacity: 0 } }',
       }),
       { local: true, assets: { 'cielo.png': 'data:image/png;base64,QUJD' } },
+      e,
     );
-    e.activateTema('alba');
+    activateTema('alba', e);
     expect(page.props.get('--tema-fondo')).toBe('url("data:image/png;base64,QUJD")');
     // Left as written by the rewrite, and then not applied: an installed
     // story loads only its own files.
@@ -182,17 +204,17 @@ describe('start-up', () => {
     const e = freshEngine();
     if (stored !== null) host.settings.set('tema_idioma', stored);
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba'))]));
-    e.idiomaPref.pref = 'ja';
-    await e.initTemas();
-    expect(e.idiomaPref.pref).toBe(pref);
+    idiomaPref.pref = 'ja';
+    await initTemas(e);
+    expect(idiomaPref.pref).toBe(pref);
   });
 
   it('keeps the language in force when it cannot be read', async () => {
     const e = freshEngine();
     host.failingKeys.set('tema_idioma', { read: true });
-    e.idiomaPref.pref = 'de';
-    await e.initTemas();
-    expect(e.idiomaPref.pref).toBe('de');
+    idiomaPref.pref = 'de';
+    await initTemas(e);
+    expect(idiomaPref.pref).toBe('de');
   });
 
   it('shows the last valid story for a stored choice that is gone, and never writes the choice', async () => {
@@ -200,7 +222,7 @@ describe('start-up', () => {
     host.settings.set('tema', 'borrada');
     host.settings.set('tema_ultimo_valido', 'bruma');
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]));
-    await e.initTemas();
+    await initTemas(e);
     await settle();
     expect(e.temaState.id).toBe('bruma');
     expect(host.settings.get('tema')).toBe('borrada');
@@ -213,10 +235,10 @@ describe('start-up', () => {
     const e = freshEngine();
     host.settings.set('tema', 'bruma');
     host.failingKeys.set('tema', { write: true });
-    e.registerTemaPack(pack('alba', { colores: { acento: '#aa0000' } }));
-    e.registerTemaPack(pack('bruma', { colores: { acento: '#0000bb' } }));
-    const starting = e.initTemas();
-    await e.switchTema('alba');
+    registerTemaPack(pack('alba', { colores: { acento: '#aa0000' } }), {}, e);
+    registerTemaPack(pack('bruma', { colores: { acento: '#0000bb' } }), {}, e);
+    const starting = initTemas(e);
+    await switchTema('alba', e);
     await starting;
     expect(e.temaState.id).toBe('alba');
     expect(page.props.get('--tema-acento')).toBe('#aa0000');
@@ -225,7 +247,7 @@ describe('start-up', () => {
   it('writes nothing when neither the choice nor the last valid story is registered', async () => {
     const e = freshEngine();
     host.settings.set('tema', 'borrada');
-    await e.initTemas();
+    await initTemas(e);
     await settle();
     expect(e.temaState.id).toBe('montana');
     expect(e.temaState.actual).toBeNull();
@@ -249,8 +271,8 @@ describe('start-up', () => {
     ]);
     host.settings.set('tema', 'alba');
     host.settings.set('tema_idioma', 'en');
-    await e.initTemas();
-    expect(e.listTemas().map((t) => [t.id, t.nombre, t.externo, t.local])).toEqual([
+    await initTemas(e);
+    expect(listTemas(e).map((t) => [t.id, t.nombre, t.externo, t.local])).toEqual([
       ['alba', 'Alba instalada', false, true],
       ['bruma', 'BRUMA', true, false],
     ]);
@@ -262,22 +284,22 @@ describe('start-up', () => {
     host.settings.set('tema_idioma', 'es');
     host.settings.set('tema', 'alba');
     host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba'))]));
-    await e.initTemas();
+    await initTemas(e);
     expect(e.temaState.actual?.nombre).toBe('es-alba');
-    expect(e.temaIdiomas('alba')).toEqual(['en', 'es']);
-    expect(e.temaIdiomas('nada')).toEqual([]);
+    expect(temaIdiomas('alba', e)).toEqual(['en', 'es']);
+    expect(temaIdiomas('nada', e)).toEqual([]);
   });
 });
 
 describe('the language select', () => {
   it('switches the language, compiles the stories anew, then stores the choice', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'));
-    e.activateTema('alba');
+    registerTemaPack(pack('alba'), {}, e);
+    activateTema('alba', e);
     await settle();
     host.invoke.mockClear();
-    await e.setTemaIdioma('es');
-    expect(e.idiomaPref.pref).toBe('es');
+    await setTemaIdioma('es', e);
+    expect(idiomaPref.pref).toBe('es');
     expect(e.temaState.actual?.nombre).toBe('es-alba');
     expect(host.writes('tema_idioma')).toEqual([['tema_idioma', 'es']]);
   });
@@ -287,7 +309,7 @@ describe('the language select', () => {
     const source = pack('alba', { textos: { en: { nombre: 'ALBA' }, de: undefined, fr: undefined } });
     const waiting = new Map<string, () => void>();
     // Loads a language's texts into the pack when released.
-    e.addLanguageLoader(
+    addLanguageLoader(
       (code) =>
         new Promise<void>((resolve) =>
           waiting.set(code, () => {
@@ -295,31 +317,32 @@ describe('the language select', () => {
             resolve();
           }),
         ),
+      e,
     );
-    e.registerTemaPack(source);
-    e.activateTema('alba');
-    const first = e.setTemaIdioma('de');
-    const second = e.setTemaIdioma('fr');
+    registerTemaPack(source, {}, e);
+    activateTema('alba', e);
+    const first = setTemaIdioma('de', e);
+    const second = setTemaIdioma('fr', e);
     await settle();
-    expect([e.idiomaPref.pref, e.temaState.actual?.nombre, [...waiting.keys()]]).toEqual(['en', 'ALBA', ['de']]);
+    expect([idiomaPref.pref, e.temaState.actual?.nombre, [...waiting.keys()]]).toEqual(['en', 'ALBA', ['de']]);
     waiting.get('de')!();
     await settle();
-    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['de', 'de-alba']);
+    expect([idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['de', 'de-alba']);
     waiting.get('fr')!();
     await Promise.all([first, second]);
-    expect([e.idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
+    expect([idiomaPref.pref, e.temaState.actual?.nombre]).toEqual(['fr', 'fr-alba']);
     expect(host.writes('tema_idioma')).toEqual([
       ['tema_idioma', 'de'],
       ['tema_idioma', 'fr'],
     ]);
-    expect(e.temaIdiomas('alba')).toEqual(['en', 'de', 'fr']);
+    expect(temaIdiomas('alba', e)).toEqual(['en', 'de', 'fr']);
   });
 
   it('puts a language in force even when part of its texts fails to load', async () => {
     const e = freshEngine();
-    e.addLanguageLoader(() => Promise.reject(new Error('no such script')));
-    await e.setTemaIdioma('ko');
-    expect(e.idiomaPref.pref).toBe('ko');
+    addLanguageLoader(() => Promise.reject(new Error('no such script')), e);
+    await setTemaIdioma('ko', e);
+    expect(idiomaPref.pref).toBe('ko');
   });
 
   it.each([[''], [null], [undefined]])(
@@ -327,8 +350,8 @@ describe('the language select', () => {
     async (code) => {
       const e = freshEngine();
       host.failingKeys.set('tema_idioma', { write: true });
-      await expect(e.setTemaIdioma(code)).resolves.toBeUndefined();
-      expect(e.idiomaPref.pref).toBe('auto');
+      await expect(setTemaIdioma(code, e)).resolves.toBeUndefined();
+      expect(idiomaPref.pref).toBe('auto');
     },
   );
 });
@@ -345,31 +368,31 @@ describe('a story registered by its stand-in', () => {
   it('is listed as it is, and comes whole in its place when first chosen, for the language in force', async () => {
     const e = freshEngine();
     const load = vi.fn(async (lang: string) => whole(lang));
-    e.registerTemaPack(pack('bruma'));
-    e.registerTemaPack(standIn, { whole: load });
-    expect(e.listTemas().map((t) => t.nombre)).toEqual(['BRUMA', 'ALBA']);
-    await e.switchTema('alba');
-    await e.switchTema('bruma');
-    await e.switchTema('alba');
+    registerTemaPack(pack('bruma'), {}, e);
+    registerTemaPack(standIn, { whole: load }, e);
+    expect(listTemas(e).map((t) => t.nombre)).toEqual(['BRUMA', 'ALBA']);
+    await switchTema('alba', e);
+    await switchTema('bruma', e);
+    await switchTema('alba', e);
     expect(load.mock.calls).toEqual([['en']]);
-    expect(e.listTemas().map((t) => t.nombre)).toEqual(['BRUMA', 'whole-en']);
+    expect(listTemas(e).map((t) => t.nombre)).toEqual(['BRUMA', 'whole-en']);
     expect(page.props.get('--tema-borde')).toBe('#101010');
   });
 
   it('gives way to a pack registered under its id while it was loading, and stays when it cannot load', async () => {
     const e = freshEngine();
     let release = () => {};
-    e.registerTemaPack(standIn, { whole: (lang) => new Promise((r) => (release = () => r(whole(lang)))) });
-    const choosing = e.switchTema('alba');
+    registerTemaPack(standIn, { whole: (lang) => new Promise((r) => (release = () => r(whole(lang)))) }, e);
+    const choosing = switchTema('alba', e);
     await settle();
-    e.registerTemaPack(pack('alba', { textos: { en: { nombre: 'Alba instalada' } } }), { local: true });
+    registerTemaPack(pack('alba', { textos: { en: { nombre: 'Alba instalada' } } }), { local: true }, e);
     release();
     await choosing;
     expect(e.temaState.actual?.nombre).toBe('Alba instalada');
 
     const f = freshEngine();
-    f.registerTemaPack(standIn, { whole: () => Promise.reject(new Error('gone')) });
-    await f.switchTema('alba');
+    registerTemaPack(standIn, { whole: () => Promise.reject(new Error('gone')) }, f);
+    await switchTema('alba', f);
     expect([f.temaState.id, f.temaState.actual?.nombre]).toEqual(['alba', 'ALBA']);
   });
 });
@@ -377,13 +400,13 @@ describe('a story registered by its stand-in', () => {
 describe('stories from a file', () => {
   it('refuses a text that is not JSON, or not a valid pack, and stores nothing', async () => {
     const e = freshEngine();
-    await expect(e.importTemaPack('{nope')).rejects.toThrow('El archivo no es un JSON válido.');
-    await expect(e.importTemaPack('[]')).rejects.toThrow('Formato de tema no soportado (se esperaba formato: 1).');
-    await expect(e.importTemaPack(JSON.stringify(pack('alba', { colores: {} })))).rejects.toThrow(
+    await expect(importTemaPack('{nope', e)).rejects.toThrow('El archivo no es un JSON válido.');
+    await expect(importTemaPack('[]', e)).rejects.toThrow('Formato de tema no soportado (se esperaba formato: 1).');
+    await expect(importTemaPack(JSON.stringify(pack('alba', { colores: {} })), e)).rejects.toThrow(
       'El tema no define colores.acento (#rrggbb).',
     );
     expect(host.calls).toEqual([]);
-    expect(e.listTemas()).toEqual([]);
+    expect(listTemas(e)).toEqual([]);
   });
 
   it('keeps one text per id, drops unreadable ones, and registers the story as imported', async () => {
@@ -393,7 +416,7 @@ describe('stories from a file', () => {
       JSON.stringify(['{broken', JSON.stringify(pack('alba')), JSON.stringify(pack('bruma'))]),
     );
     const text = JSON.stringify(pack('alba', { textos: { en: { nombre: 'Alba 2' } } }));
-    const tema = await e.importTemaPack(text);
+    const tema = await importTemaPack(text, e);
     expect(tema).toMatchObject({ id: 'alba', nombre: 'Alba 2', externo: true, local: false });
     expect(JSON.parse(host.settings.get('temas_externos')!)).toEqual([JSON.stringify(pack('bruma')), text]);
   });
@@ -401,16 +424,16 @@ describe('stories from a file', () => {
   it('fails without writing when the stored list cannot be read', async () => {
     const e = freshEngine();
     host.failingKeys.set('temas_externos', { read: true });
-    await expect(e.importTemaPack(JSON.stringify(pack('alba')))).rejects.toThrow('database is locked');
+    await expect(importTemaPack(JSON.stringify(pack('alba')), e)).rejects.toThrow('database is locked');
     expect(host.writes()).toEqual([]);
-    expect(e.listTemas()).toEqual([]);
+    expect(listTemas(e)).toEqual([]);
   });
 
   it('keeps two quick imports both', async () => {
     const e = freshEngine();
     await Promise.all([
-      e.importTemaPack(JSON.stringify(pack('alba'))),
-      e.importTemaPack(JSON.stringify(pack('bruma'))),
+      importTemaPack(JSON.stringify(pack('alba')), e),
+      importTemaPack(JSON.stringify(pack('bruma')), e),
     ]);
     expect(JSON.parse(host.settings.get('temas_externos')!).map((t: string) => JSON.parse(t).id)).toEqual([
       'alba',
@@ -420,10 +443,10 @@ describe('stories from a file', () => {
 
   it('removes an imported story; the default one takes over when it was active', async () => {
     const e = freshEngine();
-    await e.importTemaPack(JSON.stringify(pack('alba')));
-    await e.switchTema('alba');
-    await e.removeTemaExterno('alba');
-    expect(e.listTemas()).toEqual([]);
+    await importTemaPack(JSON.stringify(pack('alba')), e);
+    await switchTema('alba', e);
+    await removeTemaExterno('alba', e);
+    expect(listTemas(e)).toEqual([]);
     expect(host.settings.get('temas_externos')).toBe('[]');
     expect(e.temaState.id).toBe('montana');
     expect(host.settings.get('tema')).toBe('montana');
@@ -431,19 +454,19 @@ describe('stories from a file', () => {
 
   it('leaves a story that could not be removed from the stored list where it was', async () => {
     const e = freshEngine();
-    await e.importTemaPack(JSON.stringify(pack('alba')));
-    await e.switchTema('alba');
+    await importTemaPack(JSON.stringify(pack('alba')), e);
+    await switchTema('alba', e);
     host.failingKeys.set('temas_externos', { write: true });
-    await expect(e.removeTemaExterno('alba')).rejects.toBe('database is locked');
-    expect(e.listTemas().map((t) => t.id)).toEqual(['alba']);
+    await expect(removeTemaExterno('alba', e)).rejects.toBe('database is locked');
+    expect(listTemas(e).map((t) => t.id)).toEqual(['alba']);
     expect(e.temaState.id).toBe('alba');
   });
 
   it('removes only stories imported from a file', async () => {
     const e = freshEngine();
-    e.registerTemaPack(pack('alba'), { local: true });
-    await e.removeTemaExterno('alba');
-    expect(e.listTemas().map((t) => t.id)).toEqual(['alba']);
+    registerTemaPack(pack('alba'), { local: true }, e);
+    await removeTemaExterno('alba', e);
+    expect(listTemas(e).map((t) => t.id)).toEqual(['alba']);
     expect(host.calls).toEqual([]);
   });
 });
@@ -455,12 +478,12 @@ describe('an installed package just installed', () => {
       { json: 'nope', assets: {} },
       { json: JSON.stringify(pack('alba')), assets: { 'a.png': 'data:image/png;base64,AA' } },
     ]);
-    expect(await e.loadInstalledTema('alba')).toMatchObject({
+    expect(await loadInstalledTema('alba', e)).toMatchObject({
       id: 'alba',
       local: true,
       assets: { 'a.png': 'data:image/png;base64,AA' },
     });
-    await expect(e.loadInstalledTema('bruma')).rejects.toThrow('La historia no aparece instalada tras la descarga.');
+    await expect(loadInstalledTema('bruma', e)).rejects.toThrow('La historia no aparece instalada tras la descarga.');
   });
 });
 
@@ -484,8 +507,8 @@ describe("the day's chance items", () => {
     const random = vi.spyOn(Math, 'random').mockImplementation(() => draws.shift() ?? 0.9);
     try {
       const picks = await Promise.all([
-        e.dailyPick('clima', 'alba', clima, ctx),
-        e.dailyPick('clima', 'alba', clima, ctx),
+        dailyPick('clima', 'alba', clima, ctx, e),
+        dailyPick('clima', 'alba', clima, ctx, e),
       ]);
       expect(picks).toEqual(['lluvia', 'lluvia']);
       expect(random).toHaveBeenCalledTimes(1);
@@ -496,5 +519,23 @@ describe("the day's chance items", () => {
     } finally {
       random.mockRestore();
     }
+  });
+});
+
+describe('an engine of its own', () => {
+  it('leaves the page’s engine, story and progress alone through start-up, a switch, an import and a language', async () => {
+    const e = freshEngine();
+    host.settings.set('temas_externos', JSON.stringify([JSON.stringify(pack('alba'))]));
+    registerTemaPack(pack('montana'), {}, e);
+    await initTemas(e);
+    await switchTema('alba', e);
+    await importTemaPack(JSON.stringify(pack('bruma')), e);
+    await removeTemaExterno('alba', e);
+    await setTemaIdioma('es', e);
+    await settle();
+    expect(listTemas(e).map((t) => t.nombre)).toEqual(['es-montana', 'es-bruma']);
+    expect(e.progress.viajeState.loaded).toBe(true);
+    expect([storyEngine.temaRegistry.size, temaState.id, temaState.actual]).toEqual([0, 'montana', null]);
+    expect([storyProgress.viajeState.loaded, storyProgress.viajeSeed.seed]).toEqual([false, 0]);
   });
 });

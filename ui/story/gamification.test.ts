@@ -11,8 +11,18 @@ vi.mock('$base/invoke', async (original) => ({
 
 import { awardAndCheckLogros as plannedAward } from './rewards';
 import { idiomaPref } from '$base/texts/language.svelte';
-import { createGamification, type Gamification } from './gamification.svelte';
-import { createStoryProgress, type StoryProgress } from './progress.svelte';
+import {
+  awardAndCheckLogros,
+  checkLogroReglas,
+  Gamification,
+  gamificationState,
+  logroLabel,
+  LOGROS,
+  markTemaVisitado,
+  refreshGamification,
+  unlockLogro,
+} from './gamification.svelte';
+import { StoryProgress } from './progress.svelte';
 import { TemaStateRecord } from './tema-state.svelte';
 
 let host: RecordingHost;
@@ -55,14 +65,14 @@ beforeEach(() => {
   state = new TemaStateRecord();
   state.id = 'sendero';
   state.actual = compiledPack({ id: 'sendero' });
-  progress = createStoryProgress(state);
-  g = createGamification(state, progress);
+  progress = new StoryProgress(state);
+  g = new Gamification(state, progress);
 });
 
 describe('awardAndCheckLogros', () => {
   it('awards, walks the journey on, reloads the state, then checks the rules', async () => {
     host.settings.set('viaje_pasos_sendero', '5');
-    await g.awardAndCheckLogros('task', 'alta');
+    await awardAndCheckLogros('task', 'alta', g);
     expect(host.calls[0]).toEqual({ name: 'award', args: { kind: 'task', detail: 'alta' } });
     expect(names().slice(1, 4)).toEqual([
       'get_setting:viaje_pasos_sendero',
@@ -75,13 +85,26 @@ describe('awardAndCheckLogros', () => {
     expect(g.gamificationState.state?.xp).toBe(10);
   });
 
+  it('leaves the page’s store alone when a store of its own awards and unlocks', async () => {
+    state.actual = compiledPack({
+      id: 'sendero',
+      logros: { uno: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } },
+    });
+    await awardAndCheckLogros('task', 'alta', g);
+    await checkLogroReglas('session', { minutes: 50 }, g);
+    await markTemaVisitado('sendero', g);
+    expect(unlocked()).toEqual(['uno', 'tema_nuevo_1']);
+    expect(g.gamificationState.flashSeq).toBe(3);
+    expect([gamificationState.state, gamificationState.flash, gamificationState.flashSeq]).toEqual([null, null, 0]);
+  });
+
   it('announces the result once the journey has walked on and the state is read again', async () => {
     host.settings.set('viaje_pasos_sendero', '5');
     const seen: Array<{ pasos: number; xp: number | undefined }> = [];
     const raise = vi.spyOn(g.gamificationState, 'flashSeq', 'set');
     raise.mockImplementation(() => seen.push({ pasos: progress.viajeState.pasos, xp: g.gamificationState.state?.xp }));
     try {
-      await g.awardAndCheckLogros('task', 'alta');
+      await awardAndCheckLogros('task', 'alta', g);
     } finally {
       raise.mockRestore();
     }
@@ -94,7 +117,7 @@ describe('awardAndCheckLogros', () => {
       id: 'sendero',
       logros: { dos_notas: { label: 'x', regla: { tipo: 'notas_hoy', notas: 1 } } },
     });
-    await g.awardAndCheckLogros('note');
+    await awardAndCheckLogros('note', undefined, g);
     expect(g.gamificationState.flashSeq).toBe(0);
     expect(host.writes()).toEqual([]);
     expect(host.count('list_activity')).toBe(1);
@@ -110,17 +133,17 @@ describe('awardAndCheckLogros', () => {
       c_animo: 0,
       best_streak: 0,
     };
-    await g.awardAndCheckLogros('mision');
+    await awardAndCheckLogros('mision', undefined, g);
     expect(unlocked()).toEqual([]);
     counters.c_mision = 41;
-    await g.awardAndCheckLogros('mision');
+    await awardAndCheckLogros('mision', undefined, g);
     expect(unlocked()).toEqual(['sendero__primera_mision']);
     expect(g.gamificationState.flashSeq).toBe(3);
   });
 
   it('unlocks no story counter while its baseline is not loaded', async () => {
     counters.c_task = 99;
-    await g.awardAndCheckLogros('task', 'media');
+    await awardAndCheckLogros('task', 'media', g);
     expect(unlocked()).toEqual([]);
   });
 
@@ -132,7 +155,7 @@ describe('awardAndCheckLogros', () => {
       { kind: _as, ts: new Date().toLocaleString('sv').slice(0, 10) + ' 10:00:00' },
     ]);
     state.actual = compiledPack({ id: 'sendero', logros: { hoy: { label: 'x', regla: { tipo, ...fields } } } });
-    await g.awardAndCheckLogros(kind);
+    await awardAndCheckLogros(kind, undefined, g);
     expect(unlocked()).toEqual(['hoy']);
   });
 
@@ -141,15 +164,15 @@ describe('awardAndCheckLogros', () => {
       id: 'sendero',
       logros: { largo: { label: 'x', regla: { tipo: 'minutos_sesion', minutos: 1 } } },
     });
-    await g.awardAndCheckLogros('session', '50');
+    await awardAndCheckLogros('session', '50', g);
     expect(unlocked()).toEqual([]);
-    await g.checkLogroReglas('session', { minutes: 50 });
+    await checkLogroReglas('session', { minutes: 50 }, g);
     expect(unlocked()).toEqual(['largo']);
   });
 
   it('ends silently when the award fails', async () => {
     host.failing.set('award', 'poisoned lock: another task failed inside');
-    await expect(g.awardAndCheckLogros('task')).resolves.toBeUndefined();
+    await expect(awardAndCheckLogros('task', undefined, g)).resolves.toBeUndefined();
     expect(names()).toEqual(['award']);
   });
 
@@ -161,16 +184,16 @@ describe('awardAndCheckLogros', () => {
 
 describe('refreshGamification', () => {
   it('keeps the state it holds while a read brings the same values, and takes a changed one', async () => {
-    await g.refreshGamification();
+    await refreshGamification(g);
     const first = g.gamificationState.state;
-    await g.refreshGamification();
+    await refreshGamification(g);
     expect(g.gamificationState.state).toBe(first);
     held.push('primera_tarea');
-    await g.refreshGamification();
+    await refreshGamification(g);
     expect(g.gamificationState.state?.logros).toEqual(['primera_tarea']);
     const second = g.gamificationState.state;
     counters.c_task = 1;
-    await g.refreshGamification();
+    await refreshGamification(g);
     expect(g.gamificationState.state).not.toBe(second);
     expect(g.gamificationState.state?.c_task).toBe(1);
   });
@@ -190,7 +213,7 @@ describe('checkLogroReglas', () => {
     const today = new Date().toLocaleString('sv').slice(0, 10);
     host.answers.set('list_activity', () => [{ kind: 'task', ts: `${today} 09:00:00`, ambito: 'Casa' }]);
     state.actual = dayRules;
-    await g.checkLogroReglas('task');
+    await checkLogroReglas('task', undefined, g);
     expect(host.count('list_activity')).toBe(1);
     expect(unlocked()).toEqual(['a', 'b', 'c']);
   });
@@ -203,7 +226,7 @@ describe('checkLogroReglas', () => {
       return [{ kind: 'task', ts: `${today} 09:00:00`, ambito: 'Casa' }];
     });
     state.actual = dayRules;
-    await g.checkLogroReglas('task');
+    await checkLogroReglas('task', undefined, g);
     expect(reads).toBe(2);
     expect(unlocked()).toEqual(['b', 'c']);
   });
@@ -213,15 +236,15 @@ describe('checkLogroReglas', () => {
       id: 'sendero',
       logros: { ave: { label: 'x', regla: { tipo: 'click_evento', eventId: 'pajaro' } } },
     });
-    await g.checkLogroReglas('click_evento', { eventId: 'pajaro2' });
+    await checkLogroReglas('click_evento', { eventId: 'pajaro2' }, g);
     expect(unlocked()).toEqual(['ave']);
   });
 });
 
 describe('unlockLogro', () => {
   it('shows an unlock once; a held id brings nothing', async () => {
-    await g.unlockLogro('atajo_nota');
-    await g.unlockLogro('atajo_nota');
+    await unlockLogro('atajo_nota', g);
+    await unlockLogro('atajo_nota', g);
     expect(g.gamificationState.flashSeq).toBe(1);
     expect(host.writes()).toEqual([['viaje_pasos_sendero', '1']]);
   });
@@ -229,22 +252,22 @@ describe('unlockLogro', () => {
 
 describe('markTemaVisitado', () => {
   it('counts a story once and unlocks by the number of stories tried', async () => {
-    await g.markTemaVisitado('alba');
-    await g.markTemaVisitado('alba');
+    await markTemaVisitado('alba', g);
+    await markTemaVisitado('alba', g);
     expect(host.settings.get('temas_visitados')).toBe('["alba"]');
     host.settings.set('temas_visitados', '["a","b"]');
-    await g.markTemaVisitado('c');
+    await markTemaVisitado('c', g);
     expect(unlocked()).toEqual(['tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_1', 'tema_nuevo_3']);
   });
 
   it('keeps both of two visits made at once', async () => {
-    await Promise.all([g.markTemaVisitado('alba'), g.markTemaVisitado('bosque')]);
+    await Promise.all([markTemaVisitado('alba', g), markTemaVisitado('bosque', g)]);
     expect(JSON.parse(host.settings.get('temas_visitados')!)).toEqual(['alba', 'bosque']);
   });
 
   it('records nothing when the list cannot be read', async () => {
     host.failingKeys.set('temas_visitados', { read: true });
-    await g.markTemaVisitado('alba');
+    await markTemaVisitado('alba', g);
     expect(host.writes()).toEqual([]);
     expect(unlocked()).toEqual([]);
   });
@@ -258,11 +281,11 @@ describe('labels', () => {
     ['sin_etiqueta', 'sin_etiqueta'],
   ])('%s shows %s', (id, label) => {
     state.actual = compiledPack({ id: 'sendero', logros: { cima: { label: 'La cima' } } });
-    expect(g.logroLabel(id)).toBe(label);
+    expect(logroLabel(id, g)).toBe(label);
   });
 
   it('gives a story\u2019s firsts a Spanish fallback and the label their suffix shares', () => {
-    expect(g.LOGROS().get('sendero__primera_nota')?.label).toBe('Primera nota');
-    expect(g.logroLabel('sendero__primera_nota')).toBe('First note');
+    expect(LOGROS(g).get('sendero__primera_nota')?.label).toBe('Primera nota');
+    expect(logroLabel('sendero__primera_nota', g)).toBe('First note');
   });
 });

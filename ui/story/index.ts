@@ -1,14 +1,18 @@
 // What the story engine and the gamification store offer the rest of the
 // interface.
 //
-// The page's story engine is `storyEngine` (its functions are also exported
-// one by one); `createStoryEngine()` makes another with its own registry,
-// active story and progress, which is what a test wants.
+// The page's story engine is `storyEngine`, its progress `storyProgress` and
+// its gamification store `gamification`; each module's functions work on the
+// page's one. `new StoryEngine()` (with its own `StoryProgress`, and a
+// `Gamification` over both) makes another with its own registry, active story
+// and progress, which is what a test wants: it hands that one to each
+// function as the last argument.
 //
 // Records (reactive; read them in markup or `$derived`):
 //   temaState          the active story: `id`, `actual` (its compiled pack or
 //                      null), `oscuro`, `fondoApp`, `suave`
-//   temaRegistry       every compiled pack by id, in registration order
+//   storyEngine.temaRegistry
+//                      every compiled pack by id, in registration order (`listTemas`)
 //   gamificationState  the last `get_gamification` answer (`state`), the last
 //                      result that brought experience (`flash`) and `flashSeq`
 //   viajeState         the active story's journey steps, chosen paths and baselines
@@ -53,67 +57,13 @@
 // root layout places them).
 
 export { temaState, DEFAULT_TEMA, type TemaCompilado, type PaletaEntry, type TemaColores } from './tema-state.svelte';
-export {
-  createStoryEngine,
-  storyEngine,
-  temaRegistry,
-  registerTemaPack,
-  listTemas,
-  temaIdiomas,
-  recompileTemas,
-  addLanguageLoader,
-  loadLanguage,
-  startLanguage,
-  setTemaIdioma,
-  prepareTema,
-  activateTema,
-  switchTema,
-  applyTema,
-  reapplyTema,
-  watchTemaScheme,
-  setReapplyListener,
-  importTemaPack,
-  removeTemaExterno,
-  loadInstalledTemas,
-  loadInstalledTema,
-  initTemas,
-  type StoryEngine,
-  type TemaFlags,
-} from './engine.svelte';
+export * from './engine.svelte';
 export { compileTemaPack, isKeyframesOnly, packLanguages, ID_RULE } from './pack';
 export { resolveArt, pickVariant, objectIcon, type ObjectIcon } from './art';
 export { rewriteCssUrls, storyStyleValue, type PackOrigin } from './style-values';
 export { setRootStyle } from './page-style';
-export {
-  createStoryProgress,
-  storyProgress,
-  viajeState,
-  viajeSeed,
-  temaVars,
-  addViajePasos,
-  setViajeCamino,
-  getViajeCaminos,
-  storyLevel,
-  storyCounter,
-  loadViajeSeed,
-  temaVarKey,
-  loadTemaVars,
-  setTemaVar,
-  getTemaVar,
-  temaVarValues,
-  type StoryProgress,
-} from './progress.svelte';
-export {
-  gamificationState,
-  LOGROS,
-  LOGROS_GRUPOS,
-  logroLabel,
-  refreshGamification,
-  awardAndCheckLogros,
-  unlockLogro,
-  checkLogroReglas,
-  markTemaVisitado,
-} from './gamification.svelte';
+export * from './progress.svelte';
+export * from './gamification.svelte';
 export type { AwardResult, GamificationState, ItemActividad, ThemePackage } from './records';
 export {
   journeyInputs,

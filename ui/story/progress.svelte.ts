@@ -75,271 +75,239 @@ export function temaVarKey(tema: string, variable: string): string {
 }
 
 // The progress of the stories that one active-story record shows: the page
-// has one (below), over the page's active story; a test makes a fresh one.
-export function createStoryProgress(state: TemaStateRecord) {
+// has one (`storyProgress`), over the page's active story; a test makes a
+// fresh one. Every function below works on the page's progress unless handed
+// another as its last argument.
+export class StoryProgress {
   // The active story's progress.
-  const viajeState = new ViajeStateRecord();
-  const viajeSeed = $state({ seed: 0 });
+  readonly viajeState = new ViajeStateRecord();
+  readonly viajeSeed = $state({ seed: 0 });
   // Settings key -> chosen option id, for every variable loaded so far;
   // `leidas` names each key whose stored choice has been asked for (whatever
   // the answer), so a view can tell a first option shown for want of a
   // reading from one the user left.
-  const temaVars: { valores: Record<string, string>; leidas: Record<string, true> } = $state({
+  readonly temaVars: { valores: Record<string, string>; leidas: Record<string, true> } = $state({
     valores: {},
     leidas: {},
   });
-
-  const queueForKey = createWriteQueue();
-
-  const isActive = (tema: string) => state.id === tema;
-
-  function whileActive(tema: string, apply: () => void): void {
-    if (isActive(tema)) apply();
-  }
-
-  async function loadViajePasos(tema: string): Promise<void> {
-    try {
-      // Seeding writes the key, so it waits its turn with the awards' updates:
-      // steps won meanwhile are never overwritten by the seed.
-      const stored = await queueForKey(key.pasos(tema), async () => {
-        const found = await getSetting(key.pasos(tema));
-        if (found !== null) return found;
-        const migrated = await getSetting(MIGRATED);
-        // The first story ever started on this data inherits the experience
-        // already earned; every later one starts at 0.
-        const inherit = !migrated;
-        const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
-        // Steps before the mark: should the mark's write fail, the next story
-        // inherits too, rather than this one losing its steps.
-        await setSetting(key.pasos(tema), initial);
-        if (inherit) await setSetting(MIGRATED, '1');
-        return initial;
-      });
-      const pasos = numberOr(stored, 0);
-      whileActive(tema, () => (viajeState.pasos = pasos));
-    } catch {
-      whileActive(tema, () => (viajeState.pasos = 0));
-    }
-  }
-
-  // Adds steps won (the experience of an award) to a story's journey.
-  async function addViajePasos(tema: string, steps: number): Promise<void> {
-    if (!(steps > 0)) return;
-    try {
-      await queueForKey(key.pasos(tema), async () => {
-        const sum = numberOr(await getSetting(key.pasos(tema)), 0) + steps;
-        await setSetting(key.pasos(tema), String(sum));
-        whileActive(tema, () => (viajeState.pasos = sum));
-      });
-    } catch {
-      // The steps stay as stored.
-    }
-  }
-
-  async function loadViajeCaminos(tema: string): Promise<void> {
-    let caminos: Record<string, string> = {};
-    try {
-      caminos = caminosFrom(await getSetting(key.caminos(tema)));
-    } catch {
-      // Nothing chosen, as far as this page knows.
-    }
-    whileActive(tema, () => (viajeState.caminos = caminos));
-  }
-
-  // Records the path the user chose at a fork, replacing an earlier choice.
-  async function setViajeCamino(tema: string, fork: string, path: string): Promise<void> {
-    try {
-      await queueForKey(key.caminos(tema), async () => {
-        const caminos = { ...caminosFrom(await getSetting(key.caminos(tema))) };
-        setOwn(caminos, fork, path);
-        await setSetting(key.caminos(tema), JSON.stringify(caminos));
-        whileActive(tema, () => (viajeState.caminos = caminos));
-      });
-    } catch {
-      // The choice stays as stored.
-    }
-  }
-
-  function getViajeCaminos(): Record<string, string> {
-    return viajeState.caminos;
-  }
-
-  async function loadStoryBases(tema: string): Promise<void> {
-    try {
-      let [nivel, logros] = await Promise.all([getSetting(key.nivelBase(tema)), getSetting(key.logrosBase(tema))]);
-      if (nivel === null || logros === null) {
-        const g = await gamification();
-        nivel = String(typeof g?.level === 'number' ? g.level : 1);
-        logros = JSON.stringify(Array.isArray(g?.logros) ? g.logros : []);
-        await setSetting(key.nivelBase(tema), nivel);
-        await setSetting(key.logrosBase(tema), logros);
-      }
-      const list = parseJson(logros);
-      const nivelBase = numberOr(nivel, 1) || 1;
-      const logrosBase = Array.isArray(list) ? list.filter((id): id is string => typeof id === 'string') : [];
-      whileActive(tema, () => {
-        viajeState.nivelBase = nivelBase;
-        viajeState.logrosBase = logrosBase;
-      });
-    } catch {
-      whileActive(tema, () => {
-        viajeState.nivelBase = null;
-        viajeState.logrosBase = null;
-      });
-    }
-  }
-
-  async function loadContadoresBase(tema: string): Promise<void> {
-    let base: Counters | null = null;
-    try {
-      let stored = await getSetting(key.contadoresBase(tema));
-      if (stored === null) {
-        stored = JSON.stringify(countersFrom((await gamification()) as unknown as Record<string, unknown>));
-        await setSetting(key.contadoresBase(tema), stored);
-      }
-      const parsed = parseJson(stored);
-      base = isRecord(parsed) ? countersFrom(parsed) : null;
-    } catch {
-      base = null;
-    }
-    whileActive(tema, () => (viajeState.contadoresBase = base));
-  }
-
+  readonly queueForKey = createWriteQueue();
   // Activations so far; only the latest one's loaders mark the progress loaded.
-  let activations = 0;
+  activations = 0;
 
-  // The four loaders of a story that became active, started together.
-  function startProgressLoaders(tema: string): void {
-    const activation = ++activations;
-    viajeState.loaded = false;
-    void Promise.all([
-      loadViajePasos(tema),
-      loadViajeCaminos(tema),
-      loadStoryBases(tema),
-      loadContadoresBase(tema),
-    ]).then(() => {
-      if (activation === activations) whileActive(tema, () => (viajeState.loaded = true));
-    });
+  constructor(readonly temaState: TemaStateRecord) {}
+
+  // Runs a write into the active story's progress only while `tema` is still the active one.
+  whileActive(tema: string, apply: () => void): void {
+    if (this.temaState.id === tema) apply();
   }
-
-  // The level inside the active story, from 1 at the level the story started with.
-  function storyLevel(level: number): number {
-    return storyLevelFrom(level, viajeState.nivelBase);
-  }
-
-  // A global counter counted from the active story's start; 0 while its start
-  // is not known.
-  function storyCounter(value: number, name: CounterName): number {
-    const base = viajeState.contadoresBase;
-    return base ? Math.max(0, value - base[name]) : 0;
-  }
-
-  async function loadViajeSeed(): Promise<void> {
-    try {
-      let stored = await getSetting(SEED);
-      if (stored === null || stored === '') {
-        stored = String(1 + Math.floor(Math.random() * SEED_MAX));
-        await setSetting(SEED, stored);
-      }
-      viajeSeed.seed = numberOr(stored, 0) || 1;
-    } catch {
-      viajeSeed.seed = 1;
-    }
-  }
-
-  // Reads the stored choices of a story's variables not loaded yet.
-  async function loadTemaVars(pack: TemaCompilado | null): Promise<void> {
-    for (const variable of pack?.variables ?? []) {
-      const k = temaVarKey(pack!.id, variable.id);
-      if (Object.hasOwn(temaVars.valores, k)) continue;
-      try {
-        const stored = await getSetting(k);
-        if (stored && !Object.hasOwn(temaVars.valores, k)) temaVars.valores[k] = stored;
-      } catch {
-        // The first option shows.
-      }
-      temaVars.leidas[k] = true;
-    }
-  }
-
-  // Whether every variable of the pack shows the user's choice: its stored
-  // one has been read, or the user chose on this page.
-  function temaVarsKnown(pack: TemaCompilado | null): boolean {
-    return (pack?.variables ?? []).every((variable) => {
-      const k = temaVarKey(pack!.id, variable.id);
-      return Object.hasOwn(temaVars.leidas, k) || Object.hasOwn(temaVars.valores, k);
-    });
-  }
-
-  async function setTemaVar(tema: string, variable: string, option: string): Promise<void> {
-    const k = temaVarKey(tema, variable);
-    temaVars.valores[k] = option;
-    try {
-      await setSetting(k, option);
-    } catch {
-      // The choice holds until the page is loaded again.
-    }
-  }
-
-  function getTemaVar(tema: string, variable: string): string | null {
-    if (!tema) return null;
-    const k = temaVarKey(tema, variable);
-    return Object.hasOwn(temaVars.valores, k) ? temaVars.valores[k] : null;
-  }
-
-  // Each variable's chosen option, else its first option, else the empty text.
-  function temaVarValues(pack: TemaCompilado | null): Record<string, string> {
-    const out: Record<string, string> = {};
-    for (const variable of pack?.variables ?? []) {
-      setOwn(out, variable.id, getTemaVar(pack!.id, variable.id) ?? variable.opciones[0]?.id ?? '');
-    }
-    return out;
-  }
-
-  return {
-    viajeState,
-    viajeSeed,
-    temaVars,
-    loadViajePasos,
-    addViajePasos,
-    loadViajeCaminos,
-    setViajeCamino,
-    getViajeCaminos,
-    loadStoryBases,
-    loadContadoresBase,
-    startProgressLoaders,
-    storyLevel,
-    storyCounter,
-    loadViajeSeed,
-    loadTemaVars,
-    temaVarsKnown,
-    setTemaVar,
-    getTemaVar,
-    temaVarValues,
-  };
 }
 
-export type StoryProgress = ReturnType<typeof createStoryProgress>;
+export const storyProgress = new StoryProgress(temaState);
+// The page's records, read in markup and `$derived`.
+export const { viajeState, viajeSeed, temaVars } = storyProgress;
 
-export const storyProgress = createStoryProgress(temaState);
-export const {
-  viajeState,
-  viajeSeed,
-  temaVars,
-  loadViajePasos,
-  addViajePasos,
-  loadViajeCaminos,
-  setViajeCamino,
-  getViajeCaminos,
-  loadStoryBases,
-  loadContadoresBase,
-  startProgressLoaders,
-  storyLevel,
-  storyCounter,
-  loadViajeSeed,
-  loadTemaVars,
-  temaVarsKnown,
-  setTemaVar,
-  getTemaVar,
-  temaVarValues,
-} = storyProgress;
+export async function loadViajePasos(tema: string, p: StoryProgress = storyProgress): Promise<void> {
+  try {
+    // Seeding writes the key, so it waits its turn with the awards' updates:
+    // steps won meanwhile are never overwritten by the seed.
+    const stored = await p.queueForKey(key.pasos(tema), async () => {
+      const found = await getSetting(key.pasos(tema));
+      if (found !== null) return found;
+      const migrated = await getSetting(MIGRATED);
+      // The first story ever started on this data inherits the experience
+      // already earned; every later one starts at 0.
+      const inherit = !migrated;
+      const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
+      // Steps before the mark: should the mark's write fail, the next story
+      // inherits too, rather than this one losing its steps.
+      await setSetting(key.pasos(tema), initial);
+      if (inherit) await setSetting(MIGRATED, '1');
+      return initial;
+    });
+    const pasos = numberOr(stored, 0);
+    p.whileActive(tema, () => (p.viajeState.pasos = pasos));
+  } catch {
+    p.whileActive(tema, () => (p.viajeState.pasos = 0));
+  }
+}
+
+// Adds steps won (the experience of an award) to a story's journey.
+export async function addViajePasos(tema: string, steps: number, p: StoryProgress = storyProgress): Promise<void> {
+  if (!(steps > 0)) return;
+  try {
+    await p.queueForKey(key.pasos(tema), async () => {
+      const sum = numberOr(await getSetting(key.pasos(tema)), 0) + steps;
+      await setSetting(key.pasos(tema), String(sum));
+      p.whileActive(tema, () => (p.viajeState.pasos = sum));
+    });
+  } catch {
+    // The steps stay as stored.
+  }
+}
+
+export async function loadViajeCaminos(tema: string, p: StoryProgress = storyProgress): Promise<void> {
+  let caminos: Record<string, string> = {};
+  try {
+    caminos = caminosFrom(await getSetting(key.caminos(tema)));
+  } catch {
+    // Nothing chosen, as far as this page knows.
+  }
+  p.whileActive(tema, () => (p.viajeState.caminos = caminos));
+}
+
+// Records the path the user chose at a fork, replacing an earlier choice.
+export async function setViajeCamino(
+  tema: string,
+  fork: string,
+  path: string,
+  p: StoryProgress = storyProgress,
+): Promise<void> {
+  try {
+    await p.queueForKey(key.caminos(tema), async () => {
+      const caminos = { ...caminosFrom(await getSetting(key.caminos(tema))) };
+      setOwn(caminos, fork, path);
+      await setSetting(key.caminos(tema), JSON.stringify(caminos));
+      p.whileActive(tema, () => (p.viajeState.caminos = caminos));
+    });
+  } catch {
+    // The choice stays as stored.
+  }
+}
+
+export function getViajeCaminos(p: StoryProgress = storyProgress): Record<string, string> {
+  return p.viajeState.caminos;
+}
+
+export async function loadStoryBases(tema: string, p: StoryProgress = storyProgress): Promise<void> {
+  try {
+    let [nivel, logros] = await Promise.all([getSetting(key.nivelBase(tema)), getSetting(key.logrosBase(tema))]);
+    if (nivel === null || logros === null) {
+      const g = await gamification();
+      nivel = String(typeof g?.level === 'number' ? g.level : 1);
+      logros = JSON.stringify(Array.isArray(g?.logros) ? g.logros : []);
+      await setSetting(key.nivelBase(tema), nivel);
+      await setSetting(key.logrosBase(tema), logros);
+    }
+    const list = parseJson(logros);
+    const nivelBase = numberOr(nivel, 1) || 1;
+    const logrosBase = Array.isArray(list) ? list.filter((id): id is string => typeof id === 'string') : [];
+    p.whileActive(tema, () => {
+      p.viajeState.nivelBase = nivelBase;
+      p.viajeState.logrosBase = logrosBase;
+    });
+  } catch {
+    p.whileActive(tema, () => {
+      p.viajeState.nivelBase = null;
+      p.viajeState.logrosBase = null;
+    });
+  }
+}
+
+export async function loadContadoresBase(tema: string, p: StoryProgress = storyProgress): Promise<void> {
+  let base: Counters | null = null;
+  try {
+    let stored = await getSetting(key.contadoresBase(tema));
+    if (stored === null) {
+      stored = JSON.stringify(countersFrom((await gamification()) as unknown as Record<string, unknown>));
+      await setSetting(key.contadoresBase(tema), stored);
+    }
+    const parsed = parseJson(stored);
+    base = isRecord(parsed) ? countersFrom(parsed) : null;
+  } catch {
+    base = null;
+  }
+  p.whileActive(tema, () => (p.viajeState.contadoresBase = base));
+}
+
+// The four loaders of a story that became active, started together.
+export function startProgressLoaders(tema: string, p: StoryProgress = storyProgress): void {
+  const activation = ++p.activations;
+  p.viajeState.loaded = false;
+  void Promise.all([
+    loadViajePasos(tema, p),
+    loadViajeCaminos(tema, p),
+    loadStoryBases(tema, p),
+    loadContadoresBase(tema, p),
+  ]).then(() => {
+    if (activation === p.activations) p.whileActive(tema, () => (p.viajeState.loaded = true));
+  });
+}
+
+// The level inside the active story, from 1 at the level the story started with.
+export function storyLevel(level: number, p: StoryProgress = storyProgress): number {
+  return storyLevelFrom(level, p.viajeState.nivelBase);
+}
+
+// A global counter counted from the active story's start; 0 while its start
+// is not known.
+export function storyCounter(value: number, name: CounterName, p: StoryProgress = storyProgress): number {
+  const base = p.viajeState.contadoresBase;
+  return base ? Math.max(0, value - base[name]) : 0;
+}
+
+export async function loadViajeSeed(p: StoryProgress = storyProgress): Promise<void> {
+  try {
+    let stored = await getSetting(SEED);
+    if (stored === null || stored === '') {
+      stored = String(1 + Math.floor(Math.random() * SEED_MAX));
+      await setSetting(SEED, stored);
+    }
+    p.viajeSeed.seed = numberOr(stored, 0) || 1;
+  } catch {
+    p.viajeSeed.seed = 1;
+  }
+}
+
+// Reads the stored choices of a story's variables not loaded yet.
+export async function loadTemaVars(pack: TemaCompilado | null, p: StoryProgress = storyProgress): Promise<void> {
+  for (const variable of pack?.variables ?? []) {
+    const k = temaVarKey(pack!.id, variable.id);
+    if (Object.hasOwn(p.temaVars.valores, k)) continue;
+    try {
+      const stored = await getSetting(k);
+      if (stored && !Object.hasOwn(p.temaVars.valores, k)) p.temaVars.valores[k] = stored;
+    } catch {
+      // The first option shows.
+    }
+    p.temaVars.leidas[k] = true;
+  }
+}
+
+// Whether every variable of the pack shows the user's choice: its stored
+// one has been read, or the user chose on this page.
+export function temaVarsKnown(pack: TemaCompilado | null, p: StoryProgress = storyProgress): boolean {
+  return (pack?.variables ?? []).every((variable) => {
+    const k = temaVarKey(pack!.id, variable.id);
+    return Object.hasOwn(p.temaVars.leidas, k) || Object.hasOwn(p.temaVars.valores, k);
+  });
+}
+
+export async function setTemaVar(
+  tema: string,
+  variable: string,
+  option: string,
+  p: StoryProgress = storyProgress,
+): Promise<void> {
+  const k = temaVarKey(tema, variable);
+  p.temaVars.valores[k] = option;
+  try {
+    await setSetting(k, option);
+  } catch {
+    // The choice holds until the page is loaded again.
+  }
+}
+
+export function getTemaVar(tema: string, variable: string, p: StoryProgress = storyProgress): string | null {
+  if (!tema) return null;
+  const k = temaVarKey(tema, variable);
+  return Object.hasOwn(p.temaVars.valores, k) ? p.temaVars.valores[k] : null;
+}
+
+// Each variable's chosen option, else its first option, else the empty text.
+export function temaVarValues(pack: TemaCompilado | null, p: StoryProgress = storyProgress): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const variable of pack?.variables ?? []) {
+    setOwn(out, variable.id, getTemaVar(pack!.id, variable.id, p) ?? variable.opciones[0]?.id ?? '');
+  }
+  return out;
+}

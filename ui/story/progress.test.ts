@@ -9,7 +9,23 @@ vi.mock('$base/invoke', async (original) => ({
   invoke: (name: string, args?: Record<string, unknown>) => hosts.current.invoke(name, args),
 }));
 
-import { createStoryProgress, type StoryProgress } from './progress.svelte';
+import {
+  addViajePasos,
+  getTemaVar,
+  loadContadoresBase,
+  loadStoryBases,
+  loadTemaVars,
+  loadViajeCaminos,
+  loadViajePasos,
+  loadViajeSeed,
+  setTemaVar,
+  setViajeCamino,
+  startProgressLoaders,
+  storyCounter,
+  storyLevel,
+  StoryProgress,
+  temaVarValues,
+} from './progress.svelte';
 import { TemaStateRecord } from './tema-state.svelte';
 
 let host: RecordingHost;
@@ -25,19 +41,19 @@ beforeEach(() => {
   hosts.current = host;
   state = new TemaStateRecord();
   state.id = 'alba';
-  p = createStoryProgress(state);
+  p = new StoryProgress(state);
 });
 
 describe('journey steps', () => {
   it('lets the first story inherit the experience earned so far, and no later one', async () => {
-    await p.loadViajePasos('alba');
+    await loadViajePasos('alba', p);
     expect(p.viajeState.pasos).toBe(37);
     expect(host.writes()).toEqual([
       ['viaje_pasos_alba', '37'],
       ['viaje_pasos_migrado', '1'],
     ]);
     state.id = 'bruma';
-    await p.loadViajePasos('bruma');
+    await loadViajePasos('bruma', p);
     expect(p.viajeState.pasos).toBe(0);
     expect(host.settings.get('viaje_pasos_bruma')).toBe('0');
   });
@@ -48,23 +64,23 @@ describe('journey steps', () => {
   ])('writes nothing when %s cannot be read', async (_what, key) => {
     host.failingKeys.set(key, { read: true });
     p.viajeState.pasos = 9;
-    await p.loadViajePasos('alba');
+    await loadViajePasos('alba', p);
     expect(p.viajeState.pasos).toBe(0);
     expect(host.writes()).toEqual([]);
   });
 
   it('writes nothing when the experience to inherit cannot be read', async () => {
     host.failing.set('get_gamification', 'poisoned lock: another task failed inside');
-    await p.loadViajePasos('alba');
+    await loadViajePasos('alba', p);
     expect(host.writes()).toEqual([]);
   });
 
   it('adds nothing for no steps, and counts both of two quick awards', async () => {
-    await p.addViajePasos('alba', 0);
-    await p.addViajePasos('alba', -2);
+    await addViajePasos('alba', 0, p);
+    await addViajePasos('alba', -2, p);
     expect(host.calls).toEqual([]);
     host.settings.set('viaje_pasos_alba', '10');
-    await Promise.all([p.addViajePasos('alba', 2), p.addViajePasos('alba', 3)]);
+    await Promise.all([addViajePasos('alba', 2, p), addViajePasos('alba', 3, p)]);
     expect(host.settings.get('viaje_pasos_alba')).toBe('15');
     expect(p.viajeState.pasos).toBe(15);
   });
@@ -73,7 +89,7 @@ describe('journey steps', () => {
     // A story's first activation and the unlock it brings (a new story
     // visited) run together; the seed must not overwrite the steps won.
     host.settings.set('viaje_pasos_migrado', '1');
-    await Promise.all([p.loadViajePasos('alba'), p.addViajePasos('alba', 1)]);
+    await Promise.all([loadViajePasos('alba', p), addViajePasos('alba', 1, p)]);
     expect(host.settings.get('viaje_pasos_alba')).toBe('1');
     expect(p.viajeState.pasos).toBe(1);
   });
@@ -81,14 +97,14 @@ describe('journey steps', () => {
   it('keeps the stored steps when they cannot be read', async () => {
     host.settings.set('viaje_pasos_alba', '10');
     host.failingKeys.set('viaje_pasos_alba', { read: true });
-    await p.addViajePasos('alba', 4);
+    await addViajePasos('alba', 4, p);
     expect(host.settings.get('viaje_pasos_alba')).toBe('10');
   });
 
   it('drops the results of a story that is no longer active', async () => {
     host.settings.set('viaje_pasos_alba', '50');
     host.settings.set('viaje_caminos_alba', '{"f1":"bosque"}');
-    const loading = Promise.all([p.loadViajePasos('alba'), p.loadViajeCaminos('alba'), p.loadStoryBases('alba')]);
+    const loading = Promise.all([loadViajePasos('alba', p), loadViajeCaminos('alba', p), loadStoryBases('alba', p)]);
     state.id = 'bruma';
     await loading;
     expect(p.viajeState).toMatchObject({ pasos: 0, caminos: {}, nivelBase: null });
@@ -97,11 +113,11 @@ describe('journey steps', () => {
 
 describe('loaded', () => {
   it('is set once every loader of the active story has read, and not for a story left meanwhile', async () => {
-    p.startProgressLoaders('alba');
+    startProgressLoaders('alba', p);
     expect(p.viajeState.loaded).toBe(false);
     await settle();
     expect(p.viajeState.loaded).toBe(true);
-    p.startProgressLoaders('alba');
+    startProgressLoaders('alba', p);
     state.id = 'bruma';
     await settle();
     expect(p.viajeState.loaded).toBe(false);
@@ -111,13 +127,13 @@ describe('loaded', () => {
 describe('fork paths', () => {
   it.each([[null], ['not json'], ['[1]']])('read %j as no choice', async (stored) => {
     if (stored !== null) host.settings.set('viaje_caminos_alba', stored);
-    await p.loadViajeCaminos('alba');
+    await loadViajeCaminos('alba', p);
     expect(p.viajeState.caminos).toEqual({});
   });
 
   it('records choices one after another, replacing an earlier one', async () => {
-    await Promise.all([p.setViajeCamino('alba', 'f1', 'bosque'), p.setViajeCamino('alba', 'f2', 'rio')]);
-    await p.setViajeCamino('alba', 'f1', 'cielo');
+    await Promise.all([setViajeCamino('alba', 'f1', 'bosque', p), setViajeCamino('alba', 'f2', 'rio', p)]);
+    await setViajeCamino('alba', 'f1', 'cielo', p);
     expect(JSON.parse(host.settings.get('viaje_caminos_alba')!)).toEqual({ f1: 'cielo', f2: 'rio' });
     expect(p.viajeState.caminos).toEqual({ f1: 'cielo', f2: 'rio' });
   });
@@ -126,30 +142,30 @@ describe('fork paths', () => {
 describe('baselines', () => {
   it('seeds both level and achievements when either is missing', async () => {
     host.settings.set('nivel_base_alba', '3');
-    await p.loadStoryBases('alba');
+    await loadStoryBases('alba', p);
     expect(host.writes()).toEqual([
       ['nivel_base_alba', '7'],
       ['logros_base_alba', '["racha_3"]'],
     ]);
     expect(p.viajeState.nivelBase).toBe(7);
     expect(p.viajeState.logrosBase).toEqual(['racha_3']);
-    expect(p.storyLevel(9)).toBe(3);
+    expect(storyLevel(9, p)).toBe(3);
   });
 
   it('counts the story level from 1 while the baseline is unknown', () => {
-    expect(p.storyLevel(12)).toBe(1);
+    expect(storyLevel(12, p)).toBe(1);
   });
 
   it('writes no baseline when the global values cannot be read', async () => {
     host.failing.set('get_gamification', 'poisoned lock: another task failed inside');
-    await Promise.all([p.loadStoryBases('alba'), p.loadContadoresBase('alba')]);
+    await Promise.all([loadStoryBases('alba', p), loadContadoresBase('alba', p)]);
     expect(host.writes()).toEqual([]);
     expect(p.viajeState.contadoresBase).toBeNull();
-    expect(p.storyCounter(40, 'c_mision')).toBe(0);
+    expect(storyCounter(40, 'c_mision', p)).toBe(0);
   });
 
   it('seeds the counters from the global ones and counts from there', async () => {
-    await p.loadContadoresBase('alba');
+    await loadContadoresBase('alba', p);
     expect(JSON.parse(host.settings.get('contadores_base_alba')!)).toEqual({
       c_task: 12,
       c_session: 3,
@@ -159,22 +175,22 @@ describe('baselines', () => {
       c_animo: 0,
       best_streak: 5,
     });
-    expect(p.storyCounter(41, 'c_mision')).toBe(1);
+    expect(storyCounter(41, 'c_mision', p)).toBe(1);
   });
 
   it('reads a partial stored baseline with 0 for what it lacks, never counting below 0', async () => {
     host.settings.set('contadores_base_alba', '{"c_task":4}');
-    await p.loadContadoresBase('alba');
+    await loadContadoresBase('alba', p);
     expect(p.viajeState.contadoresBase).toMatchObject({ c_task: 4, c_note: 0 });
-    expect(p.storyCounter(2, 'c_task')).toBe(0);
-    expect(p.storyCounter(3, 'c_note')).toBe(3);
+    expect(storyCounter(2, 'c_task', p)).toBe(0);
+    expect(storyCounter(3, 'c_note', p)).toBe(3);
   });
 });
 
 describe('journey seed', () => {
   it('is drawn once and kept', async () => {
     vi.spyOn(Math, 'random').mockReturnValue(0.5);
-    await p.loadViajeSeed();
+    await loadViajeSeed(p);
     expect(host.settings.get('viaje_seed')).toBe('1073741824');
     expect(p.viajeSeed.seed).toBe(1073741824);
     vi.restoreAllMocks();
@@ -186,14 +202,14 @@ describe('journey seed', () => {
     ['42', 42],
   ])('a stored %s reads as %i', async (stored, seed) => {
     host.settings.set('viaje_seed', stored);
-    await p.loadViajeSeed();
+    await loadViajeSeed(p);
     expect(p.viajeSeed.seed).toBe(seed);
     expect(host.writes()).toEqual([]);
   });
 
   it('is 1 and not written when it cannot be read', async () => {
     host.failingKeys.set('viaje_seed', { read: true });
-    await p.loadViajeSeed();
+    await loadViajeSeed(p);
     expect(p.viajeSeed.seed).toBe(1);
     expect(host.writes()).toEqual([]);
   });
@@ -217,18 +233,18 @@ describe('story variables', () => {
 
   it('loads a stored choice once and falls back to the first option', async () => {
     host.settings.set('tema_var_alba_ropa', 'vieja');
-    await p.loadTemaVars(pack);
-    await p.loadTemaVars(pack);
+    await loadTemaVars(pack, p);
+    await loadTemaVars(pack, p);
     expect(host.calls.filter((c) => c.args.key === 'tema_var_alba_ropa')).toHaveLength(1);
     // A stored option the pack no longer has is still the stored one.
-    expect(p.temaVarValues(pack)).toEqual({ ropa: 'vieja', gorro: 'lana' });
-    expect(p.getTemaVar('', 'ropa')).toBeNull();
+    expect(temaVarValues(pack, p)).toEqual({ ropa: 'vieja', gorro: 'lana' });
+    expect(getTemaVar('', 'ropa', p)).toBeNull();
   });
 
   it('keeps a choice at once and stores it', async () => {
     host.failingKeys.set('tema_var_alba_gorro', { write: true });
-    await p.setTemaVar('alba', 'gorro', 'lana');
-    expect(p.getTemaVar('alba', 'gorro')).toBe('lana');
-    expect(p.temaVarValues(null)).toEqual({});
+    await setTemaVar('alba', 'gorro', 'lana', p);
+    expect(getTemaVar('alba', 'gorro', p)).toBe('lana');
+    expect(temaVarValues(null, p)).toEqual({});
   });
 });

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { idiomaPref } from '$base/texts';
-import { createStoryEngine } from '$story';
+import { initTemas, listTemas, setTemaIdioma, StoryEngine, switchTema, temaIdiomas } from '$story';
 import { BUILTIN_STORIES, createBuiltinPacks } from '$story/builtin';
 import { RecordingHost, settle, sourcePack } from '$story/testing';
 import { registerBuiltinStories } from './stories';
@@ -58,7 +58,7 @@ function countedStories() {
 // The page's start: the stories registered as the layout module loads (what
 // the first screen waits for), then the engine's start-up at mount.
 async function start() {
-  const engine = createStoryEngine();
+  const engine = new StoryEngine();
   const { stories, loads } = countedStories();
   await registerBuiltinStories(engine, createBuiltinPacks(stories));
   const atFirstScreen = {
@@ -67,7 +67,7 @@ async function start() {
     acento: page.props.get('--tema-acento'),
     loads: [...loads].sort(),
   };
-  await engine.initTemas();
+  await initTemas(engine);
   await settle();
   return { engine, loads, atFirstScreen };
 }
@@ -81,7 +81,7 @@ describe('the built-in stories at start', () => {
       acento: '#2f9e44',
       loads: ['montana', 'montana:en'],
     });
-    expect(engine.listTemas().map((t) => [t.id, t.nombre, t.colores.acento])).toEqual([
+    expect(listTemas(engine).map((t) => [t.id, t.nombre, t.colores.acento])).toEqual([
       ['jardin_zen', 'Zen Garden', '#5b8266'],
       ['montana', 'Mountain Trail', '#2f9e44'],
       ['quotes', 'Quotes', '#6c63ac'],
@@ -107,39 +107,39 @@ describe('the built-in stories at start', () => {
     host.settings.set('tema_idioma', 'es');
     const { engine, loads, atFirstScreen } = await start();
     expect(atFirstScreen.nombre).toBe('Sendero de Montaña');
-    expect(engine.listTemas().map((t) => [t.nombre, t.idiomaTextos])).toEqual([
+    expect(listTemas(engine).map((t) => [t.nombre, t.idiomaTextos])).toEqual([
       ['Jardín Zen', 'es'],
       ['Sendero de Montaña', 'es'],
       ['Frases', 'es'],
     ]);
     expect(loads.sort()).toEqual(['montana', 'montana:es']);
     for (const id of ['jardin_zen', 'montana'])
-      expect(engine.temaIdiomas(id)).toEqual(['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko']);
+      expect(temaIdiomas(id, engine)).toEqual(['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko']);
   });
 
   it('speak English in a language they do not have', async () => {
     host.settings.set('tema_idioma', 'it');
     const { engine, loads } = await start();
     expect(engine.temaState.actual?.idiomaTextos).toBe('en');
-    expect(engine.listTemas().map((t) => t.nombre)).toEqual(['Zen Garden', 'Mountain Trail', 'Quotes']);
+    expect(listTemas(engine).map((t) => t.nombre)).toEqual(['Zen Garden', 'Mountain Trail', 'Quotes']);
     expect(loads.sort()).toEqual(['montana', 'montana:en']);
   });
 
   it('load a story whole when it is chosen, and then a new language for every story shown so far', async () => {
     const { engine, loads } = await start();
-    await engine.switchTema('jardin_zen');
+    await switchTema('jardin_zen', engine);
     expect([
       engine.temaState.id,
       engine.temaState.actual?.objetos.length,
       engine.temaState.actual?.idiomaTextos,
     ]).toEqual(['jardin_zen', 27, 'en']);
-    expect(engine.listTemas().map((t) => t.id)).toEqual(['jardin_zen', 'montana', 'quotes']);
+    expect(listTemas(engine).map((t) => t.id)).toEqual(['jardin_zen', 'montana', 'quotes']);
     loads.length = 0;
-    await engine.setTemaIdioma('ja');
+    await setTemaIdioma('ja', engine);
     expect(engine.temaState.actual?.idiomaTextos).toBe('ja');
     expect(engine.temaState.actual?.nombre).toBe('禅の庭');
     expect(loads.sort()).toEqual(['jardin_zen:ja', 'montana:ja']);
-    expect(engine.listTemas().map((t) => t.nombre)).toEqual(['禅の庭', '山の小道', '名言']);
+    expect(listTemas(engine).map((t) => t.nombre)).toEqual(['禅の庭', '山の小道', '名言']);
   });
 
   it.each([
@@ -159,14 +159,14 @@ describe('the built-in stories at start', () => {
       host.settings.set('tema', 'quotes');
       const { engine, loads, atFirstScreen } = await start();
       expect(atFirstScreen.nombre).toBe('Mountain Trail');
-      expect(engine.listTemas().map((t) => [t.id, t.nombre, t[flag]])).toEqual([
+      expect(listTemas(engine).map((t) => [t.id, t.nombre, t[flag]])).toEqual([
         ['jardin_zen', 'Zen Garden', false],
         ['montana', 'My montana', true],
         ['quotes', 'My quotes', true],
       ]);
       expect(engine.temaState.actual?.nombre).toBe('My quotes');
       expect(page.props.get('--tema-acento')).toBe('#123456');
-      await engine.switchTema('montana');
+      await switchTema('montana', engine);
       expect(engine.temaState.actual?.nombre).toBe('My montana');
       expect(loads.filter((l) => l.startsWith('quotes'))).toEqual([]);
     },

@@ -4,14 +4,14 @@
 // the others wait as stand-ins until first shown, and the engine's start-up
 // then turns to the stored choice.
 
-import { storyEngine, type StoryEngine } from '$story';
+import { addLanguageLoader, registerTemaPack, startLanguage, storyEngine, type StoryEngine } from '$story';
 import { createBuiltinPacks } from '$story/builtin';
 
 export async function registerBuiltinStories(
   engine: StoryEngine = storyEngine,
   builtin = createBuiltinPacks(),
 ): Promise<void> {
-  engine.addLanguageLoader(builtin.loadTexts);
-  await engine.startLanguage();
-  for (const { pack, flags } of await builtin.registrations()) engine.registerTemaPack(pack, flags);
+  addLanguageLoader(builtin.loadTexts, engine);
+  await startLanguage(engine);
+  for (const { pack, flags } of await builtin.registrations()) registerTemaPack(pack, flags, engine);
 }

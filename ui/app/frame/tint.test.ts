@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { currentSlot } from '$planning/horarios';
+import { currentSlot, nextSlot } from '$planning/horarios';
 import type { Horario } from '$planning/records';
 import {
   ACCENT_TEXT_CONTRAST,
@@ -12,7 +12,6 @@ import {
   legibleAccent,
   washed,
   accentGround,
-  nextSlot,
   tintHue,
   tintProperties,
   titlebarColor,
@@ -85,21 +84,6 @@ describe('bandColor', () => {
 
   it('leaves a slot alone whose colour does not read', () => {
     expect(band([horario(1, everyDay('09:00', '17:00'), 'red')], '12:00')).toBe('transparent');
-  });
-});
-
-describe('nextSlot', () => {
-  it('takes the earliest start after now, the earlier schedule on a tie, never an unreadable start', () => {
-    const list = [
-      horario(1, { '1': { i: 'xx:00', f: '12:00' } }, '#000001'),
-      horario(2, { '1': { i: '14:00', f: '15:00' } }, '#000002'),
-      horario(3, { '1': { i: '11:00', f: '12:00' } }, '#000003'),
-      horario(4, { '1': { i: '11:00', f: '13:00' } }, '#000004'),
-      { id: 5, nombre: 'roto', dias: 'no es json', color: '#000005' },
-    ];
-    expect(nextSlot(list, at('10:00'), MON)).toEqual({ start: 660, color: '#000003' });
-    expect(nextSlot(list, at('11:00'), MON)).toEqual({ start: 840, color: '#000002' });
-    expect(nextSlot(list, at('10:00'), 2)).toBeNull();
   });
 });
 

@@ -4,8 +4,7 @@
 // slot or accent colour from data that is none counts as no colour at all.
 
 import { hexColorOr, isHexColor } from '$base/color';
-import { horaToMinutes, parseDias } from '$planning/horarios';
-import type { Horario } from '$planning/records';
+import type { NextSlot } from '$planning/horarios';
 import type { PaletaEntry, TemaColores } from '$story';
 
 type Rgb = [number, number, number];
@@ -281,23 +280,8 @@ export function horarioColor(slotColor: string | null, map: Record<string, strin
   return isHexColor(idle) ? tintHue(idle, slot) : slot;
 }
 
-export interface NextSlot {
-  start: number;
-  color: string;
-}
-
-// The earliest of today's slots that starts after `nowMin`; the earlier
-// schedule wins a tie.
-export function nextSlot(horarios: readonly Horario[], nowMin: number, weekday: number): NextSlot | null {
-  let best: NextSlot | null = null;
-  for (const h of horarios) {
-    const tramo = parseDias(h.dias)[String(weekday)];
-    if (!tramo || typeof tramo !== 'object') continue;
-    const start = horaToMinutes(tramo.i);
-    if (start > nowMin && (best === null || start < best.start)) best = { start, color: h.color };
-  }
-  return best;
-}
+// The band fades towards the next slot; the frame reads both from here.
+export { nextSlot } from '$planning/horarios';
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 const alphaText = (a: number) => String(Math.round(a * 1000) / 1000);

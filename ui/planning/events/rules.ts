@@ -8,6 +8,7 @@ import { addDays, dayAndMonth, daysBetween, isRealDate, weekdayName } from '../d
 import { findAmbitoInText, horaToMinutes } from '../horarios';
 import type { Horario, Rutina } from '../records';
 import type { TextLookup } from '../texts';
+import { pendingLaterToday, routineAppliesToday, routinesClean } from '../reminders/rules';
 
 export const ALL_DAYS = '1111111';
 export const WORKDAYS = '0111110';
@@ -23,21 +24,18 @@ export function diasToMask(dias: string | null | undefined): string {
 
 const onDay = (mask: string, weekday: number) => mask[((weekday % 7) + 7) % 7] === '1';
 
-export function appliesToday(r: Rutina, now: ClockReading): boolean {
-  return r.fecha ? r.fecha === now.today : onDay(diasToMask(r.dias), now.weekday);
-}
+// Eventos reads these with the rest of its rules; they are the reminders' own.
+export { pendingLaterToday, routinesClean };
 
 export function doneToday(r: Rutina, now: ClockReading): boolean {
-  return r.activa && appliesToday(r, now) && r.last_done === now.today;
+  return r.activa && routineAppliesToday(r, now) && r.last_done === now.today;
 }
 
 // Missed from five minutes past its time; a time that does not read never is.
 export function isMissed(r: Rutina, now: ClockReading): boolean {
-  return r.activa && appliesToday(r, now) && r.last_done !== now.today && now.minuteOfDay > horaToMinutes(r.hora) + 5;
-}
-
-export function pendingLaterToday(r: Rutina, now: ClockReading): boolean {
-  return r.activa && appliesToday(r, now) && r.last_done !== now.today && now.minuteOfDay <= horaToMinutes(r.hora);
+  return (
+    r.activa && routineAppliesToday(r, now) && r.last_done !== now.today && now.minuteOfDay > horaToMinutes(r.hora) + 5
+  );
 }
 
 export function daysUntilFecha(r: Rutina, today: string): number {
@@ -73,10 +71,6 @@ export function eventCard(r: Rutina, now: ClockReading): EventCard | null {
   if (group === 'hoy') return doneToday(r, now) ? null : 'hoy';
   if (group === 'semana') return 'semana';
   return daysUntilFecha(r, now.today) >= 0 ? 'otros' : null;
-}
-
-export function routinesClean(list: readonly Rutina[], now: ClockReading): boolean {
-  return !list.some((r) => pendingLaterToday(r, now));
 }
 
 // Monday first, as the forms and the meta line show the week.

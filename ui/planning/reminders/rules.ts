@@ -22,6 +22,19 @@ export function routineAppliesToday(r: Rutina, day: Today): boolean {
   return true;
 }
 
+// Still to come today: active, due today, not attended today, its minute not
+// yet gone (a routine of this very minute is still to come).
+export function pendingLaterToday(r: Rutina, day: Today): boolean {
+  return (
+    r.activa && r.last_done !== day.today && routineAppliesToday(r, day) && day.minuteOfDay <= horaToMinutes(r.hora)
+  );
+}
+
+// What Inicio's and Eventos' navigation show as cleared: nothing left to come today.
+export function routinesClean(routines: readonly Rutina[], day: Today): boolean {
+  return !routines.some((r) => pendingLaterToday(r, day));
+}
+
 // The routine due soon: of the active ones still open today, the one with the
 // earliest time whose warning window (its minutes before, up to 5 after) holds
 // the clock.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { sceneView, type SceneView } from './band';
 import { alignedDelay, BEAT_MS, isStrip, sceneLayers, stripPlan } from './strip';
-import { fitted } from './strip-paint';
+import { fitted, paintedRows } from './strip-paint';
 
 const band = (
   duracion: number | null,
@@ -153,5 +153,67 @@ describe('the art in one copy', () => {
   ])('%s', (_, aspect, w, h, want) => {
     const got = fitted(aspect, w, h);
     for (const k of ['x', 'y', 'w', 'h'] as const) expect(got[k]).toBeCloseTo(want[k]);
+  });
+});
+
+describe('the rows a strip keeps', () => {
+  // A picture 2 px across and 4 rows tall, by the alpha of each row's two pixels.
+  const picture = (alphas: number[][]) => alphas.flatMap((row) => row.flatMap((a) => [10, 20, 30, a]));
+  it.each([
+    [
+      'all rows',
+      [
+        [255, 255],
+        [1, 0],
+        [0, 9],
+        [255, 0],
+      ],
+      { first: 0, last: 3 },
+    ],
+    [
+      'clouds along the top',
+      [
+        [0, 255],
+        [255, 0],
+        [0, 0],
+        [0, 0],
+      ],
+      { first: 0, last: 1 },
+    ],
+    [
+      'a path along the bottom',
+      [
+        [0, 0],
+        [0, 0],
+        [0, 0],
+        [0, 1],
+      ],
+      { first: 3, last: 3 },
+    ],
+    [
+      'a gap inside is kept',
+      [
+        [0, 0],
+        [9, 0],
+        [0, 0],
+        [0, 9],
+      ],
+      { first: 1, last: 3 },
+    ],
+    [
+      'nothing painted',
+      [
+        [0, 0],
+        [0, 0],
+        [0, 0],
+        [0, 0],
+      ],
+      null,
+    ],
+  ])('%s', (_, alphas, rows) => {
+    expect(paintedRows(picture(alphas), 2)).toEqual(rows);
+  });
+  it('reads colour but no alpha as unpainted', () => {
+    expect(paintedRows([255, 255, 255, 0, 0, 0, 0, 255], 1)).toEqual({ first: 1, last: 1 });
   });
 });
