@@ -24,10 +24,8 @@ Result<bool> merge_asked(const std::optional<std::string>& modo) {
   return Error(kModoInvalidoText);
 }
 
-}  // namespace
-
-Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
-                                  std::optional<std::string> modo) {
+Result<ResumenFusion> import_text(EstadoApp& state, const std::string& json, const std::optional<std::string>& password,
+                                  const std::optional<std::string>& modo) {
   auto merge = merge_asked(modo);
   if (!merge) return merge.error();
   // Before the database is locked: opening a sealed file costs a key
@@ -46,6 +44,18 @@ Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optio
   // does not go ahead.
   if (!*merge) NUVEL_TRY(write_backup_file(**db, state.backups_dir, kLabelPreFusion));
   return merge_import_document(**db, *document, *merge);
+}
+
+}  // namespace
+
+Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
+                                  std::optional<std::string> modo) {
+  auto summary = import_text(state, json, password, modo);
+  // The document's text, megabytes for a year of data, goes on to the next
+  // long answer: an export after an import otherwise writes into fresh
+  // pages, and their first-write faults took half of the export's time.
+  give_back_answer_buffer(std::move(json));
+  return summary;
 }
 
 Result<ResumenFusion> import_from_file(EstadoApp& state, PickedFiles& files, std::string ruta,

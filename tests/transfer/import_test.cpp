@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/answer.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
 #include "transfer/commands.h"
@@ -157,6 +158,27 @@ TEST(ImportData, MergingAFoldersOwnExportWritesNothing) {
   EXPECT_EQ(r["total"], 0);
   EXPECT_EQ(sqlite3_total_changes64(db.handle()), before);
   EXPECT_EQ(without_exported_at(app.ok("export_data").get<std::string>()), without_exported_at(document));
+}
+
+// The imported text's buffer is kept for the next long answer, whether the
+// import went through or was refused, so an export that follows writes into
+// pages that are already there.
+TEST(ImportData, TheTextsBufferGoesToTheNextLongAnswer) {
+  testkit::Backend app;
+  const std::string document = app.ok("export_data").get<std::string>();
+  for (const std::string& text : {document, std::string("{\"tasks\": 7}")}) {
+    // Larger than any buffer another test may have left, so it is the one kept.
+    constexpr std::size_t kRoom = std::size_t{64} << 20;
+    std::string json = text;
+    json.reserve(kRoom);
+    const char* const buffer = json.data();
+    (void)import_data(app.state(), std::move(json), std::nullopt, std::string(kModoFusionar));
+    // Had the buffer been freed, this would most likely be given its place.
+    std::string fresh;
+    fresh.reserve(kRoom);
+    std::string next = take_answer_buffer(kRoom);
+    EXPECT_EQ(static_cast<const void*>(next.data()), static_cast<const void*>(buffer)) << text.substr(0, 20);
+  }
 }
 
 TEST(ImportData, ATableThatIsNoListIsRefusedBeforeAnythingChanges) {
