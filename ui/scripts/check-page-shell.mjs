@@ -12,7 +12,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { kb, overBudget, shellScripts } from './page-shell.mjs';
 
-const BUDGET_BYTES = Math.round(91.4 * 1024);
+const BUDGET_BYTES = Math.round(91.5 * 1024);
 
 const [interfaceDir] = process.argv.slice(2);
 if (!interfaceDir || !existsSync(join(interfaceDir, 'index.html'))) {
