@@ -5,11 +5,11 @@
 
 import { untrack } from 'svelte';
 import { errorText, invoke, openUrl } from '$base/invoke';
-import { getSetting } from '$base/settings';
 import { refreshTicks } from '$base/ui-state.svelte';
 import { captureNote } from './capture';
 import { Chronicle, DiaryRows, entryKey, openableLink, sharedNoteText, type DiaryRow } from './diary';
 import type { Hito } from './diary-marks';
+import { readDiary, takeDiaryReads } from './diary-reads';
 import { keepUnchanged } from './paging';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
@@ -35,6 +35,7 @@ export class DiaryState {
   link: PendingLink | null = $state(null);
   readonly line = new ScreenLine(() => this.load());
   private order = new ReadOrder();
+  private loaded = false;
   private rows = new DiaryRows();
   // The days, row count and stars of the whole chronicle, once per read.
   readonly chronicle = $derived(new Chronicle(this.entries, this.rows));
@@ -46,13 +47,12 @@ export class DiaryState {
   // The three reads go out together, and land in order: a refusal stops
   // there and keeps what was read before it. The entries land with the
   // milestones, so the diary is worked out once for both.
+  // The first load takes the reads a navigation here started, when fresh.
   async load(): Promise<void> {
     const current = this.order.next();
-    const [list, hitos, value] = await Promise.allSettled([
-      invoke<ItemActividad[]>('list_activity'),
-      invoke<Hito[]>('list_hitos'),
-      getSetting('history_protection'),
-    ]);
+    const ahead = this.loaded ? null : takeDiaryReads();
+    this.loaded = true;
+    const [list, hitos, value] = await (ahead ?? readDiary());
     if (list.status === 'rejected') throw list.reason;
     if (current()) this.entries = keepUnchanged(this.entries, list.value, entryKey);
     if (hitos.status === 'rejected') throw hitos.reason;

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const navigation = vi.hoisted(() => ({ goto: vi.fn(async () => {}) }));
 vi.mock('$base/invoke', async (original) => ({
@@ -9,11 +9,13 @@ vi.mock('$app/navigation', () => navigation);
 
 import { setRewards } from '$story/rewards';
 import type { DiaryRow } from './diary';
+import { AHEAD_MS, readDiaryAhead } from './diary-reads';
 import { DiaryState } from './diary-state.svelte';
 import { horariosState } from './horarios-state.svelte';
 import { planningState } from './planning-state.svelte';
 import type { ItemActividad } from './records';
 import { answers, called, names, refuse, resetHost } from './testing';
+import { bumpTick } from '$base/ui-state.svelte';
 
 const entry = (kind: string, id: number, fields: Partial<ItemActividad> = {}): ItemActividad => ({
   kind,
@@ -72,6 +74,48 @@ describe('the diary', () => {
     expect(s.entries[0]).toBe(entries[0]);
     expect(s.entries[1]).toEqual(entry('note', 2, { text: 'otra' }));
     expect(s.chronicle.days[0].rows[0]).toBe(chronicle.days[0].rows[0]);
+  });
+
+  describe('with the reads a navigation started ahead', () => {
+    const T0 = 1_000_000;
+    afterEach(() => vi.restoreAllMocks());
+
+    it('takes them on its first load only, and reads anew after', async () => {
+      vi.spyOn(Date, 'now').mockReturnValue(T0);
+      readDiaryAhead();
+      // What the native side holds by the time the screen opens is not read again.
+      answers.set('list_activity', () => [entry('task', 2)]);
+      vi.spyOn(Date, 'now').mockReturnValue(T0 + AHEAD_MS - 1);
+      const s = new DiaryState();
+      await s.load();
+      expect(names()).toEqual(['list_activity', 'list_hitos', 'get_setting']);
+      expect(s.entries).toEqual([entry('task', 1)]);
+      await s.load();
+      expect(s.entries).toEqual([entry('task', 2)]);
+      // A later showing does not find them either.
+      await new DiaryState().load();
+      expect(names()).toHaveLength(9);
+    });
+
+    it.each([
+      ['too old', () => vi.spyOn(Date, 'now').mockReturnValue(T0 + AHEAD_MS)],
+      ['from before a write', () => bumpTick()],
+    ])('reads anew when they are %s', async (_what, after) => {
+      vi.spyOn(Date, 'now').mockReturnValue(T0);
+      readDiaryAhead();
+      answers.set('list_activity', () => [entry('task', 2)]);
+      after();
+      const s = new DiaryState();
+      await s.load();
+      expect(names()).toHaveLength(6);
+      expect(s.entries).toEqual([entry('task', 2)]);
+    });
+
+    it('shows a refusal among them as its own would be shown', async () => {
+      answers.set('list_activity', refuse('sin base'));
+      readDiaryAhead();
+      await expect(new DiaryState().load()).rejects.toBe('sin base');
+    });
   });
 
   it('reopens a task finished today, then reads the diary again', async () => {
