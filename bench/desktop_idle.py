@@ -3,7 +3,7 @@
 screens' data, on an empty data folder, and a bare web view beside them.
 
     desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
-                    [--variant NAME BIN [KEY=VALUE ...]]...
+                    [--variant NAME BIN [KEY=VALUE ...]]... [--setting KEY=VALUE]...
 
 Each program starts on a private X server and session bus with the desktop
 portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
@@ -22,7 +22,8 @@ Each --variant (NAME, a nuvel binary, environment variables for it only)
 runs in place of --nuvel's year, screens and empty windows a year and an
 empty window of its own, all of them side by side in the same rounds: a
 before/after comparison then shares one machine load (copy the old binary
-aside, rebuild, and pass both).
+aside, rebuild, and pass both). Each --setting is stored in every data folder
+before the start, e.g. fondo_animado=off for the window with its scene hidden.
 """
 import argparse
 import os
@@ -93,8 +94,9 @@ def watch(variant, args, out, ending):
                 ending.abort()
                 return
             with sqlite3.connect(os.path.join(data_dir, "vuro.db")) as db:
-                db.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES ('viaje_seed', ?, "
-                           "strftime('%Y-%m-%d %H:%M:%S', 'now'))", (JOURNEY_SEED,))
+                for key, value in [("viaje_seed", JOURNEY_SEED)] + args.settings:
+                    db.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, "
+                               "strftime('%Y-%m-%d %H:%M:%S', 'now'))", (key, value))
         argv = [binary, "bare"] if binary == args.bare else [binary]
         started = time.monotonic()
         launched = time.strftime("%H:%M:%S")
@@ -158,7 +160,11 @@ def main():
     quick = os.environ.get("NUVEL_BENCH_QUICK", "0") not in ("", "0")
     parser.add_argument("--rounds", type=int, default=1 if quick else 2)
     parser.add_argument("--variant", nargs="+", action="append", metavar="NAME BIN [KEY=VALUE]")
+    parser.add_argument("--setting", action="append", default=[], metavar="KEY=VALUE")
     args = parser.parse_args()
+    if any("=" not in item for item in args.setting):
+        sys.exit("--setting wants KEY=VALUE")
+    args.settings = [tuple(item.split("=", 1)) for item in args.setting]
     variants = []
     for spec in args.variant or []:
         if len(spec) < 2 or any("=" not in item for item in spec[2:]):
