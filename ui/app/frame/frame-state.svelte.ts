@@ -19,7 +19,7 @@ import { prepareDateFormats } from '$planning/dates';
 import { engineState } from '$planning/engine.svelte';
 import { engineMirror } from '$planning/engine-mirror';
 import { takeSharedText } from '$planning/events/shared-text';
-import { currentSlot } from '$planning/horarios';
+import { currentSlot, nextSlot } from '$planning/horarios';
 import { horariosState, loadHorarios, updateActual } from '$planning/horarios-state.svelte';
 import { startAutoSync } from '$settings/auto-sync';
 import { clockProperties } from './clock';
@@ -33,7 +33,6 @@ import {
   defaultAccent,
   franjaColor,
   horarioColor,
-  nextSlot,
   parseHex,
   storyMap,
   tintProperties,

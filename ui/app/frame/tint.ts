@@ -280,9 +280,6 @@ export function horarioColor(slotColor: string | null, map: Record<string, strin
   return isHexColor(idle) ? tintHue(idle, slot) : slot;
 }
 
-// The band fades towards the next slot; the frame reads both from here.
-export { nextSlot } from '$planning/horarios';
-
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 const alphaText = (a: number) => String(Math.round(a * 1000) / 1000);
 const rgba = ([r, g, b]: Rgb, a: number) => `rgba(${r}, ${g}, ${b}, ${alphaText(a)})`;
