@@ -2,7 +2,8 @@
 // features import only the base and the features below them (story below
 // planning below settings), and nothing imports the top. Every import counts,
 // types, dynamic imports and mocked modules included, in tests as in code.
-// Inside a folder, no module reaches itself again through what it imports.
+// Inside a folder, no module reaches itself again through what it imports,
+// types alone included: a loop of types is a loop a reader has to follow too.
 
 import { existsSync } from 'node:fs';
 import { dirname, join, normalize } from 'node:path';
@@ -18,7 +19,8 @@ interface Import {
   from: Layer;
   specifier: string;
   // The file it lands in, relative to ui/, when it is one of the interface's
-  // own; only imports that stay after compiling ("import type" does not).
+  // own and the import is static (types alone included); a module loaded
+  // later with import() or mocked by a test is no part of a loop.
   file?: string;
 }
 
@@ -110,34 +112,27 @@ function layerProblems(imports: readonly (Import & { to: string })[]): string[] 
   return [...problems, ...[...cycles].map((c) => `folders import one another in a cycle: ${c}`)];
 }
 
-// Whether a declaration's import is still there once types are erased: not
-// `import type`, nor one that names types alone.
-function staysCompiled(node: ts.ImportDeclaration | ts.ExportDeclaration): boolean {
-  if (ts.isExportDeclaration(node)) return !node.isTypeOnly;
-  const clause = node.importClause;
-  if (!clause) return true;
-  if (clause.isTypeOnly) return false;
-  const named = clause.namedBindings;
-  const onlyTypes = named && ts.isNamedImports(named) && named.elements.every((e) => e.isTypeOnly);
-  return clause.name !== undefined || !onlyTypes || named.elements.length === 0;
-}
-
-function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: string; loads: boolean }> {
-  const found: Array<{ node: ts.Node; specifier: string; loads: boolean }> = [];
+// Every import the file names, and whether it is static: a declaration (of
+// types alone too) or a type's `import('…')`, not a call of import() or of a
+// test's mocking.
+function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: string; static: boolean }> {
+  const found: Array<{ node: ts.Node; specifier: string; static: boolean }> = [];
   walk(tree, (node) => {
     let spec: ts.Expression | undefined;
-    let loads = false;
+    let isStatic = false;
     if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier) {
       spec = node.moduleSpecifier;
-      loads = staysCompiled(node);
-    } else if (ts.isImportTypeNode(node) && ts.isLiteralTypeNode(node.argument)) spec = node.argument.literal;
-    else if (ts.isCallExpression(node)) {
+      isStatic = true;
+    } else if (ts.isImportTypeNode(node) && ts.isLiteralTypeNode(node.argument)) {
+      spec = node.argument.literal;
+      isStatic = true;
+    } else if (ts.isCallExpression(node)) {
       const callee = node.expression.getText(tree);
       if (node.expression.kind === ts.SyntaxKind.ImportKeyword || /^vi\.(mock|doMock|importActual)$/.test(callee)) {
         spec = node.arguments[0];
       }
     }
-    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text, loads });
+    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text, static: isStatic });
   });
   return found;
 }
@@ -147,10 +142,10 @@ const aliases: Record<string, string> = { ...config.kit?.alias, $lib: config.kit
 
 function interfaceImports() {
   return interfaceSources().flatMap((file) =>
-    specifiersOf(file.tree).flatMap(({ node, specifier, loads }) => {
+    specifiersOf(file.tree).flatMap(({ node, specifier, static: isStatic }) => {
       const to = targetLayer(specifier, file.path, aliases);
       if (to === null) return [];
-      const loaded = loads ? targetFile(specifier, file.path, aliases) : null;
+      const loaded = isStatic ? targetFile(specifier, file.path, aliases) : null;
       return [
         {
           at: `${file.path}:${lineOf(file.tree, node)}`,
@@ -221,7 +216,7 @@ describe('the layer check', () => {
     ]);
   });
 
-  it('names a cycle among the modules of a folder, and only one that stays once types are erased', () => {
+  it('names a cycle among the modules of a folder, of types alone too, and not one closed by a later import()', () => {
     const at = (file: string, to: string) => ({
       at: `${file}:3`,
       from: 'planning' as Layer,
@@ -243,17 +238,20 @@ describe('the layer check', () => {
         line(
           'x.ts',
           "import type { A } from './a';\nimport { type B } from './b';\nimport { c, type C } from './c';\n" +
-            "import './d';\nexport { e } from './e';\nexport type { F } from './f';\nconst g = import('./g');",
+            "import './d';\nexport { e } from './e';\nexport type { F } from './f';\nconst g = import('./g');" +
+            "\nlet h: import('./h').H;\nvi.mock('./i');",
         ),
-      ).map((s) => [s.specifier, s.loads]),
+      ).map((s) => [s.specifier, s.static]),
     ).toEqual([
-      ['./a', false],
-      ['./b', false],
+      ['./a', true],
+      ['./b', true],
       ['./c', true],
       ['./d', true],
       ['./e', true],
-      ['./f', false],
+      ['./f', true],
       ['./g', false],
+      ['./h', true],
+      ['./i', false],
     ]);
   });
 

@@ -3,7 +3,6 @@
 // pack that every language shares; the words are in ./texts/.
 
 import type { AnclaTextos, GenTextos, PackTextos, Texto } from '../types';
-import type { en } from './texts/en';
 import {
   BUDA,
   DIBUJO,
@@ -284,13 +283,13 @@ export const JARDIN_ESTRUCTURA = {
 
 // --- The shape of one language's texts ---
 
-// English is the model: every language renames the interface words that the
-// English texts rename, and no other.
-export type VocabularioJardin = keyof (typeof en)['vocabulario'];
+// The English module is the model (./texts/en.ts); the other languages'
+// shape follows its keys and lives beside the texts (./texts/shape.ts), so
+// that this module needs none of them.
 
 // The words that are lists of variants, each list at its size.
 type Variantes<N extends number, T extends string[] = []> = T['length'] extends N ? T : Variantes<N, [...T, string]>;
-type VocabularioListas = {
+export type VocabularioListas = {
   elige: Variantes<3>;
   disponible: Variantes<6>;
   cap_ph_bandeja: Variantes<4>;
@@ -300,10 +299,6 @@ type VocabularioListas = {
   cap_ph_nombre_evento: Variantes<1>;
   cap_ph_sesion: Variantes<1>;
 };
-// The interface words a language renames: every one of the model's keys, the
-// lists among them at their sizes.
-export type VocabularioTextos = Record<Exclude<VocabularioJardin, keyof VocabularioListas>, string> & VocabularioListas;
-
 // The objects whose lines join the journey's texts while they are held: one
 // opening and one closing sentence each.
 type ObjetoConLineas = 'musgo' | 'campanilla_viento' | 'bambu_brote' | 'sakura';
@@ -312,11 +307,11 @@ type Lineas = { apertura: [string]; cierre: [string] };
 // The procedural texts' lists: one set of names in English, German,
 // Japanese and Korean, names by grammatical gender in Spanish, Portuguese
 // and French, so that an article and an adjective always agree.
-type ListasNombre = 'lugar' | 'adj' | 'cosa';
-type ListasNombrePorGenero = 'lugarM' | 'lugarF' | 'adjM' | 'adjF' | 'cosa';
+export type ListasNombre = 'lugar' | 'adj' | 'cosa';
+export type ListasNombrePorGenero = 'lugarM' | 'lugarF' | 'adjM' | 'adjF' | 'cosa';
 type ListasRelato = 'apertura' | 'cierre' | 'momento';
 
-interface JardinTextosBase<Vocabulario extends Record<string, Texto>, Nombre extends string> extends PackTextos {
+export interface JardinTextosBase<Vocabulario extends Record<string, Texto>, Nombre extends string> extends PackTextos {
   vocabulario: Vocabulario;
   objetos: Record<ObjetoId, string>;
   desbloqueos: Record<ObjetoConLineas, Lineas>;
@@ -329,5 +324,3 @@ interface JardinTextosBase<Vocabulario extends Record<string, Texto>, Nombre ext
 // The English module, the model, is checked against this shape with keys of
 // its own choosing; the other languages follow its keys.
 export type JardinTextosModelo = JardinTextosBase<Record<string, Texto> & VocabularioListas, ListasNombre>;
-export type JardinTextos = JardinTextosBase<VocabularioTextos, ListasNombre>;
-export type JardinTextosGenero = JardinTextosBase<VocabularioTextos, ListasNombrePorGenero>;

@@ -1,7 +1,7 @@
 // The garden's German words, in the same "du" as the interface. The
 // objective is "Ziel", a neuter noun, so every text that names it agrees
 // with it ("dein Ziel").
-import type { JardinTextos } from '../pack';
+import type { JardinTextos } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const de: JardinTextos = {

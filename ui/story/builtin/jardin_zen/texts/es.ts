@@ -1,7 +1,7 @@
 // The garden's Spanish words. The objective is masculine ("el objetivo",
 // "tu objetivo diario"), so every text around {fm} agrees with it; a task
 // stays feminine ("cuidarla", "dejarla reposar").
-import type { JardinTextosGenero } from '../pack';
+import type { JardinTextosGenero } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const es: JardinTextosGenero = {

@@ -1,7 +1,7 @@
 // The garden's French words, in the same "tu" as the interface. The
 // objective is masculine here ("ton objectif"), so every text that names it
 // agrees with it.
-import type { JardinTextosGenero } from '../pack';
+import type { JardinTextosGenero } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const fr: JardinTextosGenero = {

@@ -1,6 +1,6 @@
 // The garden's Japanese words: "tend" is 手入れ, the day's objective 目標,
 // the stillness 静けさの時間, moments ひととき, the notebook 庭師の手帖.
-import type { JardinTextos } from '../pack';
+import type { JardinTextos } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const ja: JardinTextos = {

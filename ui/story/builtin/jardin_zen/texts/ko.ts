@@ -2,7 +2,7 @@
 // the stillness 고요의 시간, moments 순간, the notebook 정원사의 수첩. The
 // objective word ends in a vowel, so the particles after {fm} are written
 // for it; after a name of unknown ending the sentence is built to need none.
-import type { JardinTextos } from '../pack';
+import type { JardinTextos } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const ko: JardinTextos = {

@@ -1,7 +1,7 @@
 // The garden's Brazilian Portuguese words. The objective is masculine ("seu
 // objetivo", "o objetivo de hoje"), so every text around {fm} agrees with it;
 // a task stays feminine ("cuidar dela", "deixada de lado").
-import type { JardinTextosGenero } from '../pack';
+import type { JardinTextosGenero } from './shape';
 import { JARDIN_IDENTIDAD } from '../identity';
 
 export const pt: JardinTextosGenero = {
