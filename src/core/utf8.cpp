@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -8,30 +9,47 @@ namespace {
 
 const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
+static_assert(std::endian::native == std::endian::little, "plain_words reads the first byte of a word as its lowest");
+
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// How many bytes from `s` on, in whole words of eight, the escapers may copy
-// unchanged without looking at each: none below U+0020, no quotation mark,
-// no backslash, nothing outside ASCII. Most of what they write (names,
-// dates, identities, the rows' texts) is such runs, and a test per byte took
-// a good part of writing a long list or a backup.
+// How many bytes from `s` on the escapers may copy unchanged without looking
+// at each: none below U+0020, no quotation mark, no backslash, nothing
+// outside ASCII, read a word of eight at a time up to the first byte that is
+// none of these. Most of what they write (names, dates, identities, the
+// rows' texts) is such runs, and a test per byte took a good part of writing
+// a long list or a backup; so did walking a byte at a time up to an accent
+// inside a word, or through the last bytes of a short text (a time, a kind),
+// of which a list writes hundreds of thousands.
 // The ASCII writer stops at U+007F as well.
 template <bool kAscii = false>
 std::size_t plain_words(const unsigned char* s, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  // The bytes of `v` that need a look. A borrow marks bytes above a marked
+  // one only, so the lowest mark (the first byte in memory, little-endian)
+  // is one that does.
+  const auto special = [&](std::uint64_t v) {
+    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\\'.
+    std::uint64_t marks =
+        ((v - 0x20 * kOnes) & ~v) | v | has_zero_byte(v ^ ('"' * kOnes)) | has_zero_byte(v ^ ('\\' * kOnes));
+    if constexpr (kAscii) marks |= has_zero_byte(v ^ (0x7F * kOnes));
+    return marks & kHighs;
+  };
+  const auto first = [](std::uint64_t marks) { return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8; };
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t v;
     std::memcpy(&v, s + i, 8);
-    // A byte below 0x20 or from 0x80 up, or one equal to '"' or '\\'.
-    std::uint64_t special =
-        ((v - 0x20 * kOnes) & ~v) | v | has_zero_byte(v ^ ('"' * kOnes)) | has_zero_byte(v ^ ('\\' * kOnes));
-    if constexpr (kAscii) special |= has_zero_byte(v ^ (0x7F * kOnes));
-    if (special & kHighs) break;
+    if (const std::uint64_t marks = special(v)) return i + first(marks);
   }
-  return i;
+  if (i == n) return n;
+  // The last few bytes, in a word filled up with plain ones.
+  std::uint64_t v = 'a' * kOnes;
+  std::memcpy(&v, s + i, n - i);
+  const std::uint64_t marks = special(v);
+  return marks ? i + first(marks) : n;
 }
 
 constexpr char kHex[] = "0123456789abcdef";

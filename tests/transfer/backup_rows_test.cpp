@@ -167,3 +167,20 @@ TEST(BackupRows, AKeyLookupAnswersAsEachRowsOwnSearch) {
     }
   }
 }
+
+// A row's keys are matched with the keys of the row before it: a key that
+// differs from the one there in a single byte, at any place of any length
+// (the match reads words of eight and four), is a key of its own.
+TEST(BackupRows, AKeyThatDiffersFromTheRowBeforesInOneByteIsItsOwn) {
+  Json tasks = Json::array();
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string key(length, 'k');
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = key;
+      other[at] = 'j';
+      tasks.push_back({{"a", 0}, {key, 1}});
+      tasks.push_back({{"a", 0}, {other, 2}});
+    }
+  }
+  expect_reads_as_tree(dump_compact(Json{{"tasks", tasks}}));
+}
