@@ -16,14 +16,10 @@
 
 namespace nuvel::devhost {
 
-// Stands in for window `main`: remembers the last title-bar colour.
-class RecordingWindow : public Window {
+// Stands in for window `main`, whose title bar keeps the system's colours.
+class HostWindow : public Window {
  public:
-  Result<void> set_caption_color(std::uint32_t colorref) override {
-    last_colorref = colorref;
-    return success();
-  }
-  std::uint32_t last_colorref = 0;
+  void set_caption_color(std::string_view) override {}
 };
 
 // Hands on the page's answer text, {"ok":VALUE} or {"err":TEXT}; from the
@@ -35,7 +31,7 @@ struct Host {
   AsyncRuntime runtime;
   std::unique_ptr<EstadoApp> state;
   AppHandle app;
-  RecordingWindow window;
+  HostWindow window;
   RecordingHost platform;
   context::FsScope fs_scope;
   shell::ScopedFiles picked{fs_scope, platform};

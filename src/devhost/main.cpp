@@ -9,6 +9,7 @@
 #include "core/setup.h"
 #include "core/text.h"
 #include "host.h"
+#include "shell/desktop_session.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   host.table = nuvel::build_command_table();
   if (test_hooks) nuvel::devhost::add_test_hooks(host.table);
   host.app.data_dir = data_dir;
+  host.app.gnome_session = nuvel::shell::gnome_session();
   auto state = nuvel::setup_core(data_dir, nuvel::app_setup_steps());
   if (!state) {
     std::cerr << state.error().text() << "\n";

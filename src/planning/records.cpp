@@ -1,23 +1,14 @@
 #include "planning/records.h"
 
+#include "core/record_columns.h"
 #include "core/record_json.h"
+#include "task_rows.h"
 
 namespace nuvel::planning {
 namespace {
 
-constexpr std::tuple kTareaFields{
-    Field{"id", &Tarea::id},
-    Field{"text", &Tarea::text},
-    Field{"done", &Tarea::done},
-    Field{"es_vuro", &Tarea::es_vuro},
-    Field{"pospuesta", &Tarea::pospuesta},
-    Field{"prioridad", &Tarea::prioridad},
-    Field{"esfuerzo", &Tarea::esfuerzo},
-    Field{"duracion_est", &Tarea::duracion_est},
-    Field{"ambito", &Tarea::ambito},
-    Field{"created", &Tarea::created},
-    Field{"done_at", &Tarea::done_at},
-};
+// A task is answered as the task list reads it.
+constexpr auto& kTareaFields = kColumnFields<kTareaColumns, kTareaAnswerOrder>;
 
 constexpr std::tuple kItemActividadFields{
     Field{"kind", &ItemActividad::kind},       Field{"id", &ItemActividad::id},

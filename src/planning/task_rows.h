@@ -1,12 +1,15 @@
 #pragma once
 // How a `Tarea` is read from the tasks table, for every query that answers one.
+#include <cstddef>
+
 #include "core/columns.h"
 #include "core/database.h"
 #include "planning/records.h"
 
 namespace nuvel::planning {
 
-// The columns of every query that answers a `Tarea`, `pospuesta` computed
+// The columns of every query that answers a `Tarea`, in the order whose
+// index a column that cannot be read names; `pospuesta` is computed
 // from the local date so a deferral lapses by itself at local midnight. A
 // `deferred_at` that is not a date (merged from elsewhere) counts as not
 // deferred instead of making the whole list unreadable.
@@ -25,6 +28,10 @@ inline constexpr Column<Tarea> kTareaColumns[] = {
     {"duracion_est", &Tarea::duracion_est},
     {"ambito", &Tarea::ambito},
 };
+
+// The answer's order of those columns, the two times last: its fields are
+// the columns under their names (records.cpp).
+inline constexpr std::size_t kTareaAnswerOrder[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 5, 6};
 
 Result<Tarea> tarea_from_row(const Statement& row);
 

@@ -341,12 +341,20 @@ Result<std::optional<std::string>> local_tombstone_time(Database& db, std::strin
 
 namespace {
 
-// What the read pass decided for a row, done by the writing pass in the
-// document's order.
-struct Action {
-  enum Kind : std::uint8_t { insert, update, ask } kind;
-  Row row;                 // kept while the document lives
+// What becomes of one incoming row: its identity's recorded deletion lifted,
+// and the row inserted or written over the local one.
+struct Decision {
+  enum Write : std::uint8_t { none, insert, update } write = none;
+  bool lift = false;
   bool same_time = false;  // an update that wins a tie of equal change times
+};
+
+// An incoming row kept for the writing pass with what the read pass decided
+// for it, or with nothing when the writing pass must ask the database as it
+// is by then.
+struct Action {
+  Row row;  // kept while the document lives
+  std::optional<Decision> decided;
 };
 
 // The merge of one row whose identity this merge already wrote or that a
@@ -356,13 +364,6 @@ class RowByRow {
   RowByRow(Database& db, const SyncedTable& table, Layout& layout)
       : db_(db), table_(table), order_(layout, table), layout_(layout) {}
 
-  // What to do with the row: nothing, lift the deletion only, or write it.
-  struct Decision {
-    bool lift = false;
-    bool insert = false;
-    bool update = false;
-    bool same_time = false;
-  };
   Result<Decision> decide(const Row& row, std::string_view identity, std::string_view incoming) {
     Decision d;
     const std::string id(identity);
@@ -376,10 +377,11 @@ class RowByRow {
     }
     auto local = local_row_time(db_, table_, id);
     if (!local) return local.error();
-    d.insert = !*local;
-    if (*local && table_.has_updated_at()) {
+    if (!*local) {
+      d.write = Decision::insert;
+    } else if (table_.has_updated_at()) {
       if (**local < incoming) {
-        d.update = true;
+        d.write = Decision::update;
       } else if (**local == incoming) {
         auto stmt = db_.prepare(local_rows_sql(table_, std::string("WHERE ") + table_.identity() + " = ?1"));
         if (!stmt) return stmt.error();
@@ -387,7 +389,7 @@ class RowByRow {
         NUVEL_TRY(stmt->bind(1, id));
         auto found = stmt->step();
         if (!found) return found.error();
-        d.update = *found && order_.compare(row, stmt->raw()) > 0;
+        if (*found && order_.compare(row, stmt->raw()) > 0) d.write = Decision::update;
         d.same_time = true;
       }
     }
@@ -401,67 +403,65 @@ class RowByRow {
   Layout& layout_;
 };
 
-}  // namespace
-
-Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
-                                    const RowMergeOptions& options) {
+// The read pass: each row against the local row of its identity, as it is
+// before this merge writes anything. A row whose identity has a local
+// deletion, or that an earlier row of the document writes, is left to the
+// writing pass, which asks the database as it is by then.
+Result<std::vector<Action>> read_pass(Database& db, const SyncedTable& table, RowCursor& rows,
+                                      const RowMergeOptions& options, Layout& layout) {
   const bool is_settings = table.kind == TableKind::settings;
   KeyLookup identity_of(table.identity());
   KeyLookup change_time_of("updated_at");
-  Layout layout;
-
-  // The read pass: each row against the local row of its identity, as it is
-  // before this merge writes anything. A row whose identity has a local
-  // deletion, or that an earlier row of the document writes, is left to the
-  // writing pass, which asks the database as it is by then.
+  LocalScan local(db, table, layout);
+  RowOrder order(layout, table);
+  std::optional<TextSet> deleted;
+  std::unordered_set<std::string_view> written;
   std::vector<Action> actions;
-  {
-    LocalScan local(db, table, layout);
-    RowOrder order(layout, table);
-    std::optional<TextSet> deleted;
-    std::unordered_set<std::string_view> written;
-    while (const Row* next = rows.next()) {
-      const Row& row = *next;
-      if (!row.is_object() || row.empty()) continue;
-      if (options.newest)
-        if (const std::optional<std::string_view> time = change_time_of.text(row)) options.newest->see(*time);
-      const std::optional<std::string_view> id_value = identity_of.text(row);
-      if (!id_value) continue;
-      const std::string_view identity = *id_value;
-      if (is_settings && is_local_only_setting(identity)) continue;
-      if (!deleted) {
-        auto read = deleted_identities(db, table);
-        if (!read) return read.error();
-        deleted = std::move(*read);
-      }
-      if ((!written.empty() && written.count(identity)) || (!deleted->empty() && deleted->count(identity))) {
-        actions.push_back({Action::ask, rows.keep()});
-        written.insert(identity);
-        continue;
-      }
-      auto found = local.find(identity);
-      if (!found) return found.error();
-      Action::Kind kind = Action::insert;
-      bool same_time = false;
-      if (*found) {
-        if (!table.has_updated_at()) continue;
-        // Mostly the same row: then its change time is the same too.
-        const int by_cells = order.compare(row, local.row());
-        if (by_cells == 0) continue;
-        const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
-        const std::string_view mine = local.time();
-        // Of two changes in the same second the greater row wins, as it
-        // does on the device that holds the other one.
-        if (mine > incoming || (mine == incoming && by_cells < 0)) continue;
-        kind = Action::update;
-        same_time = mine == incoming;
-      }
-      actions.push_back({kind, rows.keep(), same_time});
-      written.insert(identity);
+  while (const Row* next = rows.next()) {
+    const Row& row = *next;
+    if (!row.is_object() || row.empty()) continue;
+    if (options.newest)
+      if (const std::optional<std::string_view> time = change_time_of.text(row)) options.newest->see(*time);
+    const std::optional<std::string_view> id_value = identity_of.text(row);
+    if (!id_value) continue;
+    const std::string_view identity = *id_value;
+    if (is_settings && is_local_only_setting(identity)) continue;
+    if (!deleted) {
+      auto read = deleted_identities(db, table);
+      if (!read) return read.error();
+      deleted = std::move(*read);
     }
+    if ((!written.empty() && written.count(identity)) || (!deleted->empty() && deleted->count(identity))) {
+      actions.push_back({rows.keep(), std::nullopt});
+      written.insert(identity);
+      continue;
+    }
+    auto found = local.find(identity);
+    if (!found) return found.error();
+    Decision d{Decision::insert};
+    if (*found) {
+      if (!table.has_updated_at()) continue;
+      // Mostly the same row: then its change time is the same too.
+      const int by_cells = order.compare(row, local.row());
+      if (by_cells == 0) continue;
+      const std::string_view incoming = change_time_of.text(row).value_or(std::string_view());
+      const std::string_view mine = local.time();
+      // Of two changes in the same second the greater row wins, as it
+      // does on the device that holds the other one.
+      if (mine > incoming || (mine == incoming && by_cells < 0)) continue;
+      d = {Decision::update, false, mine == incoming};
+    }
+    actions.push_back({rows.keep(), d});
+    written.insert(identity);
   }
+  return actions;
+}
 
-  // The writing pass.
+// The writing pass, in the document's order.
+Result<MergedRows> write_pass(Database& db, const SyncedTable& table, const TableColumns& columns,
+                              const std::vector<Action>& actions, const RowMergeOptions& options, Layout& layout) {
+  KeyLookup identity_of(table.identity());
+  KeyLookup change_time_of("updated_at");
   MergedRows out;
   RowInserter inserter(columns, "id");
   RowFit fit(table, "id");
@@ -470,37 +470,43 @@ Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, cons
   for (const Action& action : actions) {
     const Row& row = action.row;
     const std::string_view identity = *identity_of.text(row);
-    bool lift = false;
-    bool insert = action.kind == Action::insert;
-    bool update = action.kind == Action::update;
-    bool same_time = action.same_time;
-    if (action.kind == Action::ask) {
-      auto decision = row_by_row.decide(row, identity, change_time_of.text(row).value_or(std::string_view()));
-      if (!decision) return decision.error();
-      lift = decision->lift;
-      insert = decision->insert;
-      update = decision->update;
-      same_time = decision->same_time;
-      if (!lift && !insert && !update) continue;
+    Decision d;
+    if (action.decided) {
+      d = *action.decided;
+    } else {
+      auto asked = row_by_row.decide(row, identity, change_time_of.text(row).value_or(std::string_view()));
+      if (!asked) return asked.error();
+      d = *asked;
     }
+    if (!d.lift && d.write == Decision::none) continue;
+    const bool insert = d.write == Decision::insert;
     const Row stored = insert ? row_to_insert(row, options, copy) : row;
     // A row that cannot be stored as it is has no effect at all.
     if (!fit.fits(stored, insert)) {
       out.invalid = add_count(out.invalid, 1);
       continue;
     }
-    if (lift) NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
+    if (d.lift) NUVEL_TRY(db.execute("DELETE FROM tombstones WHERE tabla = ?1 AND uuid = ?2", table.name, identity));
+    if (d.write == Decision::none) continue;
     if (insert) {
       auto inserted = inserter.insert(db, stored);
       if (!inserted) return inserted.error();
-    } else if (update) {
-      NUVEL_TRY(update_row(db, table, columns, row, identity, same_time));
     } else {
-      continue;
+      NUVEL_TRY(update_row(db, table, columns, row, identity, d.same_time));
     }
     out.written = add_count(out.written, 1);
   }
   return out;
+}
+
+}  // namespace
+
+Result<MergedRows> merge_table_rows(Database& db, const SyncedTable& table, const TableColumns& columns, RowCursor rows,
+                                    const RowMergeOptions& options) {
+  Layout layout;
+  auto actions = read_pass(db, table, rows, options, layout);
+  if (!actions) return actions.error();
+  return write_pass(db, table, columns, *actions, options, layout);
 }
 
 }  // namespace nuvel::transfer

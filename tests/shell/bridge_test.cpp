@@ -70,7 +70,7 @@ class BridgeTest : public ::testing::Test {
     std::vector<std::string> answers;
     AppHandle handle{native.dir.path()};
     struct NoWindow : Window {
-      Result<void> set_caption_color(std::uint32_t) override { return success(); }
+      void set_caption_color(std::string_view) override {}
     } window;
     bridge.handle(message.dump(), caller, CallSource{native.state.get(), &handle, &window},
                   [&](std::string line) { answers.push_back(std::move(line)); });

@@ -134,10 +134,10 @@ class Desktop:
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def start(self, argv):
+    def start(self, argv, env=None):
         # Output goes to a file, so a chatty process never blocks on a full pipe.
         log = open(os.path.join(self.root, "process-%d.log" % len(self.processes)), "w+")
-        p = subprocess.Popen(argv, env=self.env, stdout=log, stderr=subprocess.STDOUT, text=True)
+        p = subprocess.Popen(argv, env=dict(self.env, **(env or {})), stdout=log, stderr=subprocess.STDOUT, text=True)
         p.log = log
         self.processes.append(p)
         return p
@@ -348,9 +348,10 @@ def test_tray(desk):
 
     # The tray menu, chosen the way a tray host would: "Abrir Nuvel" brings the
     # hidden window back, "Salir" ends the program whatever the setting says.
+    # Started in a GNOME session, which the window tells the page of.
     desk.devhost([{"cmd": "set_setting", "args": {"key": "escritorio_bandeja_activo", "value": "1"}}])
-    probe, result = run_probe(desk, AJUSTES_TRAY_SCRIPT, "tray")
-    check(result == {"note": None, "answer": {"bandeja": True, "gnome": False}},
+    probe, result = run_probe(desk, AJUSTES_TRAY_SCRIPT, "tray", {"XDG_CURRENT_DESKTOP": "ubuntu:GNOME"})
+    check(result == {"note": None, "answer": {"bandeja": True, "gnome": True}},
           "Ajustes with a tray host: %r" % result)
     with open(os.path.join(desk.root, "tray.json.menu")) as f:
         check(f.read() == "Abrir Nuvel\nSalir\n", "tray menu items")
@@ -437,11 +438,11 @@ OWN_CALLS = [
 ]
 
 
-def run_probe(desk, script, name):
+def run_probe(desk, script, name, env=None):
     out = os.path.join(desk.root, name + ".json")
     with open(os.path.join(desk.root, name + ".js"), "w") as f:
         f.write(script)
-    probe = desk.start([desk.args.probe, os.path.join(desk.root, name + ".js"), out])
+    probe = desk.start([desk.args.probe, os.path.join(desk.root, name + ".js"), out], env)
     wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "the page script of " + name)
     if not os.path.isfile(out):
         probe.log.seek(0)

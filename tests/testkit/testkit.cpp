@@ -18,7 +18,7 @@ namespace {
 
 class NullWindow : public Window {
  public:
-  Result<void> set_caption_color(std::uint32_t) override { return success(); }
+  void set_caption_color(std::string_view) override {}
 };
 
 // Start-up reads the stored backup password, and commands store passwords:

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/setup.h"
 #include "icons.h"
+#include "shell/desktop_session.h"
 #include "shell/shell.h"
 #include "shell_app.h"
 
@@ -121,6 +122,7 @@ void on_activate(GtkApplication*, gpointer data) {
   auto data_dir = default_data_dir();
   if (!data_dir) return stop_startup(app, std::string("sin carpeta de datos: ") + kNoDataFolderReason);
   app.handle.data_dir = *data_dir;
+  app.handle.gnome_session = gnome_session();
   load_default_icons();
   create_main_window(app);
   g_signal_connect(app.main_window, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);

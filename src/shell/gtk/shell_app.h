@@ -21,10 +21,10 @@
 namespace nuvel::shell::gtk {
 
 // Window `main` as commands see it: the system title bar keeps the system's
-// colours, so painting it is a successful no-op.
+// colours, so painting it does nothing.
 class MainWindow : public Window {
  public:
-  Result<void> set_caption_color(std::uint32_t) override { return success(); }
+  void set_caption_color(std::string_view) override {}
 };
 
 struct ShellApp {

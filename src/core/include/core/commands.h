@@ -2,10 +2,8 @@
 // The core's command bodies: the settings, the commands that act on the
 // desktop window, and the constant answers of the commands that exist for
 // mobile builds.
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/estado_app.h"
 #include "core/json.h"
@@ -16,10 +14,6 @@ namespace nuvel {
 
 Result<std::optional<std::string>> get_setting(EstadoApp& state, const std::string& key);
 Result<void> set_setting(EstadoApp& state, const std::string& key, const std::string& value);
-
-// The COLORREF value (0x00BBGGRR) of a page colour such as "#ff8000";
-// "default" asks for the system's own caption colour.
-std::uint32_t titlebar_colorref(std::string_view color);
 
 Result<void> set_titlebar_color(Window& window, const std::string& color);
 Result<void> voice_typing();

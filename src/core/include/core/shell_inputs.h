@@ -5,7 +5,6 @@
 // dev host use simple doubles.
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,6 +21,9 @@ struct AppHandle {
   // Whether the desktop shows tray icons now. A shell that can lose its tray
   // host while it runs keeps this current; the others leave it on.
   std::atomic<bool> tray_shown{true};
+  // Whether the session is GNOME's, whose tray shows icons only through an
+  // extension. Set by the shell before the first command.
+  bool gnome_session = false;
 };
 
 // Why the data folder could not be resolved.
@@ -31,9 +33,10 @@ inline constexpr const char* kNoDataFolderReason = "neither XDG_DATA_HOME nor HO
 class Window {
  public:
   virtual ~Window() = default;
-  // Paints the title bar in a COLORREF value (0x00BBGGRR; 0xFFFFFFFF asks for
-  // the system's default). Failures after obtaining the window are silent.
-  virtual Result<void> set_caption_color(std::uint32_t colorref) = 0;
+  // Paints the title bar in the page's colour, the text as the page sent it
+  // ("#rrggbb", or "default" for the system's own colour). Silent: a title
+  // bar that cannot take it keeps its colour.
+  virtual void set_caption_color(std::string_view color) = 0;
 };
 
 // What a read of a picked file leaves of spare capacity past the text, so
