@@ -28,6 +28,8 @@ const NATIVE: NativeSentences = {
   'Aviso inválido (hasta 9007199254740991 minutos).': 'nativo_aviso_invalido',
   'Repetición inválida (hasta 9007199254740991).': 'nativo_repeticion_invalida',
   'La próxima fecha del evento pasa del año 9999': 'nativo_fecha_pasa_9999',
+  // Installed stories, followed by the file system's detail.
+  'No se pudo quitar la historia': 'nativo_historia_no_quitada',
 };
 
 // Each sentence the table knows with its key, for the test that holds the
