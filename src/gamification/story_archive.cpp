@@ -27,6 +27,17 @@ namespace {
 constexpr const char* kManifest = "theme.json";
 constexpr const char* kScratch = ".instalando";
 constexpr const char* kNoManifestText = "el ZIP no trae theme.json en la raíz";
+constexpr const char* kManifestNotJsonText = "theme.json inválido: no es un texto JSON";
+constexpr const char* kNoIdText = "theme.json no trae un id válido";
+// The interface's validator refuses a pack of any other format with this
+// sentence; the store refuses it before storing anything, in the same words.
+constexpr const char* kUnsupportedFormatText = "Formato de tema no soportado (se esperaba formato: 1).";
+// What an install could not do, each followed by ": " and the ZIP reader's
+// or the file system's own words.
+constexpr const char* kEntryUnreadableText = "el ZIP trae un archivo que no se pudo leer";
+constexpr const char* kNotStoredText = "no se pudo guardar la historia";
+// The most numbers past a double's range that one manifest may hold.
+constexpr int kMostOverflowingNumbers = 16;
 
 struct ArchiveClose {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -72,13 +83,16 @@ Result<void> read_entry(zip_t* za, zip_uint64_t index, std::int64_t limit, const
   const std::string too_big = "el ZIP trae un archivo demasiado grande: " + name;
   if (sized && stat.size > static_cast<zip_uint64_t>(limit)) return Error(too_big);
 
+  auto unreadable = [&name](zip_error_t* error) {
+    return Error::with_detail(kEntryUnreadableText, name + ": " + zip_error_strerror(error));
+  };
   Entry entry(zip_fopen_index(za, index, 0));
-  if (!entry) return Error(zip_error_strerror(zip_get_error(za)));
+  if (!entry) return unreadable(zip_get_error(za));
   char buffer[64 * 1024];
   std::int64_t total = 0;
   for (;;) {
     const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
-    if (n < 0) return Error(zip_error_strerror(zip_file_get_error(entry.get())));
+    if (n < 0) return unreadable(zip_file_get_error(entry.get()));
     if (n == 0) break;
     total += n;
     if (total > limit) return Error(too_big);
@@ -110,15 +124,18 @@ std::optional<std::string> flat_name(std::string_view name) {
 Result<void> write_entry(zip_t* za, zip_uint64_t index, const std::string& name, const fs::path& file,
                          std::int64_t& unpacked) {
   auto out = files::AtomicWriter::open(file);
-  if (!out) return out.error();
+  if (!out) return Error::with_detail(kNotStoredText, out.error().text());
   auto sink = [&](const char* data, std::size_t size) -> Result<void> {
     if (unpacked + static_cast<std::int64_t>(size) > kMaxPackageBytes)
       return Error("el ZIP ocupa demasiado al descomprimirlo");
     unpacked += static_cast<std::int64_t>(size);
-    return out->append(std::string_view(data, size));
+    if (auto appended = out->append(std::string_view(data, size)); !appended)
+      return Error::with_detail(kNotStoredText, appended.error().text());
+    return success();
   };
   NUVEL_TRY(read_entry(za, index, kMaxPackageFileBytes, name, sink));
-  return out->commit();
+  if (auto committed = out->commit(); !committed) return Error::with_detail(kNotStoredText, committed.error().text());
+  return success();
 }
 
 // The new package, with every other installed one, must fit the bound of
@@ -135,14 +152,14 @@ Result<void> check_room(const fs::path& fresh, const fs::path& target) {
 Result<fs::path> make_scratch_folder(const fs::path& root) {
   std::error_code ec;
   fs::create_directories(root, ec);
-  if (ec) return Error(ec.message());
+  if (ec) return Error::with_detail(kNotStoredText, ec.message());
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path candidate = root / std::to_string(random());
     if (fs::create_directory(candidate, ec)) return candidate;
-    if (ec) return Error(ec.message());
+    if (ec) return Error::with_detail(kNotStoredText, ec.message());
   }
-  return Error(std::make_error_code(std::errc::file_exists).message());
+  return Error::with_detail(kNotStoredText, std::make_error_code(std::errc::file_exists).message());
 }
 
 // Puts the complete `fresh` folder in the place of `target`, keeping the old
@@ -150,20 +167,20 @@ Result<fs::path> make_scratch_folder(const fs::path& root) {
 Result<void> swap_in(const fs::path& fresh, const fs::path& target, const fs::path& scratch_root) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return Error(ec.message());
+  if (ec) return Error::with_detail(kNotStoredText, ec.message());
   fs::path old;
   if (fs::exists(fs::symlink_status(target, ec))) {
     auto aside = make_scratch_folder(scratch_root);
     if (!aside) return aside.error();
     old = *aside / target.filename();
     fs::rename(target, old, ec);
-    if (ec) return Error(ec.message());
+    if (ec) return Error::with_detail(kNotStoredText, ec.message());
   }
   fs::rename(fresh, target, ec);
   if (ec) {
     std::error_code restore;
     if (!old.empty()) fs::rename(old, target, restore);
-    return Error(ec.message());
+    return Error::with_detail(kNotStoredText, ec.message());
   }
   return success();
 }
@@ -220,7 +237,7 @@ Result<void> unpack_into(zip_t* za, zip_uint64_t manifest, const fs::path& folde
   std::int64_t unpacked = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     const char* raw_name = zip_get_name(za, i, 0);
-    if (!raw_name) return Error(zip_error_strerror(zip_get_error(za)));
+    if (!raw_name) return Error::with_detail(kEntryUnreadableText, zip_error_strerror(zip_get_error(za)));
     const auto name = flat_name(raw_name);
     if (!name) continue;
     // A `theme.json` deeper down would replace the manifest whose id was
@@ -229,6 +246,73 @@ Result<void> unpack_into(zip_t* za, zip_uint64_t manifest, const fs::path& folde
     NUVEL_TRY(write_entry(za, i, raw_name, folder / *name, unpacked));
   }
   return success();
+}
+
+// The library's tree builder, noting where the text holds a number past a
+// double's range (the one failure of the library that the page's reader
+// does not share), and stopping where the nesting passes the usual cap.
+class OverflowFinder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  explicit OverflowFinder(Json& root) : Base(root, /*allow_exceptions_=*/false) {}
+
+  bool start_object(std::size_t elements) { return ++depth_ <= kMaxJsonDepth && Base::start_object(elements); }
+  bool start_array(std::size_t elements) { return ++depth_ <= kMaxJsonDepth && Base::start_array(elements); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+    if (ex.id == 406) overflow_ = std::make_pair(position, token);
+    return Base::parse_error(position, token, ex);
+  }
+  const std::optional<std::pair<std::size_t, std::string>>& overflow() const { return overflow_; }
+
+ private:
+  std::optional<std::pair<std::size_t, std::string>> overflow_;
+  int depth_ = 0;
+};
+
+// The manifest as the page's reader takes it: that reader reads a number past
+// a double's range as an infinity, where the library refuses the whole text.
+// Such a number is read here as the largest double of its sign, which holds
+// for what the checks below ask of it (it is no format 1). Nothing for a text
+// that is no JSON.
+std::optional<Json> parse_manifest(std::string text) {
+  for (int round = 0; round <= kMostOverflowingNumbers; ++round) {
+    if (auto parsed = parse_json(text)) return std::move(*parsed);
+    Json ignored;
+    OverflowFinder finder(ignored);
+    Json::sax_parse(text.begin(), text.end(), &finder, nlohmann::detail::input_format_t::json, /*strict=*/true);
+    if (!finder.overflow()) return std::nullopt;
+    const auto& [end, token] = *finder.overflow();
+    const std::size_t at = end >= token.size() ? text.rfind(token, end - token.size()) : std::string::npos;
+    if (at == std::string::npos || token.empty()) return std::nullopt;
+    text.replace(at, token.size(), token[0] == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308");
+  }
+  return std::nullopt;
+}
+
+// The id of a manifest that the interface's validator would let past its
+// first two checks, or the sentence that refuses it.
+Result<std::string> check_manifest(std::string text) {
+  const auto parsed = parse_manifest(std::move(text));
+  if (!parsed) return Error(kManifestNotJsonText);
+  if (!parsed->is_object()) return Error(kUnsupportedFormatText);
+  const auto formato = parsed->find("formato");
+  if (formato == parsed->end() || !formato->is_number() || formato->get<double>() != 1.0)
+    return Error(kUnsupportedFormatText);
+  const auto id = parsed->find("id");
+  if (id == parsed->end() || !id->is_string() || !is_package_id(id->get_ref<const std::string&>()))
+    return Error(kNoIdText);
+  return id->get<std::string>();
 }
 
 }  // namespace
@@ -244,13 +328,7 @@ Result<std::string> read_story_package_id(std::string_view archive) {
                          text.append(data, size);
                          return success();
                        }));
-  auto parsed = parse_json_reporting(text);
-  if (!parsed) return Error("theme.json inválido: " + parsed.error().text());
-  const auto id = parsed->is_object() ? parsed->find("id") : parsed->end();
-  if (!parsed->is_object() || id == parsed->end() || !id->is_string() ||
-      !is_package_id(id->get_ref<const std::string&>()))
-    return Error("theme.json no trae un id válido");
-  return id->get<std::string>();
+  return check_manifest(std::move(text));
 }
 
 Result<void> extract_story_package(std::string_view archive, const fs::path& target) {

@@ -6,6 +6,7 @@
 
 #include "core/base64.h"
 #include "core/record_json.h"
+#include "core/sentences.h"
 #include "files/files.h"
 #include "gamification/commands.h"
 #include "package_files.h"
@@ -94,7 +95,7 @@ Result<void> quitar_historia(const AppHandle& app, const std::string& id) {
   if (!is_package_id(id)) return success();
   std::error_code ec;
   fs::remove_all(package_folder(app.data_dir, id), ec);
-  if (ec) return Error(ec.message());
+  if (ec) return Error::with_detail(kStoryNotRemovedText, ec.message());
   return success();
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/sentences.h"
 #include "files/files.h"
+#include "merge_rows.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"
 #include "transfer/sync_files.h"
@@ -31,7 +32,11 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   const std::filesystem::path folder(carpeta);
   std::error_code ec;
   std::filesystem::create_directory(folder, ec);
-  if (ec) return Error(files::error_text(ec));
+  if (ec) {
+    std::error_code kind;
+    if (std::filesystem::exists(std::filesystem::status(folder, kind))) return Error(kSyncPathNotFolderText);
+    return Error::with_detail(kSyncFolderCreateText, files::error_text(ec));
+  }
 
   const std::string own_name = own_sync_file_name(state.device_id);
   // A sync of this device that was killed halfway left its temporary file
@@ -43,10 +48,11 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   // before the merge; the merged result travels with the next run.
   auto own_text = build_export_document(**db, password);
   if (!own_text) return own_text.error();
-  NUVEL_TRY(files::write_file_atomically(folder / own_name, *own_text));
+  if (auto written = files::write_file_atomically(folder / own_name, *own_text); !written)
+    return Error::with_detail(kSyncFileWriteText, written.error().text());
 
   auto entries = files::list_folder(folder);
-  if (!entries) return entries.error();
+  if (!entries) return Error::with_detail(kSyncFolderListText, entries.error().text());
   std::vector<std::string> names;
   std::uint32_t unreadable = 0;
   // Only regular files: a link is not followed, and a FIFO or a device of a
@@ -72,7 +78,7 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   }
 
   auto merged = merge_sync_file(**db, texts, password, state.backups_dir, automatico);
-  if (merged) merged->ilegibles = unreadable;
+  if (merged) merged->ilegibles = add_count(merged->ilegibles, unreadable);
   return merged;
 }
 

@@ -5,6 +5,7 @@
 
 #include "clock_check.h"
 #include "core/error_codes.h"
+#include "core/sentences.h"
 #include "envelope.h"
 #include "merge_rows.h"
 #include "transfer/local_backups.h"
@@ -37,22 +38,27 @@ bool is_sealed_backup_text(std::string_view text) {
   return parsed && is_envelope(*parsed);
 }
 
+bool is_plain_backup_text(const std::string& text) { return read_backup_rows(text, std::nullopt).ok(); }
+
 Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::string>& texts, const std::string& password,
                                       const std::filesystem::path& backups_folder, bool automatico) {
   const std::optional<std::string> key = password;
   std::vector<BackupRows> documents;
   bool wrong_password = false;
+  ResumenFusion total;
+  total.modo = kModoFusionar;
+  // Every text that does not open is another device's data left out: it is
+  // counted, so the result does not pass for "nothing changed".
   for (const std::string& text : texts) {
     auto document = read_backup_rows(text, key);
     if (document) {
       documents.push_back(std::move(*document));
-    } else if (document.error().text() == kWrongPasswordText) {
-      wrong_password = true;
+      continue;
     }
+    total.ilegibles = add_count(total.ilegibles, 1);
+    if (document.error().text() == kWrongPasswordText) wrong_password = true;
   }
 
-  ResumenFusion total;
-  total.modo = kModoFusionar;
   if (documents.empty()) {
     if (wrong_password) return Error(kWrongPasswordText);
     return total;
@@ -64,14 +70,14 @@ Result<ResumenFusion> merge_sync_file(Database& db, const std::vector<std::strin
   for (const BackupRows& document : documents) {
     if (automatico) {
       auto ahead = detect_suspicious_clock(db, document);
-      if (!ahead) return ahead.error();
+      if (!ahead) return Error::with_detail(kSyncMergeText, ahead.error().text());
       if (*ahead) {
         total.omitidos_reloj = add_count(total.omitidos_reloj, 1);
         continue;
       }
     }
     auto merged = merge_import_document(db, document, true);
-    if (!merged) return merged.error();
+    if (!merged) return Error::with_detail(kSyncMergeText, merged.error().text());
     add_counts(total, *merged);
   }
   return total;

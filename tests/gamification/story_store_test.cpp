@@ -168,23 +168,60 @@ TEST(StoryArchive, PackageIdErrors) {
   } cases[] = {
       {{{"pack/theme.json", manifest("pack")}}, "el ZIP no trae theme.json en la raíz"},
       {{{"Theme.json", manifest("pack")}}, "el ZIP no trae theme.json en la raíz"},
-      {{{"theme.json", "[1]"}}, "theme.json no trae un id válido"},
-      {{{"theme.json", "{\"id\":7}"}}, "theme.json no trae un id válido"},
+      {{{"theme.json", "{\"formato\":1,\"id\":7}"}}, "theme.json no trae un id válido"},
       {{{"theme.json", manifest("mi pack")}}, "theme.json no trae un id válido"},
       {{{"theme.json", manifest("Pack")}}, "theme.json no trae un id válido"},
       {{{"theme.json", manifest("../../x")}}, "theme.json no trae un id válido"},
-      {{{"theme.json", "{}"}}, "theme.json no trae un id válido"},
+      {{{"theme.json", "{\"formato\":1}"}}, "theme.json no trae un id válido"},
   };
   for (const auto& c : cases) {
     auto id = read_story_package_id(make_zip(c.entries));
     ASSERT_FALSE(id.ok()) << c.error;
     EXPECT_EQ(id.error().text(), c.error);
   }
-  auto bad_json = read_story_package_id(make_zip({{"theme.json", "{\"id\":"}}));
-  ASSERT_FALSE(bad_json.ok());
-  EXPECT_EQ(bad_json.error().text().rfind("theme.json inválido: [json.exception.parse_error", 0), 0u)
-      << bad_json.error().text();
+  // In the store's own words, not the JSON library's.
+  for (const char* text : {"{\"id\":", "", "{\"formato\":1,\"id\":\"pack\"} x"}) {
+    auto bad_json = read_story_package_id(make_zip({{"theme.json", text}}));
+    ASSERT_FALSE(bad_json.ok()) << text;
+    EXPECT_EQ(bad_json.error().text(), "theme.json inválido: no es un texto JSON") << text;
+  }
   EXPECT_EQ(*read_story_package_id(make_zip({{"img/", ""}, {"theme.json", manifest("pack")}})), "pack");
+}
+
+// What the interface's validator refuses for its format is not stored: it
+// would sit installed and never open. The refusal is the validator's own.
+TEST_F(StoryStore, OnlyAManifestOfFormatOneIsInstalled) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"1e400", "{\"formato\":1e400,\"id\":\"pack\"}"},
+      {"-1e400", "{\"formato\":-1e400,\"id\":\"pack\",\"x\":[1e999,-1e999]}"},
+      {"-1", "{\"formato\":-1,\"id\":\"pack\"}"},
+      {"2^64", "{\"formato\":18446744073709551616,\"id\":\"pack\"}"},
+      {"2^64 + 1", "{\"formato\":18446744073709551617,\"id\":\"pack\"}"},
+      {"a fraction", "{\"formato\":1.5,\"id\":\"pack\"}"},
+      {"a text", "{\"formato\":\"1\",\"id\":\"pack\"}"},
+      {"true", "{\"formato\":true,\"id\":\"pack\"}"},
+      {"none", "{\"id\":\"pack\"}"},
+      {"a list for a manifest", "[{\"formato\":1,\"id\":\"pack\"}]"},
+  };
+  for (const auto& [what, text] : refused) {
+    auto installed = install_story_package(app.data_dir(), make_zip({{"theme.json", text}, {"a.png", "a"}}));
+    ASSERT_FALSE(installed.ok()) << what;
+    EXPECT_EQ(installed.error().text(), "Formato de tema no soportado (se esperaba formato: 1).") << what;
+    EXPECT_FALSE(fs::exists(historias() / "pack")) << what;
+    EXPECT_TRUE(app.ok("list_theme_packages").empty()) << what;
+  }
+  // The format 1 however it is written, and a number past a double's range
+  // where the page reads it as an infinity and the validator asks nothing.
+  const char* accepted[] = {
+      "{\"formato\":1.0,\"id\":\"uno\"}",
+      "{\"formato\":1e0,\"id\":\"dos\"}",
+      "{\"formato\":1,\"id\":\"tres\",\"escena\":{\"ancho\":1e400}}",
+  };
+  for (const char* text : accepted) {
+    auto installed = install_story_package(app.data_dir(), make_zip({{"theme.json", text}}));
+    EXPECT_TRUE(installed.ok()) << text << ": " << installed.error().text();
+  }
+  EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"dos", "tres", "uno"}));
 }
 
 TEST_F(StoryStore, InstallWritesEveryFileFlatInsideThePackageFolder) {
@@ -252,7 +289,7 @@ TEST_F(StoryStore, ABadArchiveLeavesTheInstalledPackageAsItWas) {
                  {"5.png", piece}}),
        "el ZIP ocupa demasiado al descomprimirlo"},
       {"too many entries", make_zip(many), "el ZIP trae demasiados archivos"},
-      {"wrong CRC-32", corrupt, "CRC error"},
+      {"wrong CRC-32", corrupt, "el ZIP trae un archivo que no se pudo leer: b.png: CRC error"},
   };
   for (const auto& c : cases) {
     auto installed = install_story_package(app.data_dir(), c.archive);

@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <set>
 
+#include "core/sentences.h"
+#include "envelope.h"
 #include "files/other_writer.h"
 #include "merge_test_util.h"
 #include "row_merge.h"
@@ -212,19 +215,20 @@ TEST(FolderSync, PeersSealedWithAnotherPasswordAreLeftOut) {
   EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 0u);
   EXPECT_TRUE(task_texts(a).empty());
 
-  // One readable peer is enough: the other is passed over without a word.
+  // One readable peer is enough: the other is left out, and counted.
   friendly.ok("add_task", {{"text", "de la misma clave"}});
   sync_folder(friendly, shared, "clave");
   const Json r = a.ok("sincronizar_carpeta", sync_args(shared.path(), "clave", true));
   EXPECT_EQ(r["tareas"], 1);
+  EXPECT_EQ(r["ilegibles"], 1);
   EXPECT_EQ(task_texts(a), std::set<std::string>{"de la misma clave"});
   EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 1u);
 
-  // Without a password every sealed peer needs one: an empty result, and the
-  // own file is written plain.
+  // Without a password every sealed peer needs one: an empty result that
+  // counts the two left out, and the own file is written plain.
   EXPECT_EQ(a.call("sincronizar_carpeta", sync_args(shared.path(), "", false)).json,
             R"({"modo":"fusionar","tareas":0,"eventos":0,"horarios":0,"notas":0,"ajustes":0,"sesiones":0,)"
-            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":0,"filas_invalidas":0})");
+            R"("borradas":0,"total":0,"reloj_sospechoso":false,"omitidos_reloj":0,"ilegibles":2,"filas_invalidas":0})");
   EXPECT_NE(read_file(shared.path() / own_sync_file_name(a.state().device_id)).find("\"tasks\""), std::string::npos);
 }
 
@@ -251,18 +255,29 @@ TEST(FolderSync, ClockAheadIsHeldBackInAutomaticModeOnly) {
   EXPECT_EQ(backups_labelled(a, kLabelPreFusion), 1u);  // a manual run writes none
 }
 
-TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParent) {
+// Each failure says, in one of the program's own sentences, what could not
+// be done, with the file system's words after it at most.
+TEST(FolderSync, CreatesTheFolderOnlyBesideAnExistingParentAndSaysWhatFailed) {
   SharedFolder shared;
   testkit::Backend a;
   const fs::path unmounted = shared.parent() / "sin-montar" / "nuvel";
-  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(unmounted, "", false)), "No such file or directory");
+  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(unmounted, "", false)),
+            std::string(kSyncFolderCreateText) + ": No such file or directory");
   EXPECT_FALSE(fs::exists(unmounted.parent_path()));
 
   sync_folder(a, shared);
-  EXPECT_TRUE(fs::is_regular_file(shared.path() / own_sync_file_name(a.state().device_id)));
+  const fs::path own = shared.path() / own_sync_file_name(a.state().device_id);
+  EXPECT_TRUE(fs::is_regular_file(own));
 
   std::ofstream(shared.parent() / "archivo") << "x";
-  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), "File exists");
+  EXPECT_EQ(a.err("sincronizar_carpeta", sync_args(shared.parent() / "archivo", "", false)), kSyncPathNotFolderText);
+
+  // The own file's name taken by a folder: the rename over it fails.
+  fs::remove(own);
+  fs::create_directory(own);
+  const std::string unwritten = a.err("sincronizar_carpeta", sync_args(shared.path(), "", false));
+  EXPECT_EQ(unwritten.rfind(std::string(kSyncFileWriteText) + ": ", 0), 0u) << unwritten;
+  EXPECT_GT(unwritten.size(), std::string(kSyncFileWriteText).size() + 2) << "the system's detail follows";
 }
 
 // A relative folder would be taken from wherever the program was started.
@@ -311,20 +326,56 @@ TEST(FolderSync, OnlyRegularFilesOfTheFolderAreRead) {
   EXPECT_EQ(task_texts(a), std::set<std::string>{"de B"});
 }
 
-// A sync file that cannot be read is counted, so a result of no changes
-// does not hide it; one that reads but does not open as a document is not.
-TEST(FolderSync, AFileThatCannotBeReadIsCounted) {
+// Every other device's file that is left out is counted, whether it could
+// not be read or did not open as a document, so a result of no changes does
+// not hide it. Each case lies beside one good peer file.
+TEST(FolderSync, EveryFileLeftOutIsCounted) {
+  testkit::Backend peer;
+  peer.ok("add_task", {{"text", "del par"}});
+  const std::string plain = peer.ok("export_data").get<std::string>();
+  const std::string other_seal = seal_backup_document(plain, "otra clave").value();
+  using Lay = std::function<void(const fs::path&)>;
+  auto text = [](std::string content) -> Lay {
+    return [content](const fs::path& file) { std::ofstream(file, std::ios::binary) << content; };
+  };
+  const std::vector<std::pair<std::string, Lay>> cases = {
+      {"empty", text("")},
+      {"truncated", text(plain.substr(0, plain.size() / 2))},
+      {"not JSON", text("esto no es un respaldo")},
+      {"not UTF-8", text("{\"tasks\xff\":[]}")},
+      {"JSON but no backup", text("{}")},
+      {"sealed with another password", text(other_seal)},
+      {"a damaged seal", text(R"({"encrypted": true, "salt": "??", "nonce": "", "ciphertext": ""})")},
+      {"too large",
+       [](const fs::path& file) {
+         // Sparse: its size alone must turn it away, before a byte is read.
+         std::ofstream(file) << "{";
+         fs::resize_file(file, kLargestDocumentFile + 1);
+       }},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
+  };
+  for (const auto& [name, lay] : cases) {
+    SCOPED_TRACE(name);
+    SharedFolder shared;
+    testkit::Backend a;
+    sync_folder(peer, shared);
+    lay(shared.path() / "nuvel-sync-malo.nuvel_bk");
+    const Json result = sync_folder(a, shared, "clave");
+    EXPECT_EQ(result["tareas"], 1);
+    EXPECT_EQ(result["ilegibles"], 1);
+  }
+}
+
+// Nothing that opens: the files are still counted, in the empty result.
+TEST(FolderSync, FilesThatDoNotOpenAreCountedAlsoWhenNoneDoes) {
   SharedFolder shared;
-  testkit::Backend a, b;
-  sync_folder(a, shared);
-  EXPECT_EQ(sync_folder(a, shared)["ilegibles"], 0);
-  std::ofstream(shared.path() / "nuvel-sync-roto.nuvel_bk", std::ios::binary) << "{\"tasks\xff\":[]}";
-  std::ofstream(shared.path() / "nuvel-sync-basura.nuvel_bk") << "not a document";
-  b.ok("add_task", {{"text", "de B"}});
-  sync_folder(b, shared);
+  testkit::Backend a;
+  fs::create_directory(shared.path());
+  std::ofstream(shared.path() / "nuvel-sync-vacio.nuvel_bk");
+  std::ofstream(shared.path() / "nuvel-sync-texto.nuvel_bk") << "esto no es un respaldo";
   const Json result = sync_folder(a, shared);
-  EXPECT_EQ(result["ilegibles"], 1);
-  EXPECT_EQ(result["tareas"], 1);
+  EXPECT_EQ(result["total"], 0);
+  EXPECT_EQ(result["ilegibles"], 2);
 }
 
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {
@@ -366,7 +417,7 @@ TEST(FolderSync, ACrashWhileWritingLeavesThePreviousFile) {
       // The body itself: the command runs on the runtime's threads, which a
       // forked child does not have.
       const auto answer = sincronizar_carpeta(a.state(), shared.path().string(), "", false);
-      _exit(!answer && answer.error().text() == "File too large" ? 0 : 1);
+      _exit(!answer && answer.error().text() == std::string(kSyncFileWriteText) + ": File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -97,14 +97,16 @@ describe('mergedText', () => {
     expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 0 })).not.toMatch(/left out/);
   });
 
+  // The same words for the shared folder and the server: the count is of
+  // other devices' sync files on either path.
   it.each([
     [
       1,
-      "Merged from your other device: no changes. 1 file in the shared folder couldn't be read, so it wasn't merged.",
+      "Merged from your other device: no changes. 1 sync file from another device couldn't be read, so it wasn't merged.",
     ],
     [
-      2,
-      "Merged from your other device: no changes. 2 files in the shared folder couldn't be read, so they weren't merged.",
+      3,
+      "Merged from your other device: no changes. 3 sync files from other devices couldn't be read, so they weren't merged.",
     ],
     [0, 'Merged from your other device: no changes.'],
   ])('says that %i file(s) could not be read', (ilegibles, text) => {

@@ -139,6 +139,30 @@ describe('no keyring service', () => {
     expect(errorText('Carpeta inválida (debe ser una ruta absoluta).', 'sync_carpeta')).toMatch(/chemin complet/);
     expect(errorText('Nombre de respaldo inválido.', 'restore')).toBe('Le nom de cette sauvegarde n’est pas valide.');
   });
+
+  // A path that is a file, and a sync file that cannot be written: what failed,
+  // in the user's language, and the system's own words at most after it.
+  it.each([
+    [
+      'de',
+      'La ruta elegida para sincronizar no es una carpeta.',
+      'Der für die Synchronisierung gewählte Pfad ist kein Ordner.',
+    ],
+    ['ja', 'La ruta elegida para sincronizar no es una carpeta.', '同期用に選んだパスはフォルダーではありません。'],
+    [
+      'de',
+      'No se pudo escribir el archivo de sincronización en la carpeta: Is a directory',
+      'Die Synchronisierungsdatei konnte in diesem Ordner nicht geschrieben werden: Is a directory',
+    ],
+    [
+      'en',
+      'No se pudo crear la carpeta compartida: No such file or directory',
+      "The shared folder couldn't be created: No such file or directory",
+    ],
+  ])('words a folder sync that could not use its folder, in %s', (lang, answered, shown) => {
+    idiomaPref.pref = lang;
+    expect(errorText(answered, 'sync_carpeta')).toBe(shown);
+  });
 });
 
 describe('codes shared with the native side', () => {
@@ -216,6 +240,11 @@ describe('sentences shared with the native side', () => {
       const shown = errorText(sentence, 'import');
       expect(shown, sentence).not.toBe(sentence);
       expect(shown, sentence).not.toMatch(/^nativo_/);
+      // A lower layer's detail after the sentence stays as it came.
+      const detail = 'Input/output error';
+      expect(errorText(`${sentence}: ${detail}`, 'import'), sentence).toBe(
+        `${shown.replace(/[.。]$/u, '')}: ${detail}`,
+      );
     }
   });
 });

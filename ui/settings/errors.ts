@@ -89,6 +89,13 @@ export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'Nombre de respaldo inválido.': 'nativo_respaldo_nombre_invalido',
   'Carpeta inválida (debe ser una ruta absoluta).': 'nativo_carpeta_relativa',
   'Secret Service: valor guardado no es UTF-8 válido.': 'nativo_llavero_valor_no_texto',
+  // The shared folder and the sync files, each but the first followed by the
+  // lower layer's detail.
+  'La ruta elegida para sincronizar no es una carpeta.': 'nativo_sync_no_es_carpeta',
+  'No se pudo crear la carpeta compartida': 'nativo_sync_carpeta_no_creada',
+  'No se pudo escribir el archivo de sincronización en la carpeta': 'nativo_sync_archivo_no_escrito',
+  'No se pudo leer la carpeta compartida': 'nativo_sync_carpeta_no_leida',
+  'No se pudieron fusionar los datos de otro dispositivo': 'nativo_sync_no_fusionado',
 };
 
 // What the native side said, when no code of a place words it: one of its

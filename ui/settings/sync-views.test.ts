@@ -60,6 +60,13 @@ describe('texts', () => {
     expect(text).toMatch(/^Merged from your other device: no changes\. Heads up: .* 3 devices skipped — their clock/);
   });
 
+  it('says a server sync left files out, in words that fit the server', () => {
+    idiomaPref.pref = 'de';
+    const text = syncNowText({ modo: 'fusionar', total: 0, ilegibles: 3 });
+    expect(text).toContain('3 Synchronisierungsdateien anderer Geräte konnten nicht gelesen werden');
+    expect(text).not.toMatch(/Ordner/);
+  });
+
   it('gives the server address, or the missing-address hint', () => {
     const status: EstadoServidorLocal = {
       puerto: 8443,

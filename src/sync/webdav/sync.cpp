@@ -104,32 +104,44 @@ Result<std::vector<std::string>> list_other_files(const ConfigWebdav& config, co
   return names;
 }
 
-// Each file that arrives whole as text, in ascending order from where the
-// last run stopped; any failure skips that file alone.
-std::vector<std::string> download(const ConfigWebdav& config, std::vector<std::string> names) {
+// What one run fetched: each file that arrived whole as text, and how many
+// of those it tried did not (an error status, too large, not text, a
+// folder of a sync file's name, a broken connection).
+struct Downloads {
+  std::vector<std::string> texts;
+  std::uint32_t failed = 0;
+};
+
+// In ascending order from where the last run stopped; any failure skips
+// that file alone.
+Downloads download(const ConfigWebdav& config, std::vector<std::string> names) {
   const std::string from = run_cursor().next(config.url);
   std::rotate(names.begin(), std::lower_bound(names.begin(), names.end(), from), names.end());
-  std::vector<std::string> texts;
+  Downloads got;
   std::size_t taken = 0, held = 0;
   for (const auto& name : names) {
     if (taken == kMaxFilesPerRun || kBytesPerRun - held < kSyncFileLimit) {
       run_cursor().stopped_before(config.url, name);
-      return texts;
+      return got;
     }
     ++taken;
     auto client = WebdavClient::create(config);
     auto address = sync_file_url(config, name);
-    if (!client || !address) continue;
-    auto request = client->request("GET", *address);
-    request.read_limit = kSyncFileLimit;
-    auto answer = client->send(request);
+    std::optional<WebdavAnswer> answer;
+    if (client && address) {
+      auto request = client->request("GET", *address);
+      request.read_limit = kSyncFileLimit;
+      if (auto sent = client->send(request)) answer = std::move(*sent);
+    }
     if (answer && is_success_status(answer->status)) {
       held += answer->body->size();
-      texts.push_back(std::move(*answer->body));
+      got.texts.push_back(std::move(*answer->body));
+    } else {
+      ++got.failed;
     }
   }
   run_cursor().stopped_before(config.url, "");
-  return texts;
+  return got;
 }
 
 }  // namespace
@@ -162,16 +174,18 @@ Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automa
 
   auto names = list_other_files(*config, own_name);
   if (!names) return names.error();
-  std::vector<std::string> texts = download(*config, std::move(*names));
+  Downloads got = download(*config, std::move(*names));
   // With a backup password every device seals its file: a plain one is no
-  // device's, whoever put it there.
-  texts.erase(std::remove_if(texts.begin(), texts.end(),
-                             [](const std::string& t) { return !transfer::is_sealed_backup_text(t); }),
-              texts.end());
+  // device's, whoever put it there, and is left out on purpose. What does not
+  // open as a document at all goes on to the merge, which counts it.
+  auto& texts = got.texts;
+  texts.erase(std::remove_if(texts.begin(), texts.end(), transfer::is_plain_backup_text), texts.end());
 
   auto db = state.database.lock();
   if (!db) return db.error();
-  return transfer::merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  auto merged = transfer::merge_sync_file(**db, texts, password, state.backups_dir, automatico);
+  if (merged) merged->ilegibles += got.failed;
+  return merged;
 }
 
 }  // namespace nuvel::sync

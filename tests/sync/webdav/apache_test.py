@@ -155,23 +155,32 @@ class WebdavThroughApache(unittest.TestCase):
         self.assertEqual(self.sync(wrong), {"err": "WEBDAV_CREDENCIALES"})
         self.devhost(wrong, *self.configure(self.apache.base + "/dav/x/"))
 
-        # Beside one good file: a plain export laid there by hand, one answered
-        # 500, one past 32 MiB, one sealed with another password.
+        # Beside one good file, a plain export laid there by hand is left out
+        # on purpose; every other file that could not be had is counted: one
+        # answered 500, one past 32 MiB, one sealed with another password, an
+        # empty, a cut and a non-JSON one, and a folder of a sync file's name.
         good = self.device("good", "mixto/")
         self.assertIn("ok", self.sync(good, ("add_task", {"text": "Sellada"})))
         other_password = self.device("other", "otro/", backup_password="otra contraseña")
         self.assertIn("ok", self.sync(other_password, ("add_task", {"text": "Con otra clave"})))
         plain = self.devhost(self.data_dir("plain"), ("add_task", {"text": "Sin sellar"}), ("export_data", {}))
         mixto = self.apache.folder("mixto")
+        [sealed] = os.listdir(mixto)
+        with open(os.path.join(mixto, sealed)) as f:
+            sealed_text = f.read()
         extra = {"nuvel-sync-plano.nuvel_bk": plain[-1]["ok"], "nuvel-sync-roto.nuvel_bk": "{}",
-                 "nuvel-sync-enorme.nuvel_bk": " " * (32 * 1024 * 1024 + 1)}
+                 "nuvel-sync-enorme.nuvel_bk": " " * (32 * 1024 * 1024 + 1), "nuvel-sync-vacio.nuvel_bk": "",
+                 "nuvel-sync-cortado.nuvel_bk": sealed_text[:len(sealed_text) // 2],
+                 "nuvel-sync-texto.nuvel_bk": "esto no es un respaldo"}
         with open(self.apache.folder("otro", os.listdir(self.apache.folder("otro"))[0])) as f:
             extra["nuvel-sync-otraclave.nuvel_bk"] = f.read()
         for name, text in extra.items():
             with open(os.path.join(mixto, name), "w") as f:
                 f.write(text)
+        os.makedirs(os.path.join(mixto, "nuvel-sync-carpeta.nuvel_bk"))
         reader = self.device("reader", "mixto/")
-        self.assertEqual(self.sync(reader)["ok"]["tareas"], 1)
+        merged = self.sync(reader)["ok"]
+        self.assertEqual((merged["tareas"], merged["ilegibles"]), (1, 7))
         self.assertEqual(self.tasks(reader), ["Sellada"])
 
         # Alone, a file sealed with another password says so.

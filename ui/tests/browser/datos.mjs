@@ -330,8 +330,9 @@ describe('Datos tab', () => {
 
   it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
-    // Another device's sync file that is not text.
+    // Other devices' sync files: one that is not text, one that is no JSON.
     writeFileSync(join(folder, 'nuvel-sync-roto.nuvel_bk'), Buffer.from([0x7b, 0xff, 0x7d]));
+    writeFileSync(join(folder, 'nuvel-sync-texto.nuvel_bk'), 'esto no es un respaldo');
     const page = await openDatos();
     await page.locator('[data-method="carpeta"]').click();
     const panel = page.locator('[data-panel="carpeta"]');
@@ -341,7 +342,7 @@ describe('Datos tab', () => {
     await panel
       .locator('[data-message="carpeta"]', {
         hasText:
-          /^Merged from your other device: .* 1 file in the shared folder couldn't be read, so it wasn't merged\.$/,
+          /^Merged from your other device: .* 2 sync files from other devices couldn't be read, so they weren't merged\.$/,
       })
       .waitFor();
     assert.equal(await here.call('get_setting', { key: 'sync_carpeta' }), folder);

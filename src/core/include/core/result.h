@@ -15,6 +15,12 @@ class Error {
   explicit Error(std::string text) : text_(std::move(text)) {}
   const std::string& text() const { return text_; }
   static Error poisoned() { return Error(kPoisonedLockText); }
+  // One of the native side's fixed sentences (core/sentences.h) with a lower
+  // layer's own words after it: "<sentence>: <detail>", which the interface
+  // shows as its text of the sentence, the detail after it as it came.
+  static Error with_detail(const char* sentence, const std::string& detail) {
+    return Error(std::string(sentence) + ": " + detail);
+  }
 
  private:
   std::string text_;

@@ -6,7 +6,9 @@
 // and knows it by the exact sentence. The interface's test of those texts
 // reads the string literals of this file, so write no other literal here.
 // What the lower layers say (the database, the file system, the keyring
-// library) is not a sentence of ours and reaches the page as it came.
+// library) is not a sentence of ours: where it helps, it follows one of these
+// sentences as "<sentence>: <detail>", which the interface shows as its own
+// text of the sentence with the detail after it as it came.
 
 namespace nuvel {
 
@@ -37,6 +39,19 @@ inline constexpr const char* kSealFailedText = "No se pudo cifrar el respaldo.";
 inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
 inline constexpr const char* kInvalidBackupNameText = "Nombre de respaldo inválido.";
 inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
+
+// The shared folder and the sync files: what could not be done, each
+// followed by ": " and the file system's or the database's own detail,
+// but for the first.
+inline constexpr const char* kSyncPathNotFolderText = "La ruta elegida para sincronizar no es una carpeta.";
+inline constexpr const char* kSyncFolderCreateText = "No se pudo crear la carpeta compartida";
+inline constexpr const char* kSyncFileWriteText = "No se pudo escribir el archivo de sincronización en la carpeta";
+inline constexpr const char* kSyncFolderListText = "No se pudo leer la carpeta compartida";
+inline constexpr const char* kSyncMergeText = "No se pudieron fusionar los datos de otro dispositivo";
+
+// Installed stories: a removal the file system refused, followed by ": "
+// and its own words.
+inline constexpr const char* kStoryNotRemovedText = "No se pudo quitar la historia";
 
 // The keyring: a value under our name that another program left and that is no text.
 inline constexpr const char* kStoredValueNotTextText = "Secret Service: valor guardado no es UTF-8 válido.";

@@ -32,8 +32,10 @@ struct ResumenFusion {
   // Filled only by the caller that merges several documents and leaves some
   // out for their clock.
   std::uint32_t omitidos_reloj = 0;
-  // Filled only by folder synchronisation: the other devices' sync files in
-  // the folder that could not be read, and so were not merged.
+  // Filled only by the sync-file merge and the two syncs around it: the
+  // other devices' sync files that could not be read or opened (gone, too
+  // large, not text, not a document, a seal this password does not open),
+  // and so were not merged.
   std::uint32_t ilegibles = 0;
   // Rows left out because a cell of theirs could not be stored as its
   // column holds values (a text where a number belongs, NULL where a value

@@ -29,10 +29,15 @@ std::string own_sync_file_name(std::string_view device_id);
 // without opening it.
 bool is_sealed_backup_text(std::string_view text);
 
+// Whether a sync file text is a backup document that opens without a
+// password: one that is not sealed.
+bool is_plain_backup_text(const std::string& text);
+
 // Merges the sync file texts of other devices, in the order given, each
 // opened with `password` (the empty text opens only plain files). A text
-// that cannot be opened is left out; only when none opens and one failed on
-// the password is the answer "CONTRASEÑA_INCORRECTA". With `automatico`, a
+// that cannot be opened is left out and counted in `ilegibles`; only when
+// none opens and one failed on the password is the answer
+// "CONTRASEÑA_INCORRECTA". With `automatico`, a
 // "pre-fusion" local backup is written into `backups_folder` before anything
 // is merged, and a document whose newest change lies more than 48 hours
 // ahead of this device's clock is left out and counted in `omitidos_reloj`.
