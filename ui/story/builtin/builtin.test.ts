@@ -890,6 +890,7 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
         const ctx = { kind: 'task', state: counters, storyCounter: (v: number) => v, today: '' };
         expect(ruleHolds(regla, ctx), logro).toBe(true);
       } else {
+        // The kinds of call the interface tests its rules on.
         const kinds = ['session', 'task', 'note', 'event', 'click_evento'];
         expect(
           kinds.some((kind) => ruleApplies(regla, kind, true).applies),
@@ -903,36 +904,32 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
   // path is reached; a line for a list no pattern fills would never show.
   describe('its unlocks', () => {
     type Unlock = { where: string; lines: Source };
+    // Anchors carry their lines in the texts and in the compiled story alike,
+    // and so do their fork paths and the paths' anchors.
+    const ofAnchors = (anclas: unknown): Unlock[] =>
+      list(anclas).flatMap((a, i) => [
+        { where: `ancla ${i}`, lines: record(record(a).desbloquea) },
+        ...list(record(a).bifurca).flatMap((p, k) => [
+          { where: `ancla ${i} camino ${k}`, lines: record(record(p).desbloquea) },
+          ...list(record(p).anclas).map((pa, j) => ({
+            where: `ancla ${i} camino ${k} ancla ${j}`,
+            lines: record(record(pa).desbloquea),
+          })),
+        ]),
+      ]);
+    const given = (unlocks: Unlock[]) => unlocks.filter((u) => Object.keys(u.lines).length > 0);
     const fromTexts = (lang: Lang): Unlock[] => {
       const t = texts(c, lang);
-      const found: Unlock[] = Object.entries(record(t.desbloqueos)).map(([o, d]) => ({
+      const objetos = Object.entries(record(t.desbloqueos)).map(([o, d]) => ({
         where: `objeto ${o}`,
         lines: record(d),
       }));
-      list(t.anclas).forEach((a, i) => {
-        found.push({ where: `ancla ${i}`, lines: record(record(a).desbloquea) });
-        list(record(a).bifurca).forEach((p, k) => {
-          found.push({ where: `ancla ${i} camino ${k}`, lines: record(record(p).desbloquea) });
-          list(record(p).anclas).forEach((pa, j) =>
-            found.push({ where: `ancla ${i} camino ${k} ancla ${j}`, lines: record(record(pa).desbloquea) }),
-          );
-        });
-      });
-      return found.filter((u) => Object.keys(u.lines).length > 0);
+      return given([...objetos, ...ofAnchors(t.anclas)]);
     };
     const fromPack = (lang: Lang): Unlock[] => {
       const pack = byLang[lang];
-      const found: Unlock[] = pack.objetos.map((o) => ({ where: `objeto ${o.id}`, lines: record(o.desbloquea) }));
-      pack.viaje.forEach((a, i) => {
-        found.push({ where: `ancla ${i}`, lines: record(a.desbloquea) });
-        (a.bifurca ?? []).forEach((p, k) => {
-          found.push({ where: `ancla ${i} camino ${k}`, lines: record(p.desbloquea) });
-          p.anclas.forEach((pa, j) =>
-            found.push({ where: `ancla ${i} camino ${k} ancla ${j}`, lines: record(pa.desbloquea) }),
-          );
-        });
-      });
-      return found.filter((u) => Object.keys(u.lines).length > 0);
+      const objetos = pack.objetos.map((o) => ({ where: `objeto ${o.id}`, lines: record(o.desbloquea) }));
+      return given([...objetos, ...ofAnchors(pack.viaje)]);
     };
     const shape = (unlocks: Unlock[]) =>
       Object.fromEntries(unlocks.map((u) => [u.where, Object.keys(u.lines).sort()])) as Record<string, string[]>;
