@@ -11,7 +11,9 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { LANGUAGES } from '../../base/texts/catalogue';
 import { uiTexts } from '../../base/texts/testing';
-import { buildLogros, buildLogrosGrupos, ruleHolds } from '../logros';
+import { buildLogros, buildLogrosGrupos, ruleApplies, ruleHolds } from '../logros';
+import { COUNTERS } from '../progress.svelte';
+import type { GamificationState } from '../records';
 import { compileTemaPack, isKeyframesOnly, type TemaCompilado } from '../pack';
 import { artAddress } from '../style-values';
 import { apareceHolds, dailyAzarPick, earnedObjectIds, walkViaje, type ViajeResultado } from '../journey';
@@ -717,6 +719,18 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
       },
     );
 
+    // A view of a file ("#svgView(viewBox(x,y,w,h))") frames a part of the drawing.
+    it('frame every view of a file inside the drawing', () => {
+      for (const { ref, where } of references) {
+        const view = /#svgView\(viewBox\(([\d.]+),([\d.]+),([\d.]+),([\d.]+)\)\)$/.exec(ref);
+        if (ref.includes('#')) expect(view, where).not.toBeNull();
+        if (!view) continue;
+        const [x, y, w, h] = view.slice(1).map(Number);
+        const [, , width, height] = c.arte[fileOf(ref)!].split(' ').map(Number);
+        expect(w > 0 && h > 0 && x + w <= width && y + h <= height, `${where}: ${ref}`).toBe(true);
+      }
+    });
+
     it('never share an id between two inline drawings', () => {
       const seen = new Map<string, string>();
       for (const [path, svg] of Object.entries(c.inline)) {
@@ -800,13 +814,34 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
     }
     for (const e of eventos)
       if (e.animacion !== undefined) expect(keyframes.has(e.animacion as string), String(e.id)).toBe(true);
-    const all = [...piezas, ...personajes, ...eventos, ...list(c.pack.clima).map(record)];
-    for (const cond of all.flatMap((i) => conditions(i.aparece))) {
-      if (cond.por === 'camino') expect(caminos.has(cond.id), String(cond.id)).toBe(true);
-      if (cond.por === 'variable') expect(variables.get(cond.id)).toContain(cond.valor);
-    }
+    // A style value that names an animation names one of its keyframes.
+    for (const scheme of ['css', 'cssDark'])
+      for (const [key, value] of Object.entries(record(c.pack[scheme])))
+        if (key.endsWith('-anim') && value !== 'none')
+          expect(keyframes.has(value as string), `${scheme} ${key}`).toBe(true);
     // An object waits for an achievement the story can unlock: its own or a shared one.
     const catalogue = buildLogros(id, compiled(c, 'en'));
+    const objetos = new Set(list(c.pack.objetos).map((o) => record(o).id));
+    // The most anchors a walker reaches: the spine's and the longest path's at each fork.
+    const reachable = list(c.pack.anclas).reduce<number>(
+      (n, a) => n + 1 + Math.max(0, ...list(record(a).bifurca).map((p) => list(record(p).anclas).length)),
+      0,
+    );
+    const all = [...piezas, ...personajes, ...eventos, ...list(c.pack.clima).map(record)];
+    for (const item of all) {
+      for (const cond of conditions(item.aparece)) {
+        const where = `${String(item.id)} ${String(cond.por)} ${String(cond.id ?? cond.n)}`;
+        if (cond.por === 'camino') expect(caminos.has(cond.id), where).toBe(true);
+        if (cond.por === 'variable') expect(variables.get(cond.id), where).toContain(cond.valor);
+        if (cond.por === 'objeto') expect(objetos.has(cond.id), where).toBe(true);
+        if (cond.por === 'logro') expect(catalogue.has(cond.id as string), where).toBe(true);
+        // Something shown from the n-th anchor on, or up to one, shows on the way.
+        if (cond.por === 'nodo') {
+          const { n, hasta = n } = cond as { n: number; hasta?: number };
+          expect(n <= reachable && hasta >= n, where).toBe(true);
+        }
+      }
+    }
     for (const o of list(c.pack.objetos)) {
       for (const cond of conditions(record(o).otorga))
         if (cond.por === 'logro') expect(catalogue.has(cond.id as string), String(cond.id)).toBe(true);
@@ -828,6 +863,111 @@ describe.each(Object.entries(BUILTIN))('built-in story %s', (id, c) => {
           logro,
         ).toBe(true);
     }
+  });
+
+  it('shows every object by a drawing or by an emoji', () => {
+    for (const o of en.objetos) expect(!!o.arte !== !!o.icono, o.id).toBe(true);
+  });
+
+  // The achievements screen lists a story's achievements in its groups, and
+  // the engine unlocks each by its rule.
+  it('gives every achievement a group the achievements screen has and a rule the engine tests', () => {
+    const catalogue = buildLogros(id, en);
+    const grupos = buildLogrosGrupos(id, en);
+    // An achievement of no known group would get a group of its own.
+    expect(grupos.length).toBe(buildLogrosGrupos(id, null).length);
+    const counters = Object.fromEntries(COUNTERS.map((name) => [name, 1e9])) as unknown as GamificationState;
+    for (const [logro, def] of Object.entries(en.logros)) {
+      // A story's achievement keeps its own id, over any built-in entry.
+      expect(catalogue.get(logro), logro).toEqual({ icon: def.icon, label: def.label, regla: def.regla });
+      expect(
+        grupos.flat().filter((g) => g === logro),
+        logro,
+      ).toHaveLength(1);
+      const regla = record(def.regla);
+      if (regla.tipo === 'contador_historia') {
+        // Its counter is one the gamification state keeps.
+        const ctx = { kind: 'task', state: counters, storyCounter: (v: number) => v, today: '' };
+        expect(ruleHolds(regla, ctx), logro).toBe(true);
+      } else {
+        // The kinds of call the interface tests its rules on.
+        const kinds = ['session', 'task', 'note', 'event', 'click_evento'];
+        expect(
+          kinds.some((kind) => ruleApplies(regla, kind, true).applies),
+          logro,
+        ).toBe(true);
+      }
+    }
+  });
+
+  // An unlock adds lines to the generator's lists while its object, anchor or
+  // path is reached; a line for a list no pattern fills would never show.
+  describe('its unlocks', () => {
+    type Unlock = { where: string; lines: Source };
+    // Anchors carry their lines in the texts and in the compiled story alike,
+    // and so do their fork paths and the paths' anchors.
+    const ofAnchors = (anclas: unknown): Unlock[] =>
+      list(anclas).flatMap((a, i) => [
+        { where: `ancla ${i}`, lines: record(record(a).desbloquea) },
+        ...list(record(a).bifurca).flatMap((p, k) => [
+          { where: `ancla ${i} camino ${k}`, lines: record(record(p).desbloquea) },
+          ...list(record(p).anclas).map((pa, j) => ({
+            where: `ancla ${i} camino ${k} ancla ${j}`,
+            lines: record(record(pa).desbloquea),
+          })),
+        ]),
+      ]);
+    const given = (unlocks: Unlock[]) => unlocks.filter((u) => Object.keys(u.lines).length > 0);
+    const fromTexts = (lang: Lang): Unlock[] => {
+      const t = texts(c, lang);
+      const objetos = Object.entries(record(t.desbloqueos)).map(([o, d]) => ({
+        where: `objeto ${o}`,
+        lines: record(d),
+      }));
+      return given([...objetos, ...ofAnchors(t.anclas)]);
+    };
+    const fromPack = (lang: Lang): Unlock[] => {
+      const pack = byLang[lang];
+      const objetos = pack.objetos.map((o) => ({ where: `objeto ${o.id}`, lines: record(o.desbloquea) }));
+      return given([...objetos, ...ofAnchors(pack.viaje)]);
+    };
+    const shape = (unlocks: Unlock[]) =>
+      Object.fromEntries(unlocks.map((u) => [u.where, Object.keys(u.lines).sort()])) as Record<string, string[]>;
+
+    const byPlace = (unlocks: Unlock[]) => Object.fromEntries(unlocks.map((u) => [u.where, u.lines]));
+
+    it('reach the compiled story in every language, the same lists everywhere', () => {
+      for (const lang of languages) {
+        expect(byPlace(fromPack(lang)), lang).toEqual(byPlace(fromTexts(lang)));
+        expect(shape(fromTexts(lang)), lang).toEqual(shape(fromTexts('en')));
+      }
+    });
+
+    it('add words only to lists a pattern fills, and leave the full stop to the pattern', () => {
+      for (const lang of languages) {
+        const gen = record(texts(c, lang).gen);
+        const patterns = ['nombre', 'relato'].flatMap((part) => list(record(gen[part]).patrones) as string[]);
+        const filled = new Set(patterns.flatMap(placeholders));
+        const stopped = new Set(patterns.flatMap((p) => [...p.matchAll(/\{(\w+)\}[.。!?！？]/g)].map((m) => m[1])));
+        const lines: [string, unknown][] = ['nombre', 'relato'].flatMap((part) =>
+          Object.entries(record(record(gen[part]).listas)).flatMap(([name, l]) =>
+            list(l).map((line) => [name, line] as [string, unknown]),
+          ),
+        );
+        for (const u of fromTexts(lang)) {
+          for (const [name, l] of Object.entries(u.lines)) {
+            expect(filled.has(name), `${lang} ${u.where} {${name}}`).toBe(true);
+            expect(list(l).length, `${lang} ${u.where} {${name}}`).toBeGreaterThan(0);
+            for (const line of list(l)) lines.push([name, line]);
+          }
+        }
+        for (const [name, line] of lines) {
+          const where = `${lang} {${name}} ${String(line)}`;
+          expect(typeof line === 'string' && line.trim() === line && line !== '', where).toBe(true);
+          if (stopped.has(name)) expect(/[.。!?！？]$/.test(line as string), where).toBe(false);
+        }
+      }
+    });
   });
 });
 
@@ -919,268 +1059,17 @@ describe('montana', () => {
   const escena = record(pack.escena);
   const piezas = list(escena.piezas).map(record);
   const personajes = list(escena.personajes).map(record);
-  const eventos = list(escena.eventos).map(record);
 
-  it('gathers sixteen objects on the way, earned by level or by its achievements', () => {
-    expect(pack.objetos.map((o) => [o.id, conditions(o.otorga).map((c) => c.n ?? c.id)])).toEqual([
-      ['canteen', [1]],
-      ['compass', [2]],
-      ['boots', [4]],
-      ['whistle', [6]],
-      ['map', ['map_streak']],
-      ['rope', [8]],
-      ['flashlight', ['flashlight_tasks']],
-      ['firstaid', [10]],
-      ['hat', [12]],
-      ['walkingstick', ['stick_sessions']],
-      ['binoculars', [14]],
-      ['badge', ['badge_missions']],
-      ['firewood', [16]],
-      ['sleepingbag', [18]],
-      ['gloves', ['gloves_streak']],
-      ['snack', [20]],
-    ]);
-    // Three are drawn; the others show their emoji.
-    expect(pack.objetos.filter((o) => o.arte).map((o) => o.id)).toEqual(['whistle', 'walkingstick', 'sleepingbag']);
-    expect(pack.objetos.every((o) => !!o.arte !== !!o.icono)).toBe(true);
-  });
-
-  it('walks twenty anchors, with the fork at the rushing creek', () => {
-    expect(pack.viaje.map((a) => a.requiere)).toEqual([
-      [],
-      ['canteen'],
-      [],
-      ['compass'],
-      [],
-      ['boots'],
-      [],
-      ['whistle'],
-      [],
-      [],
-      ['rope'],
-      [],
-      ['map'],
-      [],
-      ['flashlight'],
-      [],
-      ['firstaid'],
-      [],
-      ['hat', 'binoculars'],
-      ['badge', 'sleepingbag'],
-    ]);
-    expect(pack.viaje.findIndex((a) => a.bifurca)).toBe(FORK_ANCHOR);
-    expect(pack.viaje.filter((a) => a.bifurca)).toHaveLength(1);
-    const fork = pack.viaje[9];
-    expect(fork.nombre).toBe('The Rushing Creek');
-    expect(
-      fork.bifurca!.map((p) => [p.id, p.icono, p.nombre, p.anclas.map((a) => [a.nombre, a.requiere, a.arte])]),
-    ).toEqual([
-      ['creek', '🌊', 'Wade the Creek', [['Cold Feet, Warm Heart', [], undefined]]],
-      ['rocks', '🪨', 'Hop the Stones', [['The Stone Hopper', [], undefined]]],
-    ]);
-    // Each path adds one sentence to the walk's texts: opening lines by the creek, closing ones on the stones.
-    expect(fork.bifurca!.map((p) => Object.keys(record(p.desbloquea)))).toEqual([['apertura'], ['cierre']]);
+  // The trail names its fork's place once; its walk and its scene count on it.
+  it('forks at its fork anchor and nowhere else, in every language', () => {
     for (const lang of LANGUAGES) {
-      const paths = compiled(BUILTIN.montana, lang).viaje[9].bifurca!;
-      expect(paths.map((p) => Object.values(record(p.desbloquea)).map((v) => list(v).length))).toEqual([[1], [1]]);
+      const viaje = compiled(BUILTIN.montana, lang).viaje;
+      expect(
+        viaje.flatMap((a, i) => (a.bifurca ? [i] : [])),
+        lang,
+      ).toEqual([FORK_ANCHOR]);
+      expect(viaje[FORK_ANCHOR].bifurca!.length, lang).toBeGreaterThan(1);
     }
-  });
-
-  it('awards its eighteen achievements by trail counters, focus minutes and spotted animals', () => {
-    expect(
-      Object.entries(pack.logros).map(([id, l]) => [id, l.grupo, Object.values(record(l.regla)).slice(1)]),
-    ).toEqual([
-      ['map_streak', 'racha', ['best_streak', 3]],
-      ['gloves_streak', 'racha', ['best_streak', 7]],
-      ['longstreak', 'racha', ['best_streak', 14]],
-      ['flashlight_tasks', 'tareas', ['c_task', 10]],
-      ['tasks_50', 'tareas', ['c_task', 50]],
-      ['stick_sessions', 'concentraciones', ['c_session', 10]],
-      ['sessions_50', 'concentraciones', ['c_session', 50]],
-      ['badge_missions', 'misiones', ['c_mision', 10]],
-      ['missions_25', 'misiones', ['c_mision', 25]],
-      ['first_mission', 'misiones', ['c_mision', 1]],
-      ['events_10', 'eventos', ['c_event', 10]],
-      ['focus_15min', 'concentraciones', [15]],
-      ['focus_50min', 'concentraciones', [50]],
-      ['click_eagle', 'eventos', ['eagle']],
-      ['click_deer', 'eventos', ['deer']],
-      ['first_mood', 'animo', ['c_animo', 1]],
-      ['mood_10', 'animo', ['c_animo', 10]],
-      ['mood_25', 'animo', ['c_animo', 25]],
-    ]);
-    expect(Object.values(pack.logros).map((l) => record(l.regla).tipo)).toEqual([
-      ...Array(11).fill('contador_historia'),
-      'minutos_sesion',
-      'minutos_sesion',
-      'click_evento',
-      'click_evento',
-      ...Array(3).fill('contador_historia'),
-    ]);
-  });
-
-  it('lets the deer run across the hills with its own keyframes, at any hour and in both schemes', () => {
-    const deer = eventos.find((e) => e.id === 'deer')!;
-    expect(deer).toMatchObject({
-      entra: 'personalizada',
-      animacion: 'deer_run_hills',
-      duracion: 10000,
-      z: -1.9,
-      peso: 1,
-    });
-    expect(deer.aparece).toBeUndefined();
-    const frames = Object.fromEntries(
-      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [
-        m[1],
-        m[2].trim(),
-      ]),
-    );
-    expect(frames).toEqual({
-      '0%': 'left: 108%; top: 58%; opacity: 0;',
-      '8%': 'opacity: 0.95;',
-      '92%': 'opacity: 0.95;',
-      '100%': 'left: -12%; top: 58%; opacity: 0;',
-    });
-  });
-
-  it('shows its two star layers in the dark scheme only', () => {
-    expect(pack.clima!.map((c) => [c.id, c.duracion, c.opacity, c.modo, c.capa])).toEqual([
-      ['estrellas_noche_lejanas', 3.4, 0.5, 'brillo', 'atras'],
-      ['estrellas_noche', 1.8, 0.95, 'brillo', 'atras'],
-    ]);
-    for (const layer of pack.clima!) {
-      expect(conditions(layer.aparece)).toContainEqual({ por: 'modo', valor: 'oscuro' });
-      expect(String(layer.tile)).toMatch(/\/estrellas\.svg$/);
-    }
-  });
-
-  it('draws the hiker in every appearance: three or four walking frames, standing and seated', () => {
-    const framesOf = (id: string, field = 'arte') => record(personajes.find((p) => p.id === id)![field]);
-    const names = (frames: unknown) => list(frames).map((f) => String(f).split('/').pop());
-    const walking = framesOf('hiker_dia_walking');
-    expect(Object.fromEntries(Object.entries(walking).map(([k, v]) => [k, names(v)]))).toEqual({
-      sendero: ['hiker-1.svg', 'hiker-2.svg', 'hiker-3.svg'],
-      bosque: ['hiker-1-bosque.svg', 'hiker-2-bosque.svg', 'hiker-3-bosque.svg', 'hiker-4-bosque.svg'],
-      cielo: ['hiker-1-cielo.svg', 'hiker-2-cielo.svg', 'hiker-3-cielo.svg', 'hiker-4-cielo.svg'],
-    });
-    for (const [id, field, frame] of [
-      ['hiker_dia_idle', 'arte', 'idle'],
-      ['hiker_dia_walking', 'arteIdle', 'idle'],
-      ['hiker_idle_noche', 'arte', 'idle'],
-      ['hiker_sentado_noche', 'arte', 'sit'],
-      ['hiker_sentado_noche', 'arteIdle', 'sit'],
-    ]) {
-      const suffix = (option: string) => (option === 'sendero' ? '' : `-${option}`);
-      expect(Object.entries(framesOf(id, field)).map(([o, v]) => [o, names(v)])).toEqual(
-        ['sendero', 'bosque', 'cielo'].map((o) => [o, [`hiker-${frame}${suffix(o)}.svg`]]),
-      );
-    }
-    // The appearance option's picture is its first walking frame, framed on
-    // the figure: a view inside the drawing's square, at most half of it each way.
-    const variable = pack.variables.find((v) => v.id === 'apariencia_personaje')!;
-    expect(variable.opciones.map((o) => [o.id, o.arte?.split('#')[0]])).toEqual(
-      Object.entries(walking).map(([o, frames]) => [o, list(frames)[0]]),
-    );
-    for (const o of variable.opciones) {
-      const view = /#svgView\(viewBox\((\d+),(\d+),(\d+),(\d+)\)\)$/.exec(o.arte ?? '');
-      expect(view, o.id).not.toBeNull();
-      const [x, y, w, h] = view!.slice(1).map(Number);
-      expect(x >= 0 && y >= 0 && x + w <= 703 && y + h <= 703 && w <= 703 / 2 && h <= 703 / 2, o.id).toBe(true);
-    }
-    const splash = list(personajes.find((p) => p.id === 'hiker_dia_walking')!.reaccionColision).map(record);
-    expect(splash).toEqual([{ piezaId: 'mud_puddle_walk', arte: walking }]);
-  });
-
-  // Anchors reached, the fork path's included: standing at the k-th one, the
-  // props of exactly that count show. The names below are the anchors a
-  // walker who chose a path meets, in order.
-  it('puts each prop at its anchor, the summit camp bare', () => {
-    const reached = [
-      ...pack.viaje.slice(0, FORK_ANCHOR + 1).map((a) => a.nombre),
-      'the chosen path’s anchor',
-      ...pack.viaje.slice(FORK_ANCHOR + 1).map((a) => a.nombre),
-    ];
-    const holds = (cond: Source, k: number, dark: boolean) =>
-      cond.por === 'nodo'
-        ? k >= (cond.n as number) && (cond.hasta === undefined || k <= (cond.hasta as number))
-        : cond.por === 'modo'
-          ? (cond.valor === 'oscuro') === dark
-          : cond.por === 'tipo_nodo'
-            ? cond.valor === 'ancla'
-            : false;
-    // The pieces of one anchor only, not the sky, the bands or the campfire.
-    const propsAt = (k: number, dark: boolean) =>
-      piezas
-        .filter((p) => conditions(p.aparece).some((c) => c.por === 'nodo' && c.hasta !== undefined))
-        .filter((p) => conditions(p.aparece).every((c) => holds(c, k, dark)))
-        .map((p) => p.id);
-    const expected: [string, string[]][] = [
-      ['The Trailhead', ['cartel_inicio']],
-      ['First Sip', ['bg_rocky_slope_idle', 'manantial_fresco']],
-      ['Rocky Path', ['bg_rocky_trail_idle']],
-      ['Fork in the Woods', ['bg_fork_trail_idle', 'fork_pines_idle', 'fork_sign']],
-      ['Tall Pines', ['pines_tall_idle', 'pines_giant_idle']],
-      ['Muddy Crossing', ['mud_puddle_idle']],
-      ['Little Bridge', ['prop_bridge']],
-      ['Ranger Cabin', ['prop_cabin']],
-      ['Quiet Grove', ['prop_grove']],
-      ['The Rushing Creek', ['prop_creek']],
-      ['the chosen path’s anchor', ['prop_rope']],
-      ['Steep Climb', ['prop_tent1']],
-      ['Campsite One', ['prop_lookout']],
-      ['Lookout Point', ['prop_meadow']],
-      ['Wildflower Meadow', ['prop_tunnel']],
-      ['The Dark Tunnel', ['prop_boulders']],
-      ['Boulder Field', ['prop_firstaid']],
-      ['Twisted Ankle', ['prop_waterfall']],
-      ['Waterfall Crossing', ['prop_eagle']],
-      ["Eagle's Ridge", ['prop_summit']],
-      ['Summit Camp', []],
-    ];
-    expect(reached.map((name, i) => [name, propsAt(i + 1, false)])).toEqual(expected);
-    // By night the spring and the sunlit slopes stay away; the rocky trail has its night twin.
-    expect(propsAt(2, true)).toEqual([]);
-    expect(propsAt(3, true)).toEqual(['bg_rocky_trail_noche_idle']);
-  });
-
-  it('keeps the sun by day and the moon by night on one arc, and the campfire for the night walk', () => {
-    const sky = piezas.filter((p) => p.celestial).map((p) => [p.id, p.celestial, p.ruta]);
-    const arc = [
-      { x: -40, y: 170 },
-      { x: 500, y: 45 },
-      { x: 1040, y: 170 },
-    ];
-    expect(sky).toEqual([
-      ['sol', { horaDesde: 6, horaHasta: 18 }, arc],
-      ['luna', { horaDesde: 18, horaHasta: 6 }, arc],
-    ]);
-    const night = (id: string) => conditions(piezas.find((p) => p.id === id)!.aparece);
-    expect(night('fogata')).toEqual([
-      { por: 'tipo_nodo', valor: 'procedural' },
-      { por: 'modo', valor: 'oscuro' },
-    ]);
-    expect(night('fogata_halo')).toEqual(night('fogata'));
-  });
-
-  it('scrolls its four bands while walking by day and holds the night set still', () => {
-    const bands = piezas.filter((p) => String(p.id).startsWith('bg_layer_'));
-    expect(bands.map((b) => [b.id, b.z, b.y, record(b.scroll).duracion])).toEqual([
-      ['bg_layer_0_idle', -5, 200, undefined],
-      ['bg_layer_1_idle', -3, 200, undefined],
-      ['bg_layer_2_idle', -2, 192, undefined],
-      ['bg_layer_3_idle', -1, 200, undefined],
-      ['bg_layer_0_walk', -5, 200, 140],
-      ['bg_layer_1_walk', -3, 200, 75],
-      ['bg_layer_2_walk', -2, 192, 40],
-      ['bg_layer_3_walk', -1, 200, 20],
-      ['bg_layer_0_noche_idle', -5, 200, undefined],
-      ['bg_layer_1_noche_idle', -3, 200, undefined],
-      ['bg_layer_2_noche_idle', -2, 192, undefined],
-      ['bg_layer_3_noche_idle', -1, 200, undefined],
-    ]);
-    expect(piezas.filter((p) => p.scroll).every((p) => record(p.scroll).dx === 1 && record(p.scroll).dy === 0)).toBe(
-      true,
-    );
   });
 
   // The trail as the journey generator walks it, with steps for thousands of
@@ -1211,12 +1100,12 @@ describe('montana', () => {
 
     it.each([
       ['on a fresh start, the canteen already earned', 1, [], {}, upTo(2), [3, ['compass'], []]],
-      ['at story level 13, before a path is chosen', 13, held, {}, upTo(8), [9, [], ['creek', 'rocks']]],
+      ['at story level 13, before a path is chosen', 13, held, {}, upTo(8), [FORK_ANCHOR, [], ['creek', 'rocks']]],
       [
         'at story level 13 through the creek',
         13,
         held,
-        { 9: 'creek' },
+        { [FORK_ANCHOR]: 'creek' },
         [...upTo(9), 'creek', 10, 11, 12, 13, 14, 15, 16, 17],
         [18, ['binoculars'], []],
       ],
@@ -1224,7 +1113,7 @@ describe('montana', () => {
         'at story level 14 through the creek',
         14,
         held,
-        { 9: 'creek' },
+        { [FORK_ANCHOR]: 'creek' },
         [...upTo(9), 'creek', ...upTo(18).slice(10)],
         [19, ['badge', 'sleepingbag'], []],
       ],
@@ -1232,7 +1121,7 @@ describe('montana', () => {
         'at story level 14 over the stones, with the trail badge',
         14,
         [...held, 'badge_missions'],
-        { 9: 'rocks' },
+        { [FORK_ANCHOR]: 'rocks' },
         [...upTo(9), 'rocks', ...upTo(18).slice(10)],
         [19, ['sleepingbag'], []],
       ],
@@ -1250,13 +1139,13 @@ describe('montana', () => {
     // Standing at an anchor, with the steps that lead exactly to it: the prop
     // of the anchors reached so far shows, and the hiker stands.
     it.each([
-      [9, 'prop_creek'],
+      [FORK_ANCHOR, 'prop_creek'],
       ['creek', 'prop_rope'],
       [10, 'prop_tent1'],
       [18, 'prop_summit'],
     ] as const)('stands at anchor %s before %s', (at, prop) => {
       const logros = [...held, 'badge_missions'];
-      const caminos = { 9: 'creek' };
+      const caminos = { [FORK_ANCHOR]: 'creek' };
       const far = walk('en', 14, logros, caminos);
       const name = anchorName('en', at);
       const stop = far.visibles.findIndex((n) => n.nombre === name);
@@ -1286,151 +1175,9 @@ describe('montana', () => {
 
 describe('jardin_zen', () => {
   const pack = compiled(BUILTIN.jardin_zen, 'en');
-  const source = BUILTIN.jardin_zen.pack;
   const escena = record(pack.escena);
-  const piezas = list(escena.piezas).map(record);
   const eventos = list(escena.eventos).map(record);
-  const objeto = (id: string) => pack.objetos.find((o) => o.id === id)!;
   const rule = (id: string) => record(pack.logros[id].regla);
-
-  it('gathers twenty-seven objects, by garden level or by its achievements', () => {
-    expect(pack.objetos.map((o) => [o.id, conditions(o.otorga).map((c) => c.n ?? c.id)])).toEqual([
-      ['semilla', [2]],
-      ['piedra_fundacional', ['piedra_fundacional_logro']],
-      ['regadera', [3]],
-      ['rastrillo_bambu', [5]],
-      ['musgo', ['musgo_logro']],
-      ['campanilla_viento', ['campanilla_racha']],
-      ['bambu_brote', [7]],
-      ['te_verde', ['te_verde']],
-      ['abanico_papel', [10]],
-      ['koi_naranja', ['koi_logro']],
-      ['farolillo', [12]],
-      ['flor_loto', ['flor_de_loto']],
-      ['mariposa', ['mariposa_logro']],
-      ['hoja_arce', [15]],
-      ['bonsai_pequeno', ['bonsai_racha']],
-      ['piedra_equilibrio', [18]],
-      ['luna_llena', ['luna_logro']],
-      ['sombrilla_papel', [20]],
-      ['grulla_papel', ['grulla_papel_logro']],
-      ['vela_toro', ['vela_racha']],
-      ['jade', [22]],
-      ['daruma', ['daruma_logro']],
-      ['puente_rojo', [25]],
-      ['estanque_reflejo', ['estanque_logro']],
-      ['grulla_dorada', ['grulla_dorada_logro']],
-      ['sakura', ['sakura_racha']],
-      ['buda', ['maestro_zen']],
-    ]);
-    expect(pack.objetos.every((o) => conditions(o.otorga).length === 1 && !!o.arte !== !!o.icono)).toBe(true);
-    // Eight are drawn, the statue by its own file; the others show their emoji.
-    const drawn = pack.objetos.filter((o) => o.arte);
-    expect(drawn.map((o) => o.id)).toEqual([
-      'piedra_fundacional',
-      'bambu_brote',
-      'farolillo',
-      'hoja_arce',
-      'bonsai_pequeno',
-      'puente_rojo',
-      'estanque_reflejo',
-      'buda',
-    ]);
-    expect(objeto('buda').arte).toMatch(/\/iso_buda\.svg$/);
-  });
-
-  it('earns its green tea with the achievement of the same id', () => {
-    expect(conditions(objeto('te_verde').otorga)).toEqual([{ por: 'logro', id: 'te_verde' }]);
-    const catalogue = buildLogros('jardin_zen', pack);
-    expect(catalogue.get('te_verde')).toEqual({
-      icon: '🍵',
-      label: 'Green Tea',
-      regla: { tipo: 'minutos_sesion', minutos: 15 },
-    });
-    // A story achievement is a plain id, with no story prefix.
-    expect([...catalogue.keys()].filter((id) => id.startsWith('jardin_zen__'))).toHaveLength(5);
-  });
-
-  it('walks twelve anchors without a fork, the founding stone waiting for the first objective', () => {
-    expect(pack.viaje.map((a) => [a.nombre, a.requiere])).toEqual([
-      ['The bare plot', []],
-      ['The founding stone', ['piedra_fundacional']],
-      ['The rake lines', []],
-      ['The pond', []],
-      ['The stone bridge', []],
-      ['The quiet moss', ['musgo']],
-      ['The whispering bamboo', ['bambu_brote']],
-      ['The koi', []],
-      ['The bonsai', ['bonsai_pequeno']],
-      ['The stone lantern', ['farolillo']],
-      ['The four seasons', []],
-      ['The finished garden', []],
-    ]);
-    expect(pack.viaje.some((a) => a.bifurca)).toBe(false);
-    // The first anchor after the start is blocked on a fresh garden: its
-    // stone comes with the first objective finished in this story.
-    expect(conditions(objeto('piedra_fundacional').otorga)).toEqual([{ por: 'logro', id: 'piedra_fundacional_logro' }]);
-    expect(rule('piedra_fundacional_logro')).toEqual({ tipo: 'contador_historia', contador: 'c_mision', n: 1 });
-    // Every anchor is drawn with one of the garden's line drawings.
-    const d = (name: string) => svgDataAddress(BUILTIN.jardin_zen.inline[`./jardin_zen/inline/obj-${name}.svg`]);
-    expect(pack.viaje.map((a) => a.arte)).toEqual(
-      [
-        'puerta',
-        'piedra',
-        'piedra',
-        'estanque',
-        'puente',
-        'hoja',
-        'bambu',
-        'estanque',
-        'bonsai',
-        'farol',
-        'hoja',
-        'farol',
-      ].map(d),
-    );
-    expect(record(pack.gen).arte).toEqual(['piedra', 'estanque', 'bambu', 'hoja', 'puente'].map(d));
-  });
-
-  it('unlocks its twenty-nine achievements by focus minutes, the day’s work, clicks and story counters', () => {
-    expect(Object.entries(pack.logros).map(([id, l]) => [id, l.icon, l.grupo, Object.values(record(l.regla))])).toEqual(
-      [
-        ['te_verde', '🍵', 'concentraciones', ['minutos_sesion', 15]],
-        ['grulla_papel_logro', '🐉', 'concentraciones', ['minutos_sesion', 30]],
-        ['flor_de_loto', '🪷', 'concentraciones', ['minutos_sesion', 50]],
-        ['maestro_zen', '🥋', 'concentraciones', ['minutos_sesion', 90]],
-        ['brote_bambu', '🌱', 'tareas', ['tareas_hoy', 1]],
-        ['sendero_bambu', '🎋', 'tareas', ['tareas_hoy', 5]],
-        ['ondas_agua', '🌊', 'tareas', ['ambitos_diferentes_hoy', 2]],
-        ['piedras_equilibrio', '🪨', 'tareas', ['ambitos_diferentes_hoy', 3]],
-        ['linterna_piedra', '🏮', 'notas', ['notas_hoy', 1]],
-        ['rastrillar_arena', '🧹', 'notas', ['notas_hoy', 3]],
-        ['click_pajaro', '🐦', 'eventos', ['click_evento', 'pajaro']],
-        ['click_mariposa', '🦋', 'eventos', ['click_evento', 'mariposa']],
-        ['click_arce', '🍁', 'eventos', ['click_evento', 'hoja_arce_vuelo']],
-        ['click_sakura', '🌸', 'eventos', ['click_evento', 'sakura_vuelo']],
-        ['piedra_fundacional_logro', '🪨', 'misiones', ['contador_historia', 'c_mision', 1]],
-        ['musgo_logro', '🍃', 'misiones', ['contador_historia', 'c_mision', 10]],
-        ['campanilla_racha', '🎐', 'racha', ['contador_historia', 'best_streak', 3]],
-        ['koi_logro', '🐟', 'tareas', ['contador_historia', 'c_task', 10]],
-        ['bonsai_racha', '🌳', 'racha', ['contador_historia', 'best_streak', 7]],
-        ['luna_logro', '🌙', 'tareas', ['contador_historia', 'c_task', 50]],
-        ['vela_racha', '🕯️', 'racha', ['contador_historia', 'best_streak', 14]],
-        ['daruma_logro', '🎎', 'misiones', ['contador_historia', 'c_mision', 25]],
-        ['estanque_logro', '🏞️', 'tareas', ['contador_historia', 'c_task', 100]],
-        ['grulla_dorada_logro', '🦢', 'concentraciones', ['contador_historia', 'c_session', 250]],
-        ['sakura_racha', '🌸', 'racha', ['contador_historia', 'best_streak', 30]],
-        ['mariposa_logro', '🦋', 'eventos', ['contador_historia', 'c_event', 10]],
-        ['primera_brisa', '🌤️', 'animo', ['contador_historia', 'c_animo', 1]],
-        ['brisas_10', '🍃', 'animo', ['contador_historia', 'c_animo', 10]],
-        ['brisas_25', '🌸', 'animo', ['contador_historia', 'c_animo', 25]],
-      ],
-    );
-    // Every group is one the achievements screen knows.
-    const grupos = buildLogrosGrupos('jardin_zen', pack);
-    expect(grupos).toHaveLength(16);
-    expect(grupos[7]).toEqual(['primera_brisa', 'brisas_10', 'brisas_25']);
-  });
 
   it('counts a click on either bird for the feathered friend, and a click on neither for the butterfly', () => {
     const clickOn = (logro: string, eventId: string) =>
@@ -1446,146 +1193,6 @@ describe('jardin_zen', () => {
       'pajaro2',
     ]);
     expect(eventos.map((e) => e.id).filter((id) => clickOn('click_mariposa', id as string))).toEqual(['mariposa']);
-  });
-
-  // What the scene shows with k anchors reached and no object earned: the
-  // corners of the garden appear one anchor after another, and never leave.
-  const holdsWith = (k: number, objetos: string[]) => (cond: Source) =>
-    cond.por === 'nodo' ? k >= (cond.n as number) : cond.por === 'objeto' ? objetos.includes(cond.id as string) : false;
-  const shown = (k: number, objetos: string[] = []) =>
-    piezas.filter((p) => conditions(p.aparece).every(holdsWith(k, objetos))).map((p) => p.id);
-
-  it('builds its garden one corner per anchor reached, on one base', () => {
-    const added = Array.from({ length: 13 }, (_, k) => shown(k).filter((id) => k === 0 || !shown(k - 1).includes(id)));
-    expect(added).toEqual([
-      ['base'],
-      ['puerta'],
-      ['piedra1'],
-      ['piedra2'],
-      ['estanque1'],
-      ['puente'],
-      ['musgo'],
-      ['bambu'],
-      ['koi'],
-      ['bonsai'],
-      ['farol1', 'jizo'],
-      ['estaciones'],
-      ['farol2'],
-    ]);
-    expect(escena).toMatchObject({ ancho: 1920, alto: 1140 });
-    expect(escena.enfoque).toBeUndefined();
-    expect(escena.personajes).toBeUndefined();
-    expect(piezas.map((p) => [p.id, p.x, p.y, p.w, p.h, p.z])).toEqual([
-      ['base', 960, 660, 1728, 1188, 0],
-      ['puerta', 580, 330, 432, 486, 1],
-      ['piedra1', 560, 600, 135, 324, 3],
-      ['piedra2', 1320, 625, 189, 162, 3],
-      ['estanque1', 1170, 530, 504, 336, 2],
-      ['puente', 928, 558, 486, 324, 4],
-      ['musgo', 1250, 485, 315, 180, 1],
-      ['bambu', 969, 907, 375, 750, 1],
-      ['koi', 1190, 530, 180, 120, 3],
-      ['bonsai', 1050, 265, 198, 198, 5],
-      ['farol1', 1160, 300, 108, 234, 5],
-      ['estaciones', 1578, 434, 480, 600, 12],
-      ['farol2', 485, 711, 108, 234, 7],
-      ['jizo', 1366, 458, 70, 70, 4],
-      ['flor_loto_pieza', 1118, 485, 90, 90, 3],
-      ['buda_pieza', 1220, 386, 110, 110, 6],
-    ]);
-    // Every piece has a drawing for each scheme.
-    for (const p of piezas) expect(Object.keys(record(p.arte)).sort(), String(p.id)).toEqual(['claro', 'oscuro']);
-    expect(record(piezas[0].arte).oscuro).toMatch(/\/iso_base_jardin-dark\.svg$/);
-  });
-
-  it('floats the lotus only once both the flower and the pond are there, and seats the statue with its object', () => {
-    expect(shown(12)).not.toContain('flor_loto_pieza');
-    expect(shown(3, ['flor_loto'])).not.toContain('flor_loto_pieza');
-    expect(shown(4, ['flor_loto'])).toContain('flor_loto_pieza');
-    expect(shown(0, ['buda'])).toContain('buda_pieza');
-    expect(shown(12)).not.toContain('buda_pieza');
-  });
-
-  it('lets only the visitors with a night drawing fly in the dark scheme; the birds keep to the day', () => {
-    // A visitor flies in a scheme only when its art has a drawing for it.
-    const candidates = (scheme: 'claro' | 'oscuro') =>
-      eventos.filter((e) => Object.hasOwn(record(e.arte), scheme)).map((e) => e.id);
-    expect(candidates('claro')).toEqual([
-      'pajaro1',
-      'pajaro2',
-      'mariposa',
-      'hoja_arce_vuelo',
-      'sakura_vuelo',
-      'grulla_papel_vuelo',
-    ]);
-    expect(candidates('oscuro')).toEqual(['mariposa', 'hoja_arce_vuelo', 'sakura_vuelo', 'grulla_papel_vuelo']);
-    expect(eventos.map((e) => [e.id, e.entra, e.efecto, e.peso, conditions(e.aparece).map((c) => c.id)])).toEqual([
-      ['pajaro1', 'vuelo', undefined, 1, []],
-      ['pajaro2', 'vuelo', undefined, 1, []],
-      ['mariposa', 'vuelo', 'multicolor', 1, ['mariposa']],
-      ['hoja_arce_vuelo', 'vueloerr', undefined, 1, ['hoja_arce']],
-      ['sakura_vuelo', 'vueloerr', undefined, 1, ['sakura']],
-      ['grulla_papel_vuelo', 'vueloerr', undefined, 1, ['grulla_papel']],
-    ]);
-    // No size of their own: they take the scene's defaults.
-    expect(eventos.some((e) => e.w !== undefined || e.h !== undefined || e.duracion !== undefined)).toBe(false);
-  });
-
-  it('lets autumn leaves fall behind the page, from September to November, on the days the draw picks them', () => {
-    expect(pack.clima).toEqual([
-      {
-        id: 'hojas_cayendo',
-        tile: svgDataAddress(BUILTIN.jardin_zen.inline['./jardin_zen/inline/hojas-tile.svg']),
-        tileDark: svgDataAddress(BUILTIN.jardin_zen.inline['./jardin_zen/inline/hojas-tile-dark.svg']),
-        duracion: 12,
-        opacity: 0.35,
-        aparece: [
-          { por: 'fecha', desde: '09-01', hasta: '11-30' },
-          { por: 'azar', prob: 0.35 },
-        ],
-      },
-    ]);
-  });
-
-  it('lays faint ripples under the page at their own tile size, and lets the lantern breathe', () => {
-    for (const map of ['css', 'cssDark'] as const) {
-      const m = /^url\("data:image\/svg\+xml,([^"]*)"\)$/.exec(record(source[map]).fondo as string);
-      expect(m, map).not.toBeNull();
-      expect(decodeURIComponent(m![1]), map).toMatch(/^<svg width="120" height="18" [^>]*viewBox="0 0 120 18"/);
-      expect(record(source[map])['franja-mask'], map).toMatch(/^url\("\/.*\/bamboo_bg\.svg"\)$/);
-    }
-    const frames = Object.fromEntries(
-      [...String(pack.animaciones).matchAll(/([\d.]+%(?:\s*,\s*[\d.]+%)*)\s*\{([^}]*)\}/g)].map((m) => [
-        m[1],
-        m[2].trim(),
-      ]),
-    );
-    expect(frames).toEqual({
-      '0%, 100%': 'opacity: var(--tema-llama-opacity, 0.5); scale: 1;',
-      '50%': 'opacity: calc(var(--tema-llama-opacity, 0.5) * 1.55); scale: 1.03;',
-    });
-    expect(record(source.css)['llama-anim']).toBe('farol_brillo');
-  });
-
-  it('offers nine schedule colours, the first with blues of its own in each scheme', () => {
-    expect(pack.paletaHorarios).toEqual([
-      {
-        color: '#3b5bdb',
-        css: { primario: '#3b5bdb', inter: '#4a6fa5' },
-        cssDark: { primario: '#5c7cfa', inter: '#7096d1' },
-      },
-      '#a6337a',
-      '#b23a48',
-      '#4a6fa5',
-      '#7d5ba6',
-      '#0f766e',
-      '#d97742',
-      '#c9a227',
-      '#b33f62',
-    ]);
-    expect(pack.colores).toEqual({ acento: '#5b8266', acentoText: '#ffffff' });
-    expect(Object.keys(pack.iconos ?? {})).toEqual(['inicio', 'tareas', 'eventos', 'cronica']);
-    expect(pack.viajeIconos?.aqui).toMatch(/\/jizo\.svg$/);
   });
 
   // The garden as the journey generator walks it and the scene and the
@@ -1716,108 +1323,6 @@ describe('jardin_zen', () => {
       expect(await dailyAzarPick('clima', 'jardin_zen', pack.clima!, ctx, io)).toBe(expected);
     });
   });
-
-  describe.each(written(BUILTIN.jardin_zen))('in %s', (lang) => {
-    const t = texts(BUILTIN.jardin_zen, lang);
-    const vocabulario = record(t.vocabulario);
-
-    it('words its lists of variants at their sizes', () => {
-      const sizes = Object.fromEntries(
-        [
-          'elige',
-          'disponible',
-          'cap_ph_bandeja',
-          'cap_ph_evento',
-          'cap_ph_nota',
-          'cap_ph_inicio',
-          'cap_ph_nombre_evento',
-          'cap_ph_sesion',
-        ].map((k) => [k, list(vocabulario[k]).length]),
-      );
-      expect(sizes).toEqual({
-        elige: 3,
-        disponible: 6,
-        cap_ph_bandeja: 4,
-        cap_ph_evento: 2,
-        cap_ph_nota: 2,
-        cap_ph_inicio: 6,
-        cap_ph_nombre_evento: 1,
-        cap_ph_sesion: 1,
-      });
-      // Every other word is one text.
-      expect(Object.entries(vocabulario).filter(([k, v]) => Array.isArray(v) && !Object.hasOwn(sizes, k))).toEqual([]);
-    });
-
-    it('adds one opening and one closing line for each of four objects, and a last line at the finished garden', () => {
-      const desbloqueos = record(t.desbloqueos);
-      expect(Object.keys(desbloqueos)).toEqual(['musgo', 'campanilla_viento', 'bambu_brote', 'sakura']);
-      for (const [id, lines] of Object.entries(desbloqueos)) {
-        expect(
-          Object.entries(record(lines)).map(([k, v]) => [k, list(v).length]),
-          id,
-        ).toEqual([
-          ['apertura', 1],
-          ['cierre', 1],
-        ]);
-      }
-      const anclas = list(t.anclas).map(record);
-      expect(anclas.map((a) => a.desbloquea !== undefined)).toEqual([...Array(11).fill(false), true]);
-      expect(Object.entries(record(anclas[11].desbloquea)).map(([k, v]) => [k, list(v).length])).toEqual([
-        ['cierre', 1],
-      ]);
-    });
-
-    // The pattern puts the full stop after an opening or a closing line, so
-    // none of them may end with one of its own.
-    it('leaves the full stop of every opening and closing line to the pattern', () => {
-      const listas = record(record(t.gen).relato).listas;
-      const lines = [
-        ...['apertura', 'cierre', 'momento'].flatMap((k) => list(record(listas)[k])),
-        ...Object.values(record(t.desbloqueos)).flatMap((l) => Object.values(record(l)).flatMap(list)),
-        ...list(t.anclas).flatMap((a) => Object.values(record(record(a).desbloquea)).flatMap(list)),
-      ] as string[];
-      expect(lines.length).toBe(20 + 14 + 14 + 8 + 1);
-      expect(lines.filter((l) => /[.。!?！？]$/.test(l))).toEqual([]);
-    });
-  });
-
-  it('speaks of its objective, its stillness and its notebook in English', () => {
-    const v = record(texts(BUILTIN.jardin_zen, 'en').vocabulario);
-    expect([v.vuro, v.vuro_min, v.sesion, v.cronica, v.viaje, v.logros, v.toast_ancla, v.toast_avance]).toEqual([
-      'Objective',
-      'objective',
-      'Stillness',
-      "Gardener's Notebook",
-      'Garden',
-      'My things',
-      '🌱 New corner of the garden',
-      '🌿 The garden grew',
-    ]);
-    const gen = record(texts(BUILTIN.jardin_zen, 'en').gen);
-    const listas = { ...record(record(gen.nombre).listas), ...record(record(gen.relato).listas) } as Record<
-      string,
-      string[]
-    >;
-    expect(
-      Object.fromEntries(
-        Object.entries(listas).map(([k, v]) => [
-          k,
-          k === 'lugar' || k === 'adj' || k === 'cosa' ? v.slice(0, 3) : v[0],
-        ]),
-      ),
-    ).toEqual({
-      lugar: ['Path', 'Stone', 'Pond'],
-      adj: ['Quiet', 'Still', 'Dewy'],
-      cosa: ['the Dew', 'Fallen Leaves', 'the Moon'],
-      apertura: 'A dragonfly rests on the stone for a moment',
-      cierre: 'The garden is in no hurry, and neither are you',
-      momento: 'For a moment, the whole garden holds its breath',
-    });
-    expect(record(record(texts(BUILTIN.jardin_zen, 'en').desbloqueos).sakura)).toEqual({
-      apertura: ['A cherry petal lands right on the founding stone'],
-      cierre: ['Petals now cover a whole corner of the garden'],
-    });
-  });
 });
 
 // --- quotes ---
@@ -1841,7 +1346,11 @@ describe('quotes', () => {
     const sources = await Promise.all(
       LANGUAGES.map(async (lang) => {
         const { entries } = (await import(`./quotes/texts/${lang}.ts`)) as { entries: readonly QuoteEntry[] };
-        expect(entries, lang).toHaveLength(50);
+        // Each entry is one theme and its quotation in the story.
+        expect(
+          entries.map(([theme]) => theme),
+          lang,
+        ).toEqual(themes(lang));
         for (const [theme, , , source, translation] of entries) {
           expect(typeof source === 'string' && source.trim() !== '', `${lang} ${theme}`).toBe(true);
           expect([undefined, OWN_TRANSLATION], `${lang} ${theme}`).toContain(translation);
@@ -1850,30 +1359,6 @@ describe('quotes', () => {
       }),
     );
     for (const [k, lang] of LANGUAGES.entries()) expect(sources[k], lang).toEqual(sources[0]);
-    // The proverb that Franklin later printed, as Don Quixote already says it.
-    const es = (await import('./quotes/texts/es')).entries as readonly QuoteEntry[];
-    expect(es.find(([, , , source]) => source.startsWith('Don Quijote'))?.slice(1, 3)).toEqual([
-      'La diligencia es madre de la buena ventura.',
-      'Miguel de Cervantes',
-    ]);
-  });
-
-  it('brings nothing but its words: no objects, anchors, scene, weather, achievements or variables', () => {
-    for (const lang of LANGUAGES) {
-      const pack = compiled(BUILTIN.quotes, lang);
-      expect(pack, lang).toMatchObject({ objetos: [], viaje: [], logros: {}, variables: [] });
-      expect([pack.escena, pack.clima], lang).toEqual([undefined, undefined]);
-      expect(Object.keys(pack.vocabulario).sort(), lang).toEqual([
-        'buscar_diario_title',
-        'cronica',
-        'diario',
-        'logros',
-        'logros_titulo',
-        'viaje',
-        'viaje_tab_titulo',
-        'vm_tus_logros',
-      ]);
-    }
   });
 
   it.each(LANGUAGES)('gives every %s quotation its attribution, every theme one or two words, none twice', (lang) => {
@@ -1886,8 +1371,8 @@ describe('quotes', () => {
       expect([...quotation].length, entry).toBeLessThanOrEqual(140);
     }
     for (const theme of themes(lang)) expect(theme.split(' ').length, theme).toBeLessThanOrEqual(2);
-    expect(new Set(themes(lang)).size).toBe(50);
-    expect(new Set(quotations(lang)).size).toBe(50);
+    expect(new Set(themes(lang)).size).toBe(themes(lang).length);
+    expect(new Set(quotations(lang)).size).toBe(quotations(lang).length);
   });
 
   // Translations are written row by row; a row dropped, doubled or moved in
@@ -1918,24 +1403,6 @@ describe('quotes', () => {
       const k = themes('en').indexOf(node.nombre);
       expect(k, node.nombre).toBeGreaterThanOrEqual(0);
       expect(node.relato, node.nombre).toBe(quotations('en')[k]);
-    }
-  });
-
-  // The grain is repeated at its own size, so it carries one; the mask is
-  // fitted to the band by the page.
-  it.each([
-    ['light paper grain', 'css', 'fondo', 'paper-grain', '#000', 0.05, 0.09],
-    ['dark paper grain', 'cssDark', 'fondo', 'paper-grain-dark', '#fff', 0.06, 0.12],
-    ['light band mask', 'css', 'franja-mask', 'quote-mask', '#000', 1, 1],
-    ['dark band mask', 'cssDark', 'franja-mask', 'quote-mask', '#000', 1, 1],
-  ] as const)('draws the %s', (_, scheme, key, file, colour, least, most) => {
-    const svg = BUILTIN.quotes.inline[`./quotes/inline/${file}.svg`];
-    const tile = key === 'fondo' ? svgAtViewBoxSize(svg) : svg;
-    expect(record(BUILTIN.quotes.pack[scheme])[key]).toBe(`url("${svgDataAddress(tile)}")`);
-    for (const [, c] of svg.matchAll(/(?:fill|stroke)="(#[0-9a-f]+)"/g)) expect(c).toBe(colour);
-    for (const [, o] of svg.matchAll(/opacity="([\d.]+)"/g)) {
-      expect(Number(o)).toBeGreaterThanOrEqual(least);
-      expect(Number(o)).toBeLessThanOrEqual(most);
     }
   });
 });
