@@ -98,13 +98,20 @@ describe('the diary', () => {
     });
 
     it.each([
-      ['too old', () => vi.spyOn(Date, 'now').mockReturnValue(T0 + AHEAD_MS)],
+      [
+        'too old',
+        async () => {
+          // Answered by then, as reads are long before a screen opens this late.
+          await new Promise((r) => setTimeout(r));
+          vi.spyOn(Date, 'now').mockReturnValue(T0 + AHEAD_MS);
+        },
+      ],
       ['from before a write', () => bumpTick()],
     ])('reads anew when they are %s', async (_what, after) => {
       vi.spyOn(Date, 'now').mockReturnValue(T0);
       readDiaryAhead();
       answers.set('list_activity', () => [entry('task', 2)]);
-      after();
+      await after();
       const s = new DiaryState();
       await s.load();
       expect(names()).toHaveLength(6);

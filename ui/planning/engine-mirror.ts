@@ -3,8 +3,8 @@
 
 import { bumpNotifTick } from '$base/ui-state.svelte';
 import { planningState } from './planning-state.svelte';
-import { invoke } from '$base/invoke';
 import { setSetting } from '$base/settings';
+import { refreshWidget } from '$base/widget';
 import type { EnginePhase } from './engine.svelte';
 import { engineState } from './engine.svelte';
 import type { Tarea } from './records';
@@ -20,8 +20,8 @@ export function engineMirror(): void {
   const { tareaActiva, stored } = mirrorTexts(engineState.phase, engineState.task);
   planningState.tareaActiva = tareaActiva;
   bumpNotifTick();
+  // The widget reads the setting, so it is asked once the write is through.
   setSetting(ENGINE_TASK_SETTING, stored)
     .catch(() => {})
-    .then(() => invoke('refrescar_widget'))
-    .catch(() => {});
+    .then(refreshWidget);
 }

@@ -6,6 +6,7 @@ import { bumpNotifTick, uiState } from '$base/ui-state.svelte';
 import { errorText, invoke, isMobilePlatform } from '$base/invoke';
 import { requestAttention, showNotification } from './reminders/notifications';
 import { getSetting, setSetting } from '$base/settings';
+import { refreshWidget } from '$base/widget';
 import { temaText, temaTextFmt } from '$story/texts';
 import { idiomaActual, wordInSentence } from '$base/texts';
 import { temaState } from '$story/tema-state.svelte';
@@ -71,7 +72,7 @@ function quietly(p: Promise<unknown>) {
 }
 
 function writeStored(value: string) {
-  quietly(setSetting(SESSION_SETTING, value).then(() => invoke('refrescar_widget')));
+  quietly(setSetting(SESSION_SETTING, value).then(refreshWidget));
 }
 
 // The round being recorded belongs to the task it started on, even when the

@@ -83,9 +83,13 @@ export function logroLabel(id: string, g: Gamification = gamification): string {
   return temaText(key, LOGROS(g).get(id)?.label ?? id);
 }
 
-export async function refreshGamification(g: Gamification = gamification): Promise<void> {
+export function refreshGamification(g: Gamification = gamification): Promise<void> {
+  return takeState(g.progress.gamificationReads.current(), g);
+}
+
+async function takeState(read: Promise<GamificationState>, g: Gamification): Promise<void> {
   try {
-    const next = await invoke<GamificationState>('get_gamification');
+    const next = await read;
     // An equal state keeps the object held, so the journey's walk, the
     // earned objects and the marks worked out from it are not worked out again.
     const held = g.gamificationState.state;
@@ -101,7 +105,7 @@ export async function refreshGamification(g: Gamification = gamification): Promi
 async function takeResult(result: AwardResult, g: Gamification = gamification): Promise<void> {
   const brought = result.delta > 0;
   if (brought) await addViajePasos(g.temaState.id, result.delta, g.progress);
-  await refreshGamification(g);
+  await takeState(g.progress.gamificationReads.afterChange(), g);
   if (!brought) return;
   g.gamificationState.flash = result;
   g.gamificationState.flashSeq += 1;

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { RecordingHost, compiledPack } from './testing';
+import { RecordingHost, compiledPack, settle } from './testing';
 
 const hosts = vi.hoisted(() => ({
   current: null as unknown as { invoke: (n: string, a?: Record<string, unknown>) => Promise<unknown> },
@@ -22,7 +22,8 @@ import {
   refreshGamification,
   unlockLogro,
 } from './gamification.svelte';
-import { StoryProgress } from './progress.svelte';
+import { loadStoryBases, startProgressLoaders, StoryProgress } from './progress.svelte';
+import { bumpTick } from '$base/ui-state.svelte';
 import { TemaStateRecord } from './tema-state.svelte';
 
 let host: RecordingHost;
@@ -196,6 +197,36 @@ describe('refreshGamification', () => {
     await refreshGamification(g);
     expect(g.gamificationState.state).not.toBe(second);
     expect(g.gamificationState.state?.c_task).toBe(1);
+  });
+
+  it('shares a read under way, never one asked before an award', async () => {
+    await Promise.all([refreshGamification(g), refreshGamification(g)]);
+    expect(host.count('get_gamification')).toBe(1);
+    const answer = host.answers.get('get_gamification')!;
+    let release = () => {};
+    host.answers.set('get_gamification', (a) => new Promise((r) => (release = () => r(answer(a)))));
+    const before = refreshGamification(g);
+    await settle();
+    host.answers.set('get_gamification', answer);
+    // The award's own read answers while the one asked before it is still held.
+    await awardAndCheckLogros('note', null, g);
+    expect(host.count('get_gamification')).toBe(3);
+    release();
+    await before;
+  });
+
+  it('gives a story starting for the first time the values read at start, one read for all its baselines', async () => {
+    state.id = 'alba';
+    await refreshGamification(g);
+    startProgressLoaders('alba', progress);
+    await settle();
+    expect(host.count('get_gamification')).toBe(1);
+    expect(host.settings.get('nivel_base_alba')).toBe('2');
+    expect(JSON.parse(host.settings.get('contadores_base_alba')!)).toMatchObject({ c_mision: 40 });
+    // Once stored data changed (a sync merged), a baseline asks again.
+    bumpTick();
+    await loadStoryBases('bruma', progress);
+    expect(host.count('get_gamification')).toBe(2);
   });
 });
 

@@ -11,11 +11,10 @@
 // next activation reads again, so a failed read never overwrites stored
 // progress.
 
-import { invoke } from '$base/invoke';
 import { isRecord, parseJson, setOwn } from '$base/own';
 import { getSetting, setSetting } from '$base/settings';
+import { GamificationReads } from './gamification-read';
 import { storyLevelFrom } from './journey/objects';
-import type { GamificationState } from './records';
 import type { TemaCompilado } from './pack';
 import { TemaStateRecord, temaState } from './tema-state.svelte';
 import { createWriteQueue } from './write-queue';
@@ -52,9 +51,6 @@ const numberOr = (text: string | null, fallback: number) => {
   return text !== null && text.trim() !== '' && Number.isFinite(n) ? n : fallback;
 };
 
-// The current global values; a failed call is a failed read.
-const gamification = () => invoke<GamificationState>('get_gamification');
-
 function caminosFrom(text: string | null): Record<string, string> {
   const parsed = parseJson(text);
   return isRecord(parsed) ? (parsed as Record<string, string>) : {};
@@ -90,6 +86,10 @@ export class StoryProgress {
     valores: {},
     leidas: {},
   });
+  // Keys of `leidas` whose read failed: the next load asks for them again.
+  readonly failedVars = new Set<string>();
+  // The global values the baselines start from, as the page last read them.
+  readonly gamificationReads = new GamificationReads();
   readonly queueForKey = createWriteQueue();
   // Activations so far; only the latest one's loaders mark the progress loaded.
   activations = 0;
@@ -117,7 +117,7 @@ export async function loadViajePasos(tema: string, p: StoryProgress = storyProgr
       // The first story ever started on this data inherits the experience
       // already earned; every later one starts at 0.
       const inherit = !migrated;
-      const initial = String(inherit ? Math.max(0, Number((await gamification())?.xp) || 0) : 0);
+      const initial = String(inherit ? Math.max(0, Number((await p.gamificationReads.known())?.xp) || 0) : 0);
       // Steps before the mark: should the mark's write fail, the next story
       // inherits too, rather than this one losing its steps.
       await setSetting(key.pasos(tema), initial);
@@ -182,7 +182,7 @@ export async function loadStoryBases(tema: string, p: StoryProgress = storyProgr
   try {
     let [nivel, logros] = await Promise.all([getSetting(key.nivelBase(tema)), getSetting(key.logrosBase(tema))]);
     if (nivel === null || logros === null) {
-      const g = await gamification();
+      const g = await p.gamificationReads.known();
       nivel = String(typeof g?.level === 'number' ? g.level : 1);
       logros = JSON.stringify(Array.isArray(g?.logros) ? g.logros : []);
       await setSetting(key.nivelBase(tema), nivel);
@@ -208,7 +208,7 @@ export async function loadContadoresBase(tema: string, p: StoryProgress = storyP
   try {
     let stored = await getSetting(key.contadoresBase(tema));
     if (stored === null) {
-      stored = JSON.stringify(countersFrom((await gamification()) as unknown as Record<string, unknown>));
+      stored = JSON.stringify(countersFrom((await p.gamificationReads.known()) as unknown as Record<string, unknown>));
       await setSetting(key.contadoresBase(tema), stored);
     }
     const parsed = parseJson(stored);
@@ -258,16 +258,21 @@ export async function loadViajeSeed(p: StoryProgress = storyProgress): Promise<v
   }
 }
 
-// Reads the stored choices of a story's variables not loaded yet.
+// Reads the stored choices of a story's variables not read yet: the story is
+// compiled again once the language is known, and a choice never made (no
+// stored value) is not asked for a second time.
 export async function loadTemaVars(pack: TemaCompilado | null, p: StoryProgress = storyProgress): Promise<void> {
   for (const variable of pack?.variables ?? []) {
     const k = temaVarKey(pack!.id, variable.id);
     if (Object.hasOwn(p.temaVars.valores, k)) continue;
+    if (Object.hasOwn(p.temaVars.leidas, k) && !p.failedVars.has(k)) continue;
     try {
       const stored = await getSetting(k);
+      p.failedVars.delete(k);
       if (stored && !Object.hasOwn(p.temaVars.valores, k)) p.temaVars.valores[k] = stored;
     } catch {
       // The first option shows.
+      p.failedVars.add(k);
     }
     p.temaVars.leidas[k] = true;
   }

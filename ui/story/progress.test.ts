@@ -241,6 +241,17 @@ describe('story variables', () => {
     expect(getTemaVar('', 'ropa', p)).toBeNull();
   });
 
+  it('asks once for a choice never made, and again after a failed read', async () => {
+    host.failingKeys.set('tema_var_alba_gorro', { read: true });
+    await loadTemaVars(pack, p);
+    host.failingKeys.clear();
+    await loadTemaVars(pack, p);
+    await loadTemaVars(pack, p);
+    const asked = (k: string) => host.calls.filter((c) => c.name === 'get_setting' && c.args.key === k).length;
+    expect([asked('tema_var_alba_ropa'), asked('tema_var_alba_gorro')]).toEqual([1, 2]);
+    expect(temaVarValues(pack, p)).toEqual({ ropa: 'roja', gorro: 'lana' });
+  });
+
   it('keeps a choice at once and stores it', async () => {
     host.failingKeys.set('tema_var_alba_gorro', { write: true });
     await setTemaVar('alba', 'gorro', 'lana', p);

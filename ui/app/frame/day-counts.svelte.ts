@@ -3,15 +3,10 @@
 // reminders and the desktop widget hear of it.
 
 import { onDestroy, untrack } from 'svelte';
-import { invoke } from '$base/invoke';
 import { bumpNotifTick, refreshTicks } from '$base/ui-state.svelte';
+import { cancelWidgetRefresh, refreshWidget } from '$base/widget';
 import { gamificationState } from '$story';
 import { doneToday, refreshDoneToday } from '$planning/reminders/state.svelte';
-import { debounced } from './debounce';
-
-// Reminder-related changes come in bursts; the widget hears of them once.
-// (Mobile builds re-plan their system notifications at the same moment.)
-const WIDGET_REFRESH_MS = 2000;
 
 // From the frame's script, once.
 export function followDayCounts(): void {
@@ -33,10 +28,11 @@ export function followDayCounts(): void {
     untrack(bumpNotifTick);
   });
 
-  const widgetRefresh = debounced(() => invoke('refrescar_widget').catch(() => {}), WIDGET_REFRESH_MS);
+  // Reminder-related changes come in bursts; the widget hears of them once.
+  // (Mobile builds re-plan their system notifications at the same moment.)
   $effect(() => {
     void refreshTicks.notifTick;
-    widgetRefresh.trigger();
+    refreshWidget();
   });
-  onDestroy(widgetRefresh.cancel);
+  onDestroy(cancelWidgetRefresh);
 }

@@ -20,7 +20,7 @@ import { engineState } from '$planning/engine.svelte';
 import { engineMirror } from '$planning/engine-mirror';
 import { takeSharedText } from '$planning/events/shared-text';
 import { currentSlot, nextSlot } from '$planning/horarios';
-import { horariosState, loadHorarios, updateActual } from '$planning/horarios-state.svelte';
+import { horariosRead, horariosState, updateActual } from '$planning/horarios-state.svelte';
 import { startAutoSync } from '$settings/auto-sync';
 import { clockProperties } from './clock';
 import { setRootProperties } from './root';
@@ -116,9 +116,13 @@ export function connectFrame(): Frame {
 
   function colourTitlebar() {
     if (isMobilePlatform()) return;
+    // The scheme is worked out anew as the story loads; the bar hears only of a new colour.
+    let sent: string | null = null;
     $effect(() => {
       const color = titlebarColor(baseBackground(scheme.ground), slotColor);
-      if (parseHex(color)) invoke('set_titlebar_color', { color }).catch(() => {});
+      if (!parseHex(color) || color === sent) return;
+      sent = color;
+      invoke('set_titlebar_color', { color }).catch(() => {});
     });
   }
 
@@ -151,7 +155,8 @@ export function connectFrame(): Frame {
         whenIdle(() => prepareDateFormats(idiomaActual()));
       });
       void loadDayEnergy();
-      loadHorarios().catch(() => {});
+      // The screen under the frame mounts first and may have asked already.
+      void horariosRead();
       takeSharedText().catch(() => {});
       const clock = setInterval(() => tickClock(), CLOCK_PERIOD_MS);
       const stopAmbient = watchIdle(

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { readFrameClock } from '$base/clock';
 import { clockProperties } from './clock';
-import { debounced } from './debounce';
+import { debounced } from '$base/debounce';
 import { fillMissionWord, placeholderKey, rotationPick } from './placeholder';
 import { progressProperties, type ProgressInputs } from './progress';
 import { pageScheme } from './scheme';

@@ -422,6 +422,39 @@ describe('start and keyboard', () => {
     }
   });
 
+  it('reads each setting, the schedules and the gamification state once at start', async () => {
+    await clearAll();
+    const task = await addTask('Preparar la charla');
+    await call('set_vuro', { id: task.id });
+    const page = await session.context.newPage();
+    try {
+      /** @type {string[]} */
+      const asked = [];
+      page.on('request', (r) => {
+        const name = /^\/__invoke\/([^/]+)$/.exec(new URL(r.url()).pathname)?.[1];
+        if (name) asked.push(name === 'get_setting' ? `get_setting ${r.postDataJSON().key}` : name);
+      });
+      // Early in a minute, so that no new minute reads its settings again meanwhile.
+      await page.clock.install({ time: new Date(Math.floor(Date.now() / 60_000) * 60_000 + 1_000) });
+      await page.goto(session.origin + '/');
+      await page.locator('section.vuro', { hasText: 'Preparar la charla' }).waitFor();
+      await page.locator('.viaje-card').waitFor();
+      await page.waitForLoadState('networkidle');
+      /** @type {Record<string, number>} */
+      const counts = {};
+      for (const name of asked) counts[name] = (counts[name] ?? 0) + 1;
+      const twice = Object.entries(counts).filter(
+        ([name, n]) =>
+          n > 1 && (name.startsWith('get_setting') || ['list_horarios', 'get_gamification'].includes(name)),
+      );
+      assert.deepEqual(twice, []);
+      assert.equal(counts.list_horarios, 1);
+      assert.equal(counts.get_gamification, 1);
+    } finally {
+      await page.close();
+    }
+  });
+
   it("reaches the mission's start within three Tab presses, and Escape takes back the removal question and the fine-tune", async () => {
     await clearAll();
     const task = await addTask('Revisar la charla');
