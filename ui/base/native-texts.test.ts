@@ -27,7 +27,26 @@ describe("the native side's fixed sentences any screen shows", () => {
   });
 
   it.each([
+    ['de', 'El evento necesita una hora: disk I/O error', 'Der Termin braucht eine Uhrzeit: disk I/O error'],
+    ['en', 'El texto está vacío: a: b', 'The text is empty: a: b'],
+    ['ja', 'El evento necesita una hora: ', '予定には時刻が必要です: '],
+  ])('read in %s with the detail after them as it came: %s', (lang, answered, expected) => {
+    idiomaPref.pref = lang;
+    expect(errorText(answered)).toBe(expected);
+  });
+
+  it('know a sentence of another table with a detail after it, the longest first', () => {
+    idiomaPref.pref = 'en';
+    const more = { 'No se pudo': 'nativo_texto_vacio', 'No se pudo: leer': 'nativo_nota_vacia' } as const;
+    expect(nativeText('No se pudo: leer: EIO', more)).toBe('The note is empty: EIO');
+    expect(nativeText('No se pudo: escribir', more)).toBe('The text is empty: escribir');
+  });
+
+  it.each([
     'database is locked',
+    'El evento necesita una hora:disk I/O error',
+    'El evento necesita una hora : disk I/O error',
+    'Error: El evento necesita una hora: disk I/O error',
     'could not read /home/u/copia.json: Permission denied',
     'Object does not exist at path “/org/freedesktop/secrets/collection/login”',
     'SIN_LLAVERO',

@@ -3,6 +3,8 @@
 // the exact sentence: here those that any screen may show, and in Ajustes'
 // own table those of backups and the keyring, which only Ajustes shows
 // (settings/errors.ts). A test holds the two against the native side's list.
+// A failure that carries a lower layer's detail comes as "<sentence>: <detail>"
+// and shows as the sentence in the user's language with the detail after it.
 // Every other native text (a code, or what the database, the file system or
 // the keyring library said) is worded elsewhere or shown as it came.
 
@@ -33,12 +35,45 @@ const NATIVE: NativeSentences = {
 export const nativeSentenceKeys = (sentences: NativeSentences = NATIVE): ReadonlyArray<readonly [string, TextKey]> =>
   Object.entries(sentences);
 
+// What the native side puts between one of its sentences and a lower layer's
+// detail: "<sentence>: <detail>".
+const DETAIL_SEPARATOR = ': ';
+
+function sentenceKey(sentence: string, more?: NativeSentences): TextKey | undefined {
+  if (more && Object.hasOwn(more, sentence)) return more[sentence];
+  return Object.hasOwn(NATIVE, sentence) ? NATIVE[sentence] : undefined;
+}
+
+// The longest known sentence that opens `text` and is followed by the
+// separator, with the detail after it; null when none does.
+function sentenceWithDetail(text: string, more?: NativeSentences): { key: TextKey; detail: string } | null {
+  let found: { key: TextKey; detail: string; length: number } | null = null;
+  for (const sentences of more ? [NATIVE, more] : [NATIVE]) {
+    for (const [sentence, key] of Object.entries(sentences)) {
+      if (found && sentence.length <= found.length) continue;
+      if (!text.startsWith(sentence + DETAIL_SEPARATOR)) continue;
+      found = { key, detail: text.slice(sentence.length + DETAIL_SEPARATOR.length), length: sentence.length };
+    }
+  }
+  return found;
+}
+
+function shownText(key: TextKey): string | undefined {
+  const shown = tableEntry(idiomaActual(), key) ?? tableEntry('en', key);
+  return typeof shown === 'string' ? shown : undefined;
+}
+
 // A native text as the user reads it: a fixed sentence of the native side
 // (of this table, or of `more`) in the user's language (English where that
-// language's texts are not in memory), anything else unchanged.
+// language's texts are not in memory), also where the native side put a lower
+// layer's detail after it ("<sentence>: <detail>", the detail shown as it
+// came); anything else unchanged.
 export function nativeText(text: string, more?: NativeSentences): string {
-  const key = more && Object.hasOwn(more, text) ? more[text] : Object.hasOwn(NATIVE, text) ? NATIVE[text] : undefined;
-  if (key === undefined) return text;
-  const shown = tableEntry(idiomaActual(), key) ?? tableEntry('en', key);
-  return typeof shown === 'string' ? shown : text;
+  const key = sentenceKey(text, more);
+  if (key !== undefined) return shownText(key) ?? text;
+  const withDetail = sentenceWithDetail(text, more);
+  if (withDetail === null) return text;
+  const shown = shownText(withDetail.key);
+  // The sentence's own full stop would stand before the separator.
+  return shown === undefined ? text : shown.replace(/[.。]$/u, '') + DETAIL_SEPARATOR + withDetail.detail;
 }

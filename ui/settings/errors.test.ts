@@ -216,6 +216,11 @@ describe('sentences shared with the native side', () => {
       const shown = errorText(sentence, 'import');
       expect(shown, sentence).not.toBe(sentence);
       expect(shown, sentence).not.toMatch(/^nativo_/);
+      // A lower layer's detail after the sentence stays as it came.
+      const detail = 'Input/output error';
+      expect(errorText(`${sentence}: ${detail}`, 'import'), sentence).toBe(
+        `${shown.replace(/[.。]$/u, '')}: ${detail}`,
+      );
     }
   });
 });

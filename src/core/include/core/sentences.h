@@ -6,7 +6,9 @@
 // and knows it by the exact sentence. The interface's test of those texts
 // reads the string literals of this file, so write no other literal here.
 // What the lower layers say (the database, the file system, the keyring
-// library) is not a sentence of ours and reaches the page as it came.
+// library) is not a sentence of ours: where it helps, it follows one of these
+// sentences as "<sentence>: <detail>", which the interface shows as its own
+// text of the sentence with the detail after it as it came.
 
 namespace nuvel {
 
