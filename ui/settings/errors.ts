@@ -78,8 +78,9 @@ export type ErrorContext =
   | 'pareo_codigo'
   | 'pareo_descubierto';
 
-// The native side's fixed sentences about backups, the shared folder and the
-// keyring, which only Ajustes shows; the others are $base/native-texts'.
+// The native side's fixed sentences about backups, the files picked for an
+// export or an import, the shared folder and the keyring, which only Ajustes
+// shows; the others are $base/native-texts'.
 export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'El archivo no es un respaldo válido (JSON).': 'nativo_no_es_json',
   'El respaldo cifrado está incompleto o dañado.': 'nativo_sobre_danado',
@@ -89,6 +90,12 @@ export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'Nombre de respaldo inválido.': 'nativo_respaldo_nombre_invalido',
   'Carpeta inválida (debe ser una ruta absoluta).': 'nativo_carpeta_relativa',
   'Secret Service: valor guardado no es UTF-8 válido.': 'nativo_llavero_valor_no_texto',
+  'No se pudo leer el respaldo local': 'nativo_respaldo_local_no_leido',
+  'No se pudo guardar el respaldo previo al reemplazo; no se cambió nada': 'nativo_respaldo_previo_fallo',
+  'No se pudo aplicar el respaldo; no se cambió nada': 'nativo_respaldo_no_aplicado',
+  'No se pudieron leer tus datos para exportarlos': 'nativo_export_sin_datos',
+  'No se pudo leer el archivo elegido': 'nativo_archivo_no_leido',
+  'No se pudo escribir el archivo elegido': 'nativo_archivo_no_escrito',
 };
 
 // What the native side said, when no code of a place words it: one of its
