@@ -159,7 +159,7 @@ def probe_run(args, script, pristine, name, document=None):
         out = os.path.join(desk.root, name + ".json")
         with open(script_path, "w") as f:
             f.write(script.replace("__FILE__", json.dumps(picked)))
-        probe = subprocess.Popen([args.probe, script_path, out, picked], env=desk.env, stdout=subprocess.DEVNULL,
+        probe = subprocess.Popen([args.probe, script_path, out, "--picked", picked], env=desk.env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         try:
             deadline = time.monotonic() + PAGE_LIMIT

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/sentences.h"
+
 namespace nuvel::devhost {
 namespace {
 
@@ -125,7 +127,7 @@ Result<std::string> RecordingHost::read_text(const std::string& path) {
   } else {
     std::lock_guard hold(mutex_);
     auto file = files_.find(path);
-    if (file == files_.end()) return Error(shell::file_failure_text("read", path, ENOENT));
+    if (file == files_.end()) return Error(shell::picked_file_failure_text(kPickedFileNotReadText, ENOENT));
     text = file->second;
   }
   text.reserve(text.size() + kPickedTextSpare);

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include "core/answer.h"
 #include "core/args.h"
+#include "core/sentences.h"
+#include "files/files.h"
 #include "shell/origin.h"
 
 namespace nuvel::shell {
@@ -65,40 +68,48 @@ Answer path_answer(const Result<std::optional<std::string>>& picked) {
 
 }  // namespace
 
-std::string file_failure_text(std::string_view verb, const std::string& path, int error_number) {
-  return "could not " + std::string(verb) + " " + path + ": " + std::strerror(error_number);
+std::string picked_file_failure_text(const char* sentence, std::string_view detail) {
+  return std::string(sentence) + ": " + std::string(detail);
 }
 
+std::string picked_file_failure_text(const char* sentence, int error_number) {
+  return picked_file_failure_text(sentence, std::strerror(error_number));
+}
+
+// A crash, a kill or a full disk midway leaves the file the user had under
+// that name, not a cut one. What a killed write of this same file left beside
+// it goes with the next one; nothing else of the user's folder is touched.
 Result<void> DiskFiles::write_text(const std::string& path, std::string_view contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return Error(file_failure_text("write", path, errno));
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  out.close();
-  if (!out) return Error(file_failure_text("write", path, errno));
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  files::remove_stale_temporaries(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."),
+                                  [&name](std::string_view final_name) { return final_name == name; });
+  if (auto written = files::write_file_atomically(path, contents); !written)
+    return Error(picked_file_failure_text(kPickedFileNotWrittenText, written.error().text()));
   return success();
 }
 
 Result<std::string> DiskFiles::read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return Error(file_failure_text("read", path, errno));
+  if (!in) return Error(picked_file_failure_text(kPickedFileNotReadText, errno));
   const std::streamoff size = in.tellg();
   in.seekg(0);
-  if (size < 0 || !in) return Error(file_failure_text("read", path, errno));
+  if (size < 0 || !in) return Error(picked_file_failure_text(kPickedFileNotReadText, errno));
   // Read at once into a buffer of its final size: a backup runs to
   // megabytes, and every page of a fresh buffer faults on its first write.
   std::string text = take_answer_buffer(static_cast<std::size_t>(size) + kPickedTextSpare);
   text.resize(static_cast<std::size_t>(size));
   in.read(text.data(), size);
-  if (in.gcount() != size) return Error(file_failure_text("read", path, in.bad() ? errno : EIO));
+  if (in.gcount() != size) return Error(picked_file_failure_text(kPickedFileNotReadText, in.bad() ? errno : EIO));
   return text;
 }
 
 Result<bool> DiskFiles::holds_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error(file_failure_text("read", path, errno));
+  if (!in) return Error(picked_file_failure_text(kPickedFileNotReadText, errno));
   char first;
   if (in.read(&first, 1)) return true;
-  if (in.bad()) return Error(file_failure_text("read", path, errno));
+  if (in.bad()) return Error(picked_file_failure_text(kPickedFileNotReadText, errno));
   return false;
 }
 

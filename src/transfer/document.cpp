@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/sentences.h"
 #include "core/utf8.h"
 #include "envelope.h"
 #include "pretty_json.h"
@@ -281,7 +282,8 @@ Result<void> export_to_file(EstadoApp& state, PickedFiles& files, std::string ru
     // In a buffer kept from earlier long answers: a year's document is
     // megabytes, and every page of a fresh buffer faults on its first write.
     document = take_answer_buffer(capacity_hint(**db));
-    NUVEL_TRY(write_plain_document(**db, document, false));
+    if (auto read = write_plain_document(**db, document, false); !read)
+      return Error(std::string(kExportNotReadText) + ": " + read.error().text());
   }
   // The key derivation runs with the database free for other commands.
   auto text = sealed_if_asked(std::move(document), password);

@@ -3,6 +3,7 @@
 
 #include "core/answer.h"
 #include "core/error_codes.h"
+#include "core/sentences.h"
 #include "envelope.h"
 #include "merge_rows.h"
 #include "transfer/local_backups.h"
@@ -42,11 +43,20 @@ Result<ResumenFusion> import_text(EstadoApp& state, const std::string& json, con
   // A replace drops every local row, so a copy of them is kept first, where
   // the list of local backups can bring them back; without one the replace
   // does not go ahead.
-  if (!*merge) NUVEL_TRY(write_backup_file(**db, state.backups_dir, kLabelPreFusion));
-  return merge_import_document(**db, *document, *merge);
+  if (!*merge) {
+    if (auto kept = write_backup_file(**db, state.backups_dir, kLabelPreFusion); !kept)
+      return Error(std::string(kBackupBeforeReplaceFailedText) + ": " + kept.error().text());
+  }
+  return apply_chosen_document(**db, *document, *merge);
 }
 
 }  // namespace
+
+Result<ResumenFusion> apply_chosen_document(Database& db, const BackupRows& document, bool merge) {
+  auto summary = merge_import_document(db, document, merge);
+  if (!summary) return Error(std::string(kBackupNotAppliedText) + ": " + summary.error().text());
+  return summary;
+}
 
 Result<ResumenFusion> import_data(EstadoApp& state, std::string json, std::optional<std::string> password,
                                   std::optional<std::string> modo) {

@@ -60,6 +60,14 @@ bool is_restorable_name(std::string_view name) {
          name.find("..") == std::string_view::npos && !has_control_character(name);
 }
 
+// Another process on this data folder (the desktop and a dev host, or two
+// imports) may be writing a backup at this moment: only what a write that
+// was killed halfway left goes.
+void remove_cut_backups(const std::filesystem::path& folder) {
+  files::remove_stale_temporaries(
+      folder, [](std::string_view final_name) { return final_name.substr(0, kBackupPrefix.size()) == kBackupPrefix; });
+}
+
 // Only regular files whose names parse, and only of the label just written:
 // nothing the user put there by hand, nor another label's backups, is removed.
 // The one just written always stays, among the newest of the others, even
@@ -113,11 +121,7 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error(files::error_text(ec));
-  // Another process on this data folder (the desktop and a dev host, or two
-  // imports) may be writing a backup at this moment: only what a write that
-  // was killed halfway left goes.
-  files::remove_stale_temporaries(
-      folder, [](std::string_view final_name) { return final_name.substr(0, kBackupPrefix.size()) == kBackupPrefix; });
+  remove_cut_backups(folder);
   auto time = query_text(db, "SELECT strftime('%Y%m%d-%H%M%S','now')");
   if (!time) return time.error();
   auto text = build_export_document(db, stored_password());
@@ -129,6 +133,10 @@ Result<void> write_backup_file(Database& db, const std::filesystem::path& folder
 }
 
 void daily_local_backup(Database& db, const std::filesystem::path& folder) {
+  // A backup cut short (a killed replacing import, a killed sync) left a
+  // temporary of the whole database's size; on a day whose backup is made
+  // nothing below writes one, and so nothing else would clear it.
+  remove_cut_backups(folder);
   auto today = query_text(db, "SELECT date('now','localtime')");
   const std::string day = today ? *today : "";
   if (day == read_setting(db, kLastDailyBackupSetting).value_or("")) return;
@@ -153,10 +161,10 @@ Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string arc
   if (!db) return db.error();
   if (!is_restorable_name(archivo)) return Error(kInvalidBackupNameText);
   auto text = files::read_text_file(state.backups_dir / archivo, kLargestDocumentFile);
-  if (!text) return text.error();
+  if (!text) return Error(std::string(kLocalBackupNotReadText) + ": " + text.error().text());
   auto document = read_backup_rows(*text, password);
   if (!document) return document.error();
-  return merge_import_document(**db, *document, false);
+  return apply_chosen_document(**db, *document, false);
 }
 
 }  // namespace nuvel::transfer

@@ -22,4 +22,9 @@ inline std::uint32_t add_count(std::uint32_t a, std::uint64_t b) {
 // not be called inside another one.
 Result<ResumenFusion> merge_import_document(Database& db, const BackupRows& document, bool merge);
 
+// The same for a document the user chose (an import, a restore): a failure,
+// rolled back, says so in the native side's sentence, the database's own
+// words after it.
+Result<ResumenFusion> apply_chosen_document(Database& db, const BackupRows& document, bool merge);
+
 }  // namespace nuvel::transfer

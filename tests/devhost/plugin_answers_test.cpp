@@ -3,6 +3,7 @@
 // plugins and by the dev host over HTTP, both on the recording platform.
 #include <gtest/gtest.h>
 
+#include "core/sentences.h"
 #include "host.h"
 #include "http/server.h"
 #include "routes.h"
@@ -97,7 +98,9 @@ TEST(PluginAnswers, TheBrowserAndTheDesktopAnswerEveryCallAlike) {
       {"plugin:dialog|open",
        {{"options", {{"filters", {{{"name", "Nuvel backup"}, {"extensions", {"json", "nuvel_bk"}}}}}}}},
        ok(opened)},
-      {"plugin:fs|read_text_file", {{"path", opened}}, err("could not read " + opened + ": No such file or directory")},
+      {"plugin:fs|read_text_file",
+       {{"path", opened}},
+       err(std::string(kPickedFileNotReadText) + ": No such file or directory")},
       {"plugin:fs|read_text_file", {{"path", "/home/u/vuro.db"}}, err("forbidden path: /home/u/vuro.db")},
       {"plugin:fs|write_text_file", {{"path", file}, {"contents", "x"}}, err("forbidden path: " + file)},
       {"plugin:dialog|save",
@@ -106,7 +109,9 @@ TEST(PluginAnswers, TheBrowserAndTheDesktopAnswerEveryCallAlike) {
       {"plugin:dialog|save",
        {{"options", {{"defaultPath", "copia.json"}, {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}}}},
        ok(file)},
-      {"plugin:fs|read_text_file", {{"path", file}}, err("could not read " + file + ": No such file or directory")},
+      {"plugin:fs|read_text_file",
+       {{"path", file}},
+       err(std::string(kPickedFileNotReadText) + ": No such file or directory")},
       {"plugin:fs|write_text_file",
        {{"path", file}},
        err("invalid args `contents` for command `plugin:fs|write_text_file`: missing required key")},

@@ -60,6 +60,20 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.txt", "empty", "folder"}));
 }
 
+TEST(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporary) {
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "copia.json";
+  put(file, "the backup of yesterday");
+  {
+    const testkit::FileSizeLimit full_disk(4096);
+    auto failed = write_file_atomically(file, std::string(10000, 'x'));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text(), "File too large");
+  }
+  EXPECT_EQ(content_of(file), "the backup of yesterday");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"copia.json"});
+}
+
 TEST(AtomicWrite, AKeyIsReadableByTheUserAlone) {
   testkit::TempDir dir;
   const mode_t mask = ::umask(022);

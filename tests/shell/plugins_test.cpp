@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/sentences.h"
+#include "files/other_writer.h"
 #include "shell/plugins.h"
 #include "testkit/basics.h"
 
@@ -89,6 +91,47 @@ TEST_F(PluginsTest, SavePickAdmitsThatFileForWritingAndReadingBack) {
   EXPECT_EQ(err("plugin:fs|write_text_file", {{"path", elsewhere}, {"contents", "x"}}), "forbidden path: " + elsewhere);
   EXPECT_EQ(err("plugin:fs|read_text_file", {{"path", elsewhere}}), "forbidden path: " + elsewhere);
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
+}
+
+// The file the user picked is replaced whole or not at all, and a failure says
+// which file failed in the native side's sentence, the system's detail after it.
+TEST_F(PluginsTest, APickedFileThatCannotBeWrittenOrReadKeepsWhatItHeld) {
+  const std::filesystem::path picked_file = dir.path() / "copia.json";
+  std::ofstream(picked_file) << "the backup of yesterday";
+  scope.admit(picked_file.string());
+  {
+    const testkit::FileSizeLimit full_disk(4096);
+    EXPECT_EQ(err("plugin:fs|write_text_file", {{"path", picked_file.string()}, {"contents", std::string(10000, 'x')}}),
+              std::string(kPickedFileNotWrittenText) + ": File too large");
+    auto failed = picked.write_text(picked_file.string(), std::string(10000, 'x'));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), std::string(kPickedFileNotWrittenText) + ": File too large");
+  }
+  EXPECT_EQ(testkit::read_file(picked_file), "the backup of yesterday");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"copia.json"});
+
+  // What a killed write of that file left beside it goes with the next write;
+  // another file's, and a live writer's, stay.
+  const std::string ended = std::to_string(testkit::ended_process());
+  const auto beside = [&](const std::string& name) { return dir.path() / ("." + name + "." + ended + "-0.tmp"); };
+  std::ofstream(beside("copia.json")) << "cut";
+  std::ofstream(beside("otra.json")) << "cut";
+  EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", picked_file.string()}, {"contents", "new"}}).json, "null");
+  EXPECT_EQ(testkit::read_file(picked_file), "new");
+  EXPECT_FALSE(std::filesystem::exists(beside("copia.json")));
+  EXPECT_TRUE(std::filesystem::exists(beside("otra.json")));
+  std::filesystem::remove(beside("otra.json"));
+
+  const std::string gone = (dir.path() / "img.png").string();
+  scope.admit(gone);
+  EXPECT_EQ(err("plugin:fs|read_text_file", {{"path", gone}}),
+            std::string(kPickedFileNotReadText) + ": No such file or directory");
+  EXPECT_EQ(picked.read_text(gone).error().text(), std::string(kPickedFileNotReadText) + ": No such file or directory");
+  EXPECT_EQ(picked.holds_text(gone).error().text(),
+            std::string(kPickedFileNotReadText) + ": No such file or directory");
 }
 
 TEST_F(PluginsTest, OpenPickAdmitsThatFileForReading) {

@@ -6,8 +6,10 @@
 // SIGINT, standing in for a tray host. SIGUSR1 is left alone: JavaScriptCore
 // suspends threads with it for its garbage collector, and a handler of ours
 // in its place hangs the first collection that scans another thread's stack.
-// START, when given, runs in the page before any of its own scripts.
-//   nuvel-shell-probe SCRIPT OUT [START]
+// START, when given, runs in the page before any of its own scripts. Each
+// FILE after --picked counts as picked in a dialog, so the script may export
+// to it and import from it with nobody at the dialog.
+//   nuvel-shell-probe SCRIPT OUT [START] [--picked FILE]...
 #include <glib-unix.h>
 
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/app.h"
 
@@ -67,8 +70,16 @@ void on_tray_created(GtkMenu* menu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT [START]\n";
+  std::vector<std::string> given;
+  nuvel::shell::gtk::TestHooks hooks;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--picked" && i + 1 < argc)
+      hooks.picked_files.push_back(argv[++i]);
+    else
+      given.push_back(argv[i]);
+  }
+  if (given.size() != 2 && given.size() != 3) {
+    std::cerr << "usage: nuvel-shell-probe SCRIPT OUT [START] [--picked FILE]...\n";
     return 2;
   }
   const auto read = [](const char* path) {
@@ -77,11 +88,10 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     return text.str();
   };
-  g_script = read(argv[1]);
-  g_out = argv[2];
+  g_script = read(given[0].c_str());
+  g_out = given[1];
 
-  nuvel::shell::gtk::TestHooks hooks;
-  if (argc == 4) hooks.document_start_script = read(argv[3]);
+  if (given.size() == 3) hooks.document_start_script = read(given[2].c_str());
   hooks.page_loaded = [](WebKitWebView* view, GtkWindow*) {
     webkit_web_view_call_async_javascript_function(view, g_script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_script_done, nullptr);

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace nuvel::testkit {
@@ -51,6 +53,24 @@ std::string read_file(const std::filesystem::path& file) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  soft_before_ = limit.rlim_cur;
+  // A write past the limit then answers EFBIG instead of ending the process.
+  signal_before_ = ::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("could not limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = soft_before_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, signal_before_);
 }
 
 }  // namespace nuvel::testkit

@@ -2,6 +2,7 @@
 // What tests of any layer share: a temporary folder, a direct read of a
 // database value and of a file. It needs only the core, so a test of a
 // library below the command table links nothing above it.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,5 +27,20 @@ Json query_value(Database& db, const std::string& sql);
 
 // A file's bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
+
+// A disk that fills up midway, for this process while the object lives: every
+// write past `bytes` into any file fails ("File too large") after writing what
+// fits, as a full disk fails a write, and no signal ends the process for it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t soft_before_;
+  void (*signal_before_)(int);
+};
 
 }  // namespace nuvel::testkit

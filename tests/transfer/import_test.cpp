@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/answer.h"
+#include "core/sentences.h"
 #include "merge_test_util.h"
 #include "testkit/testkit.h"
 #include "transfer/commands.h"
@@ -110,6 +111,23 @@ TEST(ImportData, ReaderErrorsComeFirstAndChangeNothing) {
   EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(2).dump()}, {"modo", "fusionar"}}),
             "RESPALDO_SIN_IDENTIDAD");
   EXPECT_EQ(app.err("import_data", {{"json", doc_with_task(3).dump()}}), "poisoned lock: another task failed inside");
+}
+
+// A document that the merge cannot apply (a row with a column this version
+// lacks) is told in the user's words, the database's detail after them, and
+// leaves every row as it was, merged or replacing.
+TEST(ImportData, AMergeThatFailsSaysSoAndChangesNothing) {
+  testkit::Backend app;
+  seed_local(app);
+  const std::string before = transfer::testing::dump_database(app.db());
+  Json doc = doc_with_task(3);
+  doc["tasks"][0]["bogus"] = 7;
+  for (const char* modo : {"fusionar", "reemplazar"}) {
+    EXPECT_EQ(app.err("import_data", {{"json", doc.dump()}, {"modo", modo}}),
+              std::string(kBackupNotAppliedText) + ": table tasks has no column named bogus")
+        << modo;
+    EXPECT_EQ(transfer::testing::dump_database(app.db()), before) << modo;
+  }
 }
 
 TEST(ImportData, ReplaceRoundTripGivesTheSameExport) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/sentences.h"
 #include "credentials/memory_store.h"
 #include "files/other_writer.h"
 #include "testkit/testkit.h"
@@ -199,6 +200,25 @@ TEST_F(LocalBackups, AWriteLeavesAnotherProcesssBackupInProgressAlone) {
   EXPECT_TRUE(hidden().empty());
 }
 
+// A replacing import killed while it wrote its copy leaves a temporary of
+// megabytes; the next start clears it, also on a day whose backup is made,
+// and leaves the backup that another process is writing alone.
+TEST_F(LocalBackups, StartUpClearsWhatAKilledBackupLeftAndNoWriteInProgress) {
+  fs::create_directories(folder());
+  const std::string killed =
+      ".nuvel-respaldo-20260101-080000-pre-fusion.nuvel_bk." + std::to_string(testkit::ended_process()) + "-0.tmp";
+  put_file(folder() / killed, std::string(4096, 'x'));
+  const std::string other = backup_name("20260101-080000", "pre-fusion");
+  testkit::WriterInAnotherProcess writing(folder() / other);
+  ASSERT_TRUE(writing.ready());
+  const auto before = names_in(folder());
+
+  const testkit::Backend started_again(app.data_dir());
+  const auto after = names_in(folder());
+  EXPECT_FALSE(after.count(killed));
+  EXPECT_EQ(after.size(), before.size() - 1);  // the writer's own temporary stays, and no backup was added
+}
+
 TEST_F(LocalBackups, SealedWithTheStoredPasswordAndRestoredWithIt) {
   struct Case {
     std::optional<std::string> stored;  // nothing: no password stored
@@ -273,11 +293,12 @@ TEST_F(LocalBackups, RestoreRefusesAnyNameThatCouldLeaveTheFolder) {
     EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", name}}), "Nombre de respaldo inválido.") << name;
   EXPECT_EQ(task_texts(app), std::set<std::string>{"queda"});
 
+  // What failed first, in the user's words; the file system's detail after it.
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", "nuvel-respaldo-20260101-000000-diario.nuvel_bk"}}),
-            "No such file or directory");
+            std::string(kLocalBackupNotReadText) + ": No such file or directory");
   put_file(folder() / "nuvel-respaldo-bad.nuvel_bk", "{\"tasks\": [\"\xff\"]}");
   EXPECT_EQ(app.err("restaurar_respaldo_local", {{"archivo", "nuvel-respaldo-bad.nuvel_bk"}}),
-            "invalid utf-8 sequence of 1 bytes from index 12");
+            std::string(kLocalBackupNotReadText) + ": invalid utf-8 sequence of 1 bytes from index 12");
   EXPECT_EQ(task_texts(app), std::set<std::string>{"queda"});
 }
 
@@ -321,6 +342,7 @@ TEST_F(LocalBackups, ReplacingImportKeepsACopyToGoBackTo) {
   // Without the copy the replace does not go ahead.
   fs::remove_all(folder());
   put_file(folder());
-  EXPECT_EQ(app.err("import_data", {{"json", R"({"settings": []})"}}), "Not a directory");
+  EXPECT_EQ(app.err("import_data", {{"json", R"({"settings": []})"}}),
+            std::string(kBackupBeforeReplaceFailedText) + ": Not a directory");
   EXPECT_EQ(task_texts(app), std::set<std::string>{"mía"});
 }

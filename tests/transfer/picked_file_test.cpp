@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/error_codes.h"
+#include "core/sentences.h"
 #include "envelope.h"
 #include "testkit/testkit.h"
 #include "transfer/commands.h"
@@ -39,7 +40,7 @@ struct MemoryFiles : PickedFiles {
       return std::string();
     }
     auto file = files.find(path);
-    if (file == files.end()) return Error("could not read " + path + ": No such file or directory");
+    if (file == files.end()) return Error(std::string(kPickedFileNotReadText) + ": No such file or directory");
     return file->second;
   }
   Result<bool> holds_text(const std::string& path) override {
@@ -107,6 +108,15 @@ TEST(PickedFile, ReadBackEmptyIsWrittenOnceMoreThenReported) {
   EXPECT_EQ(here.files.writes, 2);
 }
 
+// What failed is told in the user's words, the database's detail after them.
+TEST(PickedFile, AnExportWhoseDataCannotBeReadWritesNothing) {
+  PickingDevice here;
+  ASSERT_TRUE(here.app.db().execute_batch("DROP TABLE tombstones").ok());
+  EXPECT_EQ(here.app.err("export_to_file", {{"ruta", kPicked}}),
+            std::string(kExportNotReadText) + ": no such table: tombstones");
+  EXPECT_EQ(here.files.writes, 0);
+}
+
 TEST(PickedFile, OnlyPickedFilesAreWrittenOrRead) {
   PickingDevice here;
   const std::string elsewhere = "/home/u/.bashrc";
@@ -150,7 +160,7 @@ TEST(PickedFile, ChoosingAFileThatIsNoBackupIsRefusedAtOnce) {
   }
   here.files.files.erase(kPicked);
   EXPECT_EQ(here.app.err("check_import_file", {{"ruta", kPicked}}),
-            std::string("could not read ") + kPicked + ": No such file or directory");
+            std::string(kPickedFileNotReadText) + ": No such file or directory");
   EXPECT_EQ(testkit::task_texts(here.app), std::set<std::string>{"local"});
 }
 

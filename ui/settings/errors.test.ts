@@ -65,6 +65,21 @@ describe('failures by where they happened', () => {
     ['sync_carpeta', 'no se pudo leer la carpeta', 'no se pudo leer la carpeta'],
     ['export', 'EXPORTACION_VACIA', 'The export looked successful but the saved file came out empty.'],
     ['export', 'could not write /x: Permission denied', 'could not write /x: Permission denied'],
+    [
+      'export',
+      'No se pudo escribir el archivo elegido: File too large',
+      "The chosen file couldn't be written: File too large",
+    ],
+    [
+      'import',
+      'No se pudo leer el archivo elegido: Permission denied',
+      "The chosen file couldn't be read: Permission denied",
+    ],
+    [
+      'restore',
+      'No se pudo leer el respaldo local: Is a directory',
+      "The local backup couldn't be read: Is a directory",
+    ],
     ['import', 'RESPALDO_SIN_IDENTIDAD', "This backup was made by an older version and can't be merged"],
     ['import', 'CONTRASEÑA_INCORRECTA', 'CONTRASEÑA_INCORRECTA'],
     ['import_password', 'error: CONTRASEÑA_INCORRECTA', 'Wrong password. Try again.'],

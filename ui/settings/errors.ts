@@ -78,8 +78,9 @@ export type ErrorContext =
   | 'pareo_codigo'
   | 'pareo_descubierto';
 
-// The native side's fixed sentences about backups, the shared folder and the
-// keyring, which only Ajustes shows; the others are $base/native-texts'.
+// The native side's fixed sentences about backups, the files picked for an
+// export or an import, the shared folder and the keyring, which only Ajustes
+// shows; the others are $base/native-texts'.
 export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'El archivo no es un respaldo válido (JSON).': 'nativo_no_es_json',
   'El respaldo cifrado está incompleto o dañado.': 'nativo_sobre_danado',
@@ -96,6 +97,14 @@ export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'No se pudo escribir el archivo de sincronización en la carpeta': 'nativo_sync_archivo_no_escrito',
   'No se pudo leer la carpeta compartida': 'nativo_sync_carpeta_no_leida',
   'No se pudieron fusionar los datos de otro dispositivo': 'nativo_sync_no_fusionado',
+  // Backups, the local backups and the file the user picked, each followed by
+  // the lower layer's detail.
+  'No se pudo leer el respaldo local': 'nativo_respaldo_local_no_leido',
+  'No se pudo guardar el respaldo previo al reemplazo; no se cambió nada': 'nativo_respaldo_previo_fallo',
+  'No se pudo aplicar el respaldo; no se cambió nada': 'nativo_respaldo_no_aplicado',
+  'No se pudieron leer tus datos para exportarlos': 'nativo_export_sin_datos',
+  'No se pudo leer el archivo elegido': 'nativo_archivo_no_leido',
+  'No se pudo escribir el archivo elegido': 'nativo_archivo_no_escrito',
 };
 
 // What the native side said, when no code of a place words it: one of its

@@ -143,7 +143,10 @@ ShellApp::ShellApp(const TestHooks* test_hooks)
       table(build_command_table()),
       plugin_host([this] { return main_window; }),
       plugins(plugin_host, picked),
-      bridge(table, runtime, plugins, run_on_main_thread) {}
+      bridge(table, runtime, plugins, run_on_main_thread) {
+  if (hooks)
+    for (const std::string& path : hooks->picked_files) picked.admit(path);
+}
 
 void run_after_first_paint(ShellApp& app) {
   if (app.after_first_paint_timer) g_source_remove(std::exchange(app.after_first_paint_timer, 0));

@@ -328,6 +328,28 @@ describe('Datos tab', () => {
     }
   });
 
+  it('says in the interface language that a chosen file could not be read, the system detail after it', async () => {
+    await here.call('set_setting', { key: 'tema_idioma', value: 'es' });
+    try {
+      const es = texts('es');
+      const page = await openDatos();
+      // Nothing was ever written at that path: the read fails as on a disk.
+      await setAnswers(here, { 'plugin:dialog|open': { ok: '/elegido/img.png' } });
+      await page.locator('[data-action="importar"]').click();
+      const line = errorLine(page);
+      await inView(line);
+      assert.equal(
+        (await line.textContent())?.trim(),
+        es.nativo_archivo_no_leido.replace(/\.$/, '') + ': No such file or directory',
+      );
+      assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
+      await shoot(page, 'ilegible');
+      await page.close();
+    } finally {
+      await here.call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+  });
+
   it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
     // Other devices' sync files: one that is not text, one that is no JSON.

@@ -39,6 +39,20 @@ inline constexpr const char* kSealFailedText = "No se pudo cifrar el respaldo.";
 inline constexpr const char* kModoInvalidoText = "Modo de importación inválido (fusionar | reemplazar).";
 inline constexpr const char* kInvalidBackupNameText = "Nombre de respaldo inválido.";
 inline constexpr const char* kRelativeFolderText = "Carpeta inválida (debe ser una ruta absoluta).";
+// Each followed by ": " and what the file system said.
+inline constexpr const char* kLocalBackupNotReadText = "No se pudo leer el respaldo local";
+inline constexpr const char* kBackupBeforeReplaceFailedText =
+    "No se pudo guardar el respaldo previo al reemplazo; no se cambió nada";
+// An import or a restore whose merge failed midway and was rolled back; what
+// the database said follows.
+inline constexpr const char* kBackupNotAppliedText = "No se pudo aplicar el respaldo; no se cambió nada";
+// An export to a picked file whose database read failed; what the database said follows.
+inline constexpr const char* kExportNotReadText = "No se pudieron leer tus datos para exportarlos";
+
+// A file the user picked in a dialog (the shell's file plugin and the commands
+// that take a picked file), each followed by ": " and what the system said.
+inline constexpr const char* kPickedFileNotReadText = "No se pudo leer el archivo elegido";
+inline constexpr const char* kPickedFileNotWrittenText = "No se pudo escribir el archivo elegido";
 
 // The shared folder and the sync files: what could not be done, each
 // followed by ": " and the file system's or the database's own detail,

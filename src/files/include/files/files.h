@@ -1,10 +1,10 @@
 #pragma once
 // Files written once and durably, and files read without trusting what is on
-// disk. Every file this program writes in its data folder or in a folder that
-// other devices share goes through here: the whole new content lands under a
-// temporary name beside the target and replaces it only when complete, so a
-// crash, a full disk or a reader mid-write sees either the old file or the
-// whole new one. Every file read from such a folder is read here: a regular
+// disk. Every file this program writes (in its data folder, in a folder that
+// other devices share, where the user picked in a dialog) goes through here:
+// the whole new content lands under a temporary name beside the target and
+// replaces it only when complete, so a crash, a full disk or a reader
+// mid-write sees either the old file or the whole new one. Every file read from such a folder is read here: a regular
 // file only, no link followed, never waiting on a FIFO, within a size budget.
 #include <cstdint>
 #include <filesystem>

@@ -70,8 +70,11 @@ class FileStore {
   virtual Result<bool> holds_text(const std::string& path) = 0;
 };
 
-// "could not read PATH: REASON", with the system's wording of `error_number`.
-std::string file_failure_text(std::string_view verb, const std::string& path, int error_number);
+// What the user reads when a picked file fails: one of the native side's
+// sentences (kPickedFileNotReadText, kPickedFileNotWrittenText), ": " and the
+// system's detail, given or as the system words `error_number`.
+std::string picked_file_failure_text(const char* sentence, std::string_view detail);
+std::string picked_file_failure_text(const char* sentence, int error_number);
 
 class DiskFiles : public FileStore {
  public:

@@ -42,8 +42,10 @@ std::optional<RespaldoLocal> parse_backup_file_name(std::string_view name);
 // label. The caller has the connection to itself for the whole call.
 Result<void> write_backup_file(Database& db, const std::filesystem::path& folder, std::string_view label);
 
-// The start-up step: one "diario" backup per local date. It reports nothing
-// and never stops start-up; a failed backup is tried again at the next start.
+// The start-up step: clears what backups cut short by an ended process left
+// (never another process's write in progress), then makes one "diario" backup
+// per local date. It reports nothing and never stops start-up; a failed backup
+// is tried again at the next start.
 void daily_local_backup(Database& db, const std::filesystem::path& folder);
 
 // The commands over the list are in transfer/commands.h.

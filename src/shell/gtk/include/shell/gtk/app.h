@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace nuvel::shell::gtk {
 
@@ -18,6 +19,9 @@ struct TestHooks {
   // Run in the page's own world before any of its scripts, when not empty:
   // a test that watches the page from its very first frame.
   std::string document_start_script;
+  // Files that count as picked in a dialog from the start, so that a test
+  // script can export to and import from them without a person at the dialog.
+  std::vector<std::string> picked_files;
 };
 
 int run_gtk_app(int argc, char** argv, const TestHooks* hooks);
