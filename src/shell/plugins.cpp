@@ -69,7 +69,7 @@ Answer path_answer(const Result<std::optional<std::string>>& picked) {
 }  // namespace
 
 std::string picked_file_failure_text(const char* sentence, std::string_view detail) {
-  return std::string(sentence) + ": " + std::string(detail);
+  return Error::with_detail(sentence, std::string(detail)).text();
 }
 
 std::string picked_file_failure_text(const char* sentence, int error_number) {

@@ -283,7 +283,7 @@ Result<void> export_to_file(EstadoApp& state, PickedFiles& files, std::string ru
     // megabytes, and every page of a fresh buffer faults on its first write.
     document = take_answer_buffer(capacity_hint(**db));
     if (auto read = write_plain_document(**db, document, false); !read)
-      return Error(std::string(kExportNotReadText) + ": " + read.error().text());
+      return Error::with_detail(kExportNotReadText, read.error().text());
   }
   // The key derivation runs with the database free for other commands.
   auto text = sealed_if_asked(std::move(document), password);

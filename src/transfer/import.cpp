@@ -45,7 +45,7 @@ Result<ResumenFusion> import_text(EstadoApp& state, const std::string& json, con
   // does not go ahead.
   if (!*merge) {
     if (auto kept = write_backup_file(**db, state.backups_dir, kLabelPreFusion); !kept)
-      return Error(std::string(kBackupBeforeReplaceFailedText) + ": " + kept.error().text());
+      return Error::with_detail(kBackupBeforeReplaceFailedText, kept.error().text());
   }
   return apply_chosen_document(**db, *document, *merge);
 }
@@ -54,7 +54,7 @@ Result<ResumenFusion> import_text(EstadoApp& state, const std::string& json, con
 
 Result<ResumenFusion> apply_chosen_document(Database& db, const BackupRows& document, bool merge) {
   auto summary = merge_import_document(db, document, merge);
-  if (!summary) return Error(std::string(kBackupNotAppliedText) + ": " + summary.error().text());
+  if (!summary) return Error::with_detail(kBackupNotAppliedText, summary.error().text());
   return summary;
 }
 

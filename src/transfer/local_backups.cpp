@@ -161,7 +161,7 @@ Result<ResumenFusion> restaurar_respaldo_local(EstadoApp& state, std::string arc
   if (!db) return db.error();
   if (!is_restorable_name(archivo)) return Error(kInvalidBackupNameText);
   auto text = files::read_text_file(state.backups_dir / archivo, kLargestDocumentFile);
-  if (!text) return Error(std::string(kLocalBackupNotReadText) + ": " + text.error().text());
+  if (!text) return Error::with_detail(kLocalBackupNotReadText, text.error().text());
   auto document = read_backup_rows(*text, password);
   if (!document) return document.error();
   return apply_chosen_document(**db, *document, false);
