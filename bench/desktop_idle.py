@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The desktop window left alone for 100 s: with a year of data, with the
+"""The desktop window left alone after an input: with a year of data, with the
 screens' data, on an empty data folder, and a bare web view beside them.
 
-    desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--rounds N]
-                    [--variant NAME BIN [KEY=VALUE ...]]... [--setting KEY=VALUE]...
+    desktop_idle.py --nuvel BIN --bare BIN --bench-data BIN [--redraw-count BIN]
+                    [--rounds N] [--variant NAME BIN [KEY=VALUE ...]]... [--setting KEY=VALUE]...
 
 Each program starts on a private X server and session bus with the desktop
 portal masked and HOME in a fresh folder (as bench/startup_bench.py starts
@@ -11,12 +11,24 @@ them); the data folder is made by nuvel-bench-data before the start, with the
 journey's seed fixed. The four run side by side, so they share the machine's
 load, and are watched from outside once a second: the CPU time of the UI
 process, of the web process and of the network process, and the PSS of the
-process tree at 10 s, 40 s, 80 s and the end. The page's ambient pause sets in
-60 s after its last input, counted from the page's start; on a loaded machine
-the page starts late and its timers fire late, so the pause is read from 80 s
-on, well after it should hold. The seconds in which the web process used more
-than a tenth of a core are listed per run, to show when the work comes. Each
-figure is the median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
+process tree; with --redraw-count (nuvel-redraw-count), also how often the
+window is drawn anew, which is what the CPU time follows: each drawing of the
+window costs the web process and the UI process a share of their time.
+
+On a loaded machine a window's own start runs on for many seconds, so the
+figures do not count from the launch: each window is first left to settle
+(drawn once, then its threads together running or waiting to run less than
+SETTLED_MS_PER_S for SETTLED_RUN seconds in a row, SETTLE_MAX at most: a
+loaded machine gives a busy start little CPU time a second, but keeps it
+waiting; on a machine loaded several times over, a window that animates
+waits as long, and counts from SETTLE_MAX), then gets one click on an empty spot of its page,
+which also restarts the page's count towards the ambient pause (60 s after the
+last input), and every window of the figures counts from that click: 10-40 s
+while the page animates, 70-85 s once the pause holds, with its late timers
+given ten seconds. The seconds in which the web process used more than a
+tenth of a core are listed per run, and the seconds in which the window was
+drawn once the pause holds, to show when the work comes. Each figure
+is the median of its rounds; NUVEL_BENCH_QUICK=1 runs one round.
 
 Each --variant (NAME, a nuvel binary, environment variables for it only)
 runs in place of --nuvel's year, screens and empty windows a year and an
@@ -37,9 +49,16 @@ import time
 
 from startup_bench import Desktop, cpu_ms, memory_kib, process_tree
 
-END = 100
-WINDOWS = (("settled, 10-40 s", 10, 40), ("from 40 s, 40-80 s", 40, 80), ("paused, 80-100 s", 80, END))
-PSS_AT = (10, 40, 80, END)
+# Seconds after the click.
+END = 85
+WINDOWS = (("animating, 10-40 s", 10, 40), ("paused, 70-85 s", 70, END))
+PSS_AT = (10, 40, END)
+START_WEB_MS = 50
+SETTLED_MS_PER_S = 600
+SETTLED_RUN = 3
+SETTLE_MAX = 75
+# Where the click lands: the top margin of the page, which nothing reacts to.
+CLICK_AT = ("300", "4")
 KINDS = ("UI", "web", "network")
 BUSY_MS_PER_S = 100
 APP_ID = "com.kestu.nuvel"
@@ -78,6 +97,61 @@ def snapshot(root, with_memory):
     return cpu, pss
 
 
+def demand_ms(root):
+    """The time the tree's threads have run or waited to run so far (ms):
+    what they asked of the machine, which its load does not shrink as it
+    shrinks the time they get."""
+    total = 0
+    for pid in process_tree(root):
+        try:
+            threads = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for tid in threads:
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                    ran, waited = f.read().split()[:2]
+                total += int(ran) + int(waited)
+            except (OSError, ValueError):
+                pass
+    return total / 1e6
+
+
+def settle(program, started, redraws):
+    """Waits until the program's window has settled: it has been drawn (with
+    no count of drawings, its web process has used START_WEB_MS) and then its
+    threads asked for less than SETTLED_MS_PER_S in each of SETTLED_RUN
+    seconds in a row. Answers the seconds it took and whether it settled
+    within SETTLE_MAX; None when the program ended."""
+    last = demand_ms(program.pid)
+    quiet = 0
+    for second in range(1, SETTLE_MAX + 1):
+        time.sleep(max(0.0, started + second - time.monotonic()))
+        if program.poll() is not None:
+            return None
+        now = demand_ms(program.pid)
+        if redraws is None:
+            begun = snapshot(program.pid, False)[0]["web"] >= START_WEB_MS
+        else:
+            begun = any(count > 0 for _, count, _ in list(redraws))
+        quiet = quiet + 1 if begun and now - last < SETTLED_MS_PER_S else 0
+        last = now
+        if quiet >= SETTLED_RUN:
+            return second, True
+    return SETTLE_MAX, False
+
+
+def click(env):
+    """One click on the window, which the page counts as someone there; the
+    moment it was sent. Without xdotool the figures count from the settling."""
+    try:
+        subprocess.run(["xdotool", "mousemove"] + list(CLICK_AT) + ["click", "1"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    return time.monotonic()
+
+
 def watch(variant, args, out, ending):
     """Starts one program in its own desktop and records a snapshot a second.
     The program is ended only once every program of the round has taken its
@@ -98,22 +172,38 @@ def watch(variant, args, out, ending):
                     db.execute("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, "
                                "strftime('%Y-%m-%d %H:%M:%S', 'now'))", (key, value))
         argv = [binary, "bare"] if binary == args.bare else [binary]
+        redraws = []
+        if args.redraw_count:
+            counter = subprocess.Popen([args.redraw_count, "bare" if binary == args.bare else "Nuvel",
+                                        str(SETTLE_MAX + END + 30)], env=desk.env, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, text=True)
+            desk.processes.append(counter)
+            threading.Thread(target=lambda: redraws.extend(tuple(map(float, line.split())) for line in counter.stdout),
+                             daemon=True).start()
         started = time.monotonic()
         launched = time.strftime("%H:%M:%S")
         program = subprocess.Popen(argv, env=dict(desk.env, **extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shots = {}
         try:
+            settled = settle(program, started, redraws if args.redraw_count else None)
+            if settled is None:
+                out[name] = RuntimeError("%s ended after %.0f s" % (name, time.monotonic() - started))
+                return
+            clicked = click(desk.env)
+            shots[0] = snapshot(program.pid, False)
             for second in range(1, END + 1):
-                time.sleep(max(0.0, started + second - time.monotonic()))
+                time.sleep(max(0.0, clicked + second - time.monotonic()))
                 if program.poll() is not None:
                     out[name] = RuntimeError("%s ended after %.0f s" % (name, time.monotonic() - started))
                     return
                 shots[second] = snapshot(program.pid, second in PSS_AT)
-            out[name] = (shots, launched)
+            # Each counted second by the second after the click it ends in.
+            drawn = {round(at - clicked): (count, kpx) for at, count, kpx in list(redraws)}
+            out[name] = (shots, drawn, "%s, settled at %d s%s" % (launched, settled[0], "" if settled[1] else " (never)"))
         finally:
             if name in out and not isinstance(out[name], Exception):
                 try:
-                    ending.wait(60)
+                    ending.wait(SETTLE_MAX + 60)
                 except threading.BrokenBarrierError:
                     pass
             else:
@@ -137,13 +227,23 @@ def per_second(shots, kinds, start, end):
     return sum(shots[end][0][k] - shots[start][0][k] for k in kinds) / (end - start)
 
 
+def redraws_per_second(drawn, start, end):
+    return sum(drawn.get(s, (0, 0))[0] for s in range(start + 1, end + 1)) / (end - start)
+
+
+def drawn_seconds(drawn, start, end):
+    """The seconds of a window in which the window was drawn, with how often."""
+    return ", ".join("%d (%d)" % (s, drawn[s][0]) for s in range(start + 1, end + 1)
+                     if drawn.get(s, (0, 0))[0] > 0) or "none"
+
+
 def pss_mb(shots, at):
     return sum(shots[at][1].values()) / 1024
 
 
 def busy_seconds(shots):
-    """The seconds from 10 s on in which the web process was busy, as ranges."""
-    busy = [s for s in range(11, END + 1) if per_second(shots, ("web",), s - 1, s) > BUSY_MS_PER_S]
+    """The seconds after the click in which the web process was busy, as ranges."""
+    busy = [s for s in range(1, END + 1) if per_second(shots, ("web",), s - 1, s) > BUSY_MS_PER_S]
     ranges = []
     for s in busy:
         if ranges and ranges[-1][1] == s - 1:
@@ -158,6 +258,7 @@ def main():
     for option in ("nuvel", "bare", "bench-data"):
         parser.add_argument("--" + option, required=True)
     quick = os.environ.get("NUVEL_BENCH_QUICK", "0") not in ("", "0")
+    parser.add_argument("--redraw-count", metavar="BIN")
     parser.add_argument("--rounds", type=int, default=1 if quick else 2)
     parser.add_argument("--variant", nargs="+", action="append", metavar="NAME BIN [KEY=VALUE]")
     parser.add_argument("--setting", action="append", default=[], metavar="KEY=VALUE")
@@ -178,6 +279,7 @@ def main():
     variants.append(("bare", args.bare, None, {}))
 
     results = {v[0]: [] for v in variants}
+    drawings = {v[0]: [] for v in variants}
     loads = [os.getloadavg()[0]]
     for round_ in range(args.rounds):
         out = {}
@@ -191,14 +293,20 @@ def main():
         for name in results:
             if isinstance(out.get(name), Exception) or name not in out:
                 sys.exit("%s: %s" % (name, out.get(name, "no result")))
-            shots, launched = out[name]
+            shots, drawn, launched = out[name]
             results[name].append(shots)
+            drawings[name].append(drawn)
             print("round %d %-8s" % (round_ + 1, name) + "".join(
                 "  %s: UI %4.1f, web %5.1f ms/s" % (label.split(",")[0], per_second(shots, ("UI",), a, b),
                                                      per_second(shots, ("web",), a, b))
                 for label, a, b in WINDOWS)
-                  + "  PSS %3.0f -> %3.0f MB; web busy at %s s after %s" % (
+                  + "  PSS %3.0f -> %3.0f MB; web busy at %s s; launched %s" % (
                       pss_mb(shots, 10), pss_mb(shots, END), busy_seconds(shots), launched), flush=True)
+            if args.redraw_count:
+                paused = WINDOWS[-1]
+                print("         %-8s drawn %s a second while animating; while paused at %s" % (
+                    name, " / ".join("%.1f" % redraws_per_second(drawn, a, b) for _, a, b in WINDOWS),
+                    drawn_seconds(drawn, paused[1], paused[2])), flush=True)
 
     def med(name, fn):
         return statistics.median(fn(shots) for shots in results[name])
@@ -222,6 +330,11 @@ def main():
             print("%-32s" % ("%s, %s" % (label, kind))
                   + "".join("%*.1f ms" % (max(9, len(n) + 1) - 3, values[n]) for n in names)
                   + "".join("  %*s" % (max(10, len(x + y) + 1), ratio(values[x], values[y]).strip()) for x, y in pairs))
+    if args.redraw_count:
+        for label, a, b in WINDOWS:
+            values = {n: statistics.median(redraws_per_second(d, a, b) for d in drawings[n]) for n in names}
+            print("%-32s" % ("%s, drawings" % label)
+                  + "".join("%*.1f /s" % (max(9, len(n) + 1) - 3, values[n]) for n in names))
     print("PSS of the process tree")
     for at in PSS_AT:
         values = [med(n, lambda s: pss_mb(s, at)) for n in names]
@@ -231,7 +344,7 @@ def main():
         values = [med(n, lambda s: pss_mb(s, END) - pss_mb(s, start)) for n in names]
         print("%-32s" % ("  growth %d-%d s" % (start, END)) + "".join("%+*.0f MB" % (max(9, len(n) + 1) - 3, v)
                                                                        for n, v in zip(names, values)))
-    print("goal: with data <= 2x empty, and near zero once the ambient pause holds")
+    print("goal: with data <= 3x empty while animating, <= 2x once the ambient pause holds")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark of the build tree; one that needs something missing
 # says so and is skipped, one that fails is named at the end.
-# NUVEL_BENCH_QUICK=1 takes fewer samples where a benchmark allows it.
+# NUVEL_BENCH_QUICK=1 takes fewer samples where a benchmark allows it;
+# NUVEL_BENCH_ALL=1 counts a skipped one as failed, where every tool is meant
+# to be there (CI).
 set -uo pipefail
 build=${1:-build}
 here=$(dirname "$0")
@@ -19,7 +21,10 @@ run() {
   echo "-- $name: $((SECONDS - started)) s"
 }
 
-skip() { echo "== $1: skipped, $2"; }
+skip() {
+  echo "== $1: skipped, $2"
+  if [ -n "${NUVEL_BENCH_ALL:-}" ] && [ "$NUVEL_BENCH_ALL" != 0 ]; then failed+=("$1"); fi
+}
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for b in "$build"/bench/*_bench; do
@@ -69,6 +74,7 @@ else
     --transfer-year "$build/bench/transfer-year" --bench-data "$build/bench/nuvel-bench-data" \
     --devhost "$build/src/devhost/nuvel-devhost" --probe "$build/tests/shell/nuvel-shell-probe"
   run "idle window with a year of data" python3 "$here/desktop_idle.py" --nuvel "$build/src/shell/nuvel" \
+    --redraw-count "$build/bench/nuvel-redraw-count" \
     --bare "$build/bench/nuvel-bare-webview" --bench-data "$build/bench/nuvel-bench-data"
 fi
 
