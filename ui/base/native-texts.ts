@@ -33,6 +33,12 @@ const NATIVE: NativeSentences = {
 export const nativeSentenceKeys = (sentences: NativeSentences = NATIVE): ReadonlyArray<readonly [string, TextKey]> =>
   Object.entries(sentences);
 
+// The key of a fixed sentence of the native side, for a screen that shows it
+// at its field rather than in its error line.
+export function nativeKey(text: string): TextKey | undefined {
+  return Object.hasOwn(NATIVE, text) ? NATIVE[text] : undefined;
+}
+
 // A native text as the user reads it: a fixed sentence of the native side
 // (of this table, or of `more`) in the user's language (English where that
 // language's texts are not in memory), anything else unchanged.
