@@ -93,6 +93,21 @@ async function clearOfMidnight() {
     await new Promise((r) => setTimeout(r, next.getTime() - now.getTime()));
 }
 
+// A routine of every day at `hora`, without a warning.
+/** @param {string} nombre @param {string} hora */
+const addDailyRoutine = (nombre, hora) =>
+  call('add_routine', {
+    nombre,
+    hora,
+    dias: 'diario',
+    avisoMinAntes: 0,
+    fecha: '',
+    cadaMeses: 0,
+    cadaDias: 0,
+    soloHabiles: false,
+    ambito: null,
+  });
+
 /** @param {string} text */
 async function addTask(text) {
   return /** @type {Row} */ (await call('add_task', { text, ambito: null }));
@@ -289,17 +304,7 @@ describe('navigation marks', () => {
     it(`${path} with open work never marks it done, not even before ${list} answers`, async () => {
       await clearOfMidnight();
       const task = await addTask('responder el correo');
-      await call('add_routine', {
-        nombre: 'Cerrar la oficina',
-        hora: '23:59',
-        dias: 'diario',
-        avisoMinAntes: 0,
-        fecha: '',
-        cadaMeses: 0,
-        cadaDias: 0,
-        soloHabiles: false,
-        ambito: null,
-      });
+      await addDailyRoutine('Cerrar la oficina', '23:59');
       const s = /** @type {import('./harness.mjs').Session} */ (session);
       const page = await s.context.newPage();
       try {
@@ -343,17 +348,7 @@ describe('a blank name or text', () => {
   it('is said at the field of the task, the event and the new event, which takes the focus', async () => {
     const en = texts('en');
     const task = await addTask('lavar el coche');
-    await call('add_routine', {
-      nombre: 'Regar',
-      hora: '08:00',
-      dias: 'diario',
-      avisoMinAntes: 0,
-      fecha: '',
-      cadaMeses: 0,
-      cadaDias: 0,
-      soloHabiles: false,
-      ambito: null,
-    });
+    await addDailyRoutine('Regar', '08:00');
     const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Regar'));
     /** @type {[path: string, open: (p: Page) => Promise<void>, field: string, save: string, said: string, note: string][]} */
     const forms = [
