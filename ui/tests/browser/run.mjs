@@ -466,8 +466,8 @@ describe('Ajustes', () => {
       await section.locator('[data-action="add-horario"]').click();
       const name = section.locator('input.hname');
       const note = section.locator('.field-note');
-      // Blank to the page, and blank only to the native side's trim (a next-line character).
-      for (const blank of ['', '   ', '\u0085']) {
+      // Blank only to the native side's trim (a next-line character), and blank to the page.
+      for (const blank of ['\u0085', '   ', '']) {
         await name.fill(blank);
         await section.locator('[data-action="confirm-horario"]').click();
         const said = texts('es').nativo_horario_sin_nombre;

@@ -321,7 +321,8 @@ describe('the built-in stories', () => {
     try {
       for (const width of [600, 1000]) {
         await page.setViewportSize({ width, height: 760 });
-        for (const path of ['/', '/bandeja', '/rutinas', '/registro', '/ajustes']) {
+        // Inicio's head, and the screen whose line under the title is the tallest.
+        for (const path of ['/', '/rutinas']) {
           await page.goto(session.origin + path);
           await page.locator('main[data-screen] .head nav').waitFor();
           await page.locator('.tema-capa[data-capa]').first().waitFor({ state: 'attached' });
