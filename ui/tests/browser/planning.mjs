@@ -399,8 +399,11 @@ describe('a blank name or text', () => {
             true,
             `${path}: the focus is on ${field}`,
           );
-          mkdirSync(shotsDir, { recursive: true });
-          await shootBothSchemes(page, shotsDir, `blank-${field === '.cap-input' ? 'event-form' : path.slice(1)}`);
+          // The capture bar's refusal is shot with the composer's own states.
+          if (field !== '.cap-input') {
+            mkdirSync(shotsDir, { recursive: true });
+            await shootBothSchemes(page, shotsDir, `blank-${path.slice(1)}`);
+          }
         } finally {
           await page.close();
         }
