@@ -41,7 +41,10 @@ export const nativeSentenceKeys = (sentences: NativeSentences = NATIVE): Readonl
 // detail: "<sentence>: <detail>".
 const DETAIL_SEPARATOR = ': ';
 
-function sentenceKey(sentence: string, more?: NativeSentences): TextKey | undefined {
+// The key of a fixed sentence of the native side (of this table, or of
+// `more`); a screen that shows one at its field rather than in its error line
+// knows it by this key.
+export function nativeKey(sentence: string, more?: NativeSentences): TextKey | undefined {
   if (more && Object.hasOwn(more, sentence)) return more[sentence];
   return Object.hasOwn(NATIVE, sentence) ? NATIVE[sentence] : undefined;
 }
@@ -71,7 +74,7 @@ function shownText(key: TextKey): string | undefined {
 // layer's detail after it ("<sentence>: <detail>", the detail shown as it
 // came); anything else unchanged.
 export function nativeText(text: string, more?: NativeSentences): string {
-  const key = sentenceKey(text, more);
+  const key = nativeKey(text, more);
   if (key !== undefined) return shownText(key) ?? text;
   const withDetail = sentenceWithDetail(text, more);
   if (withDetail === null) return text;

@@ -9,17 +9,20 @@ import { composerState, showCaptureMark } from './composer-state.svelte';
 import { changeEngineTask, engineState } from './engine.svelte';
 import { fechaRefused, newEventAmbito, newEventFields, routineArgs, type EventFields } from './events/rules';
 import { horariosState } from './horarios-state.svelte';
+import { temaText } from '$story/texts';
 
 export interface EventFormState extends Omit<EventFields, 'nombre'> {
   open: boolean;
   // The date field refused at the last Save.
   fechaMarked: boolean;
+  // The line, the event's name, was blank at the last Save.
+  nameMissing: boolean;
   saving: boolean;
 }
 
 function defaults(): Omit<EventFormState, 'open'> {
   const { nombre: _, ...fields } = newEventFields(localDate(new Date()));
-  return { ...fields, fechaMarked: false, saving: false };
+  return { ...fields, fechaMarked: false, nameMissing: false, saving: false };
 }
 
 export const eventForm: EventFormState = $state({ open: false, ...defaults() });
@@ -35,12 +38,17 @@ export function cancelEventForm(): void {
   composerState.input = '';
 }
 
-// The name is the line without a leading "@". A refused date is marked and
-// nothing is sent; a refused event keeps the form as it was and shows why.
+// The name is the line without a leading "@". A blank name is said at the
+// line and a refused date is marked, and nothing is sent; a refused event
+// keeps the form as it was and shows why.
 export async function saveEventForm(): Promise<void> {
   if (!eventForm.open || eventForm.saving) return;
   const nombre = composerState.input.trim().replace(/^@\s*/, '');
-  if (nombre === '') return;
+  eventForm.nameMissing = nombre === '';
+  if (eventForm.nameMissing) {
+    composerState.error = temaText('nativo_evento_sin_nombre');
+    return;
+  }
   eventForm.fechaMarked = fechaRefused(eventForm.cada, eventForm.fecha);
   if (eventForm.fechaMarked) return;
   const converting = planningState.convertTask;

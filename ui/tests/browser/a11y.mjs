@@ -131,3 +131,115 @@ export async function newFindings(page, where, within) {
 export async function checkAccessibility(page, where, within) {
   assert.deepEqual(await newFindings(page, where, within), [], `${where}: accessibility findings`);
 }
+
+// The reading order of the Tab key (WCAG 2.4.3): walked from the top of the
+// document, each stop must come after the one before it as a person reads the
+// screen, top to bottom and, within a row, left to right. Two stops share a
+// row when their boxes overlap by at least half the lower one's height; a
+// stop on a row of its own must start below the stop before it. Positions are
+// the page's own (the walk scrolls it), so a long page is read as a whole.
+//
+// A bar fixed to the window (the capture bar, the scene's band along the
+// bottom) stays where it is while the page moves under it: it is read after
+// the page, so once the walk is in such a bar no stop of the page follows, and
+// within the bars the same order holds over their places in the window.
+
+/**
+ * @typedef {object} TabStop
+ * @property {string} what the element, as a person would find it
+ * @property {boolean} fixed whether it lies in a bar fixed to the window
+ * @property {number} top
+ * @property {number} bottom
+ * @property {number} left
+ */
+
+// At most this many stops a screen; a walk that never comes round ends there.
+const MAX_STOPS = 400;
+
+/**
+ * The stops of the Tab key on the page as it stands, from the top of the
+ * document round to where the focus leaves it.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<TabStop[]>}
+ */
+export async function tabStops(page) {
+  await page.evaluate(() => {
+    /** @type {HTMLElement | null} */ (document.activeElement)?.blur?.();
+    window.getSelection()?.removeAllRanges();
+  });
+  /** @type {TabStop[]} */
+  const stops = [];
+  /** @type {Set<string>} */
+  const seen = new Set();
+  for (let i = 0; i < MAX_STOPS; i++) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const el = document.activeElement;
+      if (!el || el === document.body || el === document.documentElement) return null;
+      // Each element once: a mark the page does not read.
+      const id = el.getAttribute('data-tab-walk') ?? String(Math.random());
+      el.setAttribute('data-tab-walk', id);
+      // A control drawn through another (a file input inside its label) is
+      // where that one is.
+      /** @type {Element | null} */
+      let shown = el;
+      while (shown && shown.getBoundingClientRect().width * shown.getBoundingClientRect().height === 0)
+        shown = shown.parentElement;
+      const box = (shown ?? el).getBoundingClientRect();
+      let fixed = false;
+      for (let at = /** @type {Element | null} */ (el); at; at = at.parentElement)
+        if (getComputedStyle(at).position === 'fixed') fixed = true;
+      const scroll = fixed ? { x: 0, y: 0 } : { x: window.scrollX, y: window.scrollY };
+      const name = (el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent ?? '')
+        .trim()
+        .replace(/\s+/g, ' ')
+        .slice(0, 40);
+      const tag = el.tagName.toLowerCase() + (el.classList.length ? '.' + [...el.classList].join('.') : '');
+      return {
+        id,
+        what: `${tag} "${name}"`,
+        fixed,
+        top: box.top + scroll.y,
+        bottom: box.bottom + scroll.y,
+        left: box.left + scroll.x,
+      };
+    });
+    if (!stop || seen.has(stop.id)) break;
+    seen.add(stop.id);
+    const { id: _, ...rest } = stop;
+    stops.push(rest);
+  }
+  await page.evaluate(() => {
+    for (const el of document.querySelectorAll('[data-tab-walk]')) el.removeAttribute('data-tab-walk');
+  });
+  return stops;
+}
+
+/**
+ * Whether `next` comes after `prev` in reading order (the rule above).
+ * @param {TabStop} prev @param {TabStop} next
+ */
+export function readsAfter(prev, next) {
+  if (prev.fixed !== next.fixed) return next.fixed;
+  const overlap = Math.min(prev.bottom, next.bottom) - Math.max(prev.top, next.top);
+  const sameRow = overlap >= Math.min(prev.bottom - prev.top, next.bottom - next.top) / 2;
+  // A pixel's play for boxes laid out at fractions of one.
+  return sameRow ? next.left >= prev.left - 1 : next.top >= prev.top - 1;
+}
+
+/**
+ * Walks the page with Tab and answers each stop that comes before the one
+ * before it in reading order, as "before → after"; `where` names the screen.
+ * @param {import('playwright-core').Page} page
+ * @param {string} where
+ * @returns {Promise<string[]>}
+ */
+export async function readingOrderJumps(page, where) {
+  const stops = await tabStops(page);
+  if (stops.length === 0) return [`${where}: the Tab key reaches nothing`];
+  const at = (/** @type {TabStop} */ s) =>
+    `${s.what} at ${s.fixed ? 'window ' : ''}(${Math.round(s.left)}, ${Math.round(s.top)})`;
+  return stops
+    .slice(1)
+    .flatMap((next, i) => (readsAfter(stops[i], next) ? [] : [`${where}: ${at(stops[i])} → ${at(next)}`]));
+}

@@ -455,7 +455,7 @@ describe('start and keyboard', () => {
     }
   });
 
-  it("reaches the mission's start within three Tab presses, and Escape takes back the removal question and the fine-tune", async () => {
+  it("reaches the mission's start by Tab, and Escape takes back the removal question and the fine-tune", async () => {
     await clearAll();
     const task = await addTask('Revisar la charla');
     await call('set_vuro', { id: task.id });
@@ -466,11 +466,12 @@ describe('start and keyboard', () => {
       await card.locator('[data-action="start"]').waitFor();
       /** @type {(string | null)[]} */
       const stops = [];
-      for (let i = 0; i < 3 && !stops.includes('start'); i++) {
+      // The navigation row, the day's mood, the journey card, the fine-tune link.
+      for (let i = 0; i < 12 && !stops.includes('start'); i++) {
         await page.keyboard.press('Tab');
         stops.push(await focusedAction());
       }
-      assert.ok(stops.includes('start'), `three Tab presses reached ${JSON.stringify(stops)}`);
+      assert.ok(stops.includes('start'), `twelve Tab presses reached ${JSON.stringify(stops)}`);
 
       await card.locator('[data-action="remove"]').click();
       await card.locator('.btn.danger').waitFor();
@@ -487,6 +488,47 @@ describe('start and keyboard', () => {
     } finally {
       await page.close();
     }
+  });
+
+  it("shows the first step's example whole in the fine-tune window, in every width and language", async () => {
+    await clearAll();
+    const task = await addTask('Preparar la charla');
+    await call('set_vuro', { id: task.id });
+    /** @type {string[]} */
+    const cut = [];
+    try {
+      for (const lang of ['es', 'de', 'fr', 'pt', 'en', 'ja', 'ko']) {
+        await call('set_setting', { key: 'tema_idioma', value: lang });
+        const page = await openInicio();
+        try {
+          for (const width of [600, 1000]) {
+            await page.setViewportSize({ width, height: 760 });
+            await page.locator('section.vuro .vuro-link').click();
+            const field = page.locator('.tune #primer-paso');
+            await field.waitFor();
+            const whole = await field.evaluate((el) => {
+              const f = /** @type {HTMLInputElement | HTMLTextAreaElement} */ (el);
+              // Chromium counts a field's placeholder in what it holds.
+              if (f instanceof HTMLTextAreaElement) return f.scrollHeight <= f.clientHeight;
+              const style = getComputedStyle(f);
+              const g = /** @type {CanvasRenderingContext2D} */ (document.createElement('canvas').getContext('2d'));
+              g.font = `${style.fontSize} ${style.fontFamily}`;
+              const room = f.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+              return g.measureText(f.placeholder).width <= room;
+            });
+            if (!whole) cut.push(`${lang} at ${width} px`);
+            if (lang === 'es' && width === 1000) await shots(page, 'fine-tune');
+            await page.keyboard.press('Escape');
+            await page.locator('.tune[role="dialog"]').waitFor({ state: 'detached' });
+          }
+        } finally {
+          await page.close();
+        }
+      }
+    } finally {
+      await call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
+    assert.deepEqual(cut, []);
   });
 });
 

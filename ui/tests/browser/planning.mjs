@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, eventually, openSession, settled, textOnce } from './harness.mjs';
+import { countOnce, eventually, openSession, settled, shootBothSchemes, textOnce, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {Record<string, any> & { id: number }} Row */
@@ -92,6 +92,21 @@ async function clearOfMidnight() {
   if (next.getTime() - now.getTime() < 3 * 60_000)
     await new Promise((r) => setTimeout(r, next.getTime() - now.getTime()));
 }
+
+// A routine of every day at `hora`, without a warning.
+/** @param {string} nombre @param {string} hora */
+const addDailyRoutine = (nombre, hora) =>
+  call('add_routine', {
+    nombre,
+    hora,
+    dias: 'diario',
+    avisoMinAntes: 0,
+    fecha: '',
+    cadaMeses: 0,
+    cadaDias: 0,
+    soloHabiles: false,
+    ambito: null,
+  });
 
 /** @param {string} text */
 async function addTask(text) {
@@ -274,6 +289,131 @@ describe('Tareas with a task under way', () => {
       });
     } finally {
       await call('delete_task', { id: task.id });
+    }
+  });
+});
+
+describe('navigation marks', () => {
+  // The "all done" mark of a screen's item comes only once its list is read:
+  // the list's read is held back, and every mark the page draws meanwhile or
+  // after is caught as it is added.
+  for (const [screen, path, list] of [
+    ['tareas', '/bandeja', 'list_tasks'],
+    ['rutinas', '/rutinas', 'list_routines'],
+  ]) {
+    it(`${path} with open work never marks it done, not even before ${list} answers`, async () => {
+      await clearOfMidnight();
+      const task = await addTask('responder el correo');
+      await addDailyRoutine('Cerrar la oficina', '23:59');
+      const s = /** @type {import('./harness.mjs').Session} */ (session);
+      const page = await s.context.newPage();
+      try {
+        await page.addInitScript(() => {
+          const w = /** @type {Window & { marked?: boolean }} */ (window);
+          w.marked = false;
+          new MutationObserver(() => {
+            if (document.querySelector('nav a.ni .badge')) w.marked = true;
+          }).observe(document, { childList: true, subtree: true });
+        });
+        /** @type {() => void} */
+        let release = () => {};
+        const held = new Promise((r) => (release = () => r(undefined)));
+        await page.route(`**/__invoke/${list}`, async (route) => {
+          await held;
+          await route.continue();
+        });
+        await page.goto(s.origin + path);
+        await page.locator(`main[data-screen="${screen}"] nav a.ni`).first().waitFor();
+        // Two frames drawn while the list is on its way.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        release();
+        await page
+          .locator(screen === 'tareas' ? 'li.task' : 'li.row')
+          .first()
+          .waitFor();
+        const marked = await page.evaluate(() => /** @type {Window & { marked?: boolean }} */ (window).marked);
+        assert.equal(marked, false);
+      } finally {
+        await page.close();
+        await call('delete_task', { id: task.id });
+        for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
+      }
+    });
+  }
+});
+
+describe('a blank name or text', () => {
+  // Each form refuses it at its field, in the interface language, and hands
+  // that field the focus; nothing is stored.
+  it('is said at the field of the task, the event and the new event, which takes the focus', async () => {
+    const en = texts('en');
+    const task = await addTask('lavar el coche');
+    await addDailyRoutine('Regar', '08:00');
+    const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Regar'));
+    /** @type {[path: string, open: (p: Page) => Promise<void>, field: string, save: string, said: string, note: string][]} */
+    const forms = [
+      [
+        '/bandeja',
+        async (p) => {
+          await p.locator(`li.task[data-task="${task.id}"] .task-btn`).click();
+          await p.locator(`li.menu[data-menu="${task.id}"] [data-action="edit"]`).click();
+        },
+        '.edit-text',
+        'li.edit button[type="submit"]',
+        en.nativo_texto_vacio,
+        'li.edit .field-note',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await p.locator(`li.row[data-routine="${routine.id}"] .row-btn`).click();
+          await p.locator(`li.menu[data-menu="${routine.id}"] [data-action="edit"]`).click();
+        },
+        `li.edit[data-edit="${routine.id}"] input.grow`,
+        `li.edit[data-edit="${routine.id}"] button[type="submit"]`,
+        en.nativo_evento_sin_nombre,
+        'li.edit .field-note',
+      ],
+      [
+        '/rutinas',
+        async (p) => {
+          await compose(p, 'Cita');
+          await p.locator('[data-form="event"]').waitFor();
+        },
+        '.cap-input',
+        '[data-action="add-event"]',
+        en.nativo_evento_sin_nombre,
+        '.cap-error',
+      ],
+    ];
+    try {
+      for (const [path, open, field, save, said, note] of forms) {
+        const page = await openPage(path);
+        try {
+          await open(page);
+          await page.locator(field).fill('  ');
+          await page.locator(save).click();
+          assert.equal(await textOnce(page.locator(note), said), said, `${path} ${field}`);
+          assert.equal(
+            await page.locator(field).evaluate((el) => el === document.activeElement),
+            true,
+            `${path}: the focus is on ${field}`,
+          );
+          // The capture bar's refusal is shot with the composer's own states.
+          if (field !== '.cap-input') {
+            mkdirSync(shotsDir, { recursive: true });
+            await shootBothSchemes(page, shotsDir, `blank-${path.slice(1)}`);
+          }
+        } finally {
+          await page.close();
+        }
+      }
+      assert.equal((await rows('list_tasks')).find((t) => t.id === task.id)?.text, 'lavar el coche');
+      const names = (await rows('list_routines')).map((r) => r.nombre);
+      assert.ok(names.includes('Regar') && !names.some((n) => n.trim() === ''), JSON.stringify(names));
+    } finally {
+      await call('delete_task', { id: task.id });
+      await call('delete_routine', { id: routine.id });
     }
   });
 });

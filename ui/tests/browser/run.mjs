@@ -10,7 +10,17 @@ import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { attributeOnce, countOnce, eventually, openSession, settled, shownTexts, textOnce, texts } from './harness.mjs';
+import {
+  attributeOnce,
+  countOnce,
+  eventually,
+  openSession,
+  settled,
+  shootBothSchemes,
+  shownTexts,
+  textOnce,
+  texts,
+} from './harness.mjs';
 
 /** @typedef {import('playwright-core').BrowserContext} BrowserContext */
 /** @typedef {import('playwright-core').Page} Page */
@@ -446,6 +456,35 @@ describe('Ajustes', () => {
     await section.locator('.hempty').waitFor();
     assert.deepEqual(await call('list_horarios', {}), []);
     await page.close();
+  });
+
+  it('says at the name field, in the interface language, that a schedule needs a name', async () => {
+    await call('set_setting', { key: 'tema_idioma', value: 'es' });
+    const page = await openPage('/ajustes');
+    try {
+      const section = page.locator('[data-section="horarios"]');
+      await section.locator('[data-action="add-horario"]').click();
+      const name = section.locator('input.hname');
+      const note = section.locator('.field-note');
+      // Blank only to the native side's trim (a next-line character), and blank to the page.
+      for (const blank of ['\u0085', '   ', '']) {
+        await name.fill(blank);
+        await section.locator('[data-action="confirm-horario"]').click();
+        const said = texts('es').nativo_horario_sin_nombre;
+        assert.equal(await textOnce(note, said), said, JSON.stringify(blank));
+        assert.equal(await name.evaluate((el) => el === document.activeElement), true, 'the focus is on the name');
+        assert.equal(await name.getAttribute('aria-describedby'), await note.getAttribute('id'));
+        assert.equal(await countOnce(page.locator('p.error'), 0), 0);
+      }
+      mkdirSync(shotsDir, { recursive: true });
+      await shootBothSchemes(page, shotsDir, 'ajustes-horario-sin-nombre');
+      await name.press('T');
+      assert.equal(await countOnce(note, 0), 0, 'typing a name takes the note away');
+      assert.deepEqual(await call('list_horarios', {}), []);
+    } finally {
+      await page.close();
+      await call('set_setting', { key: 'tema_idioma', value: 'en' });
+    }
   });
 
   it('stores each preference through set_setting the moment it changes', async () => {

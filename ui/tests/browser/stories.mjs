@@ -312,6 +312,59 @@ describe('the built-in stories', () => {
     await page.close();
   });
 
+  it("keep the mountain's night stars out of every screen's title and its line", async () => {
+    /** @type {string[]} */
+    const stray = [];
+    const page = await openPage('/', 'dark');
+    // The window's pixels as they are, without keeping a screenshot.
+    const cdp = await page.context().newCDPSession(page);
+    try {
+      for (const width of [600, 1000]) {
+        await page.setViewportSize({ width, height: 760 });
+        // Inicio's head, and the screen whose line under the title is the tallest.
+        for (const path of ['/', '/rutinas']) {
+          await page.goto(session.origin + path);
+          await page.locator('main[data-screen] .head nav').waitFor();
+          await page.locator('.tema-capa[data-capa]').first().waitFor({ state: 'attached' });
+          // The header and the line under it, from the title's top to the
+          // line's foot, with the page hidden and the stars still at their
+          // brightest, so that what shows there is what lies behind the page.
+          const clip = await page.evaluate(() => {
+            const boxes = [...document.querySelectorAll('main .head, main .sub, main .ctx-line')].map((el) =>
+              el.getBoundingClientRect(),
+            );
+            const [top, bottom] = [Math.min(...boxes.map((r) => r.top)), Math.max(...boxes.map((r) => r.bottom))];
+            const [left, right] = [Math.min(...boxes.map((r) => r.left)), Math.max(...boxes.map((r) => r.right))];
+            return { x: left, y: top, width: right - left, height: bottom - top, scale: 1 };
+          });
+          await page.addStyleTag({
+            content:
+              'main, .composer { visibility: hidden !important; } .tema-capa::before { animation: none !important; }',
+          });
+          const { data } = await cdp.send('Page.captureScreenshot', { format: 'png', clip });
+          const bright = await page.evaluate(async (png) => {
+            const image = new Image();
+            image.src = 'data:image/png;base64,' + png;
+            await image.decode();
+            const canvas = document.createElement('canvas');
+            [canvas.width, canvas.height] = [image.width, image.height];
+            const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+            g.drawImage(image, 0, 0);
+            const { data } = g.getImageData(0, 0, image.width, image.height);
+            let n = 0;
+            for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 450) n++;
+            return n;
+          }, data);
+          if (bright > 0) stray.push(`${path} at ${width} px: ${bright} star pixels in ${JSON.stringify(clip)}`);
+        }
+      }
+    } finally {
+      await cdp.detach();
+      await page.close();
+    }
+    assert.deepEqual(stray, []);
+  });
+
   it('threw no page error', () => {
     assert.deepEqual(pageErrors, []);
   });
