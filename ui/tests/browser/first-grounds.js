@@ -4,7 +4,7 @@
 // paints for the story, and a few frames more. Each frame as its animation
 // callback sees it, the last script turn before it is painted: its ground
 // (the root's background, else the body's, which the canvas takes over; the
-// view's own white where the page paints none), whether that ground reads
+// view's own white where neither has one), whether that ground reads
 // dark or light, and whether the dark class is on.
 (() => {
   'use strict';
@@ -24,11 +24,15 @@
     return parts.length < 3 || parts[3] === 0 ? null : { colour, parts };
   }
 
-  /** @param {number} t */
-  function frame(t) {
+  function frame() {
+    // A page paints nothing before its body begins (it is held back until
+    // then), though a callback may come earlier.
+    if (!document.body) return void requestAnimationFrame(frame);
     const ground = background(document.documentElement) ??
       background(document.body) ?? { colour: 'none', parts: [255, 255, 255] };
     const [r, g, b] = ground.parts;
+    // The page's own clock: a first callback's time may count from elsewhere.
+    const t = performance.now();
     watch.frames.push({
       at: Math.round(t),
       ground: ground.colour,

@@ -271,9 +271,16 @@ describe('colour scheme', () => {
           await page.emulateMedia({ colorScheme: scheme });
           await page.addInitScript({ path: join(here, 'first-grounds.js') });
           await page.goto(origin + '/');
-          await page.waitForFunction(() => /** @type {any} */ (window).__firstGrounds.done, null, { timeout: 30_000 });
-          /** @type {{ shade: string, darkClass: boolean }[]} */
-          const frames = await page.evaluate(() => /** @type {any} */ (window).__firstGrounds.frames);
+          /** @type {{ done: boolean, frames: { shade: string, darkClass: boolean }[] }} */
+          const watch = await settled(
+            () => page.evaluate(() => /** @type {any} */ (window).__firstGrounds),
+            (w) => w.done,
+          );
+          assert.ok(
+            watch.done,
+            `${story} in a ${scheme} system: the frames stopped at ${JSON.stringify(watch.frames)}`,
+          );
+          const { frames } = watch;
           const off = frames.filter((f) => f.shade !== scheme || f.darkClass !== (scheme === 'dark'));
           assert.deepEqual(off, [], `${story} in a ${scheme} system: frames in another scheme`);
           await page.close();
