@@ -48,6 +48,8 @@ inicio  Inicio shows the mission and the journey card of a story shaped
 start   Inicio's first seconds in the window: the first frame that shows
         its content, and how far the blocks on screen move in the first 3 s
         (scored as layout shifts are; no more than 0.05).
+scheme  every frame from the window's first is painted in the system's
+        light or dark scheme, with two stories of different grounds.
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
 carpeta a folder sync from the page leaves the window's thread free the same
@@ -891,10 +893,43 @@ def test_start(desk):
         check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+GROUNDS_WATCH = os.path.join(HERE, "..", "..", "ui", "tests", "browser", "first-grounds.js")
+GROUNDS_SCRIPT = UNTIL_JS + """const watch = await until(() => window.__firstGrounds?.done && window.__firstGrounds, 'the first frames');
+return JSON.stringify(watch.frames);
+"""
+
+
+def test_scheme(desk):
+    """Every frame from the window's first paints the page in the system's scheme,
+    with the default story and, in the dark, with another whose ground has another hue."""
+    gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
+    os.makedirs(os.path.dirname(gtk_settings))
+    with open(os.path.join(desk.root, "grounds.js"), "w") as f:
+        f.write(GROUNDS_SCRIPT)
+    for story, scheme in (("montana", "light"), ("montana", "dark"), ("jardin_zen", "dark")):
+        desk.devhost([{"cmd": "set_setting", "args": {"key": "tema", "value": story}}])
+        with open(gtk_settings, "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
+        out = os.path.join(desk.root, "grounds-%s-%s.json" % (story, scheme))
+        probe = desk.start([desk.args.probe, os.path.join(desk.root, "grounds.js"), out, GROUNDS_WATCH])
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "the window's first frames")
+        check(os.path.isfile(out), "the probe ended early")
+        with open(out) as f:
+            frames = json.load(f)
+        check(isinstance(frames, list) and frames, "the page script failed: %r" % frames)
+        print("%s in a %s system: %d frames from %d ms into the page, the first on %s"
+              % (story, scheme, len(frames), frames[0]["at"], frames[0]["ground"]))
+        off = [f for f in frames if f["shade"] != scheme or f["darkClass"] != (scheme == "dark")]
+        check(not off, "%s in a %s system: %d of %d frames in another scheme: %r"
+              % (story, scheme, len(off), len(frames), off))
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bandeja", "bridge", "dialog", "frame", "composer", "datos",
-                                         "planning", "import", "carpeta", "sync", "inicio", "start"])
+                                         "planning", "import", "carpeta", "sync", "inicio", "start", "scheme"])
     for option in ("nuvel", "probe", "x11", "watcher", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -910,7 +945,7 @@ def main():
              "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
              "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
-             "inicio": test_inicio, "start": test_start}
+             "inicio": test_inicio, "start": test_start, "scheme": test_scheme}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

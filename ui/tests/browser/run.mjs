@@ -8,8 +8,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import {
   attributeOnce,
   countOnce,
@@ -30,6 +31,7 @@ import {
 // What the page says in English while the default story is active.
 const shown = await shownTexts('en');
 
+const here = dirname(fileURLToPath(import.meta.url));
 const devhostPath = resolve(process.argv[2] ?? '../build/src/devhost/nuvel-devhost');
 const shotsDir = resolve(process.argv[3] ?? join(tmpdir(), 'nuvel-screenshots'));
 
@@ -214,6 +216,42 @@ describe('one frame', () => {
       }
     } finally {
       await page.close();
+    }
+  });
+});
+
+// Before any check installs the page clock, which stays with the whole
+// browser context: its animation callbacks come on its own timers, not with
+// the frames the page paints.
+describe('first frames', () => {
+  it('paints every frame from the first in the system scheme, whichever story grounds the page', async () => {
+    // The default story and one whose ground has another hue.
+    try {
+      for (const story of ['montana', 'jardin_zen']) {
+        await call('set_setting', { key: 'tema', value: story });
+        for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+          const page = await context.newPage();
+          page.on('pageerror', (e) => pageErrors.push(`/: ${e.message}`));
+          await page.emulateMedia({ colorScheme: scheme });
+          await page.addInitScript({ path: join(here, 'first-grounds.js') });
+          await page.goto(origin + '/');
+          /** @type {{ done: boolean, frames: { shade: string, darkClass: boolean }[] }} */
+          const watch = await settled(
+            () => page.evaluate(() => /** @type {any} */ (window).__firstGrounds),
+            (w) => w.done,
+          );
+          assert.ok(
+            watch.done,
+            `${story} in a ${scheme} system: the frames stopped at ${JSON.stringify(watch.frames)}`,
+          );
+          const { frames } = watch;
+          const off = frames.filter((f) => f.shade !== scheme || f.darkClass !== (scheme === 'dark'));
+          assert.deepEqual(off, [], `${story} in a ${scheme} system: frames in another scheme`);
+          await page.close();
+        }
+      }
+    } finally {
+      await call('set_setting', { key: 'tema', value: 'montana' });
     }
   });
 });
