@@ -1,5 +1,15 @@
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import adapter from '@sveltejs/adapter-static';
 import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
+
+// The page template's one script of its own, which sets the system's scheme
+// before anything loads: the policy names its hash beside SvelteKit's, so it
+// runs wherever the policy stands.
+const template = readFileSync(new URL('./app/app.html', import.meta.url), 'utf8');
+const schemeScript = template.split('<script>')[1]?.split('</script>')[0];
+if (schemeScript === undefined) throw new Error('app/app.html: the scheme script is missing');
+const schemeScriptHash = `sha256-${createHash('sha256').update(schemeScript).digest('base64')}`;
 
 // Each native build tree names its own output folder.
 const pages = process.env.NUVEL_UI_OUT || 'build';
@@ -18,14 +28,15 @@ const config = {
     // synced row or a story manages to put into a style or an image: its own
     // origin (app://main in the desktop window, the dev host's loopback
     // address in a browser) and data addresses, nothing else. The policy is a
-    // meta tag carrying the hash of SvelteKit's inline start script, so the
-    // hosts send no policy of their own (a second one would also apply).
+    // meta tag carrying the hashes of SvelteKit's inline start script and of
+    // the template's scheme script, so the hosts send no policy of their own
+    // (a second one would also apply).
     // Svelte writes inline styles; no script comes from a data address.
     csp: {
       mode: 'hash',
       directives: {
         'default-src': ['self'],
-        'script-src': ['self'],
+        'script-src': ['self', schemeScriptHash],
         'style-src': ['self', 'unsafe-inline', 'data:'],
         'img-src': ['self', 'data:'],
         'font-src': ['self', 'data:'],

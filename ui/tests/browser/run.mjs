@@ -5,6 +5,7 @@
 //
 // Each run gets a fresh data folder, browser profile and config folder.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdirSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -833,6 +834,17 @@ describe('addresses from outside', () => {
     const g = await guardedPage('/bandeja');
     await shownScreen(g.page);
     assert.equal(g.response?.headers()['content-security-policy'], undefined, 'the host sends no policy of its own');
+    // Every inline script of the page shell is named in the policy by its
+    // hash, the scheme script before the policy too.
+    const shell = await g.page.evaluate(() => ({
+      policy: document.querySelector('meta[http-equiv="content-security-policy"]')?.getAttribute('content') ?? '',
+      inline: [...document.querySelectorAll('script:not([src])')].map((s) => s.textContent ?? ''),
+    }));
+    assert.ok(shell.inline.length >= 2, 'the scheme script and the start script');
+    for (const text of shell.inline) {
+      const hash = createHash('sha256').update(text).digest('base64');
+      assert.ok(shell.policy.includes(`'sha256-${hash}'`), `no hash in the policy for ${text.slice(0, 60)}`);
+    }
     await g.page.evaluate(async (host) => {
       /** @param {HTMLElement} element */
       const settled = (element) =>
