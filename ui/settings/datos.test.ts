@@ -6,6 +6,7 @@ import {
   backupTime,
   exportDialogOptions,
   importDialogOptions,
+  lastSyncText,
   mergedText,
   newPasswordError,
   parseSyncRecord,
@@ -111,5 +112,15 @@ describe('mergedText', () => {
     [0, 'Merged from your other device: no changes.'],
   ])('says that %i file(s) could not be read', (ilegibles, text) => {
     expect(mergedText({ modo: 'fusionar', ilegibles })).toBe(text);
+  });
+
+  it.each([
+    [{ modo: 'fusionar', ilegibles: 2 }, '— no changes, 2 unreadable sync files'],
+    [{ modo: 'fusionar', tareas: 1, ilegibles: 1 }, '— 1 task, 1 unreadable sync file'],
+    [{ modo: 'fusionar', ilegibles: 0 }, '— no changes'],
+    // A stored record is outside data: a count that is no number says nothing.
+    [{ modo: 'fusionar', ilegibles: 'x' as unknown as number }, '— no changes'],
+  ])('the last sync line names the files that could not be read too (%o)', (resumen, ending) => {
+    expect(lastSyncText({ fecha: '2026-12-17T10:00:00.000Z', resumen }, 'en')).toMatch(new RegExp(`${ending}$`));
   });
 });

@@ -83,10 +83,14 @@ export function dateTimeText(date: Date, locale?: string): string {
   return date.toLocaleString(locale, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
+// "Last sync: <when> — <changes>", and the other devices' sync files that
+// could not be read, so that "no changes" does not hide them here either.
 export function lastSyncText(record: SyncRecord, locale?: string): string {
+  const unread = Number(record.resumen.ilegibles ?? 0);
+  const unreadText = unread > 0 ? `, ${unread} ${temaText(unread === 1 ? 'sync_u_ilegible' : 'sync_u_ilegibles')}` : '';
   return temaTextFmt('sync_ultimo_fmt', {
     fecha: dateTimeText(new Date(record.fecha), locale),
-    cambios: cambiosText(record.resumen),
+    cambios: cambiosText(record.resumen) + unreadText,
   });
 }
 
