@@ -4,6 +4,7 @@
 // types, dynamic imports and mocked modules included, in tests as in code.
 // Inside a folder, no module reaches itself again through what it imports,
 // types alone included: a loop of types is a loop a reader has to follow too.
+// The story layer is entered only through its entry points.
 
 import { existsSync } from 'node:fs';
 import { dirname, join, normalize } from 'node:path';
@@ -18,6 +19,10 @@ interface Import {
   at: string;
   from: Layer;
   specifier: string;
+  // The path it names, relative to ui/, as written (no ending added).
+  path?: string;
+  // A test's mocking of the module, not an import of it.
+  mock?: boolean;
   // The file it lands in, relative to ui/, when it is one of the interface's
   // own and the import is static (types alone included); a module loaded
   // later with import() or mocked by a test is no part of a loop.
@@ -112,14 +117,52 @@ function layerProblems(imports: readonly (Import & { to: string })[]): string[] 
   return [...problems, ...[...cycles].map((c) => `folders import one another in a cycle: ${c}`)];
 }
 
+// The story layer's entry points, as its face's comment lists them: the
+// face, a few sub-faces, and the components the frame and the screens place
+// (each its own module, so that one a later screen places stays out of the
+// first script). Test files may also take its test helpers, and mock any of
+// its modules: a mock replaces what the code under test reaches, it is no
+// way in.
+const STORY_ENTRIES: readonly string[] = [
+  'story',
+  'story/texts',
+  'story/rewards',
+  'story/builtin',
+  'story/cronica',
+  'story/JourneyCard.svelte',
+  'story/StoryScene.svelte',
+  'story/RewardToast.svelte',
+  'story/ClimaLayers.svelte',
+  'story/cronica/LevelCard.svelte',
+  'story/cronica/LogrosTab.svelte',
+  'story/cronica/ViajeTab.svelte',
+];
+const STORY_TEST_ENTRIES: readonly string[] = ['story/testing'];
+
+const isTestFile = (at: string) => /\.test\.ts:\d+$/.test(at);
+
+// One line per import from another layer that goes around the story's entry points.
+function storyEntryProblems(imports: readonly (Import & { to: string })[]): string[] {
+  return imports
+    .filter((i) => i.to === 'story' && i.from !== 'story' && !(i.mock && isTestFile(i.at)))
+    .filter((i) => {
+      const path = (i.path ?? '').replace(/\/index(\.ts)?$/, '').replace(/\.ts$/, '');
+      return !STORY_ENTRIES.includes(path) && !(isTestFile(i.at) && STORY_TEST_ENTRIES.includes(path));
+    })
+    .map((i) => `${i.at}: ${i.from} imports ${i.specifier}, not one of the story's entry points`);
+}
+
 // Every import the file names, and whether it is static: a declaration (of
 // types alone too) or a type's `import('…')`, not a call of import() or of a
 // test's mocking.
-function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: string; static: boolean }> {
-  const found: Array<{ node: ts.Node; specifier: string; static: boolean }> = [];
+function specifiersOf(
+  tree: ts.SourceFile,
+): Array<{ node: ts.Node; specifier: string; static: boolean; mock: boolean }> {
+  const found: Array<{ node: ts.Node; specifier: string; static: boolean; mock: boolean }> = [];
   walk(tree, (node) => {
     let spec: ts.Expression | undefined;
     let isStatic = false;
+    let mock = false;
     if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier) {
       spec = node.moduleSpecifier;
       isStatic = true;
@@ -130,9 +173,10 @@ function specifiersOf(tree: ts.SourceFile): Array<{ node: ts.Node; specifier: st
       const callee = node.expression.getText(tree);
       if (node.expression.kind === ts.SyntaxKind.ImportKeyword || /^vi\.(mock|doMock|importActual)$/.test(callee)) {
         spec = node.arguments[0];
+        mock = /^vi\.(mock|doMock)$/.test(callee);
       }
     }
-    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text, static: isStatic });
+    if (spec && ts.isStringLiteralLike(spec)) found.push({ node, specifier: spec.text, static: isStatic, mock });
   });
   return found;
 }
@@ -142,7 +186,7 @@ const aliases: Record<string, string> = { ...config.kit?.alias, $lib: config.kit
 
 function interfaceImports() {
   return interfaceSources().flatMap((file) =>
-    specifiersOf(file.tree).flatMap(({ node, specifier, static: isStatic }) => {
+    specifiersOf(file.tree).flatMap(({ node, specifier, static: isStatic, mock }) => {
       const to = targetLayer(specifier, file.path, aliases);
       if (to === null) return [];
       const loaded = isStatic ? targetFile(specifier, file.path, aliases) : null;
@@ -152,6 +196,8 @@ function interfaceImports() {
           from: file.layer,
           specifier,
           to,
+          path: targetPath(specifier, file.path, aliases) ?? undefined,
+          mock,
           ...(loaded === null ? {} : { file: loaded }),
         },
       ];
@@ -179,6 +225,13 @@ describe('the interface layers', () => {
       expect.objectContaining({ at: expect.stringMatching(/^planning\/engine\.svelte\.ts:/), file: 'base/invoke.ts' }),
     );
     expect(fileCycles(imports)).toEqual([]);
+  });
+
+  it('enter the story layer only through its entry points', () => {
+    // The reader must see story paths at all: a few entry points are known.
+    expect(imports).toContainEqual(expect.objectContaining({ from: 'planning', path: 'story/texts' }));
+    expect(imports).toContainEqual(expect.objectContaining({ from: 'app', path: 'story/RewardToast.svelte' }));
+    expect(storyEntryProblems(imports)).toEqual([]);
   });
 
   it('every folder has an alias except the top, which nothing imports', () => {
@@ -252,6 +305,37 @@ describe('the layer check', () => {
       ['./g', false],
       ['./h', true],
       ['./i', false],
+    ]);
+  });
+
+  it("refuses a story path that is none of the story's entry points, from outside the story layer", () => {
+    const story = (at: string, specifier: string, mock = false) => ({
+      at: `${at}:2`,
+      from: at.split('/')[0] as Layer,
+      specifier,
+      to: 'story',
+      path: targetPath(specifier, at, aliases)!,
+      mock,
+    });
+    expect(
+      storyEntryProblems([
+        story('planning/a.ts', '$story'),
+        story('planning/a.ts', '$story/texts'),
+        story('planning/a.ts', '../story/index'),
+        story('app/frame/a.ts', '$story/cronica/LogrosTab.svelte'),
+        story('app/frame/a.test.ts', '$story/testing'),
+        story('app/frame/a.test.ts', '$story/page-style', true),
+        story('story/scene/a.ts', '../tema-state.svelte'),
+        story('planning/b.ts', '$story/tema-state.svelte'),
+        story('settings/b.ts', '../story/journey/conditions'),
+        story('app/frame/b.ts', '$story/testing'),
+        story('app/frame/b.ts', '$story/page-style', true),
+      ]),
+    ).toEqual([
+      "planning/b.ts:2: planning imports $story/tema-state.svelte, not one of the story's entry points",
+      "settings/b.ts:2: settings imports ../story/journey/conditions, not one of the story's entry points",
+      "app/frame/b.ts:2: app imports $story/testing, not one of the story's entry points",
+      "app/frame/b.ts:2: app imports $story/page-style, not one of the story's entry points",
     ]);
   });
 

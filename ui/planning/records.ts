@@ -75,4 +75,4 @@ export interface Rutina {
 
 // One chronicle entry as `list_activity` answers it; the achievement rules
 // read the chronicle too, so the record is the story layer's.
-export type { ItemActividad } from '$story/records';
+export type { ItemActividad } from '$story';

@@ -9,7 +9,7 @@ import { getSetting, setSetting } from '$base/settings';
 import { refreshWidget } from '$base/widget';
 import { temaText, temaTextFmt } from '$story/texts';
 import { idiomaActual, wordInSentence } from '$base/texts';
-import { temaState } from '$story/tema-state.svelte';
+import { temaState } from '$story';
 import { engineState } from './engine.svelte';
 import type { MisionDia } from './records';
 import { awardAndCheckLogros, checkLogroReglas } from '$story/rewards';

@@ -1,6 +1,23 @@
 // What the story engine and the gamification store offer the rest of the
 // interface.
 //
+// The layer's entry points, the only story paths the other layers import
+// (app/layers.test.ts holds them to this list):
+//   $story              this face
+//   $story/texts        the story's texts: `temaText`, `temaTextFmt`, `temaTextList`
+//   $story/rewards      the awards seam day planning reaches (below)
+//   $story/builtin      the built-in stories (below)
+//   $story/cronica      Crónica's story rules, and the diary's marks
+//   components placed by the frame and the screens, each its own module so
+//   that a screen loaded later keeps it out of the first script:
+//     $story/JourneyCard.svelte, $story/StoryScene.svelte (Inicio, the focus
+//     session), $story/RewardToast.svelte (the frame loads it when first
+//     needed), $story/ClimaLayers.svelte (the frame),
+//     $story/cronica/LevelCard.svelte, $story/cronica/LogrosTab.svelte,
+//     $story/cronica/ViajeTab.svelte (Crónica)
+//   $story/testing      tests' helpers, for test files only
+// A test may also mock a story module by its own path.
+//
 // The page's story engine is `storyEngine`, its progress `storyProgress` and
 // its gamification store `gamification`; each module's functions work on the
 // page's one. `new StoryEngine()` (with its own `StoryProgress`, and a
@@ -17,8 +34,6 @@
 //                      result that brought experience (`flash`) and `flashSeq`
 //   viajeState         the active story's journey steps, chosen paths and baselines
 //   viajeSeed, temaVars
-//
-// Texts: `temaText`, `temaTextFmt`, `temaTextList` from $story/texts.
 //
 // Awards: screens award finished work with `awardAndCheckLogros(kind, detail)`
 // and unlock with `unlockLogro(id)` (day planning reaches both through
@@ -52,9 +67,7 @@
 // `journeyKnown` tells the journey apart from a moment of its loading;
 // `pickClimaAzar` asks for the day's weather pick, which `climaPickFor`
 // answers, and `climaLayers` with `climaLayerStyle` (./weather) say which
-// weather layers show and how. Components: $story/JourneyCard.svelte (Inicio
-// places it), $story/RewardToast.svelte and $story/ClimaLayers.svelte (the
-// root layout places them).
+// weather layers show and how.
 
 export { temaState, DEFAULT_TEMA, type TemaCompilado, type PaletaEntry, type TemaColores } from './tema-state.svelte';
 export * from './engine.svelte';

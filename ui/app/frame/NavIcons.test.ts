@@ -1,7 +1,7 @@
 import { render } from 'svelte/server';
 import { afterEach, describe, expect, it } from 'vitest';
 import { idiomaPref } from '$base/texts';
-import { temaState } from '$story/tema-state.svelte';
+import { temaState } from '$story';
 import { compiledPack } from '$story/testing';
 import NavIcons from './NavIcons.svelte';
 

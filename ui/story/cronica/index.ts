@@ -6,7 +6,11 @@
 // `mapLayout` takes the journey's hash and generator (`viajeHash`,
 // `viajeRng`) and whether a node's picture resolves. `diaryObjectMarks`
 // answers the entries that earned objects, oldest first; the diary keys them
-// by entry and shows a merged run's `runObjects`.
+// by entry and shows a merged run's `runObjects`. `storyDiaryMarks` is that
+// rule read with the active story and its progress, as the diary draws it.
+//
+// Its components, which Crónica places: ./LevelCard.svelte,
+// ./LogrosTab.svelte and ./ViajeTab.svelte.
 
 export { levelCard, type LevelCard } from './level-card';
 export {
@@ -26,3 +30,4 @@ export {
 } from './journey-map';
 export { itemsGrid, logrosGrid, logroIcon, type ItemCell, type LogroCell, type LogroIcon } from './logros-tab';
 export { diaryObjectMarks, runObjects, type EntryMarks, type MarkableObject, type Milestone } from './object-marks';
+export { storyDiaryMarks, type StoryMark } from './story-marks';

@@ -2,7 +2,8 @@
 // characters and events are tested against, and the progress numbers that
 // move them.
 
-import { stepsTarget, waitsForPath, type ConditionContext, type WalkResult } from './walk';
+import type { CondicionContexto } from '../journey/conditions';
+import { stepsTarget, waitsForPath, type WalkResult } from './walk';
 
 export interface SceneInputs {
   // An unlimited walk of the active story, or null while the gamification
@@ -20,7 +21,7 @@ export interface SceneInputs {
   spineAnchors: number; // the story's own anchors (fork paths' not counted)
 }
 
-export interface SceneContext extends ConditionContext {
+export interface SceneContext extends CondicionContexto {
   pasosEnNodo: number;
   avance: number;
   isAncla: boolean;

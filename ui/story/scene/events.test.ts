@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { pickVariant } from '../art';
+import { EVENTOS } from '../builtin/montana/art';
 import { chooseEvent, eventCandidates, eventDelayMs, launchEvent, type EventCandidate } from './events';
 import { context, draws, holdsIn, nextNode, seeded, TRAIL_SCENE, trailWalk } from './testing';
 
@@ -11,11 +12,23 @@ const ids = (list: EventCandidate[]) => list.map((c) => c.item.id);
 const candidate = (item: Record<string, unknown>): EventCandidate => ({ index: 0, item });
 
 describe('which events may come', () => {
-  it('those with an image for the scheme whose conditions hold; none in focus mode', () => {
+  it('those whose conditions hold; none in focus mode', () => {
     expect(ids(candidates(false))).toEqual(['bird', 'butterfly', 'eagle', 'deer']);
-    // The moth has a dark image only; the deer one image for both.
-    expect(ids(candidates(true))).toEqual(['bat', 'moth', 'deer']);
+    expect(ids(candidates(true))).toEqual(['bat', 'moth', 'owl', 'deer']);
     expect(candidates(false, true)).toEqual([]);
+  });
+
+  it('those with an image for the scheme: a plain one counts for both, a pair needs its key', () => {
+    const escena = {
+      eventos: [
+        { id: 'plain', arte: 'a.svg' },
+        { id: 'night', arte: { oscuro: 'n.svg' } },
+        { id: 'both', arte: { claro: 'c.svg', oscuro: 'n.svg' } },
+      ],
+    };
+    const shown = (oscuro: boolean) => ids(eventCandidates(escena, false, oscuro, holdsIn(ctx(oscuro)), null));
+    expect(shown(false)).toEqual(['plain', 'both']);
+    expect(shown(true)).toEqual(['plain', 'night', 'both']);
   });
 
   it('draws the next 30 to 90 s after the last', () => {
@@ -71,7 +84,7 @@ describe('an event as it comes', () => {
     const butterfly = launch(TRAIL_SCENE.eventos[1], draws(0.2, 0.5, 0, 1));
     expect(butterfly).toMatchObject({
       id: 'butterfly',
-      arte: 'butterfly.svg',
+      arte: EVENTOS.butterfly,
       leftToRight: true,
       hue: 180,
       top: 8,

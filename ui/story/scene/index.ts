@@ -109,11 +109,4 @@ export {
   type StripMotion,
   type StripPlan,
 } from './strip';
-export {
-  type ConditionContext,
-  type Holds,
-  type PickVariant,
-  type WalkNode,
-  type WalkOption,
-  type WalkResult,
-} from './walk';
+export { type Holds, type PickVariant, type WalkNode, type WalkOption, type WalkResult } from './walk';

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { ANCLA_ARTE, BANDS, BANDS_NOCHE, HIKER, SCENE } from '../builtin/montana/art';
 import type { SceneContext } from './context';
 import { context, depsFor, HIKER_ROUTE, nextNode, TRAIL_SCENE, trailWalk, walkOf, node } from './testing';
 import { pointAt, readObstacle, reachChanges } from './geometry';
@@ -28,6 +29,8 @@ function layoutOf(
 const ids = (l: SceneLayout) => ({ pieces: l.pieces.map((p) => p.id), characters: l.characters.map((c) => c.id) });
 const character = (l: SceneLayout, id: string) => l.characters.find((c) => c.id === id)!;
 const piece = (l: SceneLayout, id: string) => l.pieces.find((p) => p.id === id)!;
+const bands = (kind: string) => BANDS.map((_, i) => `bg_layer_${i}_${kind}`);
+const { sendero, bosque } = HIKER;
 
 // The trail at its third anchor, or on the generated node after it with
 // `pasos` of the 10 steps toward the next node gathered.
@@ -38,22 +41,32 @@ const walking = (pasos: number, anchors = 3, fields = {}) =>
 describe('the trail scene', () => {
   it('at an anchor in the light scheme: the hiker stands still before the still bands', () => {
     const l = layoutOf(atAnchor());
-    expect(ids(l)).toEqual({ pieces: ['band_idle', 'sol'], characters: ['hiker_dia_idle'] });
+    expect(ids(l)).toEqual({
+      pieces: [...bands('idle'), 'bg_rocky_trail_idle', 'sol'],
+      characters: ['hiker_dia_idle'],
+    });
     expect(character(l, 'hiker_dia_idle')).toMatchObject({
       x: 420,
       y: 314,
       w: 106,
       h: 106,
-      arte: 'hiker-idle.svg',
+      arte: sendero.idle,
       idle: false,
     });
-    expect(piece(l, 'band_idle').scroll).toBeNull();
+    expect(piece(l, 'bg_layer_0_idle')).toMatchObject({ arte: BANDS[0], scroll: null });
   });
 
   it('on a generated node: the bands scroll and the hiker walks the route by the steps gathered', () => {
     const l = layoutOf(walking(0));
-    expect(ids(l)).toEqual({ pieces: ['band_walk', 'sol'], characters: ['hiker_dia_walking'] });
-    expect(piece(l, 'band_walk').scroll).toEqual({ duracion: 20, second: { x: 1000, y: 0 }, to: { x: -1000, y: 0 } });
+    expect(ids(l)).toEqual({
+      pieces: [...bands('walk'), 'bg_rocky_trail_walk', 'sol'],
+      characters: ['hiker_dia_walking'],
+    });
+    expect(piece(l, 'bg_layer_3_walk').scroll).toEqual({
+      duracion: 20,
+      second: { x: 1000, y: 0 },
+      to: { x: -1000, y: 0 },
+    });
     expect(character(l, 'hiker_dia_walking')).toMatchObject({ x: 40, y: 314, idle: false });
     // Halfway: halfway along the third of five segments.
     expect(character(layoutOf(walking(5)), 'hiker_dia_walking')).toMatchObject({ x: 550, y: 320 });
@@ -71,38 +84,45 @@ describe('the trail scene', () => {
     });
     const ctx = context(trailWalk(9, 'procedural', fork, 4));
     const hiker = character(layoutOf(ctx, TRAIL_SCENE, 2), 'hiker_dia_walking');
-    expect(hiker).toMatchObject({ arte: 'hiker-idle.svg', idle: true, ...pointAt(HIKER_ROUTE, 0.5) });
+    expect(hiker).toMatchObject({ arte: sendero.idle, idle: true, ...pointAt(HIKER_ROUTE, 0.5) });
   });
 
   it('in the dark scheme: no scrolling band, the hiker stands at anchors and sits by the fire between them', () => {
+    const night = [...bands('noche_idle'), 'bg_rocky_trail_noche_idle', 'luna'];
     const anchor = layoutOf(atAnchor({ oscuro: true, hora: 23 }));
-    expect(ids(anchor)).toEqual({ pieces: ['band_noche', 'luna'], characters: ['hiker_idle_noche'] });
+    expect(ids(anchor)).toEqual({ pieces: night, characters: ['hiker_idle_noche'] });
+    expect(piece(anchor, 'bg_layer_0_noche_idle').arte).toBe(BANDS_NOCHE[0]);
     const between = layoutOf(walking(4, 3, { oscuro: true, hora: 23 }));
-    expect(ids(between)).toEqual({ pieces: ['band_noche', 'luna', 'fogata'], characters: ['hiker_sentado_noche'] });
-    expect(character(between, 'hiker_sentado_noche')).toMatchObject({ x: 500, y: 326, arte: 'hiker-sit.svg' });
+    expect(ids(between)).toEqual({
+      pieces: [...night, 'fogata_halo', 'fogata'],
+      characters: ['hiker_sentado_noche'],
+    });
+    expect(character(between, 'hiker_sentado_noche')).toMatchObject({ x: 500, y: 326, arte: sendero.sit });
     expect(between.pieces.every((p) => p.scroll === null)).toBe(true);
   });
 
   it('picks a per-scheme piece art for the scheme', () => {
     const start = (oscuro: boolean) => context(walkOf([node(0)], nextNode(1)), { oscuro });
-    expect(piece(layoutOf(start(false)), 'cartel_inicio').arte).toBe('signpost.svg');
-    expect(piece(layoutOf(start(true)), 'cartel_inicio').arte).toBe('signpost-dark.svg');
+    expect(piece(layoutOf(start(false)), 'cartel_inicio').arte).toBe(ANCLA_ARTE.signpost);
+    expect(piece(layoutOf(start(true)), 'cartel_inicio').arte).toBe(ANCLA_ARTE.signpostDark);
   });
 
   it("shows a path's band only on that path", () => {
     const onPath = context(walkOf([node(0), node(46, { caminoId: 'creek' })], nextNode(47, { costo: 9 })));
-    expect(ids(layoutOf(onPath)).pieces).toContain('path_creek');
-    expect(ids(layoutOf(walking(2))).pieces).not.toContain('path_creek');
+    expect(ids(layoutOf(onPath)).pieces).toContain('bg_path_creek');
+    expect(ids(layoutOf(onPath)).pieces).not.toContain('bg_path_rocks');
+    expect(ids(layoutOf(walking(2))).pieces).not.toContain('bg_path_creek');
   });
 
   // The puddle at (600, 340) splashes while the hiker is within 80 of it.
   it.each([
-    [4, 'mud.svg'], // (450, 334): 150 away
-    [5, 'splash.svg'], // (550, 320): 54 away
-    [6, 'splash.svg'], // (650, 306): 60 away
-    [8, 'mud.svg'], // (850, 310): 252 away
-  ])('the puddle with %s of 10 steps gathered shows %s', (pasos, arte) => {
-    expect(piece(layoutOf(walking(pasos, 6)), 'mud_puddle_walk').arte).toBe(arte);
+    [4, false], // (450, 334): 150 away
+    [5, true], // (550, 320): 54 away
+    [6, true], // (650, 306): 60 away
+    [8, false], // (850, 310): 252 away
+  ])('the puddle with %s of 10 steps gathered splashes: %s', (pasos, splashes) => {
+    const arte = piece(layoutOf(walking(pasos, 6)), 'mud_puddle_walk').arte;
+    expect(arte).toBe(splashes ? SCENE.mudSplash : SCENE.mudPuddle);
   });
 });
 
@@ -112,24 +132,25 @@ describe("a character's frame", () => {
     fields: Record<string, unknown> = {},
     variables: Record<string, string> = { apariencia_personaje: 'sendero' },
   ) => {
-    const escena = { personajes: [{ ...TRAIL_SCENE.personajes[1], aparece: undefined, ...fields }] };
+    const walker = TRAIL_SCENE.personajes.find((c) => c.id === 'hiker_dia_walking');
+    const escena = { personajes: [{ ...walker, aparece: undefined, ...fields }] };
     return layoutOf(walking(2, 3, { variables }), escena, frame).characters[0].arte;
   };
 
   it.each([
-    ['the first frame', 0, {}, 'hiker-1.svg'],
-    ['the next frame at each tick', 1, {}, 'hiker-2.svg'],
-    ['round again after the last', 3, {}, 'hiker-1.svg'],
-    ['at half speed', 3, { velocidadAnim: 0.5 }, 'hiker-2.svg'],
-    ['at double speed', 1, { velocidadAnim: 2 }, 'hiker-3.svg'],
+    ['the first frame', 0, {}, sendero.walk[0]],
+    ['the next frame at each tick', 1, {}, sendero.walk[1]],
+    ['round again after the last', 3, {}, sendero.walk[0]],
+    ['at half speed', 3, { velocidadAnim: 0.5 }, sendero.walk[1]],
+    ['at double speed', 1, { velocidadAnim: 2 }, sendero.walk[2]],
     ['a single image', 5, { arte: 'still.svg' }, 'still.svg'],
   ])('%s', (_, frame, fields, expected) => {
     expect(frameAt(frame, fields)).toBe(expected);
   });
 
   it("follows the character's option, and the first option for one the story no longer has", () => {
-    expect(frameAt(1, {}, { apariencia_personaje: 'bosque' })).toBe('hiker-2-bosque.svg');
-    expect(frameAt(1, {}, { apariencia_personaje: 'gone' })).toBe('hiker-2.svg');
+    expect(frameAt(1, {}, { apariencia_personaje: 'bosque' })).toBe(bosque.walk[1]);
+    expect(frameAt(1, {}, { apariencia_personaje: 'gone' })).toBe(sendero.walk[1]);
   });
 
   it('prefers a collision, then a reaction to the progress, then standing still', () => {

@@ -1,12 +1,13 @@
-// Test helpers for the scene: journey nodes and walks, a condition check for
-// the kinds the fixtures use, and a trail scene shaped like the built-in
-// mountain story's (its hiker, bands, puddle, sky and campfire).
+// Test helpers for the scene: journey nodes and walks, the page's condition
+// check bound to a scene context, and the built-in mountain story's scene.
 
 import { pickVariant } from '../art';
+import { MONTANA_ESTRUCTURA } from '../builtin/montana/pack';
+import { apareceHolds, type CondicionContexto } from '../journey/conditions';
 import type { ObjetoCompilado } from '../pack';
 import { sceneContext, type SceneContext, type SceneInputs } from './context';
 import type { SceneDeps } from './layout';
-import type { ConditionContext, Holds, WalkNode, WalkResult } from './walk';
+import type { Holds, WalkNode, WalkResult } from './walk';
 
 export function node(i: number, fields: Partial<WalkNode> = {}): WalkNode {
   return {
@@ -69,212 +70,19 @@ export function context(walk: WalkResult | null, fields: Partial<SceneInputs> = 
   });
 }
 
-type Condicion = Record<string, unknown>;
+// The page's own condition check bound to a context, as StoryScene binds it.
+export const holdsIn =
+  (ctx: CondicionContexto): Holds =>
+  (aparece, pick, itemId) =>
+    apareceHolds(aparece, ctx, pick, itemId);
 
-// The condition kinds the scene fixtures use.
-function conditionHolds(c: Condicion, ctx: ConditionContext): boolean {
-  switch (c.por) {
-    case 'nodo':
-      return ctx.anclasHechas >= (c.n as number) && (c.hasta === undefined || ctx.anclasHechas <= (c.hasta as number));
-    case 'modo':
-      return (c.valor === 'oscuro') === ctx.oscuro;
-    case 'tipo_nodo':
-      return (c.valor === 'ancla') === (ctx.isAncla === true);
-    case 'camino':
-      return ctx.caminoActual === c.id || Object.values(ctx.elecciones).includes(c.id);
-    case 'objeto':
-      return ctx.objetosGanados.has(c.id as string);
-    case 'azar':
-      return true;
-    default:
-      return false;
-  }
-}
+export const depsFor = (ctx: CondicionContexto): SceneDeps => ({ holds: holdsIn(ctx), pickVariant });
 
-export function holdsIn(ctx: ConditionContext): Holds {
-  return (aparece, pick, itemId) => {
-    const list = (aparece === undefined ? [] : Array.isArray(aparece) ? aparece : [aparece]) as Condicion[];
-    if (!list.every((c) => conditionHolds(c, ctx))) return false;
-    return !list.some((c) => c.por === 'azar') || (pick !== null && pick === itemId);
-  };
-}
+// The mountain trail's scene as the interface ships it.
+export const TRAIL_SCENE = MONTANA_ESTRUCTURA.escena;
 
-export const depsFor = (ctx: ConditionContext): SceneDeps => ({ holds: holdsIn(ctx), pickVariant });
-
-// --- The trail scene ---
-
-const claro = { por: 'modo', valor: 'claro' };
-const oscuro = { por: 'modo', valor: 'oscuro' };
-const enAncla = { por: 'tipo_nodo', valor: 'ancla' };
-const caminando = { por: 'tipo_nodo', valor: 'procedural' };
-const soloNodo = (n: number) => ({ por: 'nodo', n, hasta: n });
-const desdeInicio = { por: 'nodo', n: 1 };
-
-const byOption = (name: (option: string) => string[]) => ({
-  sendero: name(''),
-  bosque: name('-bosque'),
-  cielo: name('-cielo'),
-});
-export const WALKING = byOption((s) => [`hiker-1${s}.svg`, `hiker-2${s}.svg`, `hiker-3${s}.svg`]);
-const STANDING = byOption((s) => [`hiker-idle${s}.svg`]);
-const SITTING = byOption((s) => [`hiker-sit${s}.svg`]);
-const hiker = { variable: 'apariencia_personaje', w: 106, h: 106, z: 5 };
-const SKY_ARC = [
-  { x: -40, y: 170 },
-  { x: 500, y: 45 },
-  { x: 1040, y: 170 },
-];
-export const HIKER_ROUTE = [
-  { x: 40, y: 314 },
-  { x: 250, y: 316 },
-  { x: 450, y: 334 },
-  { x: 650, y: 306 },
-  { x: 850, y: 310 },
-  { x: 960, y: 317 },
-];
-
-export const TRAIL_SCENE = {
-  ancho: 1000,
-  alto: 400,
-  enfoque: true,
-  piezas: [
-    { id: 'band_idle', arte: 'band.svg', x: 500, y: 200, w: 1000, h: 400, z: -1, aparece: [claro, enAncla] },
-    {
-      id: 'band_walk',
-      arte: 'band.svg',
-      x: 500,
-      y: 200,
-      w: 1000,
-      h: 400,
-      z: -1,
-      scroll: { dx: 1, dy: 0, duracion: 20 },
-      aparece: [claro, caminando],
-    },
-    { id: 'band_noche', arte: 'band-noche.svg', x: 500, y: 200, w: 1000, h: 400, z: -1, aparece: [oscuro] },
-    { id: 'mud_puddle_idle', arte: 'mud.svg', x: 600, y: 340, w: 160, h: 60, z: -0.8, aparece: [soloNodo(6), enAncla] },
-    {
-      id: 'mud_puddle_walk',
-      arte: 'mud.svg',
-      x: 600,
-      y: 340,
-      w: 160,
-      h: 60,
-      z: -0.8,
-      obstaculoVivo: {
-        ruta: [{ x: 600, y: 340 }],
-        duracion: 1,
-        modo: 'loop',
-        tolerancia: 80,
-        arteColision: ['splash.svg'],
-      },
-      aparece: [soloNodo(6), claro, caminando],
-    },
-    {
-      id: 'sol',
-      arte: 'sol.svg',
-      x: 500,
-      y: 50,
-      w: 64,
-      h: 64,
-      z: -6,
-      celestial: { horaDesde: 6, horaHasta: 18 },
-      ruta: SKY_ARC,
-      aparece: [desdeInicio],
-    },
-    {
-      id: 'luna',
-      arte: 'luna.svg',
-      x: 500,
-      y: 50,
-      w: 56,
-      h: 56,
-      z: -6,
-      celestial: { horaDesde: 18, horaHasta: 6 },
-      ruta: SKY_ARC,
-      aparece: [desdeInicio],
-    },
-    { id: 'fogata', arte: 'fogata.svg', x: 400, y: 360, w: 63, h: 63, z: 6, aparece: [caminando, oscuro] },
-    {
-      id: 'cartel_inicio',
-      arte: { claro: 'signpost.svg', oscuro: 'signpost-dark.svg' },
-      x: 500,
-      y: 320,
-      w: 150,
-      h: 150,
-      z: 2,
-      aparece: [soloNodo(1), enAncla],
-    },
-    {
-      id: 'path_creek',
-      arte: 'creek.svg',
-      x: 500,
-      y: 250,
-      w: 800,
-      h: 400,
-      z: -1.2,
-      aparece: [{ por: 'camino', id: 'creek' }, caminando],
-    },
-  ],
-  personajes: [
-    { id: 'hiker_dia_idle', ...hiker, arte: STANDING, ruta: [{ x: 420, y: 314 }], aparece: [claro, enAncla] },
-    {
-      id: 'hiker_dia_walking',
-      ...hiker,
-      arte: WALKING,
-      arteIdle: STANDING,
-      ruta: HIKER_ROUTE,
-      progreso: 'pasos',
-      reaccionColision: [{ piezaId: 'mud_puddle_walk', arte: WALKING }],
-      aparece: [claro, caminando],
-    },
-    { id: 'hiker_idle_noche', ...hiker, arte: STANDING, ruta: [{ x: 420, y: 314 }], aparece: [oscuro, enAncla] },
-    {
-      id: 'hiker_sentado_noche',
-      ...hiker,
-      arte: SITTING,
-      arteIdle: SITTING,
-      ruta: [{ x: 500, y: 326 }],
-      aparece: [caminando, oscuro],
-    },
-  ],
-  eventos: [
-    { id: 'bird', arte: 'bird.svg', peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, claro] },
-    {
-      id: 'butterfly',
-      arte: 'butterfly.svg',
-      peso: 1,
-      entra: 'vuelo',
-      efecto: 'multicolor',
-      w: 48,
-      h: 48,
-      z: 2,
-      aparece: [desdeInicio, claro],
-    },
-    { id: 'eagle', arte: 'eagle.svg', peso: 1, entra: 'cruza', w: 112, h: 112, z: 2, aparece: [desdeInicio, claro] },
-    { id: 'bat', arte: 'bat.svg', peso: 2, entra: 'vuelo', w: 72, h: 72, z: 2, aparece: [desdeInicio, oscuro] },
-    {
-      id: 'moth',
-      arte: { oscuro: 'moth.svg' },
-      peso: 1,
-      entra: 'vueloerr',
-      w: 48,
-      h: 48,
-      z: 2,
-      aparece: [desdeInicio],
-    },
-    {
-      id: 'deer',
-      arte: 'deer.svg',
-      peso: 1,
-      entra: 'personalizada',
-      animacion: 'deer_run_hills',
-      duracion: 10000,
-      w: 96,
-      h: 96,
-      z: -1.9,
-    },
-  ],
-};
+const trailCharacter = (id: string) => TRAIL_SCENE.personajes.find((c) => c.id === id)!;
+export const HIKER_ROUTE = trailCharacter('hiker_dia_walking').ruta;
 
 // A source that answers the given draws in turn, then repeats the last.
 export function draws(...values: number[]): () => number {

@@ -1,6 +1,7 @@
-// What the scene and Crónica read of a journey walk and of the story
-// conditions: the fields they use of the generator's node, walk result and
-// condition context, so that either takes the generator's own records.
+// What the scene and Crónica read of a journey walk: the fields they use of
+// the generator's node and walk result, so that either takes the generator's
+// own records. The conditions they test are the generator's own
+// (`CondicionContexto`, `apareceHolds` in ../journey/conditions).
 
 import type { ObjetoCompilado } from '../pack';
 
@@ -37,23 +38,6 @@ export interface WalkResult {
   pasosEnNodo: number;
   siguiente: WalkNode | null;
   anclaPendiente: { nombre: string; faltan: readonly ObjetoCompilado[] } | null;
-}
-
-// What story conditions are tested against.
-export interface ConditionContext {
-  nivel: number;
-  anclasHechas: number;
-  objetosGanados: ReadonlySet<string>;
-  logros: readonly string[];
-  variables: Readonly<Record<string, string>>;
-  oscuro: boolean;
-  elecciones: Readonly<Record<string, unknown>>;
-  pasosEnNodo?: number;
-  avance?: number;
-  isAncla?: boolean;
-  caminoActual?: string | null;
-  fecha?: string;
-  hora?: number;
 }
 
 // Whether an item's `aparece` holds for the scene as it is now, given the
