@@ -9,6 +9,7 @@ import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
 const template = readFileSync(new URL('./app/app.html', import.meta.url), 'utf8');
 const schemeScript = template.split('<script>')[1]?.split('</script>')[0];
 if (schemeScript === undefined) throw new Error('app/app.html: the scheme script is missing');
+/** @type {`sha256-${string}`} */
 const schemeScriptHash = `sha256-${createHash('sha256').update(schemeScript).digest('base64')}`;
 
 // Each native build tree names its own output folder.
