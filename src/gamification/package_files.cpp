@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "files/files.h"
-#include "gamification/story_store.h"
 
 namespace nuvel::gamification {
 namespace fs = std::filesystem;
@@ -19,6 +18,24 @@ constexpr std::uint64_t kMemberFrame = 4 + 13;
 std::uint64_t base64_length(std::uint64_t size) { return (size + 2) / 3 * 4; }
 
 }  // namespace
+
+std::string asset_mime_type(std::string_view file_name) {
+  // ASCII lower-casing decides exactly as full Unicode lower-casing would
+  // here: no other character lower-cases to a text ending in one of these
+  // ASCII endings.
+  std::string lower(file_name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto ends_with = [&lower](std::string_view ending) {
+    return lower.size() >= ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  };
+  if (ends_with(".svg")) return "image/svg+xml";
+  if (ends_with(".png")) return "image/png";
+  if (ends_with(".jpg") || ends_with(".jpeg")) return "image/jpeg";
+  if (ends_with(".webp")) return "image/webp";
+  if (ends_with(".gif")) return "image/gif";
+  return "application/octet-stream";
+}
 
 std::uint64_t PackageFiles::listed_bytes() const {
   std::uint64_t total = manifest_size * kMostAnsweredPerByte;

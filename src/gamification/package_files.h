@@ -25,6 +25,11 @@ struct PackageFiles {
   std::uint64_t listed_bytes() const;
 };
 
+// The image type by the file name's ending (.svg, .png, .jpg, .jpeg, .webp,
+// .gif, any case); "application/octet-stream" for anything else, which is
+// not an asset.
+std::string asset_mime_type(std::string_view file_name);
+
 // Nothing when the folder has no regular `theme.json`, and so is not listed.
 std::optional<PackageFiles> package_files(const std::filesystem::path& folder);
 

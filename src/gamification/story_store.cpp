@@ -49,24 +49,6 @@ bool is_package_id(std::string_view id) {
   return true;
 }
 
-std::string asset_mime_type(std::string_view file_name) {
-  // ASCII lower-casing decides exactly as full Unicode lower-casing would
-  // here: no other character lower-cases to a text ending in one of these
-  // ASCII endings.
-  std::string lower(file_name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  auto ends_with = [&lower](std::string_view ending) {
-    return lower.size() >= ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
-  };
-  if (ends_with(".svg")) return "image/svg+xml";
-  if (ends_with(".png")) return "image/png";
-  if (ends_with(".jpg") || ends_with(".jpeg")) return "image/jpeg";
-  if (ends_with(".webp")) return "image/webp";
-  if (ends_with(".gif")) return "image/gif";
-  return "application/octet-stream";
-}
-
 Result<std::vector<ThemePackage>> list_theme_packages(const AppHandle& app) {
   std::vector<ThemePackage> packages;
   if (app.data_dir.empty()) return packages;

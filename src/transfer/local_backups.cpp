@@ -11,7 +11,6 @@
 #include "merge_rows.h"
 #include "transfer/commands.h"
 #include "transfer/document.h"
-#include "transfer/sync_files.h"
 
 namespace nuvel::transfer {
 namespace {

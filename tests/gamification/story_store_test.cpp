@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gamification/story_store.h"
+#include "package_files.h"
 #include "testkit/testkit.h"
 
 using namespace nuvel;

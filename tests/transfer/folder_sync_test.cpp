@@ -24,6 +24,7 @@
 #include "merge_test_util.h"
 #include "row_merge.h"
 #include "testkit/testkit.h"
+#include "transfer/document.h"
 #include "transfer/folder_sync.h"
 #include "transfer/local_backups.h"
 #include "transfer/sync_files.h"

@@ -29,11 +29,6 @@ void to_json(OrderedJson& j, const ThemePackage& p);
 // so no id reaches outside `historias`.
 bool is_package_id(std::string_view id);
 
-// The image type by the file name's ending (.svg, .png, .jpg, .jpeg, .webp,
-// .gif, any case); "application/octet-stream" for anything else, which is
-// not an asset.
-std::string asset_mime_type(std::string_view file_name);
-
 // The commands over the store are in gamification/commands.h.
 
 // Installing from a ZIP archive held in memory, with `theme.json` at its

@@ -2,6 +2,7 @@
 // The backup document: every row of the exported tables in one JSON object,
 // written by the pretty JSON writer (pretty_json.h) that every backup,
 // local-backup and sync-file text goes through.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,11 @@ struct DocumentoRespaldo {
   // that could not be read. `hitos` stays on the device.
   static constexpr const auto& kTables = kExportedTables;
 };
+
+// The largest sync file or local backup read from disk: five times the
+// document of years of heavy use, and far short of what would exhaust the
+// memory of the computer that reads it.
+inline constexpr std::uint64_t kLargestDocumentFile = std::uint64_t{512} << 20;
 
 // The document text of the whole database, or, with a non-empty password
 // (used unchanged, blanks count), its sealed envelope. The caller has the

@@ -3,7 +3,6 @@
 // after its device id, in a shared folder or on a WebDAV server, and merges
 // the files of the other devices that it finds there. This is the one merger
 // of other devices' sync files, for folder and WebDAV synchronisation alike.
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,10 +16,6 @@ namespace nuvel::transfer {
 
 inline constexpr std::string_view kSyncFilePrefix = "nuvel-sync-";
 inline constexpr std::string_view kSyncFileSuffix = ".nuvel_bk";
-// The largest sync file or local backup read from disk: five times the
-// document of years of heavy use, and far short of what would exhaust the
-// memory of the computer that reads it.
-inline constexpr std::uint64_t kLargestDocumentFile = std::uint64_t{512} << 20;
 
 // "nuvel-sync-" + device id + ".nuvel_bk".
 std::string own_sync_file_name(std::string_view device_id);
