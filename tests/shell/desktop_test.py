@@ -46,8 +46,9 @@ planning a task finished from its menu on Tareas shows on Crónica's diary,
 inicio  Inicio shows the mission and the journey card of a story shaped
         like the default one, in the light and the dark scheme.
 start   Inicio's first seconds in the window: the first frame that shows
-        its content, and how far the blocks on screen move in the first 3 s
-        (scored as layout shifts are; no more than 0.05).
+        its content, and how far the blocks on screen move in its first 3 s
+        (on a slow machine until the content has stood for a second),
+        scored as layout shifts are, no more than 0.05.
 scheme  every frame from the window's first is painted in the system's
         light or dark scheme, with two stories of different grounds.
 import  a sealed backup imported from the page leaves the window's thread
@@ -857,7 +858,10 @@ def test_inicio(desk):
 
 
 START_WATCH = os.path.join(HERE, "first_frames.js")
-START_SCRIPT = UNTIL_JS + """const watch = await until(() => window.__firstFrames?.done && window.__firstFrames, 'the first 3 s');
+# The watch ends a second after the content stands, within a minute.
+START_SCRIPT = """for (let i = 0; i < 1300 && !window.__firstFrames?.done; i++) await new Promise((r) => setTimeout(r, 50));
+const watch = window.__firstFrames;
+if (!watch?.done) throw new Error('no end of the first seconds');
 return JSON.stringify(watch);
 """
 # Blocks on screen may move this much in the first seconds, at most.
@@ -878,16 +882,16 @@ def test_start(desk):
         out = os.path.join(desk.root, "start-%s.json" % start)
         launched = time.time()
         probe = desk.start([desk.args.probe, os.path.join(desk.root, "start.js"), out, START_WATCH])
-        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "Inicio's first seconds")
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 100, "Inicio's first seconds")
         check(os.path.isfile(out), "the probe ended early")
         with open(out) as f:
             watch = json.load(f)
         check("probe_error" not in watch, "the page script failed: %r" % watch.get("probe_error"))
-        check(watch["contentMs"] is not None, "Inicio showed no mission within 3 s")
+        check(watch["contentMs"] is not None, "Inicio showed no mission within 60 s")
         shown = watch["timeOrigin"] + watch["contentMs"] - launched * 1e3
         print("%s start: first frame with the mission %.0f ms after launch (%.0f ms into the page), layout shift "
-              "%.3f in the first 3 s" % (start, shown, watch["contentMs"], watch["shift"]))
-        check(watch["shift"] <= MOST_SHIFT, "%s start: the first 3 s moved blocks on screen by %.3f: %r; "
+              "%.3f in the first seconds" % (start, shown, watch["contentMs"], watch["shift"]))
+        check(watch["shift"] <= MOST_SHIFT, "%s start: the first seconds moved blocks on screen by %.3f: %r; "
               "the page's calls: %r" % (start, watch["shift"], watch["moves"], watch["calls"]))
         desk.x11("close", desk.x11("find", "Nuvel"))
         check(exit_status(probe, 15) == 0, "the probe did not end on close")

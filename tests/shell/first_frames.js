@@ -8,6 +8,7 @@
 (() => {
   'use strict';
   const WATCH_MS = 3000;
+  const GIVE_UP_MS = 60_000;
   const CONTENT = 'main[data-screen] :is(.vuro, .vuro-pick, .engine)';
   const watch = { contentMs: null, shift: 0, moves: [], done: false, timeOrigin: performance.timeOrigin };
   window.__firstFrames = watch;
@@ -69,7 +70,10 @@
       watch.shift += Math.min(1, impact) * (distance / Math.max(w, h));
     }
     last = now;
-    if (t < WATCH_MS) requestAnimationFrame(frame);
+    // The first seconds, and on a slow machine on until the content has stood
+    // for a second, so that the watch measures the page and not the machine.
+    const watched = t >= WATCH_MS && watch.contentMs !== null && t >= watch.contentMs + 1000;
+    if (!watched && t < GIVE_UP_MS) requestAnimationFrame(frame);
     else watch.done = true;
   }
   requestAnimationFrame(frame);

@@ -203,7 +203,7 @@ export async function shootBothSchemes(page, dir, name) {
 // a suite that hangs fails on its own and ends the dev host and the browser,
 // rather than being killed with them left behind. Far above what any suite
 // takes, so a busy machine slows a suite down without failing it.
-const DEADLINE_MS = 540_000;
+const DEADLINE_MS = 840_000;
 
 const CHROMIUM_ARGS = [
   '--headless',
