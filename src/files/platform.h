@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -13,10 +14,24 @@ namespace nuvel::files::platform {
 
 inline constexpr std::intptr_t kNoHandle = -1;
 
+// Who a file belongs to and who may use it, as the system keeps them.
+struct Ownership {
+  std::uint32_t mode;
+  std::uint64_t owner;
+  std::uint64_t group;
+};
+
+// The ownership of the regular file of that name itself (a link is not
+// followed); nothing when the name holds no regular file.
+std::optional<Ownership> regular_file_ownership(const std::filesystem::path& file);
+
 // A new file that must not exist yet (a name taken answers file_exists),
 // open for writing, and marked as being written for as long as the handle
-// stays open (see held_by_a_writer).
-std::error_code create_new(const std::filesystem::path& file, Access access, std::intptr_t& handle);
+// stays open (see held_by_a_writer). With `like`, the file takes that
+// ownership as far as this process may give it, and never lets more people
+// read it than `like` did; otherwise the mode `access` asks for.
+std::error_code create_new(const std::filesystem::path& file, Access access, const std::optional<Ownership>& like,
+                           std::intptr_t& handle);
 std::error_code write_all(std::intptr_t handle, std::string_view bytes);
 // The file's content on the disk, not only in the system's cache.
 std::error_code flush(std::intptr_t handle);
@@ -28,6 +43,8 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 void flush_folder(const std::filesystem::path& folder);
 // Best effort.
 void remove_file(const std::filesystem::path& file);
+// The longest entry name the folder's file system takes, in bytes.
+std::size_t longest_name(const std::filesystem::path& folder);
 
 // Opens an existing regular file for reading without following a link and
 // without waiting on whatever has the name; answers its size. Anything else

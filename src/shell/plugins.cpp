@@ -77,14 +77,9 @@ std::string picked_file_failure_text(const char* sentence, int error_number) {
 }
 
 // A crash, a kill or a full disk midway leaves the file the user had under
-// that name, not a cut one. What a killed write of this same file left beside
-// it goes with the next one; nothing else of the user's folder is touched.
+// that name, not a cut one, and the file stays what it was to the system.
 Result<void> DiskFiles::write_text(const std::string& path, std::string_view contents) {
-  const std::filesystem::path file(path);
-  const std::string name = file.filename().string();
-  files::remove_stale_temporaries(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."),
-                                  [&name](std::string_view final_name) { return final_name == name; });
-  if (auto written = files::write_file_atomically(path, contents); !written)
+  if (auto written = files::write_picked_file(path, contents); !written)
     return Error(picked_file_failure_text(kPickedFileNotWrittenText, written.error().text()));
   return success();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -94,6 +95,134 @@ TEST(AtomicWrite, ALinkOfTheTargetsNameIsReplaced) {
   EXPECT_EQ(content_of(dir.path() / "outside"), "kept");
   EXPECT_FALSE(fs::is_symlink(dir.path() / "a.txt"));
   EXPECT_EQ(content_of(dir.path() / "a.txt"), "new");
+}
+
+// A replaced file keeps who may read it; a new one takes the usual mode.
+TEST(AtomicWrite, AReplacedFileKeepsItsMode) {
+  testkit::TempDir dir;
+  const mode_t mask = ::umask(022);
+  put(dir.path() / "private.json", "old");
+  fs::permissions(dir.path() / "private.json", fs::perms::owner_read | fs::perms::owner_write);
+  put(dir.path() / "key.pem", "old");
+  fs::permissions(dir.path() / "key.pem", fs::perms::all);
+  ASSERT_TRUE(write_file_atomically(dir.path() / "private.json", "new").ok());
+  ASSERT_TRUE(write_file_atomically(dir.path() / "key.pem", "new", Access::owner_only).ok());
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir.path() / "private.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // A private key never becomes more readable for what it replaced.
+  EXPECT_EQ(fs::status(dir.path() / "key.pem").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The file the user picked is replaced as the file it replaces: through a
+// link, with its mode, after the leftovers of killed writes of picked files
+// in that folder, and under any name the folder allows. However the case is
+// set up, a write that fails midway leaves the old file as it was.
+TEST(PickedFile, IsReplacedLikeTheFileItReplaces) {
+  const fs::perms private_file = fs::perms::owner_read | fs::perms::owner_write;
+  const pid_t ended = testkit::ended_process();
+  const std::string long_name = std::string(250, 'n') + ".json";              // 255 bytes
+  const std::string long_accented = std::string(248, 'n') + "\xc3\xb1.json";  // 255 bytes, ñ near the cut
+  const auto picked_leftover = [](const std::string& name, long process) {
+    return "." + name + "." + std::to_string(process) + "-0.nuvel.tmp";
+  };
+  struct Case {
+    const char* what;
+    std::function<fs::path(const fs::path&)> set_up;  // answers the path picked
+    std::function<void(const fs::path&)> check;       // after a write that worked
+    const char* target;                               // the file that holds the content
+  };
+  const Case cases[] = {
+      {"a private backup stays private",
+       [&](const fs::path& d) {
+         put(d / "backup.json", "old");
+         fs::permissions(d / "backup.json", private_file);
+         return d / "backup.json";
+       },
+       [&](const fs::path& d) { EXPECT_EQ(fs::status(d / "backup.json").permissions(), private_file); }, "backup.json"},
+      {"a link is followed and stays a link",
+       [&](const fs::path& d) {
+         fs::create_directory(d / "usb");
+         put(d / "usb" / "backup.json", "old");
+         fs::permissions(d / "usb" / "backup.json", private_file);
+         fs::create_symlink("usb/backup.json", d / "step.json");
+         fs::create_symlink(d / "step.json", d / "backup.json");
+         return d / "backup.json";
+       },
+       [&](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "backup.json"));
+         EXPECT_TRUE(fs::is_symlink(d / "step.json"));
+         EXPECT_EQ(fs::status(d / "usb" / "backup.json").permissions(), private_file);
+         EXPECT_EQ(names_in(d), (std::set<std::string>{"backup.json", "step.json", "usb"}));
+         EXPECT_EQ(names_in(d / "usb"), std::set<std::string>{"backup.json"});
+       },
+       "usb/backup.json"},
+      {"a killed export of any name goes, nothing else",
+       [&](const fs::path& d) {
+         put(d / "nuvel-backup-20261217.json", "old");
+         put(d / picked_leftover("nuvel-backup-20261216.json", ended), "48 MB of yesterday");
+         put(d / picked_leftover("notes.json", ::getppid()), "a live write");
+         put(d / temporary_of("nuvel-sync-peer.json", ended), "another device's sync file");
+         put(d / ".notes.json.tmp", "not ours");
+         return d / "nuvel-backup-20261217.json";
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(names_in(d),
+                   (std::set<std::string>{"nuvel-backup-20261217.json", picked_leftover("notes.json", ::getppid()),
+                                          temporary_of("nuvel-sync-peer.json", ended), ".notes.json.tmp"}));
+       },
+       "nuvel-backup-20261217.json"},
+      {"a name of 255 bytes",
+       [&](const fs::path& d) {
+         put(d / long_name, "old");
+         return d / long_name;
+       },
+       [&](const fs::path& d) { EXPECT_EQ(names_in(d), std::set<std::string>{long_name}); }, nullptr},
+      {"a name of 255 bytes cut between characters",
+       [&](const fs::path& d) {
+         put(d / long_accented, "old");
+         return d / long_accented;
+       },
+       [&](const fs::path& d) { EXPECT_EQ(names_in(d), std::set<std::string>{long_accented}); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    const fs::path picked = c.set_up(dir.path());
+    const fs::path target = c.target ? dir.path() / c.target : picked;
+    const std::set<std::string> before = names_in(dir.path());
+    {
+      const testkit::FileSizeLimit full_disk(4096);
+      auto failed = write_picked_file(picked, std::string(10000, 'x'));
+      ASSERT_FALSE(failed.ok());
+      EXPECT_EQ(failed.error().text(), "File too large");
+    }
+    EXPECT_EQ(content_of(target), "old");
+    // The cut write's own temporary is gone too.
+    for (const std::string& name : names_in(dir.path())) EXPECT_TRUE(before.count(name)) << name;
+
+    ASSERT_TRUE(write_picked_file(picked, "new").ok());
+    EXPECT_EQ(content_of(target), "new");
+    c.check(dir.path());
+  }
+}
+
+TEST(PickedFile, ANewFileTakesTheUsualModeAndABrokenLinkItsTarget) {
+  testkit::TempDir dir;
+  const mode_t mask = ::umask(027);
+  fs::create_symlink("made.json", dir.path() / "link.json");
+  ASSERT_TRUE(write_picked_file(dir.path() / "link.json", "new").ok());
+  ::umask(mask);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.json"));
+  EXPECT_EQ(content_of(dir.path() / "made.json"), "new");
+  EXPECT_EQ(fs::status(dir.path() / "made.json").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  fs::create_symlink("loop-b", dir.path() / "loop-a");
+  fs::create_symlink("loop-a", dir.path() / "loop-b");
+  auto looped = write_picked_file(dir.path() / "loop-a", "x");
+  ASSERT_FALSE(looped.ok());
+  EXPECT_EQ(looped.error().text(), "Too many levels of symbolic links");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"link.json", "loop-a", "loop-b", "made.json"}));
 }
 
 TEST(AtomicWriter, TheTargetChangesOnlyAtTheCommit) {

@@ -113,15 +113,20 @@ TEST_F(PluginsTest, APickedFileThatCannotBeWrittenOrReadKeepsWhatItHeld) {
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"copia.json"});
 
-  // What a killed write of that file left beside it goes with the next write;
-  // another file's, and a live writer's, stay.
+  // What a killed write of that file, or of any picked file, left beside it
+  // goes with the next write; another writer's, and a live writer's, stay.
   const std::string ended = std::to_string(testkit::ended_process());
   const auto beside = [&](const std::string& name) { return dir.path() / ("." + name + "." + ended + "-0.tmp"); };
+  const auto picked_beside = [&](const std::string& name) {
+    return dir.path() / ("." + name + "." + ended + "-0.nuvel.tmp");
+  };
   std::ofstream(beside("copia.json")) << "cut";
+  std::ofstream(picked_beside("nuvel-backup-20261214.json")) << "cut";
   std::ofstream(beside("otra.json")) << "cut";
   EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", picked_file.string()}, {"contents", "new"}}).json, "null");
   EXPECT_EQ(testkit::read_file(picked_file), "new");
   EXPECT_FALSE(std::filesystem::exists(beside("copia.json")));
+  EXPECT_FALSE(std::filesystem::exists(picked_beside("nuvel-backup-20261214.json")));
   EXPECT_TRUE(std::filesystem::exists(beside("otra.json")));
   std::filesystem::remove(beside("otra.json"));
 

@@ -20,12 +20,32 @@ int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::error_code create_new(const std::filesystem::path& file, Access access, std::intptr_t& handle) {
+std::optional<Ownership> regular_file_ownership(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return Ownership{static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::uint64_t>(info.st_uid),
+                   static_cast<std::uint64_t>(info.st_gid)};
+}
+
+std::error_code create_new(const std::filesystem::path& file, Access access, const std::optional<Ownership>& like,
+                           std::intptr_t& handle) {
   // 0666 is the mode a plain create gives, so a shared file is as readable
-  // as any other the user writes there.
-  const mode_t mode = access == Access::owner_only ? 0600 : 0666;
+  // as any other the user writes there. A file that takes another's
+  // ownership starts readable by its writer alone until it has it.
+  const mode_t mode = access == Access::owner_only || like ? 0600 : 0666;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return last_error();
+  if (like && access == Access::shared) {
+    mode_t kept = static_cast<mode_t>(like->mode);
+    // The owner only a privileged process may give; the group the user may
+    // give when they belong to it. A group that could not be kept would get
+    // the old group's access, so it gets none.
+    const auto owner = static_cast<uid_t>(like->owner);
+    const auto group = static_cast<gid_t>(like->group);
+    if (::fchown(fd, owner, group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) kept &= ~mode_t(070);
+    // The set-id bits are a program's, never a backup's.
+    ::fchmod(fd, kept & 0777);
+  }
   // The lock goes with the descriptor, so it ends with the process however
   // it ends; a file system without locks only loses this second sign.
   ::flock(fd, LOCK_EX | LOCK_NB);
@@ -68,6 +88,14 @@ void flush_folder(const std::filesystem::path& folder) {
 }
 
 void remove_file(const std::filesystem::path& file) { ::unlink(file.c_str()); }
+
+std::size_t longest_name(const std::filesystem::path& folder) {
+  // NAME_MAX of the usual Linux file systems, when the folder cannot tell.
+  constexpr long kUsual = 255;
+  errno = 0;
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return static_cast<std::size_t>(longest > 0 ? longest : kUsual);
+}
 
 std::error_code open_regular(const std::filesystem::path& file, std::intptr_t& handle, std::uint64_t& size) {
   // Not blocking, so that not even the open waits on a FIFO put in the

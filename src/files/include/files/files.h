@@ -30,10 +30,25 @@ enum class Access { shared, owner_only };
 // it, flushed to the disk, renamed over it, and the folder's record of the
 // rename flushed too. The old content stays until the new one is complete;
 // on failure the temporary file is gone and the error is the file system's
-// text. The temporary name begins with a full stop, so no reader of sync
-// files or backups takes it for one.
+// text. A shared file that replaces a regular one keeps its mode, owner and
+// group, as far as this process may set them (a group it cannot give gets
+// none of the old group's access); an owner-only file is the user's alone
+// whatever it replaces. A link of that name is replaced, not followed. The
+// temporary name begins with a full stop, so no reader of sync files or
+// backups takes it for one, and fits any name the folder allows.
 Result<void> write_file_atomically(const std::filesystem::path& file, std::string_view bytes,
                                    Access access = Access::shared);
+
+// The whole content of a file the user picked, written as above, shared,
+// and as a user's own file asks: a link is followed to the file it names,
+// which is replaced in its own folder while the link stays (in the program's
+// own and in shared folders a link is no place to write to, so only here);
+// and what this program's earlier writes of picked files left in that folder
+// when they were cut short goes first, whatever file they were for, once
+// their writers have ended.
+Result<void> write_picked_file(const std::filesystem::path& file, std::string_view bytes);
+
+enum class TemporaryKind;
 
 // The same write in pieces, for content that arrives in chunks (an upload):
 // open, append as often as needed, commit. Destroyed without a successful
@@ -56,6 +71,8 @@ class AtomicWriter {
   std::uint64_t size() const { return size_; }
 
  private:
+  friend Result<void> write_picked_file(const std::filesystem::path& file, std::string_view bytes);
+  static Result<AtomicWriter> open_beside(const std::filesystem::path& file, Access access, TemporaryKind kind);
   AtomicWriter(std::filesystem::path target, std::filesystem::path temporary, std::intptr_t handle);
   void abandon();
 
