@@ -286,6 +286,8 @@ class OverflowFinder : public nlohmann::detail::json_sax_dom_parser<Json> {
 // for what the checks below ask of it (it is no format 1). Nothing for a text
 // that is no JSON.
 std::optional<Json> parse_manifest(std::string text) {
+  // The library skips a mark left after the one dropped; the page refuses it.
+  if (text.starts_with(kByteOrderMark)) return std::nullopt;
   for (int round = 0; round <= kMostOverflowingNumbers; ++round) {
     if (auto parsed = parse_json(text)) return std::move(*parsed);
     Json ignored;
@@ -303,6 +305,7 @@ std::optional<Json> parse_manifest(std::string text) {
 // The id of a manifest that the interface's validator would let past its
 // first two checks, or the sentence that refuses it.
 Result<std::string> check_manifest(std::string text) {
+  drop_byte_order_mark(text);
   const auto parsed = parse_manifest(std::move(text));
   if (!parsed) return Error(kManifestNotJsonText);
   if (!parsed->is_object()) return Error(kUnsupportedFormatText);

@@ -23,6 +23,7 @@ namespace {
 std::optional<ThemePackage> load_theme_assets(const fs::path& folder, const PackageFiles& contents) {
   auto json = files::read_text_file(folder / "theme.json", contents.manifest_size);
   if (!json) return std::nullopt;
+  drop_byte_order_mark(*json);
   ThemePackage package{std::move(*json), {}};
   for (const AssetFile& asset : contents.assets) {
     auto bytes = files::read_file(folder / asset.name, asset.size);

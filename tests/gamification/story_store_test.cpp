@@ -225,6 +225,25 @@ TEST_F(StoryStore, OnlyAManifestOfFormatOneIsInstalled) {
   EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"dos", "tres", "uno"}));
 }
 
+// A manifest that an editor began with a byte-order mark is the manifest
+// after it, as the page reads a picked file: installed and listed without the
+// mark, which the page's JSON reader would refuse, so the package shows.
+TEST_F(StoryStore, AManifestIsReadWithoutALeadingByteOrderMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  auto id = install_story_package(app.data_dir(), make_zip({{"theme.json", mark + manifest("marca")}}));
+  ASSERT_TRUE(id.ok()) << id.error().text();
+  EXPECT_EQ(*id, "marca");
+  write_file(historias() / "a_mano" / "theme.json", mark + manifest("a_mano"));  // stored before this rule
+  std::set<std::string> listed;
+  for (const Json& package : app.ok("list_theme_packages")) listed.insert(package["json"].get<std::string>());
+  EXPECT_EQ(listed, (std::set<std::string>{manifest("marca"), manifest("a_mano")}));
+
+  // Only the one mark: the page would refuse a second one.
+  auto twice = install_story_package(app.data_dir(), make_zip({{"theme.json", mark + mark + manifest("doble")}}));
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(twice.error().text(), "theme.json inválido: no es un texto JSON");
+}
+
 TEST_F(StoryStore, InstallWritesEveryFileFlatInsideThePackageFolder) {
   const std::string archive = make_zip({
       {"img/", ""},
