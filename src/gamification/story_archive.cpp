@@ -143,8 +143,10 @@ Result<void> write_entry(zip_t* za, zip_uint64_t index, const std::string& name,
 Result<void> check_room(const fs::path& fresh, const fs::path& target) {
   const auto contents = package_files(fresh);
   const std::uint64_t needed = contents ? contents->listed_bytes() : 0;
+  // Removing other packages would not make room for this one.
+  if (needed > kMaxListedBytes) return Error(kPackageTooLargeText);
   const std::uint64_t others = listed_bytes_of_others(target.parent_path(), target.filename().string());
-  if (needed > kMaxListedBytes || others > kMaxListedBytes - needed) return Error(kNoRoomForPackageText);
+  if (others > kMaxListedBytes - needed) return Error(kNoRoomForPackageText);
   return success();
 }
 

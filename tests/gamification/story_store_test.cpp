@@ -354,6 +354,31 @@ TEST_F(StoryStore, ThePackagesTogetherStayWithinWhatTheListingAnswers) {
   EXPECT_TRUE(ids.count("valle"));
 }
 
+// A package whose listing alone passes the bound could not be installed
+// even in an empty store: it is too large, not a question of room.
+TEST_F(StoryStore, APackageThatCouldNeverFitIsTooLarge) {
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("valle")}})));
+  const std::string image(std::size_t{12} << 20, 'a');
+  auto padded = [](const std::string& id, std::size_t bytes) {
+    return manifest(id, ",\"relleno\":\"" + std::string(bytes, 'a') + "\"");
+  };
+  struct Case {
+    const char* what;
+    std::string archive;
+  } cases[] = {
+      // Each manifest byte may take six in the answer.
+      {"a manifest alone", make_zip({{"theme.json", padded("grande", kMaxListedBytes / 6 + 1)}})},
+      {"a manifest with its images",
+       make_zip({{"theme.json", padded("grande", std::size_t{6} << 20)}, {"1.png", image}, {"2.png", image}})},
+  };
+  for (const auto& c : cases) {
+    auto installed = install_story_package(app.data_dir(), c.archive);
+    ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_EQ(installed.error().text(), kPackageTooLargeText) << c.what;
+    EXPECT_EQ(files_in(historias()), std::vector<std::string>{"valle"}) << c.what;
+  }
+}
+
 // An install that stopped after it had put the old package aside (killed,
 // or unable to put it back) leaves it in the scratch space: it goes back to
 // its place at the next start, and the next install does not clear it away.
