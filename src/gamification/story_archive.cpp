@@ -52,7 +52,13 @@ using Entry = std::unique_ptr<zip_file_t, EntryClose>;
 Result<Archive> open_archive(std::string_view bytes) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  // The ZIP reader takes no bytes at all for an archive without entries, but
+  // even that archive has its closing record: no bytes are no archive.
+  zip_source_t* source = nullptr;
+  if (bytes.empty())
+    zip_error_set(&error, ZIP_ER_NOZIP, 0);
+  else
+    source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (!za) {
     if (source) zip_source_free(source);

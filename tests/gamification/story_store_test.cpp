@@ -160,9 +160,15 @@ TEST_F(StoryStore, RemovalTouchesOnlyAValidIdsFolder) {
 }
 
 TEST(StoryArchive, PackageIdErrors) {
-  const std::string not_zip = "PK\x03\x04 esto no es un ZIP";
-  EXPECT_EQ(read_story_package_id(not_zip).error().text().rfind("el ZIP no se pudo leer: ", 0), 0u)
-      << read_story_package_id(not_zip).error().text();
+  // No bytes at all are no archive either, though the ZIP reader opens them
+  // as one with no entries.
+  for (const std::string not_zip : {"PK\x03\x04 esto no es un ZIP", ""}) {
+    testkit::TempDir target;
+    EXPECT_EQ(read_story_package_id(not_zip).error().text(), "el ZIP no se pudo leer: Not a zip archive") << not_zip;
+    EXPECT_EQ(extract_story_package(not_zip, target.path() / "pack").error().text(),
+              "el ZIP no se pudo leer: Not a zip archive")
+        << not_zip;
+  }
   struct Case {
     std::vector<ZipEntry> entries;
     const char* error;
