@@ -159,6 +159,14 @@ TEST_F(StoryStore, RemovalTouchesOnlyAValidIdsFolder) {
   EXPECT_EQ(files_in(historias()), std::vector<std::string>{"Montana"});
 }
 
+// A package that is not there is removed, wherever the path to it stops.
+TEST_F(StoryStore, RemovingAPackageThatIsNotThereSucceeds) {
+  EXPECT_TRUE(app.ok("quitar_historia", {{"id", "montana"}}).is_null());  // no `historias` at all
+  write_file(historias(), "no es una carpeta");
+  EXPECT_TRUE(app.ok("quitar_historia", {{"id", "montana"}}).is_null());
+  EXPECT_EQ(read_file(historias()), "no es una carpeta");
+}
+
 TEST(StoryArchive, PackageIdErrors) {
   // No bytes at all are no archive either, though the ZIP reader opens them
   // as one with no entries.
