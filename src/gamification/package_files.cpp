@@ -19,6 +19,10 @@ std::uint64_t base64_length(std::uint64_t size) { return (size + 2) / 3 * 4; }
 
 }  // namespace
 
+void drop_byte_order_mark(std::string& manifest) {
+  if (manifest.starts_with(kByteOrderMark)) manifest.erase(0, kByteOrderMark.size());
+}
+
 std::string asset_mime_type(std::string_view file_name) {
   // ASCII lower-casing decides exactly as full Unicode lower-casing would
   // here: no other character lower-cases to a text ending in one of these

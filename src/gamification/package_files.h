@@ -25,6 +25,13 @@ struct PackageFiles {
   std::uint64_t listed_bytes() const;
 };
 
+// A manifest's text as the page reads a file: UTF-8 with a leading
+// byte-order mark dropped (an editor may write one; the page's own reading of
+// a picked file drops it, and its JSON reader refuses it). The install's check
+// and the listing both read it so, and so take the same manifests.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+void drop_byte_order_mark(std::string& manifest);
+
 // The image type by the file name's ending (.svg, .png, .jpg, .jpeg, .webp,
 // .gif, any case); "application/octet-stream" for anything else, which is
 // not an asset.

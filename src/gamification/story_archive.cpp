@@ -52,7 +52,13 @@ using Entry = std::unique_ptr<zip_file_t, EntryClose>;
 Result<Archive> open_archive(std::string_view bytes) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  // The ZIP reader takes no bytes at all for an archive without entries, but
+  // even that archive has its closing record: no bytes are no archive.
+  zip_source_t* source = nullptr;
+  if (bytes.empty())
+    zip_error_set(&error, ZIP_ER_NOZIP, 0);
+  else
+    source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (!za) {
     if (source) zip_source_free(source);
@@ -143,8 +149,10 @@ Result<void> write_entry(zip_t* za, zip_uint64_t index, const std::string& name,
 Result<void> check_room(const fs::path& fresh, const fs::path& target) {
   const auto contents = package_files(fresh);
   const std::uint64_t needed = contents ? contents->listed_bytes() : 0;
+  // Removing other packages would not make room for this one.
+  if (needed > kMaxListedBytes) return Error(kPackageTooLargeText);
   const std::uint64_t others = listed_bytes_of_others(target.parent_path(), target.filename().string());
-  if (needed > kMaxListedBytes || others > kMaxListedBytes - needed) return Error(kNoRoomForPackageText);
+  if (others > kMaxListedBytes - needed) return Error(kNoRoomForPackageText);
   return success();
 }
 
@@ -286,6 +294,8 @@ class OverflowFinder : public nlohmann::detail::json_sax_dom_parser<Json> {
 // for what the checks below ask of it (it is no format 1). Nothing for a text
 // that is no JSON.
 std::optional<Json> parse_manifest(std::string text) {
+  // The library skips a mark left after the one dropped; the page refuses it.
+  if (text.starts_with(kByteOrderMark)) return std::nullopt;
   for (int round = 0; round <= kMostOverflowingNumbers; ++round) {
     if (auto parsed = parse_json(text)) return std::move(*parsed);
     Json ignored;
@@ -303,6 +313,7 @@ std::optional<Json> parse_manifest(std::string text) {
 // The id of a manifest that the interface's validator would let past its
 // first two checks, or the sentence that refuses it.
 Result<std::string> check_manifest(std::string text) {
+  drop_byte_order_mark(text);
   const auto parsed = parse_manifest(std::move(text));
   if (!parsed) return Error(kManifestNotJsonText);
   if (!parsed->is_object()) return Error(kUnsupportedFormatText);

@@ -23,6 +23,7 @@ namespace {
 std::optional<ThemePackage> load_theme_assets(const fs::path& folder, const PackageFiles& contents) {
   auto json = files::read_text_file(folder / "theme.json", contents.manifest_size);
   if (!json) return std::nullopt;
+  drop_byte_order_mark(*json);
   ThemePackage package{std::move(*json), {}};
   for (const AssetFile& asset : contents.assets) {
     auto bytes = files::read_file(folder / asset.name, asset.size);
@@ -75,8 +76,12 @@ Result<bool> historia_instalada(const AppHandle& app, const std::string& id) {
 Result<void> quitar_historia(const AppHandle& app, const std::string& id) {
   if (app.data_dir.empty()) return Error(kNoDataFolderReason);
   if (!is_package_id(id)) return success();
+  const fs::path folder = package_folder(app.data_dir, id);
   std::error_code ec;
-  fs::remove_all(package_folder(app.data_dir, id), ec);
+  // A package that is not there is removed, also where `historias` is
+  // missing or is no folder at all (which the removal would call a failure).
+  if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found) return success();
+  fs::remove_all(folder, ec);
   if (ec) return Error::with_detail(kStoryNotRemovedText, ec.message());
   return success();
 }

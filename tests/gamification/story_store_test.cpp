@@ -159,10 +159,24 @@ TEST_F(StoryStore, RemovalTouchesOnlyAValidIdsFolder) {
   EXPECT_EQ(files_in(historias()), std::vector<std::string>{"Montana"});
 }
 
+// A package that is not there is removed, wherever the path to it stops.
+TEST_F(StoryStore, RemovingAPackageThatIsNotThereSucceeds) {
+  EXPECT_TRUE(app.ok("quitar_historia", {{"id", "montana"}}).is_null());  // no `historias` at all
+  write_file(historias(), "no es una carpeta");
+  EXPECT_TRUE(app.ok("quitar_historia", {{"id", "montana"}}).is_null());
+  EXPECT_EQ(read_file(historias()), "no es una carpeta");
+}
+
 TEST(StoryArchive, PackageIdErrors) {
-  const std::string not_zip = "PK\x03\x04 esto no es un ZIP";
-  EXPECT_EQ(read_story_package_id(not_zip).error().text().rfind("el ZIP no se pudo leer: ", 0), 0u)
-      << read_story_package_id(not_zip).error().text();
+  // No bytes at all are no archive either, though the ZIP reader opens them
+  // as one with no entries.
+  for (const std::string not_zip : {"PK\x03\x04 esto no es un ZIP", ""}) {
+    testkit::TempDir target;
+    EXPECT_EQ(read_story_package_id(not_zip).error().text(), "el ZIP no se pudo leer: Not a zip archive") << not_zip;
+    EXPECT_EQ(extract_story_package(not_zip, target.path() / "pack").error().text(),
+              "el ZIP no se pudo leer: Not a zip archive")
+        << not_zip;
+  }
   struct Case {
     std::vector<ZipEntry> entries;
     const char* error;
@@ -223,6 +237,25 @@ TEST_F(StoryStore, OnlyAManifestOfFormatOneIsInstalled) {
     EXPECT_TRUE(installed.ok()) << text << ": " << installed.error().text();
   }
   EXPECT_EQ(files_in(historias()), (std::vector<std::string>{"dos", "tres", "uno"}));
+}
+
+// A manifest that an editor began with a byte-order mark is the manifest
+// after it, as the page reads a picked file: installed and listed without the
+// mark, which the page's JSON reader would refuse, so the package shows.
+TEST_F(StoryStore, AManifestIsReadWithoutALeadingByteOrderMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  auto id = install_story_package(app.data_dir(), make_zip({{"theme.json", mark + manifest("marca")}}));
+  ASSERT_TRUE(id.ok()) << id.error().text();
+  EXPECT_EQ(*id, "marca");
+  write_file(historias() / "a_mano" / "theme.json", mark + manifest("a_mano"));  // stored before this rule
+  std::set<std::string> listed;
+  for (const Json& package : app.ok("list_theme_packages")) listed.insert(package["json"].get<std::string>());
+  EXPECT_EQ(listed, (std::set<std::string>{manifest("marca"), manifest("a_mano")}));
+
+  // Only the one mark: the page would refuse a second one.
+  auto twice = install_story_package(app.data_dir(), make_zip({{"theme.json", mark + mark + manifest("doble")}}));
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(twice.error().text(), "theme.json inválido: no es un texto JSON");
 }
 
 TEST_F(StoryStore, InstallWritesEveryFileFlatInsideThePackageFolder) {
@@ -333,6 +366,31 @@ TEST_F(StoryStore, ThePackagesTogetherStayWithinWhatTheListingAnswers) {
   // "cumbre", only the first listed fits beside the other.
   EXPECT_EQ(ids.size(), 3u);
   EXPECT_TRUE(ids.count("valle"));
+}
+
+// A package whose listing alone passes the bound could not be installed
+// even in an empty store: it is too large, not a question of room.
+TEST_F(StoryStore, APackageThatCouldNeverFitIsTooLarge) {
+  ASSERT_TRUE(install_story_package(app.data_dir(), make_zip({{"theme.json", manifest("valle")}})));
+  const std::string image(std::size_t{12} << 20, 'a');
+  auto padded = [](const std::string& id, std::size_t bytes) {
+    return manifest(id, ",\"relleno\":\"" + std::string(bytes, 'a') + "\"");
+  };
+  struct Case {
+    const char* what;
+    std::string archive;
+  } cases[] = {
+      // Each manifest byte may take six in the answer.
+      {"a manifest alone", make_zip({{"theme.json", padded("grande", kMaxListedBytes / 6 + 1)}})},
+      {"a manifest with its images",
+       make_zip({{"theme.json", padded("grande", std::size_t{6} << 20)}, {"1.png", image}, {"2.png", image}})},
+  };
+  for (const auto& c : cases) {
+    auto installed = install_story_package(app.data_dir(), c.archive);
+    ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_EQ(installed.error().text(), kPackageTooLargeText) << c.what;
+    EXPECT_EQ(files_in(historias()), std::vector<std::string>{"valle"}) << c.what;
+  }
 }
 
 // An install that stopped after it had put the old package aside (killed,

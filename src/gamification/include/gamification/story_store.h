@@ -57,5 +57,8 @@ inline constexpr std::int64_t kMaxPackageBytes = std::int64_t{40} << 20;
 static_assert(kMaxPackageBytes / 3 * 4 < static_cast<std::int64_t>(kMaxListedBytes) * 7 / 8);
 inline constexpr const char* kNoRoomForPackageText =
     "no caben más historias instaladas: quita alguna antes de instalar esta";
+// A package whose listing alone would pass the bound, in an empty store too.
+inline constexpr const char* kPackageTooLargeText =
+    "la historia es demasiado grande para instalarla, aunque quites las demás";
 
 }  // namespace nuvel::gamification
