@@ -52,6 +52,12 @@ const call = (name, args) => /** @type {import('./harness.mjs').Session} */ (ses
 /** @param {string} name @returns {Promise<Array<Record<string, any> & { id: number }>>} */
 const rows = async (name) => /** @type {any} */ (await call(name, {}));
 
+// Puts settings back as a test found them, one after another.
+/** @param {[key: string, value: string][]} pairs */
+async function storeSettings(pairs) {
+  for (const [key, value] of pairs) await call('set_setting', { key, value });
+}
+
 /** @param {string} path @param {{ colorScheme?: 'light' | 'dark' }} [options] */
 async function openPage(path, { colorScheme = 'light' } = {}) {
   const page = await context.newPage();
@@ -585,7 +591,7 @@ describe('Ajustes', () => {
       await page.locator('.modal-bg').waitFor({ state: 'detached' });
     } finally {
       await page.close();
-      for (const [key, value] of [
+      await storeSettings([
         ['tema_idioma', 'en'],
         ['fondo_animado', 'on'],
         ['escritorio_bandeja_activo', '0'],
@@ -595,9 +601,7 @@ describe('Ajustes', () => {
         ['vuro_persistente', 'on'],
         ['history_protection', '3'],
         ['auto_postpone_mins', 'off'],
-      ]) {
-        await call('set_setting', { key, value });
-      }
+      ]);
     }
   });
 
@@ -638,14 +642,12 @@ describe('Ajustes', () => {
       assert.equal(await countOnce(page.locator('[data-section="horarios"] .sw'), 2), 2);
       await page.close();
     } finally {
-      for (const [key, value] of [
+      await storeSettings([
         ['insist_horas', '13:00,17:00'],
         ['temas_externos', '[]'],
         ['tema', 'montana'],
         ['tema_ultimo_valido', 'montana'],
-      ]) {
-        await call('set_setting', { key, value });
-      }
+      ]);
     }
   });
 
@@ -1037,12 +1039,16 @@ describe('swipe', () => {
 });
 
 describe('desktop reminders', () => {
-  it('raises one notification with window attention for a routine due soon', async () => {
-    const now = new Date();
-    now.setHours(10, 0, 0, 0);
-    await call('add_routine', {
-      nombre: 'Tomar agua',
-      hora: '10:05',
+  /** @param {string} name @returns {Promise<PluginCall[]>} */
+  const calls = async (name) =>
+    (await (await fetch(origin + '/__test/plugin-calls')).json()).filter(
+      (/** @type {PluginCall} */ c) => c.name === name,
+    );
+  /** @param {string} nombre @param {string} hora */
+  const addRoutine = (nombre, hora) =>
+    call('add_routine', {
+      nombre,
+      hora,
       dias: 'diario',
       avisoMinAntes: 10,
       fecha: '',
@@ -1050,12 +1056,12 @@ describe('desktop reminders', () => {
       cadaDias: 0,
       soloHabiles: false,
     });
+
+  it('raises one notification with window attention for a routine due soon', async () => {
+    const now = new Date();
+    now.setHours(10, 0, 0, 0);
+    await addRoutine('Tomar agua', '10:05');
     await fetch(origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
-    /** @param {string} name @returns {Promise<PluginCall[]>} */
-    const calls = async (name) =>
-      (await (await fetch(origin + '/__test/plugin-calls')).json()).filter(
-        (/** @type {PluginCall} */ c) => c.name === name,
-      );
     const page = await context.newPage();
     try {
       await page.clock.install({ time: now });
@@ -1077,6 +1083,60 @@ describe('desktop reminders', () => {
       );
     } finally {
       await page.close();
+      for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
+    }
+  });
+
+  // The page starts in the default story and comes to the stored one a moment
+  // later; what it raises at start must already speak the stored one's words.
+  it("raises the three reminders at start in the active story's words, in the user's language", async () => {
+    const mission = /** @type {{ id: number }} */ (await call('add_task', { text: 'Podar el bonsái', ambito: null }));
+    await call('set_vuro', { id: mission.id });
+    const small = [];
+    for (const text of ['Barrer el patio', 'Regar el musgo'])
+      small.push(/** @type {{ id: number }} */ (await call('add_task', { text, ambito: null })));
+    await addRoutine('Encender el farol', '18:05');
+    await call('set_setting', { key: 'daily_notif', value: '09:00' });
+    await call('set_setting', { key: 'tema', value: 'jardin_zen' });
+    const now = new Date();
+    now.setHours(18, 0, 0, 0);
+    try {
+      for (const lang of ['en', 'es']) {
+        await call('set_setting', { key: 'tema_idioma', value: lang });
+        const words = await shownTexts(lang, 'jardin_zen');
+        await fetch(origin + '/__test/plugin-answers', { method: 'POST', body: '{}' });
+        const page = await context.newPage();
+        try {
+          await page.clock.install({ time: now });
+          await page.goto(origin + '/');
+          await shownScreen(page);
+          /** @returns {Promise<string[]>} */
+          const raised = async () =>
+            (await calls('plugin:notification|notify')).map((c) => `${c.args.options.title} | ${c.args.options.body}`);
+          await settled(raised, (r) => r.length >= 3);
+          // Anything raised after the first three would be a fault too.
+          await page.waitForTimeout(500);
+          assert.deepEqual(
+            (await raised()).sort(),
+            [
+              `${words.notif_en_un_rato} | Encender el farol · 18:05`,
+              `${words.notif_diario_titulo} | ${words.notif_pendientes_plural.replace('{n}', '2')}`,
+              `${words.notif_insist_titulo.replace('{fm}', words.vuro_min)} | Podar el bonsái`,
+            ].sort(),
+            lang,
+          );
+        } finally {
+          await page.close();
+        }
+      }
+    } finally {
+      await storeSettings([
+        ['tema', 'montana'],
+        ['tema_idioma', 'en'],
+        ['daily_notif', 'off'],
+      ]);
+      await call('clear_vuro', {});
+      for (const { id } of [mission, ...small]) await call('delete_task', { id });
       for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
     }
   });
