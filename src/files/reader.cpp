@@ -62,14 +62,17 @@ Result<std::string> read_text_file(const fs::path& file, std::uint64_t budget) {
   return content;
 }
 
-Result<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
+Result<std::vector<FolderEntry>> list_folder(const fs::path& folder, std::vector<std::string>* not_utf8) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return Error(error_text(ec));
   std::vector<FolderEntry> entries;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (find_utf8_fault(name)) continue;
+    if (find_utf8_fault(name)) {
+      if (not_utf8) not_utf8->push_back(std::move(name));
+      continue;
+    }
     std::error_code kind_ec;
     const fs::file_type type = it->symlink_status(kind_ec).type();
     const EntryKind kind = kind_ec                            ? EntryKind::other

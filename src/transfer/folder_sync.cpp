@@ -51,10 +51,15 @@ Result<ResumenFusion> sincronizar_carpeta(EstadoApp& state, std::string carpeta,
   if (auto written = files::write_file_atomically(folder / own_name, *own_text); !written)
     return Error::with_detail(kSyncFileWriteText, written.error().text());
 
-  auto entries = files::list_folder(folder);
+  std::vector<std::string> not_utf8;
+  auto entries = files::list_folder(folder, &not_utf8);
   if (!entries) return Error::with_detail(kSyncFolderListText, entries.error().text());
-  std::vector<std::string> names;
+  // A name that is not UTF-8 is never opened, but one named like a sync file
+  // is another device's data left out all the same.
   std::uint32_t unreadable = 0;
+  for (const std::string& name : not_utf8)
+    if (is_foreign_sync_file(own_name, name)) ++unreadable;
+  std::vector<std::string> names;
   // Only regular files: a link is not followed, and a FIFO or a device of a
   // sync file's name is never opened (the read itself refuses one that takes
   // a file's place after this listing).

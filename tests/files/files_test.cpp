@@ -324,12 +324,17 @@ TEST(FolderListing, EachEntryOwnKindAndOnlyUtf8Names) {
   fs::create_directory(dir.path() / "folder");
   fs::create_symlink(dir.path() / "folder", dir.path() / "link");
   put(dir.path() / "bad\xff", "");
-  auto entries = list_folder(dir.path());
+  fs::create_directory(dir.path() / "\xc3(");
+  std::vector<std::string> not_utf8;
+  auto entries = list_folder(dir.path(), &not_utf8);
   ASSERT_TRUE(entries.ok());
   std::map<std::string, EntryKind> kinds;
   for (const FolderEntry& entry : *entries) kinds[entry.name] = entry.kind;
   EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{
                        {"file", EntryKind::regular}, {"folder", EntryKind::directory}, {"link", EntryKind::other}}));
+  // The names passed over, byte for byte, whatever their kind.
+  EXPECT_EQ(std::set<std::string>(not_utf8.begin(), not_utf8.end()), (std::set<std::string>{"bad\xff", "\xc3("}));
+  EXPECT_EQ(not_utf8.size(), 2u);
   EXPECT_FALSE(list_folder(dir.path() / "missing").ok());
 }
 

@@ -354,6 +354,10 @@ TEST(FolderSync, EveryFileLeftOutIsCounted) {
          fs::resize_file(file, kLargestDocumentFile + 1);
        }},
       {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
+      {"a name that is not UTF-8",
+       [plain](const fs::path& file) {
+         std::ofstream(file.parent_path() / "nuvel-sync-\xe9.nuvel_bk", std::ios::binary) << plain;
+       }},
   };
   for (const auto& [name, lay] : cases) {
     SCOPED_TRACE(name);
@@ -367,16 +371,20 @@ TEST(FolderSync, EveryFileLeftOutIsCounted) {
   }
 }
 
-// Nothing that opens: the files are still counted, in the empty result.
+// Nothing that opens: the files are still counted, in the empty result. A
+// name that is not UTF-8 counts only when it is named like a sync file.
 TEST(FolderSync, FilesThatDoNotOpenAreCountedAlsoWhenNoneDoes) {
   SharedFolder shared;
   testkit::Backend a;
   fs::create_directory(shared.path());
   std::ofstream(shared.path() / "nuvel-sync-vacio.nuvel_bk");
   std::ofstream(shared.path() / "nuvel-sync-texto.nuvel_bk") << "esto no es un respaldo";
+  std::ofstream(shared.path() / "nuvel-sync-\xff\xfe.nuvel_bk");
+  std::ofstream(shared.path() / "nuvel-sync-\xff.nuvel_bk.txt");
+  std::ofstream(shared.path() / "NUVEL-SYNC-\xff.nuvel_bk");
   const Json result = sync_folder(a, shared);
   EXPECT_EQ(result["total"], 0);
-  EXPECT_EQ(result["ilegibles"], 2);
+  EXPECT_EQ(result["ilegibles"], 3);
 }
 
 TEST(FolderSync, ForeignFilesAreEveryOtherSyncName) {

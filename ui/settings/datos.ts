@@ -119,9 +119,9 @@ function leftOutText(resumen: ResumenFusion): string {
 }
 
 // "Merged from your other device: …", with the clock warning when the other
-// side's dates looked far in the future, the files of the shared folder that
-// could not be read, so that "no changes" does not hide them, and the rows
-// left out because they could not be stored.
+// side's dates looked far in the future, the other devices' sync files that
+// were left out, so that "no changes" does not hide them, and the rows left
+// out because they could not be stored.
 export function mergedText(resumen: ResumenFusion): string {
   let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
   if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');

@@ -176,15 +176,18 @@ Result<transfer::ResumenFusion> sincronizar_webdav(EstadoApp& state, bool automa
   if (!names) return names.error();
   Downloads got = download(*config, std::move(*names));
   // With a backup password every device seals its file: a plain one is no
-  // device's, whoever put it there, and is left out on purpose. What does not
-  // open as a document at all goes on to the merge, which counts it.
+  // device's, whoever put it there, and is left out on purpose, but counted,
+  // so the result does not pass for "nothing changed". What does not open as
+  // a document at all goes on to the merge, which counts it.
   auto& texts = got.texts;
-  texts.erase(std::remove_if(texts.begin(), texts.end(), transfer::is_plain_backup_text), texts.end());
+  const auto plain = std::remove_if(texts.begin(), texts.end(), transfer::is_plain_backup_text);
+  const std::uint32_t left_out = got.failed + static_cast<std::uint32_t>(texts.end() - plain);
+  texts.erase(plain, texts.end());
 
   auto db = state.database.lock();
   if (!db) return db.error();
   auto merged = transfer::merge_sync_file(**db, texts, password, state.backups_dir, automatico);
-  if (merged) merged->ilegibles += got.failed;
+  if (merged) merged->ilegibles += left_out;
   return merged;
 }
 

@@ -155,10 +155,11 @@ class WebdavThroughApache(unittest.TestCase):
         self.assertEqual(self.sync(wrong), {"err": "WEBDAV_CREDENCIALES"})
         self.devhost(wrong, *self.configure(self.apache.base + "/dav/x/"))
 
-        # Beside one good file, a plain export laid there by hand is left out
-        # on purpose; every other file that could not be had is counted: one
-        # answered 500, one past 32 MiB, one sealed with another password, an
-        # empty, a cut and a non-JSON one, and a folder of a sync file's name.
+        # Beside one good file, every file left out is counted: a plain export
+        # laid there by hand (left out on purpose, since every device seals
+        # its file), one answered 500, one past 32 MiB, one sealed with
+        # another password, an empty, a cut and a non-JSON one, and a folder
+        # of a sync file's name.
         good = self.device("good", "mixto/")
         self.assertIn("ok", self.sync(good, ("add_task", {"text": "Sellada"})))
         other_password = self.device("other", "otro/", backup_password="otra contraseña")
@@ -180,7 +181,7 @@ class WebdavThroughApache(unittest.TestCase):
         os.makedirs(os.path.join(mixto, "nuvel-sync-carpeta.nuvel_bk"))
         reader = self.device("reader", "mixto/")
         merged = self.sync(reader)["ok"]
-        self.assertEqual((merged["tareas"], merged["ilegibles"]), (1, 7))
+        self.assertEqual((merged["tareas"], merged["ilegibles"]), (1, 8))
         self.assertEqual(self.tasks(reader), ["Sellada"])
 
         # Alone, a file sealed with another password says so.

@@ -352,9 +352,14 @@ describe('Datos tab', () => {
 
   it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
-    // Other devices' sync files: one that is not text, one that is no JSON.
+    // Other devices' sync files: one that is not text, one that is no JSON,
+    // and one whose name is not UTF-8.
     writeFileSync(join(folder, 'nuvel-sync-roto.nuvel_bk'), Buffer.from([0x7b, 0xff, 0x7d]));
     writeFileSync(join(folder, 'nuvel-sync-texto.nuvel_bk'), 'esto no es un respaldo');
+    writeFileSync(
+      Buffer.concat([Buffer.from(join(folder, 'nuvel-sync-')), Buffer.from([0xe9]), Buffer.from('.nuvel_bk')]),
+      '{}',
+    );
     const page = await openDatos();
     await page.locator('[data-method="carpeta"]').click();
     const panel = page.locator('[data-panel="carpeta"]');
@@ -364,7 +369,7 @@ describe('Datos tab', () => {
     await panel
       .locator('[data-message="carpeta"]', {
         hasText:
-          /^Merged from your other device: .* 2 sync files from other devices couldn't be read, so they weren't merged\.$/,
+          /^Merged from your other device: .* 3 sync files from other devices couldn't be read, so they weren't merged\.$/,
       })
       .waitFor();
     assert.equal(await here.call('get_setting', { key: 'sync_carpeta' }), folder);

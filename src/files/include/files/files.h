@@ -104,9 +104,12 @@ struct FolderEntry {
   bool regular_file() const { return kind == EntryKind::regular; }
 };
 
-// The entries of a folder whose names are UTF-8; other names are passed over.
-// A failed step ends the listing with what was read before it.
-Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
+// The entries of a folder whose names are UTF-8; other names are passed over,
+// and go byte for byte into `not_utf8` when one is given, so a caller can
+// still tell of a file it will never open. A failed step ends the listing
+// with what was read before it.
+Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder,
+                                             std::vector<std::string>* not_utf8 = nullptr);
 
 // Removes the temporary files that writes of this module left in `folder`
 // when they were cut short (a killed process, a lost power), for final names
