@@ -17,6 +17,7 @@ namespace {
 struct RoutineFields {
   std::string nombre;
   std::string hora;
+  std::string dias;
   std::optional<std::string> fecha;
   std::int64_t aviso_min_antes = 0;
   std::int64_t cada_dias = 0;
@@ -24,38 +25,21 @@ struct RoutineFields {
   bool solo_habiles = false;
 };
 
-// What a row holds in the fields whose form is checked. A row from another
+// The fields whose form is checked, as a row holds them. A row from another
 // device or an older backup may hold what the forms never write ("7:00",
 // "lunes", "2024-02-30"); the edit form sends such a field back untouched,
 // and the row keeps it, so that the event can still be renamed. Any other
 // value out of form is refused.
-struct StoredForm {
-  std::string hora;
-  std::string dias;
-  std::optional<std::string> fecha;
-  std::int64_t aviso_min_antes = 0;
-  std::int64_t cada_dias = 0;
-  std::int64_t cada_meses = 0;
-};
-
-constexpr Column<StoredForm> kStoredFormColumns[] = {
-    {"hora", &StoredForm::hora},           {"dias", &StoredForm::dias},
-    {"fecha", &StoredForm::fecha},         {"aviso_min_antes", &StoredForm::aviso_min_antes},
-    {"cada_dias", &StoredForm::cada_dias}, {"cada_meses", &StoredForm::cada_meses},
+constexpr Column<RoutineFields> kCheckedColumns[] = {
+    {"hora", &RoutineFields::hora},           {"dias", &RoutineFields::dias},
+    {"fecha", &RoutineFields::fecha},         {"aviso_min_antes", &RoutineFields::aviso_min_antes},
+    {"cada_dias", &RoutineFields::cada_dias}, {"cada_meses", &RoutineFields::cada_meses},
 };
 
 // Nothing when no row has that id.
-Result<std::optional<StoredForm>> read_stored_form(Database& db, std::int64_t id) {
-  static const std::string sql = "SELECT " + select_list(kStoredFormColumns) + " FROM routines WHERE id = ?1";
-  auto stmt = db.prepare(sql);
-  if (!stmt) return stmt.error();
-  NUVEL_TRY(stmt->bind(1, id));
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return std::optional<StoredForm>();
-  StoredForm stored;
-  NUVEL_TRY(read_columns(*stmt, kStoredFormColumns, stored));
-  return std::optional<StoredForm>(std::move(stored));
+Result<std::optional<RoutineFields>> read_checked_fields(Database& db, std::int64_t id) {
+  static const std::string sql = "SELECT " + select_list(kCheckedColumns) + " FROM routines WHERE id = ?1";
+  return read_first_row(db, sql, kCheckedColumns, id);
 }
 
 bool is_two_digits_up_to(std::string_view text, int max) {
@@ -88,30 +72,31 @@ Result<void> check_required(std::string_view nombre, const std::string& hora) {
 // `stored`: the row an edit changes, whose own values pass out of form.
 Result<RoutineFields> normalize(const std::string& nombre, const std::string& hora, const std::string& dias,
                                 std::int64_t aviso_min_antes, const std::string& fecha, std::int64_t cada_meses,
-                                std::int64_t cada_dias, bool solo_habiles, const StoredForm* stored = nullptr) {
+                                std::int64_t cada_dias, bool solo_habiles, const RoutineFields* stored = nullptr) {
   NUVEL_TRY(check_required(nombre, hora));
-  const auto kept = [stored](const auto& sent, auto StoredForm::*field) { return stored && stored->*field == sent; };
+  const auto kept = [stored](const auto& sent, auto RoutineFields::*field) { return stored && stored->*field == sent; };
   RoutineFields r;
   r.nombre = std::string(trim(nombre));
-  if (!is_event_time(hora) && !kept(hora, &StoredForm::hora)) return Error(kInvalidTimeText);
+  if (!is_event_time(hora) && !kept(hora, &RoutineFields::hora)) return Error(kInvalidTimeText);
   r.hora = hora;
-  if (!is_weekday_set(dias) && !kept(dias, &StoredForm::dias)) return Error(kInvalidDaysText);
+  if (!is_weekday_set(dias) && !kept(dias, &RoutineFields::dias)) return Error(kInvalidDaysText);
+  r.dias = dias;
   const std::string_view date = trim(fecha);
   if (date.empty()) {
     r.fecha = std::nullopt;
   } else if (parse_iso_date(date)) {
     // Attending counts the next date from this one's day of month.
     r.fecha = std::string(date);
-  } else if (kept(fecha, &StoredForm::fecha)) {
+  } else if (kept(fecha, &RoutineFields::fecha)) {
     r.fecha = fecha;
   } else {
     return Error(kInvalidDateText);
   }
   // Negative counts mean none; past the safe integers no reader holds them.
-  if (aviso_min_antes > kMaxSafeInteger && !kept(aviso_min_antes, &StoredForm::aviso_min_antes))
+  if (aviso_min_antes > kMaxSafeInteger && !kept(aviso_min_antes, &RoutineFields::aviso_min_antes))
     return Error(kInvalidNoticeText);
-  if ((cada_dias > kMaxSafeInteger && !kept(cada_dias, &StoredForm::cada_dias)) ||
-      (cada_meses > kMaxSafeInteger && !kept(cada_meses, &StoredForm::cada_meses)))
+  if ((cada_dias > kMaxSafeInteger && !kept(cada_dias, &RoutineFields::cada_dias)) ||
+      (cada_meses > kMaxSafeInteger && !kept(cada_meses, &RoutineFields::cada_meses)))
     return Error(kInvalidRepeatText);
   r.aviso_min_antes = std::max<std::int64_t>(aviso_min_antes, 0);
   r.cada_dias = std::max<std::int64_t>(cada_dias, 0);
@@ -121,12 +106,12 @@ Result<RoutineFields> normalize(const std::string& nombre, const std::string& ho
   return r;
 }
 
-Result<void> write_update(Database& db, std::int64_t id, const std::string& dias, const RoutineFields& r) {
+Result<void> write_update(Database& db, std::int64_t id, const RoutineFields& r) {
   // The ámbito, the on/off flag and the last attendance are not the form's.
   return db.execute(
       "UPDATE routines SET nombre = ?1, hora = ?2, dias = ?3, aviso_min_antes = ?4, fecha = ?5, cada_meses = ?6, "
       "cada_dias = ?7, solo_habiles = ?8 WHERE id = ?9",
-      r.nombre, r.hora, dias, r.aviso_min_antes, r.fecha, r.cada_meses, r.cada_dias,
+      r.nombre, r.hora, r.dias, r.aviso_min_antes, r.fecha, r.cada_meses, r.cada_dias,
       std::int64_t{r.solo_habiles ? 1 : 0}, id);
 }
 
@@ -158,7 +143,7 @@ Result<void> add_routine(EstadoApp& state, const std::string& nombre, const std:
   return (*db)->execute(
       "INSERT INTO routines (nombre, hora, dias, aviso_min_antes, fecha, cada_meses, ambito, cada_dias, "
       "solo_habiles) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-      r->nombre, r->hora, dias, r->aviso_min_antes, r->fecha, r->cada_meses, scope, r->cada_dias,
+      r->nombre, r->hora, r->dias, r->aviso_min_antes, r->fecha, r->cada_meses, scope, r->cada_dias,
       std::int64_t{r->solo_habiles ? 1 : 0});
 }
 
@@ -171,17 +156,17 @@ Result<void> update_routine(EstadoApp& state, std::int64_t id, const std::string
   auto db = state.database.lock();
   if (!db) return db.error();
   Database& conn = **db;
-  if (r) return write_update(conn, id, dias, *r);
+  if (r) return write_update(conn, id, *r);
   // A field out of form passes only as the row holds it, so the row is read
   // and written at once.
   auto transaction = Transaction::begin_write(conn);
   if (!transaction) return transaction.error();
-  auto stored = read_stored_form(conn, id);
+  auto stored = read_checked_fields(conn, id);
   if (!stored) return stored.error();
   if (!*stored) return r.error();
   r = normalize(nombre, hora, dias, aviso_min_antes, fecha, cada_meses, cada_dias, solo_habiles, &**stored);
   if (!r) return r.error();
-  NUVEL_TRY(write_update(conn, id, dias, *r));
+  NUVEL_TRY(write_update(conn, id, *r));
   return transaction->commit();
 }
 
