@@ -489,6 +489,39 @@ describe('Eventos', () => {
     await page.close();
   });
 
+  it('renames an event merged from a backup with a time and date its forms never write, keeping both', async () => {
+    const merged = {
+      uuid: 'fusionado-cita',
+      nombre: 'Cita de otro equipo',
+      hora: '7:00',
+      dias: '1111111',
+      aviso_min_antes: 10,
+      fecha: '2026-02-30',
+      updated_at: '2024-03-01 10:00:00',
+    };
+    const doc = { version: 3, settings: [], routines: [merged] };
+    await call('import_data', { json: JSON.stringify(doc), password: null, modo: 'fusionar' });
+    const { id } = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === merged.nombre));
+    const page = await openPage('/rutinas');
+    try {
+      await page.locator(`li.row[data-routine="${id}"] .row-btn`).click();
+      await page.locator(`li.menu[data-menu="${id}"] [data-action="edit"]`).click();
+      const form = page.locator(`li.edit[data-edit="${id}"]`);
+      await form.locator('input.grow').fill('Cita renombrada');
+      await form.locator('button[type="submit"]').click();
+      await form.waitFor({ state: 'detached' });
+      assert.equal(await countOnce(page.locator('.error'), 0), 0);
+      const stored = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.id === id));
+      assert.deepEqual(
+        { nombre: stored.nombre, hora: stored.hora, fecha: stored.fecha },
+        { nombre: 'Cita renombrada', hora: '7:00', fecha: '2026-02-30' },
+      );
+    } finally {
+      await page.close();
+      await call('delete_routine', { id });
+    }
+  });
+
   it('keeps a screenshot of the four cards', async () => {
     /** @param {string} nombre @param {string} fecha @param {string} dias */
     const add = (nombre, fecha, dias = '1111111', cadaMeses = 0) =>
