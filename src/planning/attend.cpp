@@ -26,15 +26,10 @@ constexpr Column<Attendance> kAttendanceColumns[] = {
 
 Result<Attendance> read_attendance(Database& db, std::int64_t id) {
   static const std::string sql = "SELECT " + select_list(kAttendanceColumns) + " FROM routines WHERE id = ?1";
-  auto stmt = db.prepare(sql);
-  if (!stmt) return stmt.error();
-  NUVEL_TRY(stmt->bind(1, id));
-  auto row = stmt->step();
-  if (!row) return row.error();
-  if (!*row) return Error(kNoRowsText);
-  Attendance a;
-  NUVEL_TRY(read_columns(*stmt, kAttendanceColumns, a));
-  return a;
+  auto a = read_first_row(db, sql, kAttendanceColumns, id);
+  if (!a) return a.error();
+  if (!*a) return Error(kNoRowsText);
+  return std::move(**a);
 }
 
 // The next `fecha` of a repeating dated event, counted from today whatever

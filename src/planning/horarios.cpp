@@ -1,6 +1,7 @@
 // Schedules and labels: stored and listed as the page writes them. `dias` is
 // not checked on writing (every reader copes); `color` must be a "#rrggbb"
-// colour, the form of every palette the page offers.
+// colour, the form of every palette the page offers, unless an edit sends
+// back the colour the row holds.
 #include <algorithm>
 
 #include "core/columns.h"
@@ -18,38 +19,48 @@ constexpr Column<Horario> kHorarioColumns[] = {
     {"color", &Horario::color},
 };
 
-Result<void> check_color(std::string_view color) {
-  const bool hex = color.size() == 7 && color[0] == '#' &&
-                   std::all_of(color.begin() + 1, color.end(), [](char c) { return hex_digit_value(c) >= 0; });
-  if (!hex) return Error(kInvalidColorText);
-  return success();
+bool is_hex_color(std::string_view color) {
+  return color.size() == 7 && color[0] == '#' &&
+         std::all_of(color.begin() + 1, color.end(), [](char c) { return hex_digit_value(c) >= 0; });
 }
 
-// Adding and editing a schedule take the same fields under the same checks;
-// `sql` binds the trimmed name, `dias` and `color` as ?1..?3, then `more`.
-template <class... A>
-Result<void> write_horario(EstadoApp& state, std::string_view sql, const std::string& nombre, const std::string& dias,
-                           const std::string& color, const A&... more) {
+// Both forms take the name trimmed and refuse a blank one.
+Result<std::string_view> schedule_name(const std::string& nombre) {
   const std::string_view name = trim(nombre);
   if (name.empty()) return Error(kScheduleNeedsNameText);
-  NUVEL_TRY(check_color(color));
-  auto db = state.database.lock();
-  if (!db) return db.error();
-  return (*db)->execute(sql, name, dias, color, more...);
+  return name;
 }
 
 }  // namespace
 
 Result<void> add_horario(EstadoApp& state, const std::string& nombre, const std::string& dias,
                          const std::string& color) {
-  return write_horario(state, "INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", nombre, dias, color);
+  auto name = schedule_name(nombre);
+  if (!name) return name.error();
+  if (!is_hex_color(color)) return Error(kInvalidColorText);
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  return (*db)->execute("INSERT INTO horarios (nombre, dias, color) VALUES (?1, ?2, ?3)", *name, dias, color);
 }
 
 Result<void> update_horario(EstadoApp& state, std::int64_t id, const std::string& nombre, const std::string& dias,
                             const std::string& color) {
+  auto name = schedule_name(nombre);
+  if (!name) return name.error();
+  const bool in_form = is_hex_color(color);
+  auto db = state.database.lock();
+  if (!db) return db.error();
+  Database& conn = **db;
   // Tasks and entries that named the old name keep it: ámbitos match by text.
-  return write_horario(state, "UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", nombre, dias,
-                       color, id);
+  if (in_form)
+    return conn.execute("UPDATE horarios SET nombre = ?1, dias = ?2, color = ?3 WHERE id = ?4", *name, dias, color, id);
+  // A schedule from another device or an older backup may hold any colour
+  // ("#38f"), which every reader takes as no colour; the editor sends it back
+  // untouched, and the row keeps it. Any other colour out of form is refused.
+  NUVEL_TRY(
+      conn.execute("UPDATE horarios SET nombre = ?1, dias = ?2 WHERE id = ?4 AND color = ?3", *name, dias, color, id));
+  if (conn.changes() == 0) return Error(kInvalidColorText);
+  return success();
 }
 
 Result<void> delete_horario(EstadoApp& state, std::int64_t id) {

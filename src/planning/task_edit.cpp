@@ -30,9 +30,10 @@ Result<void> update_task(EstadoApp& state, std::int64_t id, const std::string& t
                          std::int64_t duracion_est) {
   const std::string_view trimmed = trim(text);
   if (trimmed.empty()) return Error(kEmptyTextText);
-  // The effort is not classified again (the user chose it), but it must be
-  // one of the levels, as set_esfuerzo demands.
-  if (!is_effort_level(esfuerzo)) return Error(kInvalidEffortText);
+  // The effort is stored as it arrives, neither classified again nor tested:
+  // the form sends the task's own effort back, and a task from another
+  // device or an older backup may hold any text there ("Alta", ""), which
+  // every reader of the effort copes with.
   return run_one(state, "UPDATE tasks SET text = ?1, esfuerzo = ?2, duracion_est = ?3 WHERE id = ?4", trimmed, esfuerzo,
                  clamp_minutes(duracion_est), id);
 }

@@ -137,7 +137,7 @@ TEST(ListTasks, AnUnreadableRowFailsTheWholeListWithTheColumnError) {
   EXPECT_EQ(app.err("list_tasks"), "Invalid column type Text at index: 9, name: duracion_est");
 }
 
-TEST(UpdateTask, ClampsTheDurationAndTakesOnlyAnEffortLevel) {
+TEST(UpdateTask, ClampsTheDurationAndStoresTheEffortAsItArrives) {
   testkit::Backend app;
   add(app, {{"text", "uno"}});
   struct Case {
@@ -152,15 +152,16 @@ TEST(UpdateTask, ClampsTheDurationAndTakesOnlyAnEffortLevel) {
   app.ok("update_task", {{"id", 1}, {"text", "Escribir tesis"}, {"esfuerzo", "media"}, {"duracionEst", 30}});
   EXPECT_EQ(query_value(app.db(), "SELECT text || '|' || esfuerzo || '|' || duracion_est FROM tasks"),
             "Escribir tesis|media|30");
-  // The text is checked first; an effort set_esfuerzo refuses is refused here too.
+  // A blank text changes nothing, not even the effort or the minutes.
   EXPECT_EQ(app.err("update_task", {{"id", 1}, {"text", "   "}, {"esfuerzo", "x"}, {"duracionEst", 5}}),
             "El texto está vacío");
-  for (const char* esfuerzo : {"ALTA", "", "alta ", "muy alta"})
-    EXPECT_EQ(app.err("update_task", {{"id", 1}, {"text", "otro"}, {"esfuerzo", esfuerzo}, {"duracionEst", 5}}),
-              "Esfuerzo inválido (baja | media | alta).")
-        << esfuerzo;
   EXPECT_EQ(query_value(app.db(), "SELECT text || '|' || esfuerzo || '|' || duracion_est FROM tasks"),
             "Escribir tesis|media|30");
+  // Only set_esfuerzo tests the level.
+  for (const char* esfuerzo : {"ALTA", "", "alta ", "muy alta"}) {
+    app.ok("update_task", {{"id", 1}, {"text", "otro"}, {"esfuerzo", esfuerzo}, {"duracionEst", 5}});
+    EXPECT_EQ(query_value(app.db(), "SELECT esfuerzo FROM tasks"), esfuerzo);
+  }
   EXPECT_TRUE(app.ok("update_task", {{"id", 99}, {"text", "x"}, {"esfuerzo", "baja"}, {"duracionEst", 5}}).is_null());
 }
 

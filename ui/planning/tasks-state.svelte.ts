@@ -21,8 +21,15 @@ export interface TaskEdit {
   ambito: string | null;
 }
 
+// The edit form's minutes field, whose range update_task keeps.
+export const EDIT_MINUTES = { min: 1, max: 240 } as const;
+
+// A task from another device or an older backup may hold minutes out of that
+// range, which the browser would refuse to send: the form opens on them as
+// saving stores them.
 export function editOf(t: Tarea): TaskEdit {
-  return { id: t.id, text: t.text, minutes: t.duracion_est, esfuerzo: t.esfuerzo, ambito: t.ambito };
+  const minutes = Math.min(Math.max(t.duracion_est, EDIT_MINUTES.min), EDIT_MINUTES.max);
+  return { id: t.id, text: t.text, minutes, esfuerzo: t.esfuerzo, ambito: t.ambito };
 }
 
 const isEngineTask = (id: number) => engineState.task?.id === id;

@@ -197,6 +197,23 @@ describe('Tareas actions', () => {
     expect(names()).toEqual([]);
   });
 
+  // As another device or an older backup may leave a task: the form opens on
+  // minutes it can send, and the effort goes back whatever it is.
+  it.each([
+    ['Alta', 500, 240],
+    ['', 0, 1],
+    ['ALTA', -5, 1],
+    ['baja', 35, 35],
+  ])(
+    'opens the edit of a task of effort "%s" and %i minutes on %i minutes, and saves it',
+    async (esfuerzo, stored, shown) => {
+      const edit = editOf(tarea(6, { esfuerzo, duracion_est: stored }));
+      expect(edit.minutes).toBe(shown);
+      expect(await screen().saveEdit(edit)).toBe(true);
+      expect(called('update_task')).toEqual([{ id: 6, text: 'tarea 6', esfuerzo, duracionEst: shown }]);
+    },
+  );
+
   describe('converting to a note', () => {
     const edit = { ...editOf(tarea(5, { ambito: 'Casa' })), text: ' Llamar a Ana ' };
 

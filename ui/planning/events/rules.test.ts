@@ -115,6 +115,15 @@ describe('the forms', () => {
   );
 
   it.each([
+    ['2026-02-30', '2026-02-30', false],
+    ['30/03/2026', '30/03/2026', false],
+    ['2026-02-31', '2026-02-30', true],
+    ['', '2026-02-30', true],
+  ])('an edit sending the date %j for a row holding %j is refused: %s', (fecha, stored, refused) =>
+    expect(fechaRefused('una', fecha, stored)).toBe(refused),
+  );
+
+  it.each([
     [
       { cada_dias: 3, solo_habiles: true, fecha: '2026-02-01' },
       { cada: 'dias', cadaN: 3, soloHabiles: true },

@@ -129,9 +129,11 @@ export function recurrenceFields(cada: Frecuencia, n: number | null, soloHabiles
 }
 
 // Every frequency but the weekly one needs a real date: saving without one
-// would silently turn a dated event into a routine of every day.
-export function fechaRefused(cada: Frecuencia, fecha: string): boolean {
-  return cada !== 'semana' && !isRealDate(fecha);
+// would silently turn a dated event into a routine of every day. An edit may
+// send back the date its row holds (`stored`), whatever it is: an event from
+// another device or an older backup keeps it, as the native side does.
+export function fechaRefused(cada: Frecuencia, fecha: string, stored: string | null = null): boolean {
+  return cada !== 'semana' && !isRealDate(fecha) && fecha !== stored;
 }
 
 export interface EventFields {

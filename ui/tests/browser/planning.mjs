@@ -258,6 +258,53 @@ describe('Tareas', () => {
     }
   });
 
+  it('saves the edit form of tasks merged from a backup with an effort and minutes its forms never write', async () => {
+    // As another device or an older backup left them: an effort that is no
+    // level, and minutes out of the form's range.
+    const merged = [
+      { uuid: 'fusionada-alta', text: 'de otro equipo', esfuerzo: 'Alta', duracion_est: 20 },
+      { uuid: 'fusionada-vacia', text: 'de un respaldo viejo', esfuerzo: '', duracion_est: 500 },
+    ];
+    const doc = { version: 3, settings: [], tasks: merged.map((t) => ({ ...t, updated_at: '2024-03-01 10:00:00' })) };
+    await call('import_data', { json: JSON.stringify(doc), password: null, modo: 'fusionar' });
+    const before = await rows('list_tasks');
+    const ids = merged.map((m) => /** @type {Row} */ (before.find((t) => t.text === m.text)).id);
+    // The merged tasks as stored, in the order above.
+    const stored = async () => {
+      const list = await rows('list_tasks');
+      return ids.map((id) => /** @type {Row} */ (list.find((t) => t.id === id)));
+    };
+    const page = await openPage('/bandeja');
+    try {
+      for (const [i, { text }] of merged.entries()) {
+        const id = ids[i];
+        await page.locator(`li.task[data-task="${id}"] .task-btn`).click();
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="edit"]`).click();
+        await page.locator('.edit-text').fill(`${text}, editada`);
+        await page.locator('li.edit button[type="submit"]').click();
+        await page.locator(`li.task[data-task="${id}"] .task-text`, { hasText: `${text}, editada` }).waitFor();
+      }
+      assert.equal(await countOnce(page.locator('.error'), 0), 0);
+      // The effort stays as it came; the minutes are what the form showed.
+      assert.deepEqual(
+        (await stored()).map(({ text, esfuerzo, duracion_est }) => ({ text, esfuerzo, duracion_est })),
+        [
+          { text: 'de otro equipo, editada', esfuerzo: 'Alta', duracion_est: 20 },
+          { text: 'de un respaldo viejo, editada', esfuerzo: '', duracion_est: 240 },
+        ],
+      );
+      await screenshots('tareas-fusionada', '/bandeja', async (p) => {
+        const row = p.locator(`li.task[data-task="${ids[0]}"]`);
+        await row.locator('.task-btn').click();
+        await p.locator(`li.menu[data-menu="${ids[0]}"] [data-action="edit"]`).click();
+        await p.locator('.edit-text').waitFor();
+      });
+    } finally {
+      await page.close();
+      for (const id of ids) await call('delete_task', { id });
+    }
+  });
+
   it('keeps a screenshot with schedules, groups, a postponed task and an open menu', async () => {
     await clearOfMidnight();
     await call('add_horario', { nombre: 'Casa', dias: '{}', color: '#10b981' });
@@ -440,6 +487,39 @@ describe('Eventos', () => {
     const moved = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.id === routine.id));
     assert.deepEqual({ fecha: moved.fecha, last_done: moved.last_done }, { fecha: dayFromToday(3), last_done: today });
     await page.close();
+  });
+
+  it('renames an event merged from a backup with a time and date its forms never write, keeping both', async () => {
+    const merged = {
+      uuid: 'fusionado-cita',
+      nombre: 'Cita de otro equipo',
+      hora: '7:00',
+      dias: '1111111',
+      aviso_min_antes: 10,
+      fecha: '2026-02-30',
+      updated_at: '2024-03-01 10:00:00',
+    };
+    const doc = { version: 3, settings: [], routines: [merged] };
+    await call('import_data', { json: JSON.stringify(doc), password: null, modo: 'fusionar' });
+    const { id } = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === merged.nombre));
+    const page = await openPage('/rutinas');
+    try {
+      await page.locator(`li.row[data-routine="${id}"] .row-btn`).click();
+      await page.locator(`li.menu[data-menu="${id}"] [data-action="edit"]`).click();
+      const form = page.locator(`li.edit[data-edit="${id}"]`);
+      await form.locator('input.grow').fill('Cita renombrada');
+      await form.locator('button[type="submit"]').click();
+      await form.waitFor({ state: 'detached' });
+      assert.equal(await countOnce(page.locator('.error'), 0), 0);
+      const stored = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.id === id));
+      assert.deepEqual(
+        { nombre: stored.nombre, hora: stored.hora, fecha: stored.fecha },
+        { nombre: 'Cita renombrada', hora: '7:00', fecha: '2026-02-30' },
+      );
+    } finally {
+      await page.close();
+      await call('delete_routine', { id });
+    }
   });
 
   it('keeps a screenshot of the four cards', async () => {

@@ -56,6 +56,21 @@ Result<std::vector<Record>> read_rows(Statement& stmt, const Column<Record> (&co
   }
 }
 
+// The first row a query answers as a record; nothing when it answers none.
+template <class Record, std::size_t N, class... A>
+Result<std::optional<Record>> read_first_row(Database& db, std::string_view sql, const Column<Record> (&columns)[N],
+                                             const A&... params) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return stmt.error();
+  NUVEL_TRY(stmt->bind_all(params...));
+  auto row = stmt->step();
+  if (!row) return row.error();
+  if (!*row) return std::optional<Record>();
+  Record record;
+  NUVEL_TRY(read_columns(*stmt, columns, record));
+  return std::optional<Record>(std::move(record));
+}
+
 // Every row of a query without parameters, one record each.
 template <class Record, std::size_t N>
 Result<std::vector<Record>> read_rows(Database& db, std::string_view sql, const Column<Record> (&columns)[N]) {
