@@ -204,7 +204,9 @@ describe('the journey card', () => {
       assert.equal(await toast.locator('.t-nivel').textContent(), en.toast_nivel.replace('{n}', '2'));
       const objeto = (await toast.locator('.t-objeto').textContent())?.trim() ?? '';
       assert.equal(objeto, '🧭 ' + en.toast_objeto_fmt.replace('{nombre}', COMPASS));
-      // Centred in the window beside its scroll bar, with up to nine tenths of it for its line.
+      // Centred in the window beside its scroll bar, with up to nine tenths of it for its line,
+      // once its pop has settled: the pop's overshoot scales it past its box for a moment.
+      await toast.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
       const [box, live] = await toast.evaluate((el) => [
         el.getBoundingClientRect().toJSON(),
         /** @type {HTMLElement} */ (el.parentElement).getBoundingClientRect().toJSON(),
