@@ -9,6 +9,7 @@ import {
   diasToMask,
   eventCard,
   eventMetaLine,
+  avisoRefused,
   fechaRefused,
   fieldsFromRutina,
   isMissed,
@@ -113,6 +114,18 @@ describe('the forms', () => {
   ] as const)('frequency %s with date %j is refused: %s', (cada, fecha, refused) =>
     expect(fechaRefused(cada, fecha)).toBe(refused),
   );
+
+  it.each([
+    [0, false],
+    [10, false],
+    [500, false],
+    [-5, true],
+    [-0.5, true],
+    [2.5, true],
+    [null, true],
+    [undefined, true],
+    [Number.NaN, true],
+  ] as const)('minutes before %j are refused: %s', (aviso, refused) => expect(avisoRefused(aviso)).toBe(refused));
 
   it.each([
     [
