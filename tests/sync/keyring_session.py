@@ -2,8 +2,10 @@
 gnome-keyring, with HOME and every XDG folder in a temporary folder.
 
 As a program it runs one command inside such a session and answers its exit
-status: keyring_session.py [--seconds N] COMMAND [ARG...]. Every process it starts is ended
-by its id, so nothing outlives it.
+status: keyring_session.py [--seconds N] [--without-login] COMMAND [ARG...].
+With --without-login the keyring is started without its login keyring, so
+the service has no default collection, as on a desktop where none was ever
+made. Every process it starts is ended by its id, so nothing outlives it.
 """
 import os
 import shutil
@@ -19,7 +21,8 @@ from session_bus import start_session_bus  # noqa: E402
 
 
 class KeyringSession:
-    def __init__(self):
+    def __init__(self, login=True):
+        self.login = login
         self.root = tempfile.mkdtemp(prefix="nuvel-keyring-")
         self.processes = []
         env = private_home_env(self.root, ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
@@ -46,12 +49,15 @@ class KeyringSession:
 
     def _start_keyring(self):
         # Unlocked from the start: a locked keyring would answer lookups as
-        # "not found" and open a prompt on a store.
-        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+        # "not found" and open a prompt on a store. The password on standard
+        # input is what makes the login keyring.
+        unlock = ["--unlock"] if self.login else []
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", *unlock, "--components=secrets"],
                                    env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.processes.append(keyring)
-        keyring.stdin.write(b"throwaway keyring")
+        if self.login:
+            keyring.stdin.write(b"throwaway keyring")
         keyring.stdin.close()
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -77,7 +83,10 @@ def main(argv):
     seconds = COMMAND_SECONDS
     if len(argv) > 2 and argv[0] == "--seconds":
         seconds, argv = int(argv[1]), argv[2:]
-    with KeyringSession() as session:
+    login = True
+    if len(argv) > 1 and argv[0] == "--without-login":
+        login, argv = False, argv[1:]
+    with KeyringSession(login=login) as session:
         try:
             done = subprocess.run(argv, env=session.env, timeout=seconds)
         except subprocess.TimeoutExpired:

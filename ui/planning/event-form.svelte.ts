@@ -7,7 +7,14 @@ import { errorText, invoke } from '$base/invoke';
 import { localDate } from '$base/clock';
 import { composerState, showCaptureMark } from './composer-state.svelte';
 import { changeEngineTask, engineState } from './engine.svelte';
-import { fechaRefused, newEventAmbito, newEventFields, routineArgs, type EventFields } from './events/rules';
+import {
+  avisoRefused,
+  fechaRefused,
+  newEventAmbito,
+  newEventFields,
+  routineArgs,
+  type EventFields,
+} from './events/rules';
 import { horariosState } from './horarios-state.svelte';
 import { temaText } from '$story/texts';
 
@@ -15,6 +22,8 @@ export interface EventFormState extends Omit<EventFields, 'nombre'> {
   open: boolean;
   // The date field refused at the last Save.
   fechaMarked: boolean;
+  // The minutes before were refused at the last Save.
+  avisoMarked: boolean;
   // The line, the event's name, was blank at the last Save.
   nameMissing: boolean;
   saving: boolean;
@@ -22,7 +31,7 @@ export interface EventFormState extends Omit<EventFields, 'nombre'> {
 
 function defaults(): Omit<EventFormState, 'open'> {
   const { nombre: _, ...fields } = newEventFields(localDate(new Date()));
-  return { ...fields, fechaMarked: false, nameMissing: false, saving: false };
+  return { ...fields, fechaMarked: false, avisoMarked: false, nameMissing: false, saving: false };
 }
 
 export const eventForm: EventFormState = $state({ open: false, ...defaults() });
@@ -39,8 +48,9 @@ export function cancelEventForm(): void {
 }
 
 // The name is the line without a leading "@". A blank name is said at the
-// line and a refused date is marked, and nothing is sent; a refused event
-// keeps the form as it was and shows why.
+// line, a refused date is marked and refused minutes are said at their
+// field, and nothing is sent; a refused event keeps the form as it was and
+// shows why.
 export async function saveEventForm(): Promise<void> {
   if (!eventForm.open || eventForm.saving) return;
   const nombre = composerState.input.trim().replace(/^@\s*/, '');
@@ -50,7 +60,8 @@ export async function saveEventForm(): Promise<void> {
     return;
   }
   eventForm.fechaMarked = fechaRefused(eventForm.cada, eventForm.fecha);
-  if (eventForm.fechaMarked) return;
+  eventForm.avisoMarked = avisoRefused(eventForm.aviso);
+  if (eventForm.fechaMarked || eventForm.avisoMarked) return;
   const converting = planningState.convertTask;
   eventForm.saving = true;
   composerState.error = '';

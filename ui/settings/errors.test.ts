@@ -136,16 +136,27 @@ describe('no keyring service', () => {
     );
   });
 
-  it('a locked keyring reads alike wherever a password was needed, with what to do', () => {
-    for (const lang of ['en', 'de', 'ko'] as const) {
+  // A keyring that answers but cannot keep a password: locked, or without a
+  // default keyring to keep it in.
+  it.each([
+    ['LLAVERO_BLOQUEADO', /^Your desktop's keyring is locked/, /Unlock it/],
+    ['LLAVERO_SIN_PREDETERMINADO', /has no default keyring/, /create a keyring and set it as the default/],
+  ])('%s reads alike wherever a password was needed, with what to do', (code, what, todo) => {
+    const words = new Set<string>();
+    for (const lang of ['en', 'es', 'pt', 'fr', 'de', 'ja', 'ko'] as const) {
       idiomaPref.pref = lang;
-      const shown = new Set(contexts.map((place) => errorText('LLAVERO_BLOQUEADO', place)));
+      const shown = new Set(contexts.map((place) => errorText(code, place)));
       expect(shown.size).toBe(1);
-      expect([...shown][0]).not.toMatch(/LLAVERO_BLOQUEADO|GNOME Keyring/);
-      expect([...shown][0]).toBe(keyringText('LLAVERO_BLOQUEADO'));
+      const text = [...shown][0];
+      expect(text).not.toMatch(/LLAVERO_|GNOME Keyring/);
+      expect(text).toBe(keyringText(new Error(code)));
+      words.add(text);
     }
+    // Each language in words of its own.
+    expect(words.size).toBe(7);
     idiomaPref.pref = 'en';
-    expect(keyringText('LLAVERO_BLOQUEADO')).toMatch(/^Your desktop's keyring is locked/);
+    expect(keyringText(code)).toMatch(what);
+    expect(keyringText(code)).toMatch(todo);
   });
 
   it("words the native side's fixed sentences where no code of the place does", () => {

@@ -37,6 +37,8 @@ const EXPORT_CAME_OUT_EMPTY = 'EXPORTACION_VACIA';
 const NO_KEYRING = 'SIN_LLAVERO';
 // The keyring answers but stays locked: nothing can be stored or read there.
 const KEYRING_LOCKED = 'LLAVERO_BLOQUEADO';
+// The keyring answers but has no default keyring to store a password in.
+const KEYRING_NO_DEFAULT = 'LLAVERO_SIN_PREDETERMINADO';
 
 // Every code that the checks below compare a failure with, the status prefix
 // included. A test holds it against the native side's list of codes, so a
@@ -51,11 +53,13 @@ export const RECOGNISED_CODES: readonly string[] = [
     EXPORT_CAME_OUT_EMPTY,
     NO_KEYRING,
     KEYRING_LOCKED,
+    KEYRING_NO_DEFAULT,
   ]),
 ];
 
 // Where a failure happened decides how it is worded (a missing or a locked
-// keyring reads the same everywhere, with what to do about it):
+// keyring, or one without a default keyring, reads the same everywhere, with
+// what to do about it):
 // - `password`: creating, reading or forgetting the backup password;
 // - `webdav`: saving, testing or disconnecting the WebDAV connection;
 // - `export`: an export written to the chosen file;
@@ -134,12 +138,13 @@ function wrongPasswordText(): string {
   return temaText('pw_incorrecta');
 }
 
-// The words for a keyring that cannot keep a password, missing or locked;
-// null for any other failure.
+// The words for a keyring that cannot keep a password, missing, locked or
+// without a default keyring; null for any other failure.
 export function keyringText(reason: unknown): string | null {
   const text = reasonText(reason);
   if (text === NO_KEYRING) return temaText('llavero_ausente');
   if (text === KEYRING_LOCKED) return temaText('llavero_bloqueado');
+  if (text === KEYRING_NO_DEFAULT) return temaText('llavero_sin_predeterminado');
   return null;
 }
 

@@ -78,16 +78,43 @@ bool no_keyring_service(const GError* error) {
   return !provided;
 }
 
-// A missing keyring service, and a locked keyring (its unlock prompt
-// dismissed or not shown), answer their codes, which the page words in the
-// user's language with what to do; any other failure answers the library's
-// own message, which tells which part of the desktop did not respond.
+// Asked only after a call failed: whether the keyring service answered that
+// the object it was sent to is not there, and the default alias names no
+// collection. Then no default keyring was ever made (and no prompt could
+// make one), which the user mends in the desktop's passwords app. A lookup
+// or a removal finds nothing there and succeeds; only a store fails so.
+bool no_default_collection(const GError* error) {
+  // The daemon's bus library answers a path with no object as an unknown
+  // method (an unknown object in newer versions); a service may also say so
+  // in the Secret Service's own words.
+  if (!g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) &&
+      !g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) &&
+      !g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT))
+    return false;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  if (!service) return false;
+  GError* alias_error = nullptr;
+  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &alias_error);
+  const bool missing = !collection && !alias_error;
+  if (collection) g_object_unref(collection);
+  if (alias_error) g_error_free(alias_error);
+  g_object_unref(service);
+  return missing;
+}
+
+// A missing keyring service, a locked keyring (its unlock prompt dismissed or
+// not shown) and a service without a default keyring answer their codes,
+// which the page words in the user's language with what to do; any other
+// failure answers the library's own message, which tells which part of the
+// desktop did not respond.
 Error take_error(GError* error) {
   const bool locked = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED) ||
                       g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  Error answer(locked                      ? kKeyringLockedText
-               : no_keyring_service(error) ? kNoKeyringText
-                                           : (error->message ? error->message : "Secret Service error"));
+  Error answer(locked                         ? kKeyringLockedText
+               : no_keyring_service(error)    ? kNoKeyringText
+               : no_default_collection(error) ? kKeyringNoDefaultText
+                                              : (error->message ? error->message : "Secret Service error"));
   g_error_free(error);
   return answer;
 }

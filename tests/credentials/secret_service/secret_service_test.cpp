@@ -1,6 +1,6 @@
 // The Secret Service store against a real gnome-keyring on a private bus
 // (run through tests/sync/keyring_session.py), unlocked and then locked, and,
-// apart, against a bus where nobody answers.
+// apart, without a default keyring and against a bus where nobody answers.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
@@ -131,6 +131,23 @@ TEST(KeyringLocked, EveryCallAnswersTheLockedCodeAndNothingIsLost) {
   auto other = store->read(credential_target(kWebdavPasswordEntry));
   ASSERT_TRUE(other.ok()) << other.error().text();
   EXPECT_FALSE(other->has_value());
+}
+
+// Run in a keyring session whose service never made its login keyring, with
+// no display for a prompt to make one: nothing can be kept, and nothing is
+// there to read or remove.
+TEST(KeyringWithoutDefault, AStoreAnswersTheNoDefaultCodeAndNothingIsThere) {
+  ASSERT_TRUE(std::getenv("DBUS_SESSION_BUS_ADDRESS")) << "run through keyring_session.py --without-login";
+  auto store = platform_credential_store();
+  const std::string target = credential_target(kBackupPasswordEntry);
+  auto write = store->write(target, kBackupPasswordEntry, "x");
+  ASSERT_FALSE(write.ok());
+  EXPECT_EQ(write.error().text(), kKeyringNoDefaultText);
+  auto read = store->read(target);
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  EXPECT_FALSE(read->has_value());
+  auto remove = store->remove(target);
+  EXPECT_TRUE(remove.ok()) << remove.error().text();
 }
 
 // Run where no keyring service can be reached: a bus address naming a socket

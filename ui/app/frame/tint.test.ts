@@ -143,12 +143,16 @@ describe('tint of the page and the story', () => {
     expect(titlebarColor('#f7f6f3', '#3b82f6')).toBe('#f3f5f7');
   });
 
-  it('writes the story untinted with neither, and only the page colours without a story', () => {
+  it('writes the story untinted with neither, and without a story only the page colours', () => {
     expect(props({})).toMatchObject({ '--tema-acento': '#2f9e44', '--tema-borde': '#2f9e44' });
+    // The accent's forms of a story shown before go with it.
     expect(tintProperties(inputs({ story: null, slotColor: '#3b82f6' }))).toEqual({
       appBg: '#f3f5f7',
       appSuave: '#f0f6ff',
-      tema: [],
+      tema: [
+        ['--tema-acento-legible', null],
+        ['--tema-acento-fondo', null],
+      ],
     });
   });
 

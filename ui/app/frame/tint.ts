@@ -196,11 +196,21 @@ export interface TintInputs {
 export interface TintResult {
   appBg: string;
   appSuave: string;
-  // Root properties to write in order; null removes one. Empty without a story.
+  // Root properties to write in order; null removes one. Without a story,
+  // only the accent's forms, taken off.
   tema: Array<[string, string | null]>;
 }
 
 const COMPOSER_KEYS = new Set(['composer-color', 'composer-color-otras']);
+
+// The accent's forms for text and for grounds are written here alone, so here
+// they are taken off when no accent of a story is in force (no story shown, as
+// after removing a file's story that stood in the default story's place): the
+// accent the page shows then stands for both.
+const NO_ACCENT_FORMS: ReadonlyArray<[string, null]> = [
+  ['--tema-acento-legible', null],
+  ['--tema-acento-fondo', null],
+];
 
 export function tintProperties(x: TintInputs): TintResult {
   const S = hexColorOr(x.slotColor, null);
@@ -210,7 +220,7 @@ export function tintProperties(x: TintInputs): TintResult {
   const appSuave = source ? tintHue(x.surface, source) : x.surface;
   const tema: Array<[string, string | null]> = [];
   const story = x.story;
-  if (!story) return { appBg, appSuave, tema };
+  if (!story) return { appBg, appSuave, tema: [...NO_ACCENT_FORMS] };
   const colores = story.colores;
   const map = storyMap(story, x.dark);
   const storyText = (v: string | undefined) => (v === undefined ? null : x.resolve(v));
@@ -261,7 +271,7 @@ export function tintProperties(x: TintInputs): TintResult {
       ['--tema-acento-fondo', accentGround(accent, isHexColor(onAccent) ? onAccent : '#ffffff')],
     );
   } else {
-    tema.push(['--tema-acento-legible', null], ['--tema-acento-fondo', null]);
+    tema.push(...NO_ACCENT_FORMS);
   }
   return { appBg, appSuave, tema };
 }

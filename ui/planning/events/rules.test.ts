@@ -9,6 +9,7 @@ import {
   diasToMask,
   eventCard,
   eventMetaLine,
+  avisoRefused,
   fechaRefused,
   fieldsFromRutina,
   isMissed,
@@ -122,6 +123,18 @@ describe('the forms', () => {
   ])('an edit sending the date %j for a row holding %j is refused: %s', (fecha, stored, refused) =>
     expect(fechaRefused('una', fecha, stored)).toBe(refused),
   );
+
+  it.each([
+    [0, false],
+    [10, false],
+    [500, false],
+    [-5, true],
+    [-0.5, true],
+    [2.5, true],
+    [null, true],
+    [undefined, true],
+    [Number.NaN, true],
+  ] as const)('minutes before %j are refused: %s', (aviso, refused) => expect(avisoRefused(aviso)).toBe(refused));
 
   it.each([
     [

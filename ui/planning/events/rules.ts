@@ -136,6 +136,14 @@ export function fechaRefused(cada: Frecuencia, fecha: string, stored: string | n
   return cada !== 'semana' && !isRealDate(fecha) && fecha !== stored;
 }
 
+// The minutes before must be a whole number, none below 0: the native side
+// would store a negative one as 0 without a word, and refuse an empty field
+// or a fraction in its own terms. No upper bound: a row from another device
+// may hold more than the field offers, and stays as it is.
+export function avisoRefused(aviso: number | null | undefined): boolean {
+  return !(Number.isInteger(aviso) && (aviso as number) >= 0);
+}
+
 export interface EventFields {
   nombre: string;
   hora: string;

@@ -532,6 +532,28 @@ describe('start and keyboard', () => {
   });
 });
 
+describe('the capture line', () => {
+  // Its placeholder shows another hint every three minutes for a while; a
+  // screen reader names the line the same all along.
+  it('keeps one accessible name while its placeholder rotates', async () => {
+    const page = await openInicio(new Date());
+    try {
+      const line = page.locator('.cap-input');
+      const first = await line.getAttribute('placeholder');
+      const named = page.getByRole('textbox', { name: en.cap_linea_aria, exact: true });
+      assert.equal(await countOnce(named, 1), 1);
+      await page.clock.runFor(180_000);
+      await page.waitForFunction(
+        (was) => document.querySelector('.cap-input')?.getAttribute('placeholder') !== was,
+        first,
+      );
+      assert.equal(await countOnce(named, 1), 1);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('two missions in a day', () => {
   /** @param {import('./harness.mjs').Session} on */
   async function checkBothMissions(on) {

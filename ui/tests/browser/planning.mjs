@@ -637,6 +637,75 @@ describe('event form', () => {
     await page.locator(`[data-card="semana"] li.row[data-routine="${stored[0].id}"]`).waitFor();
     await page.close();
   });
+
+  // The native side would store them as 0 without a word. A row from another
+  // device that holds more than the field offers still saves as it is.
+  it('says minutes before below 0 at their field in both forms, which takes the focus, and stores nothing then', async () => {
+    const said = texts('en').ev_min_antes_invalido;
+    await call('add_routine', {
+      nombre: 'Regar el huerto',
+      hora: '07:30',
+      dias: '1111111',
+      avisoMinAntes: 200,
+      fecha: '',
+      cadaMeses: 0,
+      cadaDias: 0,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const far = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Regar el huerto'));
+    /** @param {Page} page @param {string} field @param {string} note */
+    const refused = async (page, field, note) => {
+      assert.equal(await textOnce(page.locator(note), said), said);
+      assert.equal(await page.locator(field).getAttribute('aria-invalid'), 'true');
+      assert.equal(
+        await page.locator(field).getAttribute('aria-describedby'),
+        await page.locator(note).getAttribute('id'),
+      );
+      assert.equal(await page.locator(field).evaluate((el) => el === document.activeElement), true, field);
+    };
+    const page = await openPage('/rutinas');
+    try {
+      await compose(page, 'Recoger el paquete');
+      const aviso = '[data-form="event"] input[aria-labelledby="ev-min-antes"]';
+      await page.locator(aviso).fill('-5');
+      await page.locator('[data-action="add-event"]').click();
+      await refused(page, aviso, '[data-form="event"] .field-note');
+      mkdirSync(shotsDir, { recursive: true });
+      await shootBothSchemes(page, shotsDir, 'event-form-min-antes');
+      assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Recoger el paquete').length, 0);
+      await page.locator(aviso).fill('15');
+      await page.locator('.cap-input').press('Enter');
+      await page.locator('[data-form="event"]').waitFor({ state: 'detached' });
+      assert.deepEqual(
+        (await rows('list_routines')).filter((r) => r.nombre === 'Recoger el paquete').map((r) => r.aviso_min_antes),
+        [15],
+      );
+
+      // The line lets go, and its backdrop with it.
+      await page.locator('.cap-input').blur();
+      await page.locator(`li.row[data-routine="${far.id}"] .row-btn`).click();
+      await page.locator(`li.menu[data-menu="${far.id}"] [data-action="edit"]`).click();
+      const edit = `li.edit[data-edit="${far.id}"]`;
+      const editAviso = `${edit} input[aria-labelledby="ev-edit-min-antes"]`;
+      assert.equal(await page.locator(editAviso).inputValue(), '200');
+      await page.locator(editAviso).fill('-5');
+      await page.locator(`${edit} button[type="submit"]`).click();
+      await refused(page, editAviso, `${edit} .field-note`);
+      await shootBothSchemes(page, shotsDir, 'rutinas-edit-min-antes');
+      assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.aviso_min_antes, 200);
+      await page.locator(editAviso).fill('200');
+      await page.locator(`${edit} input.grow`).fill('Regar el huerto grande');
+      await page.locator(`${edit} button[type="submit"]`).click();
+      await page.locator(edit).waitFor({ state: 'detached' });
+      const saved = (await rows('list_routines')).find((r) => r.id === far.id);
+      assert.deepEqual([saved?.nombre, saved?.aviso_min_antes], ['Regar el huerto grande', 200]);
+    } finally {
+      await page.close();
+      for (const r of await rows('list_routines'))
+        if (r.id === far.id || r.nombre === 'Recoger el paquete') await call('delete_routine', { id: r.id });
+    }
+  });
 });
 
 describe('calendar import', () => {

@@ -83,6 +83,12 @@ const propertyBecomes = (page, name, value) =>
     [name, value],
   );
 
+// The accent as the frame gives it for text and for grounds, and their values
+// under the default story, read before a story from a file is added.
+const ACCENT_FORMS = ['--tema-acento-legible', '--tema-acento-fondo'];
+/** @type {Map<string, string>} */
+const defaultAccentForms = new Map();
+
 /** @param {Page} page @param {string} name @param {unknown} json */
 async function chooseFile(page, name, json) {
   const text = typeof json === 'string' ? json : JSON.stringify(json);
@@ -117,6 +123,7 @@ describe('a story from a file', () => {
   it('becomes the active story with its colours, and stays so after a reload', async () => {
     const page = await openPage('/ajustes');
     const before = await rootProperty(page, '--tema-acento');
+    for (const name of ACCENT_FORMS) defaultAccentForms.set(name, await rootProperty(page, name));
     await chooseFile(page, 'bosque.json', STORY);
     await page
       .locator('.tema-msg', { hasText: en.tema_instalado_fmt.replace('{nombre}', 'Forest <b>test</b>') })
@@ -177,6 +184,11 @@ describe('a story from a file', () => {
       .locator('.tema-msg', { hasText: trail.tema_quitado_fmt.replace('{nombre}', 'Forest <b>test</b>') })
       .waitFor();
     await propertyBecomes(page, '--tema-acento', '#2f9e44');
+    // The accent's forms for text and for grounds follow the story shown.
+    for (const [name, value] of defaultAccentForms) {
+      assert.notEqual(value, '', name);
+      assert.equal(await rootProperty(page, name), value, name);
+    }
     assert.deepEqual(
       await page.locator('.tema-row').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-tema'))),
       ['jardin_zen', 'montana', 'quotes'],
@@ -186,6 +198,27 @@ describe('a story from a file', () => {
     assert.equal(await setting('tema'), DEFAULT_STORY);
     await page.close();
     assert.deepEqual(outsideRequests, []);
+  });
+});
+
+describe('a story from a file in the default story\u2019s place', () => {
+  // Removed, it leaves no story shown until the next start (the built-in one
+  // it replaced comes back then), and none of its colours either.
+  it('takes its accent\u2019s forms for text and grounds with it when removed', async () => {
+    const page = await openPage('/ajustes');
+    await chooseFile(page, 'sustituto.json', { ...STORY, id: DEFAULT_STORY });
+    await propertyBecomes(page, '--tema-acento', '#8a3ffc');
+    /** @type {Map<string, string>} */
+    const shown = new Map();
+    for (const name of ACCENT_FORMS) shown.set(name, await rootProperty(page, name));
+    await page.locator(`.tema-row[data-tema="${DEFAULT_STORY}"] .tema-quitar`).click();
+    await page.waitForFunction(() => document.documentElement.style.getPropertyValue('--tema-acento') === '');
+    await eventually(async () => (await setting('temas_externos')) === '[]');
+    for (const [name, value] of shown) {
+      assert.notEqual(value, '', name);
+      assert.notEqual(await rootProperty(page, name), value, name);
+    }
+    await page.close();
   });
 });
 

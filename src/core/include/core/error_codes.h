@@ -13,6 +13,10 @@ inline constexpr const char* kNoKeyringText = "SIN_LLAVERO";
 // The keyring answers but is locked (its unlock prompt dismissed or not
 // shown), so nothing can be kept or read there until the user unlocks it.
 inline constexpr const char* kKeyringLockedText = "LLAVERO_BLOQUEADO";
+// The keyring service answers but has no default keyring to keep a password
+// in (none was ever made and no prompt could make one, as on a minimal
+// desktop), so nothing can be kept until the user makes one.
+inline constexpr const char* kKeyringNoDefaultText = "LLAVERO_SIN_PREDETERMINADO";
 
 // Backups and their password envelope.
 inline constexpr const char* kPasswordRequiredText = "SE_REQUIERE_CONTRASEÑA";

@@ -23,8 +23,10 @@ std::string credential_target(std::string_view entry);
 
 // One platform's store. A read tells an absent entry (nothing) from an empty
 // value (""); removing an absent entry succeeds. A platform without a
-// keyring service answers kNoKeyringText (core/error_codes.h), and nothing is
-// then kept anywhere else; other failures answer the platform's own message.
+// keyring service answers kNoKeyringText (core/error_codes.h), a locked
+// keyring kKeyringLockedText and one without a default keyring
+// kKeyringNoDefaultText, and nothing is then kept anywhere else; other
+// failures answer the platform's own message.
 // Implementations hold no state between calls that callers could observe,
 // and may be called from any thread.
 class CredentialStore {
