@@ -7,7 +7,16 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, eventually, openSession, settled, shootBothSchemes, textOnce, texts } from './harness.mjs';
+import {
+  countOnce,
+  eventually,
+  openSession,
+  settled,
+  shootBothSchemes,
+  textOnce,
+  texts,
+  useScheme,
+} from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {Record<string, any> & { id: number }} Row */
@@ -693,6 +702,18 @@ describe('event form', () => {
       await page.locator(`${edit} button[type="submit"]`).click();
       await refused(page, editAviso, `${edit} .field-note`);
       await shootBothSchemes(page, shotsDir, 'rutinas-edit-min-antes');
+      // A day that is on looks it in either scheme: Monday off beside Tuesday on.
+      const days = page.locator(`${edit} .day`);
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        await useScheme(page, scheme);
+        await days.first().click();
+        const [off, on] = await days.evaluateAll((els) =>
+          els.slice(0, 2).map((el) => getComputedStyle(el).backgroundColor),
+        );
+        assert.notEqual(off, on, scheme);
+        await days.first().click();
+      }
+      await page.emulateMedia({ colorScheme: 'light' });
       assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.aviso_min_antes, 200);
       await page.locator(editAviso).fill('200');
       await page.locator(`${edit} input.grow`).fill('Regar el huerto grande');
