@@ -184,8 +184,10 @@ class Desktop:
         return count()
 
     def main_window(self):
-        window = wait_for(lambda: self.x11("find", "Nuvel"), 25, 'a window titled "Nuvel"')
-        wait_for(lambda: self.window_info(window)["viewable"], 10, "the window to be shown")
+        # A start takes about a second; the bounds are for a machine busy with
+        # a whole test run, where a start has been seen to take over 25 s.
+        window = wait_for(lambda: self.x11("find", "Nuvel"), 120, 'a window titled "Nuvel"')
+        wait_for(lambda: self.window_info(window)["viewable"], 60, "the window to be shown")
         return window
 
     def save_in_dialog(self, title, path, seconds, probe, out):
