@@ -29,6 +29,35 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
+# In a desktop's first minutes after boot the system's own updater often
+# holds the package manager's locks. apt waits for the dpkg lock itself
+# (DPkg::Lock::Timeout) and says so once a second, a line shown once; the
+# package lists' lock it does not wait for, so the update is tried again
+# until the same time has passed (known by the lock's path, which every
+# language of apt names). Either way a lock still held then fails
+# with apt's own words.
+lock_wait=300
+apt_install() {
+  "${sudo_cmd[@]}" apt-get -q -o DPkg::Lock::Timeout="$lock_wait" install -y --no-install-recommends "$@" |
+    awk '$0 != last { print; fflush() } { last = $0 }'
+}
+apt_update() {
+  local started=$SECONDS said= out
+  until out=$("${sudo_cmd[@]}" apt-get -qq -o DPkg::Lock::Timeout="$lock_wait" update 2>&1); do
+    if [[ $out != *"/lists/lock"* ]] || ((SECONDS - started >= lock_wait)); then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    if [ -z "$said" ]; then
+      printf '%s\n' "$out" | grep -m1 /lists/lock >&2 || true
+      echo "deps: waiting up to $((lock_wait / 60)) minutes for another package manager to finish" >&2
+      said=1
+    fi
+    sleep 5
+  done
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -37,7 +66,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "deps: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
+  apt_update
   # Tests start their own throwaway Apache; no package may start a system
   # service while it installs (a container's image often blocks this already).
   policy=/usr/sbin/policy-rc.d
@@ -47,13 +76,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
   fi
   # No recommends: WebKitGTK recommends the desktop portal, which stalls start-up under Xvfb.
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_install "${missing[@]}"
 fi
 
 # npm ships with the nodesource nodejs; Debian's own nodejs needs its npm package.
 if ! command -v npm >/dev/null 2>&1; then
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+  apt_update
+  apt_install npm
 fi
 
 if [ -f ui/package-lock.json ]; then
