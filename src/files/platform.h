@@ -1,6 +1,7 @@
 #pragma once
 // What the file module asks of the operating system, one folder per system
 // (posix/ today). Each call answers the system's error, empty on success.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,19 @@ struct Ownership {
 // The ownership of the regular file of that name itself (a link is not
 // followed); nothing when the name holds no regular file.
 std::optional<Ownership> regular_file_ownership(const std::filesystem::path& file);
+
+// What the system keeps of an entry itself (a link is not followed).
+struct EntryStatus {
+  bool link;
+  bool directory;
+  Ownership ownership;
+  // When its content last changed, by the clock of whoever changed it, to
+  // the second (any time a file system keeps fits).
+  std::chrono::sys_seconds modified;
+};
+std::error_code entry_status(const std::filesystem::path& entry, EntryStatus& status);
+// The user this process is to the file system (its effective user).
+std::uint64_t effective_user();
 
 // A new file that must not exist yet (a name taken answers file_exists),
 // open for writing, and marked as being written for as long as the handle

@@ -1,7 +1,10 @@
 // The atomic write and the cleanup of what cut-short writes left.
 #include <atomic>
+#include <chrono>
 #include <utility>
+#include <vector>
 
+#include "core/sentences.h"
 #include "files/files.h"
 #include "platform.h"
 #include "temporaries.h"
@@ -11,8 +14,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
-// As many links in a row as Linux follows before it gives up.
+// As many links as Linux follows in one walk of a path (MAXSYMLINKS): a
+// 41st fails, as the system's own open of that path would.
 constexpr int kMostLinksFollowed = 40;
+// How long a marked temporary in a picked folder must have been left as it
+// is before it counts as a leftover. Its process number says nothing of a
+// write on another computer, whose temporary a sync client (a cloud drive, a
+// shared network folder) shows here while that write goes on; an export
+// takes seconds, so a write that has stood still for this long is over. A
+// day, rather than the hour that would do, also outlasts another computer's
+// clock set to the wrong time zone (at most 14 hours off); a leftover only
+// takes space until then.
+constexpr std::chrono::hours kLeftoverAge{24};
 
 fs::path folder_of(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
@@ -112,33 +125,97 @@ Result<void> write_file_atomically(const fs::path& file, std::string_view bytes,
 
 namespace {
 
-void remove_stale_if(const fs::path& folder, const std::function<bool(const TemporaryName&)>& ours) {
+// With `least_age`, a temporary also stays until it has not changed for that
+// long; one whose time is ahead of this computer's clock has not.
+void remove_stale_if(const fs::path& folder, const std::function<bool(const TemporaryName&)>& ours,
+                     std::optional<std::chrono::seconds> least_age = std::nullopt) {
   auto entries = list_folder(folder);
   if (!entries) return;
   const std::uint64_t here = platform::current_process();
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   for (const FolderEntry& entry : *entries) {
     if (!entry.regular_file()) continue;
     const auto temporary = parse_temporary_name(entry.name);
     if (!temporary || !ours(*temporary)) continue;
     const fs::path path = folder / entry.name;
+    if (least_age) {
+      platform::EntryStatus status{};
+      // Compared, never subtracted from: a file may hold any time at all.
+      if (platform::entry_status(path, status) || status.modified > now - *least_age) continue;
+    }
     const bool writing =
         temporary->process == here ? is_open_here(path) : platform::process_running(temporary->process);
     if (!writing && !platform::held_by_a_writer(path)) platform::remove_file(path);
   }
 }
 
-// Where a picked name ends up: the file a link names, followed link by link
-// as the system would, or the name itself.
-Result<fs::path> followed(fs::path file) {
-  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(file, ec);
-    if (ec || !fs::is_symlink(status)) return file;
-    fs::path target = fs::read_symlink(file, ec);
+// The kernel's rule for links in shared folders (fs.protected_symlinks),
+// kept here whatever the machine's own setting, since the links of a picked
+// path are followed here and not by the kernel: in a folder that is sticky
+// and that everyone may write to, where any user can put a link that names
+// any file of ours, a link is followed only when it is our own or the
+// folder owner's.
+bool may_follow(const platform::Ownership& link, const platform::Ownership& folder, std::uint64_t user) {
+  constexpr auto shared = static_cast<std::uint32_t>(fs::perms::sticky_bit | fs::perms::others_write);
+  return link.owner == user || (folder.mode & shared) != shared || link.owner == folder.owner;
+}
+
+// Where a picked path leads, walked as the kernel walks it: from the root,
+// name by name, each link replaced by what it names, so that a ".." after
+// one leaves the real folder reached, and the links counted over the whole
+// walk. Every link meets the rule above, a folder's as well as the file's:
+// the kernel's guards only the links that stand for the file itself, but a
+// link for a folder sends the write just as far. Answers a path of real
+// folders and the final name, which holds the file to replace or nothing
+// yet.
+Result<fs::path> followed(const fs::path& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  if (ec) return Error(error_text(ec));
+  // The names still to walk, the next one last.
+  std::vector<fs::path> ahead;
+  const auto walk_then = [&ahead](const fs::path& path) {
+    const fs::path names = path.relative_path();
+    const std::vector<fs::path> in_order(names.begin(), names.end());
+    ahead.insert(ahead.end(), in_order.rbegin(), in_order.rend());
+  };
+  walk_then(absolute);
+  fs::path reached = absolute.root_path();
+  const std::uint64_t user = platform::effective_user();
+  int links = 0;
+  while (!ahead.empty()) {
+    const fs::path name = std::move(ahead.back());
+    ahead.pop_back();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      reached = reached.parent_path();
+      continue;
+    }
+    const fs::path next = reached / name;
+    platform::EntryStatus entry{};
+    if (const std::error_code failure = platform::entry_status(next, entry)) {
+      // The last name may be a new file; the write then says what else is wrong.
+      if (ahead.empty()) return next;
+      return Error(error_text(failure));
+    }
+    if (!entry.link) {
+      if (!ahead.empty() && !entry.directory)
+        return Error(error_text(std::make_error_code(std::errc::not_a_directory)));
+      reached = next;
+      continue;
+    }
+    if (++links > kMostLinksFollowed)
+      return Error(error_text(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+    platform::EntryStatus folder{};
+    if (const std::error_code failure = platform::entry_status(reached, folder)) return Error(error_text(failure));
+    if (!may_follow(entry.ownership, folder.ownership, user))
+      return Error::with_detail(kLinkNotFollowedText, next.string());
+    const fs::path target = fs::read_symlink(next, ec);
     if (ec) return Error(error_text(ec));
-    file = target.is_absolute() ? target : folder_of(file) / target;
+    if (target.is_absolute()) reached = target.root_path();
+    walk_then(target);
   }
-  return Error(error_text(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+  return reached;
 }
 
 }  // namespace
@@ -152,14 +229,15 @@ void remove_stale_temporaries(const fs::path& folder, const std::function<bool(s
 Result<void> write_picked_file(const fs::path& file, std::string_view bytes) {
   auto target = followed(file);
   if (!target) return target.error();
-  // The folder is the user's, so only what this program's writes of picked
-  // files left there goes, whatever file it was for; a temporary of any
-  // other write (a sync file's, in a folder other devices share) is left to
-  // that write's own cleanup.
-  const std::string name = target->filename().string();
-  remove_stale_if(folder_of(*target), [&name](const TemporaryName& temporary) {
-    return temporary.kind == TemporaryKind::picked || temporary.final_name == name;
-  });
+  // The folder is the user's, so only what is unmistakably a leftover of
+  // this program's writes of picked files goes, whatever file it was for: a
+  // name of the marked form, whose writer is not running here, left as it
+  // is for long enough (kLeftoverAge). Any other name, however like ours (a
+  // user's own ".notes.txt.2025-05.tmp"), and a temporary of any other write
+  // (a sync file's, in a folder other devices share), stay.
+  remove_stale_if(
+      folder_of(*target), [](const TemporaryName& temporary) { return temporary.kind == TemporaryKind::picked; },
+      kLeftoverAge);
   auto writer = AtomicWriter::open_beside(*target, Access::shared, TemporaryKind::picked);
   if (!writer) return writer.error();
   NUVEL_TRY(writer->append(bytes));

@@ -1,15 +1,23 @@
 #include "files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 
+#include "core/sentences.h"
+#include "core/utf8.h"
 #include "files/other_writer.h"
+#include "temporaries.h"
 #include "testkit/basics.h"
 
 namespace nuvel::files {
@@ -40,6 +48,18 @@ std::set<std::string> hidden_in(const fs::path& folder) {
 std::string temporary_of(const std::string& final_name, long process, int count = 0) {
   return "." + final_name + "." + std::to_string(process) + "-" + std::to_string(count) + ".tmp";
 }
+
+// The marked form that a write of a picked file leaves when it is cut short.
+std::string picked_leftover(const std::string& final_name, long process, int count = 0) {
+  return "." + final_name + "." + std::to_string(process) + "-" + std::to_string(count) + ".nuvel.tmp";
+}
+
+// Sets when a file last changed, `ago` before now (ahead of now when negative).
+void changed_ago(const fs::path& file, std::chrono::minutes ago) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - ago);
+}
+// Long enough ago for a leftover in a picked folder to go.
+constexpr std::chrono::hours kOld{25};
 
 TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
   testkit::TempDir dir;
@@ -121,10 +141,7 @@ TEST(PickedFile, IsReplacedLikeTheFileItReplaces) {
   const fs::perms private_file = fs::perms::owner_read | fs::perms::owner_write;
   const pid_t ended = testkit::ended_process();
   const std::string long_name = std::string(250, 'n') + ".json";              // 255 bytes
-  const std::string long_accented = std::string(248, 'n') + "\xc3\xb1.json";  // 255 bytes, ñ near the cut
-  const auto picked_leftover = [](const std::string& name, long process) {
-    return "." + name + "." + std::to_string(process) + "-0.nuvel.tmp";
-  };
+  const std::string long_accented = std::string(248, 'n') + "\xc3\xb1.json";  // 255 bytes
   struct Case {
     const char* what;
     std::function<fs::path(const fs::path&)> set_up;  // answers the path picked
@@ -163,6 +180,7 @@ TEST(PickedFile, IsReplacedLikeTheFileItReplaces) {
          put(d / picked_leftover("notes.json", ::getppid()), "a live write");
          put(d / temporary_of("nuvel-sync-peer.json", ended), "another device's sync file");
          put(d / ".notes.json.tmp", "not ours");
+         for (const std::string& name : names_in(d)) changed_ago(d / name, kOld);
          return d / "nuvel-backup-20261217.json";
        },
        [&](const fs::path& d) {
@@ -177,7 +195,7 @@ TEST(PickedFile, IsReplacedLikeTheFileItReplaces) {
          return d / long_name;
        },
        [&](const fs::path& d) { EXPECT_EQ(names_in(d), std::set<std::string>{long_name}); }, nullptr},
-      {"a name of 255 bytes cut between characters",
+      {"a name of 255 bytes with a character of two",
        [&](const fs::path& d) {
          put(d / long_accented, "old");
          return d / long_accented;
@@ -223,6 +241,192 @@ TEST(PickedFile, ANewFileTakesTheUsualModeAndABrokenLinkItsTarget) {
   ASSERT_FALSE(looped.ok());
   EXPECT_EQ(looped.error().text(), "Too many levels of symbolic links");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"link.json", "loop-a", "loop-b", "made.json"}));
+}
+
+// In a folder of the user's, which a sync client may share with other
+// computers, only what is unmistakably a killed export of ours goes: the
+// marked form, of a writer not running here, that has lain untouched for a
+// day. A fresh one may be another computer's export in progress, whose
+// process number means nothing here.
+TEST(PickedFile, ClearsOnlyAnOldMarkedLeftoverOfAWriterThatEnded) {
+  using std::chrono::hours;
+  using std::chrono::minutes;
+  const pid_t ended = testkit::ended_process();
+  struct Leftover {
+    std::string name;
+    minutes ago;
+    bool goes;
+  };
+  const Leftover leftovers[] = {
+      {picked_leftover("notes.txt", ended), kOld, true},
+      {picked_leftover("nuvel-backup-20261216.json", ended), hours(24 * 30), true},
+      {picked_leftover("notes.txt", ended, 1), minutes(1), false},
+      {picked_leftover("notes.txt", ended, 2), hours(23), false},
+      // Another computer's clock, ahead of this one's.
+      {picked_leftover("notes.txt", ended, 3), -hours(3), false},
+      {picked_leftover("notes.txt", ::getppid()), kOld, false},
+      // A user's own file named like the older, unmarked form.
+      {".notes.txt.2025-05.tmp", kOld, false},
+      {temporary_of("notes.txt", ended), kOld, false},
+  };
+  testkit::TempDir dir;
+  put(dir.path() / "notes.txt", "old");
+  for (const Leftover& leftover : leftovers) {
+    put(dir.path() / leftover.name, "kept as it is");
+    changed_ago(dir.path() / leftover.name, leftover.ago);
+  }
+  ASSERT_TRUE(write_picked_file(dir.path() / "notes.txt", "new").ok());
+  EXPECT_EQ(content_of(dir.path() / "notes.txt"), "new");
+  const std::set<std::string> left = names_in(dir.path());
+  for (const Leftover& leftover : leftovers) {
+    EXPECT_EQ(left.count(leftover.name), leftover.goes ? 0u : 1u) << leftover.name;
+    if (!leftover.goes) {
+      EXPECT_EQ(content_of(dir.path() / leftover.name), "kept as it is") << leftover.name;
+    }
+  }
+  std::size_t kept = 0;
+  for (const Leftover& leftover : leftovers) kept += leftover.goes ? 0 : 1;
+  EXPECT_EQ(left.size(), 1 + kept);
+}
+
+// A link in a folder that is sticky and open to everyone, such as /tmp, is
+// followed only when it is the user's or the folder owner's, as the kernel's
+// fs.protected_symlinks has it, also where the machine has that switched
+// off; a link that another user planted there for a file of the user's, or
+// for a folder on the way to one, is refused and every file stays as it was.
+TEST(PickedFile, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "another user's link is made by a chown, which takes root";
+  }
+  const uid_t me = ::geteuid();
+  const uid_t nobody = 65534;
+  const uid_t daemon = 1;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool link_for_the_folder;  // the link names the folder, the path goes on through it
+    bool behind_an_own_link;   // the path picked is a link of the user's to the planted one
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another's link in /tmp", 01777, me, nobody, false, false, false},
+      {"another's link for a folder in /tmp", 01777, me, nobody, true, false, false},
+      {"another's link reached through the user's own", 01777, me, nobody, false, true, false},
+      {"a link of a third user in another's shared folder", 01777, nobody, daemon, false, false, false},
+      {"a link for a folder of a third user in another's shared folder", 01777, nobody, daemon, true, false, false},
+      {"the folder owner's link", 01777, nobody, nobody, false, false, true},
+      {"the folder owner's link for a folder", 01777, nobody, nobody, true, false, true},
+      {"the user's own link in another's shared folder", 01777, nobody, me, false, false, true},
+      {"the user's own link for a folder in /tmp", 01777, me, me, true, false, true},
+      {"another's link in a plain folder", 0755, me, nobody, false, false, true},
+      {"another's link for a folder in a plain folder", 0755, me, nobody, true, false, true},
+      {"another's link in a folder open to all but not sticky", 0777, me, nobody, false, false, true},
+      {"another's link in a sticky folder not open to all", 01775, me, nobody, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path shared = dir.path() / "shared";
+    const fs::path keys = home / "authorized_keys";
+    fs::create_directory(home);
+    put(keys, "the user's keys");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    const fs::path link = shared / (c.link_for_the_folder ? "evil" : "report.json");
+    const fs::path link_target = c.link_for_the_folder ? home : keys;
+    fs::create_symlink(link_target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    fs::path picked = c.link_for_the_folder ? link / "authorized_keys" : link;
+    if (c.behind_an_own_link) {
+      fs::create_symlink(picked, dir.path() / "report.json");
+      picked = dir.path() / "report.json";
+    }
+    const std::set<std::string> top = names_in(dir.path());
+
+    auto written = write_picked_file(picked, "the backup");
+    EXPECT_EQ(written.ok() ? "written" : written.error().text(),
+              c.followed ? "written" : std::string(kLinkNotFollowedText) + ": " + link.string());
+    EXPECT_EQ(content_of(keys), c.followed ? "the backup" : "the user's keys");
+    // Nothing else is written, and no temporary is left anywhere.
+    EXPECT_EQ(names_in(home), std::set<std::string>{"authorized_keys"});
+    EXPECT_EQ(names_in(shared), std::set<std::string>{link.filename().string()});
+    EXPECT_EQ(names_in(dir.path()), top);
+    // The link itself is as it was.
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(info.st_uid, c.link_owner);
+    EXPECT_EQ(fs::read_symlink(link), link_target);
+  }
+}
+
+// As many links in a row as the system's own open follows, and no more.
+TEST(PickedFile, FollowsAsManyLinksAsTheSystemDoes) {
+  testkit::TempDir dir;
+  const auto chain = [&dir](const std::string& name, int links) {
+    const fs::path folder = dir.path() / name;
+    fs::create_directory(folder);
+    put(folder / "file.json", "old");
+    for (int link = 1; link <= links; ++link)
+      fs::create_symlink(link == links ? "file.json" : "link" + std::to_string(link + 1),
+                         folder / ("link" + std::to_string(link)));
+    return folder / "link1";
+  };
+  const auto opens = [](const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+  };
+  const fs::path forty = chain("forty", 40);
+  ASSERT_EQ(opens(forty), 0);
+  ASSERT_TRUE(write_picked_file(forty, "new").ok());
+  EXPECT_EQ(content_of(dir.path() / "forty" / "file.json"), "new");
+  EXPECT_EQ(names_in(dir.path() / "forty").size(), 41u);
+
+  const fs::path forty_one = chain("forty-one", 41);
+  ASSERT_EQ(opens(forty_one), ELOOP);
+  auto refused = write_picked_file(forty_one, "new");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "Too many levels of symbolic links");
+  EXPECT_EQ(content_of(dir.path() / "forty-one" / "file.json"), "old");
+  EXPECT_EQ(names_in(dir.path() / "forty-one").size(), 42u);
+}
+
+// A final name too long to fit beside the stamp is cut between characters:
+// a character of two, three or four bytes that stands across the cut goes
+// whole, whatever the length of the process number and the kind.
+TEST(TemporaryName, ACutFallsBetweenCharacters) {
+  constexpr std::size_t longest = 255;
+  const std::uint64_t processes[] = {7, 48213, 4194304, std::numeric_limits<std::uint64_t>::max()};
+  const std::string characters[] = {"\xc3\xb1", "\xe2\x82\xac", "\xf0\x9f\x93\x81"};  // ñ € 📁
+  for (const std::uint64_t process : processes) {
+    for (const TemporaryKind kind : {TemporaryKind::own, TemporaryKind::picked}) {
+      // Where the cut falls, from a name of one-byte characters.
+      const auto plain = parse_temporary_name(temporary_name(std::string(300, 'n'), process, 12, kind, longest));
+      ASSERT_TRUE(plain);
+      const std::size_t cut = plain->final_name.size();
+      for (const std::string& character : characters) {
+        for (std::size_t before = 1; before < character.size(); ++before) {
+          const std::string kept(cut - before, 'n');
+          const std::string name = kept + character + std::string(40, 'x') + ".json";
+          const std::string temporary = temporary_name(name, process, 12, kind, longest);
+          SCOPED_TRACE(temporary);
+          EXPECT_FALSE(find_utf8_fault(temporary));
+          EXPECT_LE(temporary.size(), longest);
+          const auto parsed = parse_temporary_name(temporary);
+          ASSERT_TRUE(parsed);
+          EXPECT_EQ(parsed->final_name, kept);
+          EXPECT_EQ(parsed->process, process);
+          EXPECT_EQ(parsed->kind, kind);
+        }
+      }
+    }
+  }
 }
 
 TEST(AtomicWriter, TheTargetChangesOnlyAtTheCommit) {
@@ -360,7 +564,9 @@ TEST(StaleTemporaries, OnlyWhatAnEndedWriterLeftGoes) {
                                       // this process's number, but no write of it is open
                                       temporary_of("mine-b", ::getpid(), 9999)};
   const std::set<std::string> kept = {temporary_of("theirs", ended), ".mine-a.tmp", ".mine-a.x-1.tmp",
-                                      "mine-a." + std::to_string(ended) + "-0.tmp", "mine-a"};
+                                      "mine-a." + std::to_string(ended) + "-0.tmp", "mine-a",
+                                      // a picked file's, in a folder of the user's that holds a file of our names
+                                      picked_leftover("mine-a", ended)};
   for (const auto& name : gone) put(folder / name, "");
   for (const auto& name : kept) put(folder / name, "");
   fs::create_directory(folder / temporary_of("mine-folder", ended));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -113,21 +115,25 @@ TEST_F(PluginsTest, APickedFileThatCannotBeWrittenOrReadKeepsWhatItHeld) {
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"copia.json"});
 
-  // What a killed write of that file, or of any picked file, left beside it
-  // goes with the next write; another writer's, and a live writer's, stay.
+  // What a killed write of any picked file left beside it goes with the next
+  // write once it is old; any other name of that form stays, also the
+  // unmarked one that a write of that very file could have left.
   const std::string ended = std::to_string(testkit::ended_process());
   const auto beside = [&](const std::string& name) { return dir.path() / ("." + name + "." + ended + "-0.tmp"); };
   const auto picked_beside = [&](const std::string& name) {
     return dir.path() / ("." + name + "." + ended + "-0.nuvel.tmp");
   };
-  std::ofstream(beside("copia.json")) << "cut";
-  std::ofstream(picked_beside("nuvel-backup-20261214.json")) << "cut";
-  std::ofstream(beside("otra.json")) << "cut";
+  for (const auto& leftover :
+       {beside("copia.json"), picked_beside("nuvel-backup-20261214.json"), beside("otra.json")}) {
+    std::ofstream(leftover) << "cut";
+    std::filesystem::last_write_time(leftover, std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+  }
   EXPECT_EQ(call("plugin:fs|write_text_file", {{"path", picked_file.string()}, {"contents", "new"}}).json, "null");
   EXPECT_EQ(testkit::read_file(picked_file), "new");
-  EXPECT_FALSE(std::filesystem::exists(beside("copia.json")));
+  EXPECT_TRUE(std::filesystem::exists(beside("copia.json")));
   EXPECT_FALSE(std::filesystem::exists(picked_beside("nuvel-backup-20261214.json")));
   EXPECT_TRUE(std::filesystem::exists(beside("otra.json")));
+  std::filesystem::remove(beside("copia.json"));
   std::filesystem::remove(beside("otra.json"));
 
   const std::string gone = (dir.path() / "img.png").string();
@@ -137,6 +143,27 @@ TEST_F(PluginsTest, APickedFileThatCannotBeWrittenOrReadKeepsWhatItHeld) {
   EXPECT_EQ(picked.read_text(gone).error().text(), std::string(kPickedFileNotReadText) + ": No such file or directory");
   EXPECT_EQ(picked.holds_text(gone).error().text(),
             std::string(kPickedFileNotReadText) + ": No such file or directory");
+}
+
+// A link that another user planted in a folder open to everyone is refused
+// with the sentence of a picked file not written and, as its detail, why and
+// which link: the interface words both.
+TEST_F(PluginsTest, APickedPathThroughAnotherUsersLinkIsRefusedWithTheReason) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "another user's link is made by a chown, which takes root";
+  }
+  const std::filesystem::path keys = dir.path() / "authorized_keys";
+  std::ofstream(keys) << "the user's keys";
+  const std::filesystem::path shared = dir.path() / "tmp";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const std::filesystem::path planted = shared / "report.json";
+  std::filesystem::create_symlink(keys, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);  // nobody's
+  scope.admit(planted.string());
+  EXPECT_EQ(err("plugin:fs|write_text_file", {{"path", planted.string()}, {"contents", "the backup"}}),
+            std::string(kPickedFileNotWrittenText) + ": " + kLinkNotFollowedText + ": " + planted.string());
+  EXPECT_EQ(testkit::read_file(keys), "the user's keys");
 }
 
 TEST_F(PluginsTest, OpenPickAdmitsThatFileForReading) {

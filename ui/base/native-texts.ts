@@ -4,7 +4,9 @@
 // own table those of backups and the keyring, which only Ajustes shows
 // (settings/errors.ts). A test holds the two against the native side's list.
 // A failure that carries a lower layer's detail comes as "<sentence>: <detail>"
-// and shows as the sentence in the user's language with the detail after it.
+// and shows as the sentence in the user's language with the detail after it;
+// a detail that is again one of these sentences (why a picked file was not
+// written) shows in the user's language too.
 // Every other native text (a code, or what the database, the file system or
 // the keyring library said) is worded elsewhere or shown as it came.
 
@@ -72,7 +74,7 @@ function shownText(key: TextKey): string | undefined {
 // (of this table, or of `more`) in the user's language (English where that
 // language's texts are not in memory), also where the native side put a lower
 // layer's detail after it ("<sentence>: <detail>", the detail shown as it
-// came); anything else unchanged.
+// came, or as its own sentence); anything else unchanged.
 export function nativeText(text: string, more?: NativeSentences): string {
   const key = nativeKey(text, more);
   if (key !== undefined) return shownText(key) ?? text;
@@ -80,5 +82,7 @@ export function nativeText(text: string, more?: NativeSentences): string {
   if (withDetail === null) return text;
   const shown = shownText(withDetail.key);
   // The sentence's own full stop would stand before the separator.
-  return shown === undefined ? text : shown.replace(/[.。]$/u, '') + DETAIL_SEPARATOR + withDetail.detail;
+  return shown === undefined
+    ? text
+    : shown.replace(/[.。]$/u, '') + DETAIL_SEPARATOR + nativeText(withDetail.detail, more);
 }

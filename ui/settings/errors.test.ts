@@ -92,6 +92,37 @@ describe('failures by where they happened', () => {
     expect(errorText(code, context).startsWith(shown)).toBe(true);
   });
 
+  // An export to /tmp/report.json, a link that another user planted there: what
+  // failed, why, and which link, all but the link in the user's language.
+  it.each([
+    [
+      'en',
+      "The chosen file couldn't be written: A link in a folder that everyone can write to is only followed if it's " +
+        "yours or the folder owner's: /tmp/report.json",
+    ],
+    [
+      'es',
+      'No se pudo escribir el archivo elegido: Un enlace en una carpeta donde todos pueden escribir solo se sigue si ' +
+        'es tuyo o del dueño de la carpeta: /tmp/report.json',
+    ],
+    [
+      'de',
+      'Die gewählte Datei konnte nicht geschrieben werden: Einem Link in einem Ordner, in den alle schreiben dürfen, ' +
+        'wird nur gefolgt, wenn er dir oder dem Besitzer des Ordners gehört: /tmp/report.json',
+    ],
+    [
+      'ja',
+      '選んだファイルに書き込めませんでした: 誰でも書き込めるフォルダー内のリンクは、あなたかフォルダーの所有者の' +
+        'ものである場合にだけたどります: /tmp/report.json',
+    ],
+  ])('words an export refused for a link of another user, in %s', (lang, shown) => {
+    idiomaPref.pref = lang;
+    const answered =
+      'No se pudo escribir el archivo elegido: Un enlace en una carpeta donde todos pueden escribir solo se sigue ' +
+      'si es tuyo o del dueño de la carpeta: /tmp/report.json';
+    expect(errorText(answered, 'export')).toBe(shown);
+  });
+
   it('tells the screens which failures change their state', () => {
     expect(needsPassword('import: SE_REQUIERE_CONTRASEÑA')).toBe(true);
     expect(needsPassword('CONTRASEÑA_INCORRECTA')).toBe(false);

@@ -109,6 +109,10 @@ export const AJUSTES_NATIVE_SENTENCES: NativeSentences = {
   'No se pudieron leer tus datos para exportarlos': 'nativo_export_sin_datos',
   'No se pudo leer el archivo elegido': 'nativo_archivo_no_leido',
   'No se pudo escribir el archivo elegido': 'nativo_archivo_no_escrito',
+  // Why a picked file was not written, which comes as the detail of the
+  // sentence above, followed by the link.
+  'Un enlace en una carpeta donde todos pueden escribir solo se sigue si es tuyo o del dueño de la carpeta':
+    'nativo_enlace_no_seguido',
 };
 
 // What the native side said, when no code of a place words it: one of its

@@ -27,6 +27,20 @@ std::optional<Ownership> regular_file_ownership(const std::filesystem::path& fil
                    static_cast<std::uint64_t>(info.st_gid)};
 }
 
+std::error_code entry_status(const std::filesystem::path& entry, EntryStatus& status) {
+  struct stat info {};
+  if (::lstat(entry.c_str(), &info) != 0) return last_error();
+  status = EntryStatus{S_ISLNK(info.st_mode), S_ISDIR(info.st_mode),
+                       Ownership{static_cast<std::uint32_t>(info.st_mode & 07777),
+                                 static_cast<std::uint64_t>(info.st_uid), static_cast<std::uint64_t>(info.st_gid)},
+                       std::chrono::sys_seconds(std::chrono::seconds(info.st_mtim.tv_sec))};
+  return {};
+}
+
+// The kernel checks links against the file-system user, which is the
+// effective one unless a process sets it apart, as this one never does.
+std::uint64_t effective_user() { return static_cast<std::uint64_t>(::geteuid()); }
+
 std::error_code create_new(const std::filesystem::path& file, Access access, const std::optional<Ownership>& like,
                            std::intptr_t& handle) {
   // 0666 is the mode a plain create gives, so a shared file is as readable

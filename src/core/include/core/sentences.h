@@ -8,7 +8,8 @@
 // What the lower layers say (the database, the file system, the keyring
 // library) is not a sentence of ours: where it helps, it follows one of these
 // sentences as "<sentence>: <detail>", which the interface shows as its own
-// text of the sentence with the detail after it as it came.
+// text of the sentence with the detail after it as it came, or in its own
+// words too when the detail is one of these sentences again.
 
 namespace nuvel {
 
@@ -53,6 +54,11 @@ inline constexpr const char* kExportNotReadText = "No se pudieron leer tus datos
 // that take a picked file), each followed by ": " and what the system said.
 inline constexpr const char* kPickedFileNotReadText = "No se pudo leer el archivo elegido";
 inline constexpr const char* kPickedFileNotWrittenText = "No se pudo escribir el archivo elegido";
+// Why a picked file was not written through a link of its path, followed by
+// ": " and the link; it comes as the detail of the sentence above, and the
+// interface words it too.
+inline constexpr const char* kLinkNotFollowedText =
+    "Un enlace en una carpeta donde todos pueden escribir solo se sigue si es tuyo o del dueño de la carpeta";
 
 // The shared folder and the sync files: what could not be done, each
 // followed by ": " and the file system's or the database's own detail,

@@ -45,7 +45,13 @@ Result<void> write_file_atomically(const std::filesystem::path& file, std::strin
 // own and in shared folders a link is no place to write to, so only here);
 // and what this program's earlier writes of picked files left in that folder
 // when they were cut short goes first, whatever file they were for, once
-// their writers have ended.
+// their writers have ended and the leftovers have lain untouched for a day.
+// A link, of the file or of a folder on its path, that sits in a folder that
+// is sticky and that everyone may write to is followed only when it is the
+// user's or that folder owner's, as the kernel's fs.protected_symlinks has
+// it whatever the machine's setting; any other is refused
+// (kLinkNotFollowedText, then the link), and nothing is written or removed.
+// Links are counted as the kernel counts them, 40 in one path at most.
 Result<void> write_picked_file(const std::filesystem::path& file, std::string_view bytes);
 
 enum class TemporaryKind;
