@@ -727,6 +727,83 @@ describe('event form', () => {
         if (r.id === far.id || r.nombre === 'Recoger el paquete') await call('delete_routine', { id: r.id });
     }
   });
+
+  // Saving would store them as 1 or their whole part without a word. A row
+  // from another device that repeats less often than the field offers still
+  // saves as it is.
+  it('says a repeat count below 1, a fraction or none at its field in both forms, which takes the focus, and stores nothing then', async () => {
+    const en = texts('en');
+    const wrong = ['0', '-3', '2.5', ''];
+    await call('add_routine', {
+      nombre: 'Cambiar el filtro',
+      hora: '08:00',
+      dias: '1111111',
+      avisoMinAntes: 10,
+      fecha: dayFromToday(3),
+      cadaMeses: 0,
+      cadaDias: 500,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const far = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Cambiar el filtro'));
+    /** @param {Page} page @param {string} form @param {string} value */
+    const refused = async (page, form, value) => {
+      const field = page.locator(`${form} input.count[aria-label="${en.ev_cada_label}"]`);
+      const note = page.locator(`${form} .field-note`);
+      assert.equal(await textOnce(note, en.ev_cada_invalido), en.ev_cada_invalido, value);
+      assert.equal(await field.getAttribute('aria-invalid'), 'true', value);
+      assert.equal(await field.getAttribute('aria-describedby'), await note.getAttribute('id'), value);
+      assert.equal(await field.evaluate((el) => el === document.activeElement), true, value);
+    };
+    const page = await openPage('/rutinas');
+    try {
+      await compose(page, 'Podar el seto');
+      const form = '[data-form="event"]';
+      await page.locator(`${form} .cada`).selectOption('dias');
+      const count = page.locator(`${form} input.count[aria-label="${en.ev_cada_label}"]`);
+      for (const value of wrong) {
+        await count.fill(value);
+        await page.locator('[data-action="add-event"]').click();
+        await refused(page, form, value);
+      }
+      mkdirSync(shotsDir, { recursive: true });
+      await shootBothSchemes(page, shotsDir, 'event-form-cada');
+      assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').length, 0);
+      await count.fill('500');
+      // The note goes as the field is mended.
+      assert.equal(await countOnce(page.locator(`${form} .field-note`), 0), 0);
+      await page.locator('.cap-input').press('Enter');
+      await page.locator(form).waitFor({ state: 'detached' });
+      assert.deepEqual(
+        (await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').map((r) => r.cada_dias),
+        [500],
+      );
+
+      await page.locator('.cap-input').blur();
+      await page.locator(`li.row[data-routine="${far.id}"] .row-btn`).click();
+      await page.locator(`li.menu[data-menu="${far.id}"] [data-action="edit"]`).click();
+      const edit = `li.edit[data-edit="${far.id}"]`;
+      const editCount = page.locator(`${edit} input.count[aria-label="${en.ev_cada_label}"]`);
+      assert.equal(await editCount.inputValue(), '500');
+      for (const value of wrong) {
+        await editCount.fill(value);
+        await page.locator(`${edit} button[type="submit"]`).click();
+        await refused(page, edit, value);
+      }
+      await shootBothSchemes(page, shotsDir, 'rutinas-edit-cada');
+      assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.cada_dias, 500);
+      await editCount.fill('500');
+      await page.locator(`${edit} input.grow`).fill('Cambiar el filtro del agua');
+      await page.locator(`${edit} button[type="submit"]`).click();
+      await page.locator(edit).waitFor({ state: 'detached' });
+      const saved = (await rows('list_routines')).find((r) => r.id === far.id);
+      assert.deepEqual([saved?.nombre, saved?.cada_dias], ['Cambiar el filtro del agua', 500]);
+    } finally {
+      await page.close();
+      for (const r of await rows('list_routines'))
+        if (r.id === far.id || r.nombre === 'Podar el seto') await call('delete_routine', { id: r.id });
+    }
+  });
 });
 
 describe('calendar import', () => {
