@@ -1139,6 +1139,108 @@ describe('keyboard', () => {
     }
   });
 
+  // A row's menu and edit form go as their action runs; the focus stays on
+  // the row, or on the row that takes its place.
+  it("keeps the focus on Tareas' row worked on, or on the next row, or the one before when none follows", async () => {
+    for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
+    for (const t of await rows('list_tasks')) await call('delete_task', { id: t.id });
+    for (const text of ['comprar pan', 'llamar a Luis', 'regar el balcón']) await addTask(text);
+    const page = await openPage('/bandeja');
+    try {
+      const row = (/** @type {number} */ id) => `li.task[data-task="${id}"]`;
+      await countOnce(page.locator('li.task'), 3);
+      const order = await page.locator('li.task').evaluateAll((els) => els.map((el) => Number(el.dataset.task)));
+      const [first, middle, last] = order;
+      // The row whose button has the focus, or what else has it.
+      const focusedOn = () =>
+        page.evaluate(() => {
+          const el = document.activeElement;
+          const task = el?.matches('.task-btn') ? el.closest('li.task')?.getAttribute('data-task') : null;
+          return task ? Number(task) : (el?.tagName.toLowerCase() ?? '') + '.' + (el?.className ?? '');
+        });
+      /** @param {number | string} at @param {string} after */
+      const focusIs = async (at, after) => {
+        const on = (/** @type {number | string} */ f) => (typeof at === 'number' ? f === at : String(f).startsWith(at));
+        const f = await settled(focusedOn, on);
+        assert.ok(on(f), `${after}: the focus is on ${f}, not ${at}`);
+      };
+      /** @param {number} id @param {string} action */
+      const fromMenu = async (id, action) => {
+        await page.locator(`${row(id)} .task-btn`).focus();
+        await page.keyboard.press('Enter');
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="${action}"]`).focus();
+        await page.keyboard.press('Enter');
+      };
+      /** @param {number} id */
+      const remove = async (id) => {
+        await fromMenu(id, 'delete');
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="delete-yes"]`).focus();
+        await page.keyboard.press('Enter');
+        await page.locator(row(id)).waitFor({ state: 'detached' });
+      };
+
+      await fromMenu(middle, 'edit');
+      const text = page.locator(`li.edit[data-edit="${middle}"] .edit-text`);
+      await focusIs('textarea.edit-text', 'the edit form opens');
+      await text.fill('llamar a Luis por la tarde');
+      await page.locator(`li.edit[data-edit="${middle}"] button[type="submit"]`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`${row(middle)} .task-text`, { hasText: 'llamar a Luis por la tarde' }).waitFor();
+      await focusIs(middle, 'a saved edit');
+
+      await fromMenu(middle, 'done');
+      await page.locator(row(middle)).waitFor({ state: 'detached' });
+      await focusIs(last, 'a finished task');
+
+      await remove(last);
+      await focusIs(first, 'the last row deleted');
+
+      // A row that moves to another list keeps it.
+      await fromMenu(first, 'postpone');
+      await page.locator(`[data-list="postponed"] ${row(first)}`).waitFor();
+      await focusIs(first, 'a postponed task');
+
+      // With no row left, the line that says so, which leads on to Crónica.
+      await remove(first);
+      await page.locator('p.empty').waitFor();
+      await focusIs('p.empty', 'the only row deleted');
+      await page.keyboard.press('Tab');
+      await focusIs('a.', 'Tab from the empty list');
+      assert.deepEqual(
+        (await rows('list_tasks')).map((t) => [t.id, t.done]),
+        [[middle, true]],
+      );
+    } finally {
+      await page.close();
+      for (const t of await rows('list_tasks')) await call('delete_task', { id: t.id });
+    }
+  });
+
+  it("opens an event's edit form with the focus in its name", async () => {
+    await addDailyRoutine('Pasear al perro', '18:00');
+    const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Pasear al perro'));
+    const page = await openPage('/rutinas');
+    try {
+      await page.locator(`li.row[data-routine="${routine.id}"] .row-btn`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`li.menu[data-menu="${routine.id}"] [data-action="edit"]`).focus();
+      await page.keyboard.press('Enter');
+      const name = page.locator(`li.edit[data-edit="${routine.id}"] input.grow`);
+      await name.waitFor();
+      assert.equal(
+        await settled(
+          () => name.evaluate((el) => el === document.activeElement),
+          (v) => v,
+        ),
+        true,
+      );
+      assert.equal(await name.inputValue(), 'Pasear al perro');
+    } finally {
+      await page.close();
+      await call('delete_routine', { id: routine.id });
+    }
+  });
+
   it('Enter in any field of the event form saves the event', async () => {
     /** @type {[field: string, fill?: string][]} */
     const fields = [['.hora', '08:45'], ['.cada'], ['.fecha', dayFromToday(3)], ['input.count[aria-labelledby]', '15']];
