@@ -728,9 +728,9 @@ describe('event form', () => {
     }
   });
 
-  // Saving would store them as 1 or their whole part without a word. A row
-  // from another device that repeats less often than the field offers still
-  // saves as it is.
+  // Saving would store them as 1 or their whole part without a word. A count
+  // above the field's spinner, as a row from another device may hold, still
+  // saves as it is, from either form.
   it('says a repeat count below 1, a fraction or none at its field in both forms, which takes the focus, and stores nothing then', async () => {
     const en = texts('en');
     const wrong = ['0', '-3', '2.5', ''];
@@ -741,7 +741,7 @@ describe('event form', () => {
       avisoMinAntes: 10,
       fecha: dayFromToday(3),
       cadaMeses: 0,
-      cadaDias: 500,
+      cadaDias: 1500,
       soloHabiles: false,
       ambito: null,
     });
@@ -769,14 +769,14 @@ describe('event form', () => {
       mkdirSync(shotsDir, { recursive: true });
       await shootBothSchemes(page, shotsDir, 'event-form-cada');
       assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').length, 0);
-      await count.fill('500');
+      await count.fill('1500');
       // The note goes as the field is mended.
       assert.equal(await countOnce(page.locator(`${form} .field-note`), 0), 0);
       await page.locator('.cap-input').press('Enter');
       await page.locator(form).waitFor({ state: 'detached' });
       assert.deepEqual(
         (await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').map((r) => r.cada_dias),
-        [500],
+        [1500],
       );
 
       await page.locator('.cap-input').blur();
@@ -784,20 +784,20 @@ describe('event form', () => {
       await page.locator(`li.menu[data-menu="${far.id}"] [data-action="edit"]`).click();
       const edit = `li.edit[data-edit="${far.id}"]`;
       const editCount = page.locator(`${edit} input.count[aria-label="${en.ev_cada_label}"]`);
-      assert.equal(await editCount.inputValue(), '500');
+      assert.equal(await editCount.inputValue(), '1500');
       for (const value of wrong) {
         await editCount.fill(value);
         await page.locator(`${edit} button[type="submit"]`).click();
         await refused(page, edit, value);
       }
       await shootBothSchemes(page, shotsDir, 'rutinas-edit-cada');
-      assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.cada_dias, 500);
-      await editCount.fill('500');
+      assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.cada_dias, 1500);
+      await editCount.fill('1500');
       await page.locator(`${edit} input.grow`).fill('Cambiar el filtro del agua');
       await page.locator(`${edit} button[type="submit"]`).click();
       await page.locator(edit).waitFor({ state: 'detached' });
       const saved = (await rows('list_routines')).find((r) => r.id === far.id);
-      assert.deepEqual([saved?.nombre, saved?.cada_dias], ['Cambiar el filtro del agua', 500]);
+      assert.deepEqual([saved?.nombre, saved?.cada_dias], ['Cambiar el filtro del agua', 1500]);
     } finally {
       await page.close();
       for (const r of await rows('list_routines'))
