@@ -9,6 +9,7 @@ import { composerState, showCaptureMark } from './composer-state.svelte';
 import { changeEngineTask, engineState } from './engine.svelte';
 import {
   avisoRefused,
+  cadaRefused,
   fechaRefused,
   newEventAmbito,
   newEventFields,
@@ -22,6 +23,8 @@ export interface EventFormState extends Omit<EventFields, 'nombre'> {
   open: boolean;
   // The date field refused at the last Save.
   fechaMarked: boolean;
+  // The repeat count was refused at the last Save.
+  cadaMarked: boolean;
   // The minutes before were refused at the last Save.
   avisoMarked: boolean;
   // The line, the event's name, was blank at the last Save.
@@ -31,7 +34,7 @@ export interface EventFormState extends Omit<EventFields, 'nombre'> {
 
 function defaults(): Omit<EventFormState, 'open'> {
   const { nombre: _, ...fields } = newEventFields(localDate(new Date()));
-  return { ...fields, fechaMarked: false, avisoMarked: false, nameMissing: false, saving: false };
+  return { ...fields, fechaMarked: false, cadaMarked: false, avisoMarked: false, nameMissing: false, saving: false };
 }
 
 export const eventForm: EventFormState = $state({ open: false, ...defaults() });
@@ -48,8 +51,8 @@ export function cancelEventForm(): void {
 }
 
 // The name is the line without a leading "@". A blank name is said at the
-// line, a refused date is marked and refused minutes are said at their
-// field, and nothing is sent; a refused event keeps the form as it was and
+// line, a refused date is marked and a refused repeat count or minutes
+// are said at their field, and nothing is sent; a refused event keeps the form as it was and
 // shows why.
 export async function saveEventForm(): Promise<void> {
   if (!eventForm.open || eventForm.saving) return;
@@ -60,8 +63,9 @@ export async function saveEventForm(): Promise<void> {
     return;
   }
   eventForm.fechaMarked = fechaRefused(eventForm.cada, eventForm.fecha);
+  eventForm.cadaMarked = cadaRefused(eventForm.cada, eventForm.cadaN);
   eventForm.avisoMarked = avisoRefused(eventForm.aviso);
-  if (eventForm.fechaMarked || eventForm.avisoMarked) return;
+  if (eventForm.fechaMarked || eventForm.cadaMarked || eventForm.avisoMarked) return;
   const converting = planningState.convertTask;
   eventForm.saving = true;
   composerState.error = '';

@@ -131,6 +131,20 @@ export interface TasksShown {
   total: number;
 }
 
+// The runs of rows in the screen's order, as `tasksShown` draws them.
+function drawnRuns(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[]): Tarea[][] {
+  return [
+    ...(groups ? groups.map((g) => g.tasks) : [lists.pending]),
+    lists.postponed,
+    ...offGroups.map((g) => g.tasks),
+  ];
+}
+
+// Every task's id in the screen's order.
+export function drawnOrder(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[]): number[] {
+  return drawnRuns(lists, groups, offGroups).flatMap((run) => run.map((t) => t.id));
+}
+
 // Where a task comes in the screen's order (what `tasksShown` draws first
 // counts first), or null when it is in none of the lists.
 export function drawnPosition(
@@ -139,17 +153,26 @@ export function drawnPosition(
   offGroups: TaskGroup[],
   id: number,
 ): number | null {
-  const runs = [
-    ...(groups ? groups.map((g) => g.tasks) : [lists.pending]),
-    lists.postponed,
-    ...offGroups.map((g) => g.tasks),
-  ];
   let before = 0;
-  for (const run of runs) {
+  for (const run of drawnRuns(lists, groups, offGroups)) {
     const at = run.findIndex((t) => t.id === id);
     if (at !== -1) return before + at;
     before += run.length;
   }
+  return null;
+}
+
+// The row that takes the keyboard's focus once a task was acted on from its
+// row, given the screen's order before the action and after it: the task's
+// own row while it is drawn (it may have moved to another list), else the
+// row that followed it, or the one before it when none did; null when no
+// row is left.
+export function focusAfter(before: readonly number[], after: readonly number[], id: number): number | null {
+  const left = new Set(after);
+  if (left.has(id)) return id;
+  const at = before.indexOf(id);
+  for (let i = at + 1; i < before.length; i++) if (left.has(before[i])) return before[i];
+  for (let i = at - 1; i >= 0; i--) if (left.has(before[i])) return before[i];
   return null;
 }
 

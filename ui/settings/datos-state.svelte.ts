@@ -15,6 +15,7 @@ import {
   exportDialogOptions,
   importDialogOptions,
   mergedText,
+  mergedWarns,
   newPasswordError,
   parseSyncRecord,
   restoredText,
@@ -71,6 +72,8 @@ export class DatosState {
   folderMessage = $state('');
   // The folder message tells of a failure: it is shown as an error.
   folderFailed = $state(false);
+  // The folder message tells of a sync that left something out: it is shown as a warning.
+  folderWarns = $state(false);
 
   resetConfirm: 'none' | 'progreso' | 'historia' = $state('none');
   busy: Busy = $state('');
@@ -385,6 +388,7 @@ export class DatosState {
     this.folderRunning = true;
     this.folderMessage = '';
     this.folderFailed = false;
+    this.folderWarns = false;
     try {
       const answer = await invoke<ResumenFusion>('sincronizar_carpeta', {
         carpeta: this.folder,
@@ -394,6 +398,7 @@ export class DatosState {
       await recordSyncResult(answer);
       await this.loadLastSync();
       this.folderMessage = mergedText(answer);
+      this.folderWarns = mergedWarns(answer);
     } catch (e) {
       // A wrong password turns automatic sync off, and says so only when it was on.
       const turnedOff = isWrongPasswordSync(e) && this.autoFolder;

@@ -105,11 +105,14 @@ export function backupLabelText(etiqueta: string): string {
   return etiqueta;
 }
 
+// A count of an answer says something when it is a number above 0.
+export const counted = (count: number | undefined): boolean => Number(count ?? 0) > 0;
+
 // " " and the sentence for a count above 0, in its singular or plural form;
 // nothing for none.
 function countText(count: number | undefined, singularKey: TextKey, pluralKey: TextKey): string {
-  const n = Number(count ?? 0);
-  if (!(n > 0)) return '';
+  if (!counted(count)) return '';
+  const n = Number(count);
   return ' ' + temaTextFmt(n === 1 ? singularKey : pluralKey, { n });
 }
 
@@ -127,6 +130,13 @@ export function mergedText(resumen: ResumenFusion): string {
   if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');
   text += countText(resumen.ilegibles, 'sync_ilegibles_singular', 'sync_ilegibles_plural');
   return text + leftOutText(resumen);
+}
+
+// Whether that message says that something went wrong on the way (the
+// clock warning, sync files that could not be read, rows left out): such a
+// result is drawn as a warning, not as a plain success.
+export function mergedWarns(resumen: ResumenFusion): boolean {
+  return resumen.reloj_sospechoso === true || counted(resumen.ilegibles) || counted(resumen.filas_invalidas);
 }
 
 export function restoredText(resumen: ResumenFusion): string {

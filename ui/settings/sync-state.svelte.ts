@@ -11,6 +11,7 @@ import { recordSyncResult } from './sync-result';
 import {
   initialMethod,
   syncNowText,
+  syncNowWarns,
   uniqueServers,
   webdavView,
   type EstadoServidorLocal,
@@ -46,6 +47,8 @@ export class SyncState {
   active = $state(false);
   busy = $state(false);
   message = $state('');
+  // The message tells of a sync that left something out: it is shown as a warning.
+  warns = $state(false);
   error = $state('');
   editing = $state(false);
   confirming = $state(false);
@@ -116,12 +119,14 @@ export class SyncState {
     }
     this.busy = true;
     this.message = '';
+    this.warns = false;
     this.error = '';
     try {
       const answer = await invoke<ResumenFusion>('sincronizar_webdav', { automatico: false });
       await recordSyncResult(answer);
       await this.host.reloadLastSync().catch(() => {});
       this.message = syncNowText(answer);
+      this.warns = syncNowWarns(answer);
     } catch (e) {
       // A wrong password turns automatic sync off, and says so only when it was on.
       const turnedOff = isWrongPasswordSync(e) && this.active;
@@ -139,6 +144,7 @@ export class SyncState {
     if (this.busy) return;
     this.busy = true;
     this.message = '';
+    this.warns = false;
     this.error = '';
     try {
       await invoke('guardar_config_webdav', {
@@ -172,6 +178,7 @@ export class SyncState {
   async disconnect(): Promise<void> {
     this.confirming = false;
     this.message = '';
+    this.warns = false;
     this.error = '';
     await invoke('borrar_config_webdav').catch((e) => (this.error = errorText(e, 'webdav')));
     this.passwordField = '';

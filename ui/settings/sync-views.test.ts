@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { idiomaPref } from '$base/texts';
+import { mergedWarns, type ResumenFusion } from './datos';
 import {
   connectedText,
   fingerprintPieces,
@@ -7,6 +8,7 @@ import {
   initialMethod,
   serverAddressText,
   syncNowText,
+  syncNowWarns,
   uniqueServers,
   webdavView,
   type EstadoServidorLocal,
@@ -65,6 +67,24 @@ describe('texts', () => {
     const text = syncNowText({ modo: 'fusionar', total: 0, ilegibles: 3 });
     expect(text).toContain('3 Synchronisierungsdateien anderer Geräte konnten nicht gelesen werden');
     expect(text).not.toMatch(/Ordner/);
+  });
+
+  // The folder's line is the merge's message, the server's adds the devices
+  // left out; each warns when its message tells of something gone wrong.
+  it.each([
+    [{ tareas: 2, total: 2 }, false, false],
+    [{ total: 0 }, false, false],
+    [{ total: 0, ilegibles: 2 }, true, true],
+    [{ tareas: 1, total: 1, ilegibles: 1 }, true, true],
+    [{ tareas: 1, total: 1, filas_invalidas: 1 }, true, true],
+    [{ total: 0, reloj_sospechoso: true }, true, true],
+    [{ total: 0, omitidos_reloj: 3 }, false, true],
+    [{ total: 0, ilegibles: 0, filas_invalidas: 0, omitidos_reloj: 0, reloj_sospechoso: false }, false, false],
+    // A stored record is outside data: a count that is no number says nothing.
+    [{ total: 0, ilegibles: 'x' as unknown as number }, false, false],
+  ])('the result %o warns on the folder: %s, through the server: %s', (counts, folder, server) => {
+    const resumen: ResumenFusion = { modo: 'fusionar', ...counts };
+    expect([mergedWarns(resumen), syncNowWarns(resumen)]).toEqual([folder, server]);
   });
 
   it('gives the server address, or the missing-address hint', () => {

@@ -4,7 +4,7 @@
 
 import { countKey } from '$base/texts';
 import { temaText, temaTextFmt } from '$story/texts';
-import { mergedText, type ResumenFusion } from './datos';
+import { counted, mergedText, mergedWarns, type ResumenFusion } from './datos';
 
 export type SyncMethod = 'webdav' | 'carpeta' | 'servidor-local';
 export type PairingMode = 'ninguno' | 'codigo' | 'buscar';
@@ -74,9 +74,14 @@ export function connectedText(url: string, pin: string | null): string {
 // warning, and the devices left out for their clocks.
 export function syncNowText(resumen: ResumenFusion): string {
   const text = mergedText(resumen);
-  const skipped = Number(resumen.omitidos_reloj ?? 0);
-  if (!(skipped > 0)) return text;
+  if (!counted(resumen.omitidos_reloj)) return text;
+  const skipped = Number(resumen.omitidos_reloj);
   return text + ' ' + temaTextFmt(countKey('auto_sync_omitidos', skipped), { n: skipped });
+}
+
+// Whether that message is a warning: the merge's own, or devices left out.
+export function syncNowWarns(resumen: ResumenFusion): boolean {
+  return mergedWarns(resumen) || counted(resumen.omitidos_reloj);
 }
 
 export function serverAddressText(status: EstadoServidorLocal): string {

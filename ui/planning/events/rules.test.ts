@@ -10,6 +10,7 @@ import {
   eventCard,
   eventMetaLine,
   avisoRefused,
+  cadaRefused,
   fechaRefused,
   fieldsFromRutina,
   isMissed,
@@ -135,6 +136,24 @@ describe('the forms', () => {
     [undefined, true],
     [Number.NaN, true],
   ] as const)('minutes before %j are refused: %s', (aviso, refused) => expect(avisoRefused(aviso)).toBe(refused));
+
+  it.each([
+    ['dias', 1, false],
+    ['meses', 3, false],
+    ['dias', 500, false],
+    ['dias', 0, true],
+    ['meses', -3, true],
+    ['dias', 2.5, true],
+    ['meses', null, true],
+    ['dias', undefined, true],
+    ['dias', Number.NaN, true],
+    // A count left in a field that its frequency does not show is not read.
+    ['una', 0, false],
+    ['semana', -3, false],
+    ['12', 2.5, false],
+  ] as const)('frequency %s with the count %j is refused: %s', (cada, n, refused) =>
+    expect(cadaRefused(cada, n)).toBe(refused),
+  );
 
   it.each([
     [

@@ -144,6 +144,14 @@ export function avisoRefused(aviso: number | null | undefined): boolean {
   return !(Number.isInteger(aviso) && (aviso as number) >= 0);
 }
 
+// A repeat count ("every N days / months") must be a whole number, none
+// below 1: saving would store 0, a negative count or a fraction as 1 or its
+// whole part without a word. No upper bound, as with the minutes before.
+// Only a frequency that takes a count reads it.
+export function cadaRefused(cada: Frecuencia, n: number | null | undefined): boolean {
+  return takesCount(cada) && !(Number.isInteger(n) && (n as number) >= 1);
+}
+
 export interface EventFields {
   nombre: string;
   hora: string;

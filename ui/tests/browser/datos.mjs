@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, openSession, texts } from './harness.mjs';
+import { assertWarning, countOnce, openSession, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -350,7 +350,9 @@ describe('Datos tab', () => {
     }
   });
 
-  it('chooses a shared folder and syncs into it now, saying which files it could not read', async () => {
+  // A sync that left files out is drawn as a warning, in the theme's
+  // warning colour rather than the success one, readable in either scheme.
+  it('chooses a shared folder and syncs into it now, saying as a warning which files it could not read', async () => {
     await setAnswers(here, { 'plugin:dialog|open': { ok: folder } });
     // Other devices' sync files: one that is not text, one that is no JSON,
     // and one whose name is not UTF-8.
@@ -360,26 +362,30 @@ describe('Datos tab', () => {
       Buffer.concat([Buffer.from(join(folder, 'nuvel-sync-')), Buffer.from([0xe9]), Buffer.from('.nuvel_bk')]),
       '{}',
     );
-    const page = await openDatos();
-    await page.locator('[data-method="carpeta"]').click();
-    const panel = page.locator('[data-panel="carpeta"]');
-    await panel.locator('[data-action="carpeta"]').click();
-    await panel.locator('.folder-line', { hasText: `Folder: ${folder}` }).waitFor();
-    await panel.locator('[data-action="sync-ahora"]').click();
-    await panel
-      .locator('[data-message="carpeta"]', {
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openDatos(scheme);
+      await page.locator('[data-method="carpeta"]').click();
+      const panel = page.locator('[data-panel="carpeta"]');
+      if (scheme === 'light') {
+        await panel.locator('[data-action="carpeta"]').click();
+        await panel.locator('.folder-line', { hasText: `Folder: ${folder}` }).waitFor();
+      }
+      await panel.locator('[data-action="sync-ahora"]').click();
+      const line = panel.locator('[data-message="carpeta"][role="status"]', {
         hasText:
           /^Merged from your other device: .* 3 sync files from other devices couldn't be read, so they weren't merged\.$/,
-      })
-      .waitFor();
+      });
+      await inView(line);
+      await assertWarning(line, scheme);
+      await shoot(page, 'carpeta', scheme);
+      await page.close();
+    }
     assert.equal(await here.call('get_setting', { key: 'sync_carpeta' }), folder);
     const files = readdirSync(folder);
     assert.ok(
       files.some((f) => /^nuvel-sync-.+\.nuvel_bk$/.test(f)),
       files.join(', '),
     );
-    await shoot(page, 'carpeta');
-    await page.close();
   });
 
   it('a folder sync by hand that meets another password shows an error, and no switch it never turned', async () => {

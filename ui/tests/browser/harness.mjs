@@ -173,6 +173,81 @@ export const attributeOnce = (locator, name, value) =>
   );
 
 /**
+ * How an element's text reads against its ground as the page draws it: from
+ * a screenshot of the element, the commonest colour is the ground and the
+ * colour whose luminance lies farthest from it the text's. Answers the
+ * contrast ratio and both colours as `#rrggbb`.
+ * @param {import('playwright-core').Locator} locator
+ * @returns {Promise<{ ratio: number, text: string, ground: string }>}
+ */
+export async function drawnContrast(locator) {
+  const shot = (await locator.screenshot({ animations: 'disabled' })).toString('base64');
+  return locator.page().evaluate(async (shot) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + shot;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+    g.drawImage(img, 0, 0);
+    const { data } = g.getImageData(0, 0, img.width, img.height);
+    /** @type {Map<number, number>} */
+    const seen = new Map();
+    for (let i = 0; i < data.length; i += 4) {
+      const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      seen.set(rgb, (seen.get(rgb) ?? 0) + 1);
+    }
+    const channel = (/** @type {number} */ c) => {
+      const v = c / 255;
+      return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    };
+    const luminance = (/** @type {number} */ rgb) =>
+      0.2126 * channel(rgb >> 16) + 0.7152 * channel((rgb >> 8) & 255) + 0.0722 * channel(rgb & 255);
+    const ground = [...seen].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
+    const text = [...seen.keys()].reduce((a, b) =>
+      Math.abs(luminance(b) - luminance(ground)) > Math.abs(luminance(a) - luminance(ground)) ? b : a,
+    );
+    const [hi, lo] = [luminance(text), luminance(ground)].sort((a, b) => b - a);
+    const hex = (/** @type {number} */ rgb) => '#' + rgb.toString(16).padStart(6, '0');
+    return { ratio: (hi + 0.05) / (lo + 0.05), text: hex(text), ground: hex(ground) };
+  }, shot);
+}
+
+/**
+ * What a colour of the page's theme (a custom property, `--tema-aviso`)
+ * comes to where `locator` stands, in the form computed styles answer; null
+ * when the theme has no such colour.
+ * @param {import('playwright-core').Locator} locator @param {string} property
+ * @returns {Promise<string | null>}
+ */
+export const themeColour = (locator, property) =>
+  locator.evaluate((el, property) => {
+    if (getComputedStyle(el).getPropertyValue(property).trim() === '') return null;
+    const probe = document.createElement('span');
+    probe.style.color = `var(${property})`;
+    el.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }, property);
+
+/**
+ * Fails unless `line` is drawn as a warning: in the theme's warning colour
+ * rather than its success one, at 4.5:1 or more against its ground as drawn.
+ * @param {import('playwright-core').Locator} line @param {string} scheme
+ */
+export async function assertWarning(line, scheme) {
+  const drawn = await line.evaluate((el) => getComputedStyle(el).color);
+  const warning = await themeColour(line, '--tema-aviso');
+  assert.ok(warning, `${scheme}: the theme has no warning colour`);
+  assert.notEqual(warning, await themeColour(line, '--tema-inter-texto'), scheme);
+  assert.equal(drawn, warning, `${scheme}: drawn in ${drawn}, not in the warning colour`);
+  const { ratio, text, ground } = await drawnContrast(line);
+  assert.ok(ratio >= 4.5, `${scheme}: ${text} on ${ground} reads at ${ratio.toFixed(2)}:1`);
+}
+
+/**
  * Puts a page in a colour scheme and waits until its ground has faded to it.
  * @param {import('playwright-core').Page} page @param {'light' | 'dark'} scheme
  */

@@ -727,6 +727,83 @@ describe('event form', () => {
         if (r.id === far.id || r.nombre === 'Recoger el paquete') await call('delete_routine', { id: r.id });
     }
   });
+
+  // Saving would store them as 1 or their whole part without a word. A count
+  // above the field's spinner, as a row from another device may hold, still
+  // saves as it is, from either form.
+  it('says a repeat count below 1, a fraction or none at its field in both forms, which takes the focus, and stores nothing then', async () => {
+    const en = texts('en');
+    const wrong = ['0', '-3', '2.5', ''];
+    await call('add_routine', {
+      nombre: 'Cambiar el filtro',
+      hora: '08:00',
+      dias: '1111111',
+      avisoMinAntes: 10,
+      fecha: dayFromToday(3),
+      cadaMeses: 0,
+      cadaDias: 1500,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const far = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Cambiar el filtro'));
+    /** @param {Page} page @param {string} form @param {string} value */
+    const refused = async (page, form, value) => {
+      const field = page.locator(`${form} input.count[aria-label="${en.ev_cada_label}"]`);
+      const note = page.locator(`${form} .field-note`);
+      assert.equal(await textOnce(note, en.ev_cada_invalido), en.ev_cada_invalido, value);
+      assert.equal(await field.getAttribute('aria-invalid'), 'true', value);
+      assert.equal(await field.getAttribute('aria-describedby'), await note.getAttribute('id'), value);
+      assert.equal(await field.evaluate((el) => el === document.activeElement), true, value);
+    };
+    const page = await openPage('/rutinas');
+    try {
+      await compose(page, 'Podar el seto');
+      const form = '[data-form="event"]';
+      await page.locator(`${form} .cada`).selectOption('dias');
+      const count = page.locator(`${form} input.count[aria-label="${en.ev_cada_label}"]`);
+      for (const value of wrong) {
+        await count.fill(value);
+        await page.locator('[data-action="add-event"]').click();
+        await refused(page, form, value);
+      }
+      mkdirSync(shotsDir, { recursive: true });
+      await shootBothSchemes(page, shotsDir, 'event-form-cada');
+      assert.equal((await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').length, 0);
+      await count.fill('1500');
+      // The note goes as the field is mended.
+      assert.equal(await countOnce(page.locator(`${form} .field-note`), 0), 0);
+      await page.locator('.cap-input').press('Enter');
+      await page.locator(form).waitFor({ state: 'detached' });
+      assert.deepEqual(
+        (await rows('list_routines')).filter((r) => r.nombre === 'Podar el seto').map((r) => r.cada_dias),
+        [1500],
+      );
+
+      await page.locator('.cap-input').blur();
+      await page.locator(`li.row[data-routine="${far.id}"] .row-btn`).click();
+      await page.locator(`li.menu[data-menu="${far.id}"] [data-action="edit"]`).click();
+      const edit = `li.edit[data-edit="${far.id}"]`;
+      const editCount = page.locator(`${edit} input.count[aria-label="${en.ev_cada_label}"]`);
+      assert.equal(await editCount.inputValue(), '1500');
+      for (const value of wrong) {
+        await editCount.fill(value);
+        await page.locator(`${edit} button[type="submit"]`).click();
+        await refused(page, edit, value);
+      }
+      await shootBothSchemes(page, shotsDir, 'rutinas-edit-cada');
+      assert.equal((await rows('list_routines')).find((r) => r.id === far.id)?.cada_dias, 1500);
+      await editCount.fill('1500');
+      await page.locator(`${edit} input.grow`).fill('Cambiar el filtro del agua');
+      await page.locator(`${edit} button[type="submit"]`).click();
+      await page.locator(edit).waitFor({ state: 'detached' });
+      const saved = (await rows('list_routines')).find((r) => r.id === far.id);
+      assert.deepEqual([saved?.nombre, saved?.cada_dias], ['Cambiar el filtro del agua', 1500]);
+    } finally {
+      await page.close();
+      for (const r of await rows('list_routines'))
+        if (r.id === far.id || r.nombre === 'Podar el seto') await call('delete_routine', { id: r.id });
+    }
+  });
 });
 
 describe('calendar import', () => {
@@ -1059,6 +1136,108 @@ describe('keyboard', () => {
       await call('delete_task', { id: task.id });
       await call('delete_routine', { id: routine.id });
       await call('delete_activity', { kind: 'note', id: note.id });
+    }
+  });
+
+  // A row's menu and edit form go as their action runs; the focus stays on
+  // the row, or on the row that takes its place.
+  it("keeps the focus on Tareas' row worked on, or on the next row, or the one before when none follows", async () => {
+    for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
+    for (const t of await rows('list_tasks')) await call('delete_task', { id: t.id });
+    for (const text of ['comprar pan', 'llamar a Luis', 'regar el balcón']) await addTask(text);
+    const page = await openPage('/bandeja');
+    try {
+      const row = (/** @type {number} */ id) => `li.task[data-task="${id}"]`;
+      await countOnce(page.locator('li.task'), 3);
+      const order = await page.locator('li.task').evaluateAll((els) => els.map((el) => Number(el.dataset.task)));
+      const [first, middle, last] = order;
+      // The row whose button has the focus, or what else has it.
+      const focusedOn = () =>
+        page.evaluate(() => {
+          const el = document.activeElement;
+          const task = el?.matches('.task-btn') ? el.closest('li.task')?.getAttribute('data-task') : null;
+          return task ? Number(task) : (el?.tagName.toLowerCase() ?? '') + '.' + (el?.className ?? '');
+        });
+      /** @param {number | string} at @param {string} after */
+      const focusIs = async (at, after) => {
+        const on = (/** @type {number | string} */ f) => (typeof at === 'number' ? f === at : String(f).startsWith(at));
+        const f = await settled(focusedOn, on);
+        assert.ok(on(f), `${after}: the focus is on ${f}, not ${at}`);
+      };
+      /** @param {number} id @param {string} action */
+      const fromMenu = async (id, action) => {
+        await page.locator(`${row(id)} .task-btn`).focus();
+        await page.keyboard.press('Enter');
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="${action}"]`).focus();
+        await page.keyboard.press('Enter');
+      };
+      /** @param {number} id */
+      const remove = async (id) => {
+        await fromMenu(id, 'delete');
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="delete-yes"]`).focus();
+        await page.keyboard.press('Enter');
+        await page.locator(row(id)).waitFor({ state: 'detached' });
+      };
+
+      await fromMenu(middle, 'edit');
+      const text = page.locator(`li.edit[data-edit="${middle}"] .edit-text`);
+      await focusIs('textarea.edit-text', 'the edit form opens');
+      await text.fill('llamar a Luis por la tarde');
+      await page.locator(`li.edit[data-edit="${middle}"] button[type="submit"]`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`${row(middle)} .task-text`, { hasText: 'llamar a Luis por la tarde' }).waitFor();
+      await focusIs(middle, 'a saved edit');
+
+      await fromMenu(middle, 'done');
+      await page.locator(row(middle)).waitFor({ state: 'detached' });
+      await focusIs(last, 'a finished task');
+
+      await remove(last);
+      await focusIs(first, 'the last row deleted');
+
+      // A row that moves to another list keeps it.
+      await fromMenu(first, 'postpone');
+      await page.locator(`[data-list="postponed"] ${row(first)}`).waitFor();
+      await focusIs(first, 'a postponed task');
+
+      // With no row left, the line that says so, which leads on to Crónica.
+      await remove(first);
+      await page.locator('p.empty').waitFor();
+      await focusIs('p.empty', 'the only row deleted');
+      await page.keyboard.press('Tab');
+      await focusIs('a.', 'Tab from the empty list');
+      assert.deepEqual(
+        (await rows('list_tasks')).map((t) => [t.id, t.done]),
+        [[middle, true]],
+      );
+    } finally {
+      await page.close();
+      for (const t of await rows('list_tasks')) await call('delete_task', { id: t.id });
+    }
+  });
+
+  it("opens an event's edit form with the focus in its name", async () => {
+    await addDailyRoutine('Pasear al perro', '18:00');
+    const routine = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Pasear al perro'));
+    const page = await openPage('/rutinas');
+    try {
+      await page.locator(`li.row[data-routine="${routine.id}"] .row-btn`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`li.menu[data-menu="${routine.id}"] [data-action="edit"]`).focus();
+      await page.keyboard.press('Enter');
+      const name = page.locator(`li.edit[data-edit="${routine.id}"] input.grow`);
+      await name.waitFor();
+      assert.equal(
+        await settled(
+          () => name.evaluate((el) => el === document.activeElement),
+          (v) => v,
+        ),
+        true,
+      );
+      assert.equal(await name.inputValue(), 'Pasear al perro');
+    } finally {
+      await page.close();
+      await call('delete_routine', { id: routine.id });
     }
   });
 

@@ -13,10 +13,11 @@
 //   node tests/browser/sync.mjs DEVHOST SCREENSHOT_DIR webdav|pareo
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
+import { request } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { countOnce, openSession, textOnce } from './harness.mjs';
+import { assertWarning, countOnce, openSession, textOnce } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -177,6 +178,49 @@ if (mode === 'webdav') {
       const record = JSON.parse(String(await second.call('get_setting', { key: 'sync_ultimo_resumen' })));
       assert.equal(record.resumen.tareas, 1);
       await other.close();
+    });
+
+    // A file put there by hand, as no device writes it: the test server's own
+    // certificate is trusted by its fingerprint, as a pinned connection does.
+    /** @param {string} name @param {string} body */
+    const putFile = (name, body) =>
+      new Promise((resolvePut, reject) => {
+        const put = request(
+          folderUrl + name,
+          { method: 'PUT', auth: `${user}:${davPassword}`, rejectUnauthorized: false, timeout: 30_000 },
+          (response) => {
+            response.resume();
+            response.on('end', () => resolvePut(response.statusCode));
+          },
+        );
+        put.on('socket', (socket) =>
+          socket.on('secureConnect', () => {
+            const seen = /** @type {import('node:tls').TLSSocket} */ (socket).getPeerCertificate().fingerprint256;
+            if (seen !== huella) put.destroy(new Error(`the server's certificate is ${seen}, not ${huella}`));
+          }),
+        );
+        put.on('timeout', () => put.destroy(new Error('the upload took over 30 s')));
+        put.on('error', reject);
+        put.end(body);
+      });
+
+    // Every device seals its sync file; a plain one is left out, and the
+    // result says so as a warning, readable in either scheme.
+    it('draws a sync that left a file out as a warning, in both schemes', async () => {
+      const plain = /** @type {string} */ (await first.call('export_data', { password: null }));
+      assert.equal(await putFile('nuvel-sync-llano.nuvel_bk', plain), 201);
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        const page = await openDatos(second, scheme);
+        await view(page, 'conectado').waitFor();
+        await page.locator('[data-action="webdav-sync"]').click();
+        const line = page.locator('[data-line="webdav-message"][role="status"]', {
+          hasText: /^Merged from your other device: .* 1 sync file from another device couldn't be read/,
+        });
+        await line.waitFor();
+        await assertWarning(line, scheme);
+        await shoot(page, 'ilegible', scheme);
+        await page.close();
+      }
     });
 
     it('names the server of an unpinned connection and offers to edit it', async () => {
