@@ -51,6 +51,11 @@ start   Inicio's first seconds in the window: the first frame that shows
         scored as layout shifts are, no more than 0.05.
 scheme  every frame from the window's first is painted in the system's
         light or dark scheme, with two stories of different grounds.
+controls the form controls the web view draws (drop-down lists, the focus
+        ring, a checkbox, a slider, placeholders, time fields that are off,
+        empty dates) read against what surrounds them, measured in the
+        window's pixels in the light and the dark scheme. Leaves a screenshot
+        of each view in both schemes.
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
 carpeta a folder sync from the page leaves the window's thread free the same
@@ -932,10 +937,217 @@ def test_scheme(desk):
         check(exit_status(probe, 15) == 0, "the probe did not end on close")
 
 
+# Each view of the controls' test is held until the test has taken its shot:
+# the page stores where the view's controls are, the test stores the view's
+# name back once its shot is taken. KEYS are pressed in the window before the
+# shot, as a keyboard user would.
+CONTROLS_SCRIPT = UNTIL_JS + """const bridge = window.__NUVEL_BRIDGE__;
+const go = async (screen) => {
+  (await until(() => document.querySelector('nav a[data-screen="' + screen + '"]'), 'the link to ' + screen)).click();
+  await until(() => document.querySelector('main[data-screen="' + screen + '"]'), screen);
+};
+const tab = async (id) => (await until(() => document.querySelector('.atab[data-tab="' + id + '"]'), 'the tab ' + id)).click();
+const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+const show = async (view, controls, keys = []) => {
+  const boxes = Object.fromEntries(Object.entries(controls).map(([name, el]) => [name, box(el)]));
+  await bridge.invoke('set_setting', { key: 'prueba_vista', value: JSON.stringify({ view, boxes, keys }) });
+  for (let i = 0; i < 1200; i++) {
+    if ((await bridge.invoke('get_setting', { key: 'prueba_vista_hecha' })) === view) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('no shot of ' + view);
+};
+const focused = {};
+const press = async (view, before, target, controls) => {
+  before.focus();
+  await show(view, controls, ['Tab']);
+  focused[view] = document.activeElement === target && target.matches(':focus-visible');
+};
+await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
+
+await go('ajustes');
+await tab('avanzado');
+const lists = await until(() => document.querySelectorAll('.lang-sel').length === 2 && document.querySelectorAll('.lang-sel'), 'the lists');
+const slider = document.querySelector('[data-section="proteccion"] input[type="range"]');
+slider.scrollIntoView({ block: 'center' });
+await show('avanzado', { idioma: lists[0], posponer: lists[1], slider });
+
+await tab('notificaciones');
+const times = await until(() => document.querySelectorAll('.daily-row input[type="time"]:disabled').length && document.querySelectorAll('.daily-row input[type="time"]:disabled'), 'the times that are off');
+await show('avisos', { hora: times[0] });
+
+await tab('general');
+(await until(() => document.querySelector('[data-action="add-horario"]'), 'the new schedule button')).click();
+const name = await until(() => document.querySelector('.heditor .hname'), 'the schedule name');
+const weekend = document.querySelector('.hday.off input[type="time"]');
+weekend.scrollIntoView({ block: 'center' });
+await show('horario', { nombre: name, finde: weekend });
+
+await go('rutinas');
+(await until(() => document.querySelector('li.row[data-routine] .row-btn'), 'the event')).click();
+(await until(() => document.querySelector('li.menu [data-action="edit"]'), 'the edit button')).click();
+const form = await until(() => document.querySelector('li.edit form'), 'the edit form');
+const repeats = form.querySelector('select');
+const check = form.querySelector('input[type="checkbox"]');
+const save = form.querySelector('button[type="submit"]');
+await show('evento', { repite: repeats, casilla: check });
+await press('foco-casilla', form.querySelector('input.count'), check, { casilla: check });
+await press('foco-guardar', form.querySelector('input[aria-labelledby="ev-edit-min-antes"]'), save, { guardar: save });
+
+await go('registro');
+(await until(() => document.querySelector('.rtab-chip'), 'the search button')).click();
+const query = await until(() => document.querySelector('.search input[type="search"]'), 'the search field');
+(await until(() => document.querySelector('.search .chip[aria-label]'), 'the dates button')).click();
+const dates = await until(() => document.querySelectorAll('.dates input[type="date"]').length === 2 && document.querySelectorAll('.dates input[type="date"]'), 'the dates');
+document.activeElement?.blur();
+await show('cronica', { buscar: query, desde: dates[0], hasta: dates[1] });
+return JSON.stringify({ focused, dark: document.documentElement.classList.contains('oscuro') });
+"""
+
+# What each view's shot is measured for: the control, how, and the least
+# contrast it must reach against what surrounds it (4.5:1 for text, 3:1 for a
+# control's ring, boundary or track).
+CONTROL_CHECKS = {
+    "avanzado": [("idioma", "text", 4.5), ("posponer", "text", 4.5), ("slider", "track-filled", 3),
+                 ("slider", "track-empty", 3)],
+    "avisos": [("hora", "text", 4.5)],
+    "horario": [("nombre", "text", 4.5), ("finde", "text", 4.5)],
+    "evento": [("repite", "text", 4.5), ("casilla", "boundary", 3)],
+    "foco-casilla": [("casilla", "ring", 3)],
+    "foco-guardar": [("guardar", "ring", 3)],
+    "cronica": [("buscar", "text", 4.5), ("desde", "blank", None), ("hasta", "blank", None)],
+}
+
+
+def shot_pixels(shot, x, y, w, h):
+    """The colours of a rectangle of SHOT, as (r, g, b) tuples, row by row."""
+    x, y, w, h = (int(round(v)) for v in (x, y, w, h))
+    done = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (max(w, 1), max(h, 1), x, y), "+repage",
+                           "-depth", "8", "rgb:-"], capture_output=True, timeout=20)
+    check(done.returncode == 0, "could not read %s: %s" % (shot, done.stderr))
+    raw = done.stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+def luminance(colour):
+    channels = [c / 255 for c in colour]
+    r, g, b = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """WCAG's contrast of two colours."""
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def standing_out(pixels, ground_pixels):
+    """The ground (the commonest colour of GROUND_PIXELS), the colour among
+    PIXELS that stands out from it most, and their contrast."""
+    ground = max(set(ground_pixels), key=ground_pixels.count)
+    colour = max(pixels, key=lambda c: contrast(c, ground))
+    return ground, colour, contrast(colour, ground)
+
+
+def measure_control(shot, rect, how):
+    """The ground, the colour and their contrast of what HOW measures of the
+    control at RECT (left, top, width, height in the window):
+    text          the text in the field (its left two thirds, clear of a list's
+                  arrow) against the field's ground;
+    blank         the same, for a field that should show nothing;
+    boundary      the control's edge against the ground around it;
+    ring          the focus ring, in the bands above and below the control,
+                  against the ground there;
+    track-filled, track-empty  a slider's track near its start and its end
+                  against the card around it."""
+    x, y, w, h = rect
+    if how in ("text", "blank"):
+        inner = shot_pixels(shot, x + 5, y + 5, (w - 10) * 2 / 3, h - 10)
+        return standing_out(inner, inner)
+    if how == "boundary":
+        around = shot_pixels(shot, x, y - 6, w, 3) + shot_pixels(shot, x, y + h + 3, w, 3)
+        return standing_out(shot_pixels(shot, x, y, w, h), around)
+    if how == "ring":
+        bands = shot_pixels(shot, x, y - 7, w, 6) + shot_pixels(shot, x, y + h + 1, w, 6)
+        return standing_out(bands, bands)
+    at = x + 6 if how == "track-filled" else x + w - 18
+    column = shot_pixels(shot, at, y - 4, 12, h + 8)
+    return standing_out(column, column)
+
+
+def stored_view(desk):
+    done = desk.run([desk.args.devhost, "--data-dir", desk.data_dir, "--batch"],
+                    stdin=json.dumps({"cmd": "get_setting", "args": {"key": "prueba_vista"}}) + "\n")
+    # A read that meets the window's own write is tried again at the next poll.
+    try:
+        value = json.loads(done.stdout).get("ok")
+        return json.loads(value) if value else None
+    except (ValueError, AttributeError):
+        return None
+
+
+def test_controls(desk):
+    """The form controls the window's web view draws (drop-down lists, the focus ring, a checkbox, a
+    slider, placeholders, time fields that are off, empty dates) in the page's own colours, readable
+    in the light and the dark scheme: each measured in the window's pixels against what surrounds it."""
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
+                  {"cmd": "set_setting", "args": {"key": "fondo_animado", "value": "off"}},
+                  {"cmd": "add_routine", "args": {"nombre": "Regar", "hora": "09:00", "dias": "1111111",
+                                                  "avisoMinAntes": 10, "fecha": time.strftime("%Y-%m-%d"),
+                                                  "cadaMeses": 0, "cadaDias": 3, "soloHabiles": False,
+                                                  "ambito": None}}])
+    gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
+    os.makedirs(os.path.dirname(gtk_settings))
+    script = os.path.join(desk.root, "controls.js")
+    with open(script, "w") as f:
+        f.write(CONTROLS_SCRIPT)
+    faults = []
+    for scheme in ("light", "dark"):
+        with open(gtk_settings, "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
+        out = os.path.join(desk.root, "controls-%s.json" % scheme)
+        probe = desk.start([desk.args.probe, script, out])
+        for view, checks in CONTROL_CHECKS.items():
+            def shown():
+                if probe.poll() is not None or os.path.isfile(out):
+                    probe.log.seek(0)
+                    fail("the page script ended before %s: %s %s" % (
+                        view, open(out).read() if os.path.isfile(out) else "", probe.log.read()[-2000:]))
+                stored = stored_view(desk)
+                return stored if stored and stored["view"] == view else None
+            stored = wait_for(shown, 60, "the view " + view)
+            for key in stored["keys"]:
+                window = desk.x11("find", "Nuvel")
+                for keys in (["windowfocus", "--sync", window], ["key", key]):
+                    check(desk.run(["xdotool"] + keys).returncode == 0, "xdotool " + " ".join(keys))
+            shot = desk.window_shot("shell-controls-%s-%s.png" % (view, scheme), view)
+            for name, how, least in checks:
+                ground, colour, seen = measure_control(shot, stored["boxes"][name], how)
+                print("%s %s %s %s: #%02x%02x%02x on #%02x%02x%02x, %.2f:1" % ((scheme, view, name, how) + colour
+                                                                               + ground + (seen,)))
+                if least is not None and seen < least:
+                    faults.append("%s, %s: %s (%s) stands out by %.2f:1, under %g:1"
+                                  % (scheme, view, name, how, seen, least))
+                if least is None and seen >= 1.5:
+                    faults.append("%s, %s: the empty %s shows something at %.2f:1" % (scheme, view, name, seen))
+            desk.devhost([{"cmd": "set_setting", "args": {"key": "prueba_vista_hecha", "value": view}}])
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 30, "the end of the page script")
+        check(os.path.isfile(out), "the probe ended early")
+        with open(out) as f:
+            result = json.load(f)
+        check("probe_error" not in result, "the page script failed: %r" % result.get("probe_error"))
+        check(result == {"focused": {"foco-casilla": True, "foco-guardar": True}, "dark": scheme == "dark"},
+              "%s: the Tab key's focus or the scheme: %r" % (scheme, result))
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
+    check(not faults, "controls that do not read:\n  " + "\n  ".join(faults))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bandeja", "bridge", "dialog", "frame", "composer", "datos",
-                                         "planning", "import", "carpeta", "sync", "inicio", "start", "scheme"])
+                                         "planning", "import", "carpeta", "sync", "inicio", "start", "scheme",
+                                         "controls"])
     for option in ("nuvel", "probe", "x11", "watcher", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -951,7 +1163,7 @@ def main():
              "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
              "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
-             "inicio": test_inicio, "start": test_start, "scheme": test_scheme}
+             "inicio": test_inicio, "start": test_start, "scheme": test_scheme, "controls": test_controls}
     try:
         with Desktop(args) as desk:
             tests[args.test](desk)

@@ -314,6 +314,64 @@ describe('colour scheme', () => {
   }
 });
 
+// The form controls take their colours from the page's styles, which the
+// desktop window's web view otherwise draws in its own (tests/shell's
+// controls test measures them there): the engine's scheme follows the page's,
+// and the lists and a placeholder read on their grounds (4.5:1).
+/** @param {string} colour a computed `rgb(…)`, or `color(srgb …)` for a mix */
+function luminance(colour) {
+  const scale = colour.startsWith('color(') ? 1 : 255;
+  const [r, g, b] = (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => {
+    const c = Number(v) / scale;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+/** @param {string} a @param {string} b */
+function contrast(a, b) {
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
+
+describe('form controls', () => {
+  for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+    it(`take the page's colours in the ${scheme} scheme`, async () => {
+      const page = await openPage('/ajustes', { colorScheme: scheme });
+      await page.locator('[data-action="add-horario"]').click();
+      const name = await page.locator('.heditor .hname').evaluate((el) => ({
+        text: getComputedStyle(el, '::placeholder').color,
+        ground: getComputedStyle(el).backgroundColor,
+      }));
+      await page.locator('.atab[data-tab="avanzado"]').click();
+      await page.locator('.lang-sel').first().waitFor();
+      const lists = await page.locator('select').evaluateAll((all) =>
+        all.map((el) => {
+          const style = getComputedStyle(el);
+          return { appearance: style.appearance, text: style.color, ground: style.backgroundColor };
+        }),
+      );
+      const reads = (/** @type {{ text: string, ground: string }} */ c) =>
+        contrast(c.text, c.ground) >= 4.5 || `${c.text} on ${c.ground}`;
+      assert.deepEqual(
+        {
+          scheme: await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme),
+          placeholder: reads(name),
+          lists: lists.map((l) => [l.appearance, reads(l)]),
+        },
+        {
+          scheme,
+          placeholder: true,
+          lists: [
+            ['none', true],
+            ['none', true],
+          ],
+        },
+      );
+      await page.close();
+    });
+  }
+});
+
 describe('interface language', () => {
   it('follows tema_idioma stored through set_setting', async () => {
     try {
