@@ -1,6 +1,9 @@
 #include "core/database.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "core/process.h"
 
 namespace nuvel {
 namespace {
@@ -13,6 +16,17 @@ const char* type_name(int type) {
     case SQLITE_BLOB: return "Blob";
     default: return "Null";
   }
+}
+
+// SQLite calls a write that the file-size limit stopped (EFBIG) a "disk I/O
+// error", as it does a failing disk; the system's own words tell the two
+// apart. The system's error number is this thread's errno, as SQLite's own
+// VFS reports it: its recorded copy (sqlite3_system_errno) is not taken when a
+// commit's write fails, and stays from an earlier failure. Read right after
+// the failing call, before any other call can fail and replace it.
+bool stopped_by_file_size_limit(sqlite3* db) {
+  const int system_error = errno;
+  return (sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && system_error == EFBIG;
 }
 
 }  // namespace
@@ -198,7 +212,7 @@ void Database::give_back(std::string sql, sqlite3_stmt* stmt) {
 Result<void> Database::execute_batch(const std::string& sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : error_message();
+    std::string text = message && !stopped_by_file_size_limit(db_) ? message : error_message();
     sqlite3_free(message);
     return Error(text);
   }
@@ -207,7 +221,10 @@ Result<void> Database::execute_batch(const std::string& sql) {
 
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Database::changes() const { return sqlite3_changes(db_); }
-std::string Database::error_message() const { return sqlite3_errmsg(db_); }
+std::string Database::error_message() const {
+  if (stopped_by_file_size_limit(db_)) return kFileTooLargeText;
+  return sqlite3_errmsg(db_);
+}
 
 // ---- Transaction ----
 

@@ -6,6 +6,7 @@
 
 #include "app/command_table.h"
 #include "app/setup_steps.h"
+#include "core/process.h"
 #include "core/setup.h"
 #include "core/text.h"
 #include "host.h"
@@ -21,6 +22,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nuvel::prepare_process();
   std::string data_dir;
   bool batch = false;
   bool test_hooks = false;

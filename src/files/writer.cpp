@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/process.h"
 #include "core/sentences.h"
 #include "files/files.h"
 #include "platform.h"
@@ -31,7 +32,10 @@ fs::path folder_of(const fs::path& file) { return file.has_parent_path() ? file.
 
 }  // namespace
 
-std::string error_text(const std::error_code& ec) { return ec.message(); }
+std::string error_text(const std::error_code& ec) {
+  if (ec == std::errc::file_too_large) return kFileTooLargeText;
+  return ec.message();
+}
 
 AtomicWriter::AtomicWriter(fs::path target, fs::path temporary, std::intptr_t handle)
     : target_(std::move(target)), temporary_(std::move(temporary)), handle_(handle) {}

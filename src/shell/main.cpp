@@ -1,3 +1,7 @@
+#include "core/process.h"
 #include "shell/shell.h"
 
-int main(int argc, char** argv) { return nuvel::shell::run_app(argc, argv); }
+int main(int argc, char** argv) {
+  nuvel::prepare_process();
+  return nuvel::shell::run_app(argc, argv);
+}

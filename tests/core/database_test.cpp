@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "core/columns.h"
 #include "core/database.h"
 #include "testkit/testkit.h"
@@ -65,6 +69,55 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
     ASSERT_TRUE(tx->commit().ok());
   }
   EXPECT_EQ(testkit::query_value(*db, "SELECT count(*) FROM t"), 1);
+}
+
+// A write that the file-size limit stops fails in the system's words, as the
+// file writer's do, wherever it stops: the database file growing, a commit,
+// the rollback journal outgrowing the limit before the database does. The
+// data stays whole and takes the write once the limit is gone.
+TEST(Database, AWritePastTheFileSizeLimitIsFileTooLargeAndLosesNothing) {
+  struct Case {
+    const char* what;
+    std::int64_t room;  // what the limit leaves beyond the file's size
+    std::function<Result<void>(Database&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"the file grows", 4096, [](Database& db) { return db.execute("INSERT INTO t VALUES (randomblob(20000))"); }},
+      {"a commit", 4096,
+       [](Database& db) -> Result<void> {
+         auto tx = Transaction::begin_write(db);
+         if (!tx) return tx.error();
+         NUVEL_TRY(db.execute("INSERT INTO t VALUES (randomblob(20000))"));
+         return tx->commit();
+       }},
+      // Every row rewritten: the journal holds nearly the whole file.
+      {"the journal", -8192, [](Database& db) { return db.execute("UPDATE t SET v = randomblob(3000)"); }},
+  };
+  // The start of every row, random.
+  const char* kRows = "SELECT group_concat(hex(substr(v, 1, 8)), '') FROM t";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    auto opened = Database::open(dir.path() / "vuro.db");
+    ASSERT_TRUE(opened.ok());
+    Database& db = **opened;
+    ASSERT_TRUE(db.execute_batch("CREATE TABLE t (v BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                 "FROM n WHERE i < 50) INSERT INTO t SELECT randomblob(3000) FROM n")
+                    .ok());
+    const Json before = testkit::query_value(db, kRows);
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(dir.path() / "vuro.db"));
+    {
+      const testkit::FileSizeLimit limit(static_cast<std::uint64_t>(size + c.room));
+      auto failed = c.write(db);
+      ASSERT_FALSE(failed.ok());
+      EXPECT_EQ(failed.error().text(), "File too large");
+      // A failure of another kind keeps its own words.
+      EXPECT_EQ(db.execute("INSERT INTO nada VALUES (1)").error().text(), "no such table: nada");
+    }
+    EXPECT_EQ(testkit::query_value(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(testkit::query_value(db, kRows), before);
+    EXPECT_TRUE(c.write(db).ok());
+  }
 }
 
 namespace {

@@ -1,8 +1,10 @@
 """End-to-end checks of the native side through nuvel-devhost."""
 import json
 import os
+import resource
 import select
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -13,10 +15,19 @@ import urllib.request
 DEVHOST = sys.argv.pop(1) if len(sys.argv) > 1 else "build/src/devhost/nuvel-devhost"
 
 
-def batch(data_dir, requests, *extra):
+def batch(data_dir, requests, *extra, file_size_limit=None):
+    """Runs the dev host on REQUESTS. FILE_SIZE_LIMIT, in bytes, is set for
+    the dev host alone, as `ulimit -f` in a shell would set it; the child
+    starts with SIGXFSZ at its default handling (Python, which ignores it
+    itself, gives it back to every child), so only the program can keep the
+    signal from ending it."""
     lines = "\n".join(json.dumps(r) if not isinstance(r, str) else r for r in requests) + "\n"
+    limit = None
+    if file_size_limit is not None:
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, resource.RLIM_INFINITY))
     done = subprocess.run([DEVHOST, "--data-dir", data_dir, "--batch", *extra], input=lines,
-                          capture_output=True, text=True, timeout=30)
+                          capture_output=True, text=True, timeout=30, preexec_fn=limit, restore_signals=True)
     return done, [json.loads(l) for l in done.stdout.splitlines()]
 
 
@@ -92,6 +103,72 @@ class Batch(unittest.TestCase):
         finally:
             host.stdin.close()
             host.wait(20)
+
+
+class FileSizeLimit(unittest.TestCase):
+    """A write past the file-size limit fails with the system's words and
+    loses nothing; the dev host answers on."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.tmp.name, "data")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def assertRanToTheEnd(self, done, answers, requests):
+        self.assertEqual(done.returncode, 0, "ended by signal %d" % -done.returncode if done.returncode < 0
+                         else done.stderr)
+        self.assertEqual(len(answers), len(requests))
+
+    def stored_task_texts(self):
+        with sqlite3.connect(os.path.join(self.data, "vuro.db")) as db:
+            self.assertEqual(db.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+            return sorted(text for (text,) in db.execute("SELECT text FROM tasks"))
+
+    def test_the_database_that_cannot_grow_keeps_every_earlier_row(self):
+        # As `ulimit -f 200`: more tasks than 200 KiB hold, then a read.
+        adds = [{"cmd": "add_task", "args": {"text": "tarea %d %s" % (i, "x" * 300)}} for i in range(800)]
+        requests = adds + [{"cmd": "get_setting", "args": {"key": "k"}}]
+        done, answers = batch(self.data, requests, file_size_limit=200 * 1024)
+        self.assertRanToTheEnd(done, answers, requests)
+        added = [a["ok"]["text"] for a in answers[:len(adds)] if "ok" in a]
+        failed = [a for a in answers[:len(adds)] if "ok" not in a]
+        self.assertTrue(added and failed, "the limit was never reached")
+        self.assertEqual(failed, [{"err": "File too large"}] * len(failed))
+        self.assertEqual(answers[-1], {"ok": None})
+        self.assertEqual(self.stored_task_texts(), sorted(added))
+
+        # Without the limit the same data takes new rows.
+        done, answers = batch(self.data, [{"cmd": "add_task", "args": {"text": "después"}}])
+        self.assertEqual(answers, [{"ok": answers[0]["ok"]}], done.stderr)
+        self.assertEqual(self.stored_task_texts(), sorted(added + ["después"]))
+
+    def test_a_sync_file_past_the_limit_leaves_the_one_before_and_no_temporary(self):
+        folder = os.path.join(self.tmp.name, "compartida")
+        sync = {"cmd": "sincronizar_carpeta", "args": {"carpeta": folder, "password": "", "automatico": False}}
+        _, answers = batch(self.data, [{"cmd": "add_task", "args": {"text": "primera"}}, sync])
+        self.assertIn("ok", answers[-1])
+        [own] = os.listdir(folder)
+        with open(os.path.join(folder, own), "rb") as f:
+            before = f.read()
+        # Many small rows: the sync file outgrows the database by far.
+        batch(self.data, [{"cmd": "add_task", "args": {"text": "tarea %d" % i}} for i in range(1500)])
+        limit = os.path.getsize(os.path.join(self.data, "vuro.db")) + 64 * 1024
+
+        requests = [sync, {"cmd": "get_setting", "args": {"key": "k"}}]
+        done, answers = batch(self.data, requests, file_size_limit=limit)
+        self.assertRanToTheEnd(done, answers, requests)
+        self.assertEqual(answers, [
+            {"err": "No se pudo escribir el archivo de sincronización en la carpeta: File too large"}, {"ok": None}])
+        self.assertEqual(os.listdir(folder), [own])
+        with open(os.path.join(folder, own), "rb") as f:
+            self.assertEqual(f.read(), before)
+
+        # The limit was below the new file's size; without it, the sync goes through.
+        _, answers = batch(self.data, [sync])
+        self.assertIn("ok", answers[0])
+        self.assertGreater(os.path.getsize(os.path.join(folder, own)), limit)
 
 
 class StartUp(unittest.TestCase):

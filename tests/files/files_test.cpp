@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -93,6 +96,35 @@ TEST(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_EQ(content_of(file), "the backup of yesterday");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"copia.json"});
+}
+
+// The window takes its locale from the desktop, and the system's words for a
+// failure come in its language; the interface knows a file too large by the
+// C locale's words, which it says in the user's language.
+TEST(AtomicWrite, AFileTooLargeIsSaidInTheSameWordsInAnyLocale) {
+  struct GermanMessages {
+    GermanMessages() {
+      ::setenv("LANGUAGE", "de", 1);
+      std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    ~GermanMessages() {
+      std::setlocale(LC_ALL, "C");
+      ::unsetenv("LANGUAGE");
+    }
+  } german;
+  if (std::string(std::strerror(EFBIG)) == "File too large") GTEST_SKIP() << "the C library has no German messages";
+  testkit::TempDir dir;
+  const fs::path file = dir.path() / "copia.json";
+  {
+    const testkit::FileSizeLimit full_disk(4096);
+    auto failed = write_file_atomically(file, std::string(10000, 'x'));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text(), "File too large");
+  }
+  put(file, "too long");
+  EXPECT_EQ(read_file(file, 4).error().text(), "File too large");
+  // Other failures keep the system's own words, in its language.
+  EXPECT_EQ(read_file(dir.path() / "missing", 4).error().text(), std::strerror(ENOENT));
 }
 
 TEST(AtomicWrite, AKeyIsReadableByTheUserAlone) {

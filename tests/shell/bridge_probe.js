@@ -17,6 +17,7 @@ const plugins = {
   set_title: ['plugin:window|set_title', { label: 'main', value: 'x' }],
   fs_remove: ['plugin:fs|remove', { path: forbidden }],
   open_file_url: ['plugin:opener|open_url', { url: 'file:///etc/passwd' }],
+  open_mail: ['plugin:opener|open_url', { url: 'mailto:nadie@example.org' }],
   read_data_file: ['plugin:fs|read_text_file', { path: forbidden }],
   write_data_file: ['plugin:fs|write_text_file', { path: forbidden, contents: 'x' }],
   scope_name: ['plugin:fs|scope-app-index', {}],

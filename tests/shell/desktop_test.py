@@ -10,7 +10,8 @@ it started, so it never runs into the test runner's limit, which would kill
 it and leave its X server and session bus behind.
 
 window  start-up creates vuro.db and, once the page is up, the day's backup;
-        window "Nuvel" opens at 600 x 760 and tells the window manager it
+        the program ignores SIGXFSZ, so a file-size limit fails its writes
+        instead of ending it; window "Nuvel" opens at 600 x 760 and tells the window manager it
         cannot shrink below 600 x 670; a second launch exits 0 and leaves one
         process; closing the window ends the program.
 tray    with a tray host on the bus and escritorio_bandeja_activo = "1"
@@ -23,7 +24,8 @@ bandeja with no tray host on the bus, closing with the setting "1" minimises
         goes brings a hidden window back minimised. Leaves screenshots of
         Ajustes' note in the light and the dark scheme.
 bridge  calls from the page inside WebKitGTK answer values and errors exactly
-        as the dev host does; plugin calls obey the permission set; the page
+        as the dev host does; plugin calls obey the permission set, and the
+        mail program an address opens starts with SIGXFSZ at its default; the page
         cannot reach the message handler nor leave its origin; local storage
         survives a restart. Leaves a screenshot in the artifacts folder.
 dialog  the save dialog's pick may be written and read back by the page, and
@@ -272,6 +274,17 @@ class Desktop:
         return found
 
 
+def file_size_signal_ignored(sig_ign_line):
+    """Whether a process ignores SIGXFSZ, from the "SigIgn:" line of its
+    /proc status: the mask of its ignored signals, bit N-1 for signal N."""
+    return bool(int(sig_ign_line.split()[1], 16) & (1 << (signal.SIGXFSZ - 1)))
+
+
+def ignores_file_size_signal(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return file_size_signal_ignored(next(line for line in f if line.startswith("SigIgn:")))
+
+
 def exit_status(process, seconds):
     try:
         return process.wait(seconds)
@@ -312,6 +325,8 @@ def test_window(desk):
 
     nuvel = desk.start([desk.args.nuvel])
     window = desk.main_window()
+    # Started with the signal at its default (Python gives it back to its children).
+    check(ignores_file_size_signal(nuvel.pid), "the program does not ignore SIGXFSZ: a file-size limit would end it")
     wait_for(lambda: os.path.isfile(os.path.join(desk.data_dir, "vuro.db")), 10, "vuro.db")
     # The day's first backup waits for the page, but comes while the program runs.
     backups = os.path.join(desk.data_dir, "respaldos")
@@ -463,7 +478,27 @@ def run_probe(desk, script, name, env=None):
     return probe, result
 
 
+def install_mail_program(desk):
+    """A mail program for mailto: addresses in the private desktop, which
+    writes its arguments and its mask of ignored signals to the file it answers."""
+    seen = os.path.join(desk.root, "mail-program.txt")
+    program = os.path.join(desk.root, "mail-program")
+    with open(program, "w") as f:
+        f.write("#!/bin/sh\n{ echo \"$1\"; grep '^SigIgn:' /proc/$$/status; } > %s.part && mv %s.part %s\n"
+                % (seen, seen, seen))
+    os.chmod(program, 0o755)
+    applications = os.path.join(desk.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "nuvel-test-mail.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Correo\nExec=%s %%u\nMimeType=x-scheme-handler/mailto;\n"
+                % program)
+    with open(os.path.join(desk.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/mailto=nuvel-test-mail.desktop\n")
+    return seen
+
+
 def test_bridge(desk):
+    mail_seen = install_mail_program(desk)
     with open(os.path.join(HERE, "bridge_probe.js")) as f:
         script = f.read()
     forbidden = os.path.join(desk.data_dir, "vuro.db")
@@ -482,6 +517,7 @@ def test_bridge(desk):
         "set_title": ["err", "Command plugin:window|set_title not allowed by ACL"],
         "fs_remove": ["err", "Command plugin:fs|remove not allowed by ACL"],
         "open_file_url": ["err", "Not allowed to open url file:///etc/passwd"],
+        "open_mail": ["ok", None],
         "read_data_file": ["err", "forbidden path: " + forbidden],
         "write_data_file": ["err", "forbidden path: " + forbidden],
         "scope_name": ["err", "plugin:fs|scope-app-index is not available in this version of Nuvel"],
@@ -492,6 +528,13 @@ def test_bridge(desk):
     for label, answer in wanted.items():
         check(plugins.get(label) == answer, "%s: got %r, wanted %r" % (label, plugins.get(label), answer))
     check(plugins["notify"][0] in ("ok", "err"), "notify got no answer")
+    # The window ignores SIGXFSZ; a program it starts gets the default back.
+    check(ignores_file_size_signal(probe.pid), "the window does not ignore SIGXFSZ")
+    wait_for(lambda: os.path.isfile(mail_seen), 10, "the mail program")
+    with open(mail_seen) as f:
+        address, ignored = f.read().splitlines()
+    check(address == "mailto:nadie@example.org", "the mail program got %r" % address)
+    check(not file_size_signal_ignored(ignored), "the mail program started with SIGXFSZ ignored: " + ignored)
 
     page = result["page"]
     check(page["handler_hidden"], "the page's own scripts can reach the message handler")

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/process.h"
 #include "shell/gtk/app.h"
 
 namespace {
@@ -70,6 +71,8 @@ void on_tray_created(GtkMenu* menu) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window as the program starts it.
+  nuvel::prepare_process();
   std::vector<std::string> given;
   nuvel::shell::gtk::TestHooks hooks;
   for (int i = 1; i < argc; ++i) {

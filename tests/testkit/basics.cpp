@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,8 +58,6 @@ FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
   rlimit limit{};
   ::getrlimit(RLIMIT_FSIZE, &limit);
   soft_before_ = limit.rlim_cur;
-  // A write past the limit then answers EFBIG instead of ending the process.
-  signal_before_ = ::signal(SIGXFSZ, SIG_IGN);
   limit.rlim_cur = bytes;
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("could not limit the file size");
 }
@@ -70,7 +67,6 @@ FileSizeLimit::~FileSizeLimit() {
   ::getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = soft_before_;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  ::signal(SIGXFSZ, signal_before_);
 }
 
 }  // namespace nuvel::testkit

@@ -30,7 +30,9 @@ std::string read_file(const std::filesystem::path& file);
 
 // A disk that fills up midway, for this process while the object lives: every
 // write past `bytes` into any file fails ("File too large") after writing what
-// fits, as a full disk fails a write, and no signal ends the process for it.
+// fits, as a full disk fails a write. No signal ends the process for it: a
+// test program ignores SIGXFSZ from its start, as the program's executables
+// do (core/process.h, called by the tests' main).
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(std::uint64_t bytes);
@@ -40,7 +42,6 @@ class FileSizeLimit {
 
  private:
   std::uint64_t soft_before_;
-  void (*signal_before_)(int);
 };
 
 }  // namespace nuvel::testkit

@@ -30,6 +30,7 @@ describe("the native side's fixed sentences any screen shows", () => {
     ['de', 'El evento necesita una hora: disk I/O error', 'Der Termin braucht eine Uhrzeit: disk I/O error'],
     ['en', 'El texto está vacío: a: b', 'The text is empty: a: b'],
     ['ja', 'El evento necesita una hora: ', '予定には時刻が必要です: '],
+    ['ja', 'El evento necesita una hora: File too large.', '予定には時刻が必要です: File too large.'],
   ])('read in %s with the detail after them as it came: %s', (lang, answered, expected) => {
     idiomaPref.pref = lang;
     expect(errorText(answered)).toBe(expected);
@@ -44,6 +45,8 @@ describe("the native side's fixed sentences any screen shows", () => {
 
   it.each([
     'database is locked',
+    'File too large.',
+    'file too large',
     'El evento necesita una hora:disk I/O error',
     'El evento necesita una hora : disk I/O error',
     'Error: El evento necesita una hora: disk I/O error',
@@ -55,5 +58,35 @@ describe("the native side's fixed sentences any screen shows", () => {
   ])('leave any other text as it came: %s', (text) => {
     idiomaPref.pref = 'ja';
     expect(errorText(text)).toBe(text);
+  });
+});
+
+// A write past the file-size limit: the database's failure stands alone, the
+// file writer's follows a sentence.
+describe("the system's words for a file too large", () => {
+  const LANGS = ['es', 'en', 'pt', 'fr', 'de', 'ja', 'ko'];
+
+  it.each(LANGS)('read in %s, alone as a sentence that says nothing was saved', (lang) => {
+    idiomaPref.pref = lang;
+    expect(errorText('File too large')).toBe(tableEntry(lang, 'nativo_demasiado_grande'));
+  });
+
+  it.each(LANGS)('read in %s after a sentence as its detail', (lang) => {
+    idiomaPref.pref = lang;
+    const sentence = String(tableEntry(lang, 'nativo_evento_sin_hora')).replace(/[.。]$/u, '');
+    expect(errorText('El evento necesita una hora: File too large')).toBe(
+      sentence + ': ' + tableEntry(lang, 'nativo_demasiado_grande_detalle'),
+    );
+  });
+
+  it('each language in words of its own', () => {
+    for (const key of ['nativo_demasiado_grande', 'nativo_demasiado_grande_detalle'] as const) {
+      expect(new Set(LANGS.map((lang) => tableEntry(lang, key))).size).toBe(LANGS.length);
+    }
+    idiomaPref.pref = 'es';
+    expect(errorText('File too large')).toMatch(/^No se guardó/);
+    expect(errorText('El evento necesita una hora: File too large')).toBe(
+      'El evento necesita una hora: Archivo demasiado grande',
+    );
   });
 });

@@ -7,8 +7,10 @@
 // and shows as the sentence in the user's language with the detail after it;
 // a detail that is again one of these sentences (why a picked file was not
 // written) shows in the user's language too.
-// Every other native text (a code, or what the database, the file system or
-// the keyring library said) is worded elsewhere or shown as it came.
+// Of what the lower layers say (the database, the file system, the keyring
+// library), the system's words for a file-size limit are worded here, alone
+// and as such a detail; every other native text (a code, or another lower
+// layer's text) is worded elsewhere or shown as it came.
 
 import { idiomaActual, tableEntry, type TextKey } from './texts';
 
@@ -33,6 +35,12 @@ const NATIVE: NativeSentences = {
   // Installed stories, followed by the file system's detail.
   'No se pudo quitar la historia': 'nativo_historia_no_quitada',
 };
+
+// The system's words for a write that the file-size limit stopped (EFBIG),
+// with their text standing alone (the database's failure, which kept nothing
+// of the change) and after a sentence (the file writer's, and a read over its
+// budget). The native side answers them untranslated, whatever the locale.
+const FILE_TOO_LARGE = 'File too large';
 
 // Each sentence the table knows with its key, for the test that holds the
 // tables against the native list.
@@ -78,11 +86,15 @@ function shownText(key: TextKey): string | undefined {
 export function nativeText(text: string, more?: NativeSentences): string {
   const key = nativeKey(text, more);
   if (key !== undefined) return shownText(key) ?? text;
+  if (text === FILE_TOO_LARGE) return shownText('nativo_demasiado_grande') ?? text;
   const withDetail = sentenceWithDetail(text, more);
   if (withDetail === null) return text;
   const shown = shownText(withDetail.key);
+  // A file-size limit reads as a detail, not as the sentence it is alone.
+  const detail =
+    withDetail.detail === FILE_TOO_LARGE
+      ? (shownText('nativo_demasiado_grande_detalle') ?? withDetail.detail)
+      : nativeText(withDetail.detail, more);
   // The sentence's own full stop would stand before the separator.
-  return shown === undefined
-    ? text
-    : shown.replace(/[.。]$/u, '') + DETAIL_SEPARATOR + nativeText(withDetail.detail, more);
+  return shown === undefined ? text : shown.replace(/[.。]$/u, '') + DETAIL_SEPARATOR + detail;
 }

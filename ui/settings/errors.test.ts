@@ -130,6 +130,34 @@ describe('failures by where they happened', () => {
     expect(isWrongPasswordSync('CONTRASEÑA_INCORRECTA')).toBe(true);
     expect(isWrongPasswordSync('x CONTRASEÑA_INCORRECTA')).toBe(false);
   });
+
+  // A write past the file-size limit: the export's, a restore's in the database, one alone.
+  it.each([
+    [
+      'export',
+      'es',
+      'No se pudo escribir el archivo elegido: File too large',
+      'No se pudo escribir el archivo elegido: Archivo demasiado grande',
+    ],
+    [
+      'export',
+      'ja',
+      'No se pudo escribir el archivo elegido: File too large',
+      '選んだファイルに書き込めませんでした: ファイルが大きすぎます',
+    ],
+    ['import', 'fr', 'File too large', 'Rien n’a été enregistré'],
+    [
+      'restore',
+      'pt',
+      'No se pudo aplicar el respaldo; no se cambió nada: File too large',
+      'Não foi possível aplicar o backup',
+    ],
+  ] as const)('%s in %s: a file too large in the user language', (context, lang, answered, shown) => {
+    idiomaPref.pref = lang;
+    const text = errorText(answered, context);
+    expect(text.startsWith(shown)).toBe(true);
+    expect(text).not.toMatch(/File too large/);
+  });
 });
 
 describe('no keyring service', () => {
@@ -215,6 +243,11 @@ describe('no keyring service', () => {
       'en',
       'No se pudo crear la carpeta compartida: No such file or directory',
       "The shared folder couldn't be created: No such file or directory",
+    ],
+    [
+      'de',
+      'No se pudo escribir el archivo de sincronización en la carpeta: File too large',
+      'Die Synchronisierungsdatei konnte in diesem Ordner nicht geschrieben werden: Datei zu groß',
     ],
   ])('words a folder sync that could not use its folder, in %s', (lang, answered, shown) => {
     idiomaPref.pref = lang;

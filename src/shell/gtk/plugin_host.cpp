@@ -1,9 +1,12 @@
 #include "plugin_host.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <libnotify/notify.h>
 
 #include <filesystem>
 #include <memory>
+
+#include "core/process.h"
 
 namespace nuvel::shell::gtk {
 namespace {
@@ -45,6 +48,24 @@ Error error_of(GError* error) {
   if (error) g_error_free(error);
   return e;
 }
+
+// The handler that g_app_info_launch_default_for_uri would start: the
+// default one for the address's scheme, else for the type of the file it names.
+GAppInfo* default_handler(const std::string& uri) {
+  GAppInfo* handler = nullptr;
+  if (gchar* scheme = g_uri_parse_scheme(uri.c_str())) {
+    if (*scheme) handler = g_app_info_get_default_for_uri_scheme(scheme);
+    g_free(scheme);
+  }
+  if (!handler) {
+    GFile* file = g_file_new_for_uri(uri.c_str());
+    handler = g_file_query_default_handler(file, nullptr, nullptr);
+    g_object_unref(file);
+  }
+  return handler;
+}
+
+void before_handler_exec(gpointer) { restore_child_signals(); }
 
 }  // namespace
 
@@ -95,9 +116,27 @@ Result<void> GtkPluginHost::show_notification(const std::string& title, const st
   return success();
 }
 
+// The mail program or browser is started as GLib starts it, but with the
+// signals this process ignores back at their default: an ignored signal stays
+// ignored across exec, and another program must not find its writes past a
+// file-size limit failing where it counts on being stopped. Without a handler
+// of this desktop's own, GLib's plain call answers its error or asks the
+// desktop portal, whose handler is no child of this process; so is one that
+// D-Bus activates.
 Result<void> GtkPluginHost::open_uri(const std::string& uri) {
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return error_of(error);
+  GAppInfo* handler = default_handler(uri);
+  if (!handler || !G_IS_DESKTOP_APP_INFO(handler)) {
+    if (handler) g_object_unref(handler);
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return error_of(error);
+    return success();
+  }
+  GList uris = {const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
+  const gboolean launched =
+      g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(handler), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+                                                before_handler_exec, nullptr, nullptr, nullptr, &error);
+  g_object_unref(handler);
+  if (!launched) return error_of(error);
   return success();
 }
 

@@ -19,7 +19,8 @@
 
 namespace nuvel::files {
 
-// The file system's own description of a failure.
+// The file system's own description of a failure; for a file too large, the
+// same words in any locale (core/process.h).
 std::string error_text(const std::error_code& ec);
 
 // Who may read a new file: anyone the user's file mask lets (the mode a plain
