@@ -20,3 +20,8 @@ export function provideNavRow(row: Component<NavRowProps>): void {
 export function navRow(): Component<NavRowProps> | undefined {
   return getContext<Component<NavRowProps> | undefined>(NAV_ROW);
 }
+
+// The screen's own item of the navigation row, where the focus starts on a
+// screen; null when the header has no row.
+export const ownNavItem = (root: ParentNode = document): HTMLElement | null =>
+  root.querySelector<HTMLElement>('.head nav [aria-current="page"]');

@@ -162,20 +162,6 @@ export function drawnPosition(
   return null;
 }
 
-// The row that takes the keyboard's focus once a task was acted on from its
-// row, given the screen's order before the action and after it: the task's
-// own row while it is drawn (it may have moved to another list), else the
-// row that followed it, or the one before it when none did; null when no
-// row is left.
-export function focusAfter(before: readonly number[], after: readonly number[], id: number): number | null {
-  const left = new Set(after);
-  if (left.has(id)) return id;
-  const at = before.indexOf(id);
-  for (let i = at + 1; i < before.length; i++) if (left.has(before[i])) return before[i];
-  for (let i = at - 1; i >= 0; i--) if (left.has(before[i])) return before[i];
-  return null;
-}
-
 export function tasksShown(
   lists: TaskLists,
   groups: TaskGroup[] | null,

@@ -19,6 +19,7 @@ import {
   newPasswordError,
   parseSyncRecord,
   restoredText,
+  restoredWarns,
   syncRecord,
   type RespaldoLocal,
   type ResumenFusion,
@@ -55,7 +56,19 @@ export class DatosState {
   // The path of the file chosen for import, once it has proved to be a backup.
   importFile: string | null = $state(null);
   importMode: 'fusionar' | 'reemplazar' = $state('fusionar');
-  backupMessage = $state('');
+  // The line under the backup buttons: its message, and whether it tells of
+  // something left out, which is shown as a warning. It is set only through
+  // `tell`, so that no message keeps the style of the one before.
+  private backupLine = $state({ text: '', warns: false });
+  get backupMessage(): string {
+    return this.backupLine.text;
+  }
+  get backupWarns(): boolean {
+    return this.backupLine.warns;
+  }
+  private tell(text: string, warns = false): void {
+    this.backupLine = { text, warns };
+  }
   lastSync: SyncRecord | null = $state(null);
 
   subTab: 'manual' | 'auto' = $state('manual');
@@ -183,18 +196,18 @@ export class DatosState {
     if (this.busy) return;
     if (this.protect && this.storedPassword === null) return this.openCreate(null);
     this.busy = 'export';
-    this.backupMessage = '';
+    this.tell('');
     try {
       const sealed = this.protect;
       // The system dialog is named after the button that opened it.
       const title = temaText('exportar_btn');
       const path = await saveDialog({ title, ...exportDialogOptions(sealed, new Date()) });
       if (!path) {
-        this.backupMessage = temaText('export_cancelada');
+        this.tell(temaText('export_cancelada'));
         return;
       }
       await invoke('export_to_file', { ruta: path, password: sealed ? this.storedPassword : null });
-      this.backupMessage = temaText('respaldo_guardado');
+      this.tell(temaText('respaldo_guardado'));
     } catch (e) {
       this.fail(errorText(e, 'export'));
     } finally {
@@ -219,7 +232,7 @@ export class DatosState {
     this.busy = 'import';
     this.importFile = null;
     if (this.dialog === 'pedir') this.dialog = 'none';
-    this.backupMessage = '';
+    this.tell('');
     try {
       await invoke('check_import_file', { ruta: path });
       this.importFile = path;
@@ -238,7 +251,7 @@ export class DatosState {
     if (this.importFile === null || this.busy) return;
     this.importMode = mode;
     this.busy = 'import';
-    this.backupMessage = '';
+    this.tell('');
     try {
       const answer = await invoke<ResumenFusion>('import_from_file', {
         ruta: this.importFile,
@@ -267,7 +280,7 @@ export class DatosState {
     const password = this.typed;
     if (!password || this.importFile === null || this.busy) return;
     this.busy = 'import';
-    this.backupMessage = '';
+    this.tell('');
     try {
       const answer = await invoke<ResumenFusion>('import_from_file', {
         ruta: this.importFile,
@@ -297,12 +310,12 @@ export class DatosState {
     this.lastSync = record;
     await setSetting(SYNC_RECORD_SETTING, JSON.stringify(record)).catch(() => {});
     if (answer.modo === 'fusionar') {
-      this.backupMessage = mergedText(answer);
+      this.tell(mergedText(answer), mergedWarns(answer));
       bumpTick();
       bumpNotifTick();
       await this.host.reloadHorarios().catch(this.fail);
     } else {
-      this.backupMessage = restoredText(answer);
+      this.tell(restoredText(answer), restoredWarns(answer));
       this.reloadSoon();
     }
   }
@@ -329,7 +342,7 @@ export class DatosState {
   private async restore(archivo: string, password: string | null): Promise<void> {
     if (this.busy) return;
     this.busy = 'restore';
-    this.backupMessage = '';
+    this.tell('');
     try {
       const answer = await invoke<ResumenFusion>('restaurar_respaldo_local', { archivo, password });
       this.confirmBackup = null;
@@ -420,11 +433,11 @@ export class DatosState {
     if (which === 'historia' && !temaId) return;
     if (this.busy) return;
     this.busy = 'reset';
-    this.backupMessage = '';
+    this.tell('');
     try {
       if (which === 'progreso') await invoke('reset_progreso');
       else await invoke('reset_historia', { temaId });
-      this.backupMessage = which === 'progreso' ? temaText('reset_hecho') : temaText('reset_historia_hecho');
+      this.tell(which === 'progreso' ? temaText('reset_hecho') : temaText('reset_historia_hecho'));
       this.reloadSoon();
     } catch (e) {
       this.fail(e);

@@ -197,6 +197,39 @@ describe('restore', () => {
   });
 });
 
+describe('the backup line', () => {
+  // However the answer came, a result that tells of something left out or
+  // amiss is shown as a warning, and the next message does not keep it.
+  it.each([
+    ['a merge', 'import', { modo: 'fusionar', tareas: 1, total: 1 }, false],
+    ['a merge that left rows out', 'import', { modo: 'fusionar', tareas: 1, total: 1, filas_invalidas: 2 }, true],
+    ['a merge from a clock far ahead', 'import', { modo: 'fusionar', total: 0, reloj_sospechoso: true }, true],
+    ['a replace', 'import', { modo: 'reemplazar', total: 3 }, false],
+    ['a replace that left a row out', 'import', { modo: 'reemplazar', total: 3, filas_invalidas: 1 }, true],
+    ['a restore', 'restore', { modo: 'reemplazar', total: 3 }, false],
+    ['a restore that left a row out', 'restore', { modo: 'reemplazar', total: 3, filas_invalidas: 1 }, true],
+    ['a restore whose count is no number', 'restore', { modo: 'reemplazar', total: 3, filas_invalidas: 'x' }, false],
+  ] as const)('%s', async (_, way, answer, warns) => {
+    const { d, errors } = state();
+    answers.set('import_from_file', () => answer);
+    answers.set('restaurar_respaldo_local', () => answer);
+    if (way === 'import') {
+      d.importFile = '/copias/a.json';
+      await d.importWith(answer.modo);
+    } else {
+      d.askRestore('nuvel-respaldo-a.nuvel_bk');
+      await d.restoreConfirmed();
+    }
+    expect(errors).toEqual([]);
+    expect([d.backupMessage.includes('left out') || d.backupMessage.includes('clock'), d.backupWarns]).toEqual([
+      warns,
+      warns,
+    ]);
+    await d.exportData();
+    expect([d.backupMessage, d.backupWarns]).toEqual(['Export cancelled.', false]);
+  });
+});
+
 describe('folder sync', () => {
   it('runs once however often it is pressed, and a wrong password switches it off', async () => {
     const { d } = state();

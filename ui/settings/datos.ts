@@ -116,6 +116,9 @@ function countText(count: number | undefined, singularKey: TextKey, pluralKey: T
   return ' ' + temaTextFmt(n === 1 ? singularKey : pluralKey, { n });
 }
 
+// Whether rows were left out, which a merge's and a restore's message tell of.
+const leftOut = (resumen: ResumenFusion): boolean => counted(resumen.filas_invalidas);
+
 // The rows left out, when there were any.
 function leftOutText(resumen: ResumenFusion): string {
   return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
@@ -136,9 +139,12 @@ export function mergedText(resumen: ResumenFusion): string {
 // clock warning, sync files that could not be read, rows left out): such a
 // result is drawn as a warning, not as a plain success.
 export function mergedWarns(resumen: ResumenFusion): boolean {
-  return resumen.reloj_sospechoso === true || counted(resumen.ilegibles) || counted(resumen.filas_invalidas);
+  return resumen.reloj_sospechoso === true || counted(resumen.ilegibles) || leftOut(resumen);
 }
 
 export function restoredText(resumen: ResumenFusion): string {
   return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
 }
+
+// Whether that message is a warning: it tells of rows left out.
+export const restoredWarns = leftOut;

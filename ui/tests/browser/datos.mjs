@@ -225,34 +225,45 @@ describe('Datos tab', () => {
     await page.close();
   });
 
-  it('merges an imported file, shows what changed and what was left out, and the rows arrive', async () => {
+  // What was left out is said as a warning, in the theme's warning colour
+  // rather than the success one, readable in either scheme.
+  it('merges an imported file, shows what changed and, as a warning, what was left out, and the rows arrive', async () => {
     await other.call('add_task', { text: 'Del otro equipo' });
     const doc = JSON.parse(/** @type {string} */ (await other.call('export_data', { password: null })));
     // A row that its columns cannot hold, as an older or a careless writer leaves it.
     doc.tasks.push({ uuid: 'mal', text: 'Mal guardada', done: 'yes', updated_at: '2026-01-05 10:00:00' });
-    const page = await openDatos();
-    await chooseImport(page, 'otro.json', JSON.stringify(doc));
-    // The choice below the import button comes into view with the focus on it.
-    await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar');
-    await page.waitForFunction(() => {
-      const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
-      return !!box && box.top >= 0 && box.bottom <= innerHeight;
-    });
-    await shoot(page, 'modo');
-    await page.locator('[data-modo="fusionar"]').click();
-    await message(page)
-      .filter({
-        hasText:
-          /^Merged from your other device: 1 task\. 1 item couldn't be read and was left out; everything else came through\.$/,
-      })
-      .waitFor();
-    await shoot(page, 'fusionado');
-    const texts = await taskTexts(here);
-    assert.ok(texts.includes('Del otro equipo'));
-    assert.ok(!texts.includes('Mal guardada'));
-    assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
-    await page.locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task/ }).waitFor();
-    await page.close();
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const page = await openDatos(scheme);
+      await chooseImport(page, 'otro.json', JSON.stringify(doc));
+      if (scheme === 'light') {
+        // The choice below the import button comes into view with the focus on it.
+        await page.waitForFunction(() => document.activeElement?.getAttribute('data-modo') === 'fusionar');
+        await page.waitForFunction(() => {
+          const box = document.querySelector('[data-dialog="modo"]')?.getBoundingClientRect();
+          return !!box && box.top >= 0 && box.bottom <= innerHeight;
+        });
+        await shoot(page, 'modo');
+      }
+      await page.locator('[data-modo="fusionar"]').click();
+      // The second time, the task is there already.
+      const line = message(page).filter({
+        hasText: new RegExp(
+          `^Merged from your other device: ${scheme === 'light' ? '1 task' : 'no changes'}\\. ` +
+            "1 item couldn't be read and was left out; everything else came through\\.$",
+        ),
+      });
+      await inView(line);
+      await assertWarning(line, scheme);
+      await shoot(page, 'fusionado', scheme);
+      const texts = await taskTexts(here);
+      assert.ok(texts.includes('Del otro equipo'));
+      assert.ok(!texts.includes('Mal guardada'));
+      assert.equal(await countOnce(page.locator('[data-dialog="modo"]'), 0), 0);
+      if (scheme === 'light') {
+        await page.locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task/ }).waitFor();
+      }
+      await page.close();
+    }
   });
 
   it('a sealed file the stored password does not open asks for its own, keeping the file', async () => {

@@ -14,7 +14,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { checkAccessibility } from './a11y.mjs';
-import { countOnce, openSession, settled, shownTexts } from './harness.mjs';
+import { assertWarning, countOnce, openSession, settled, shownTexts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {{ name: string, args: unknown }} PluginCall */
@@ -55,8 +55,11 @@ async function openInicio(time, colorScheme = 'light') {
   return page;
 }
 
-/** @param {Page} page @param {string} name */
-async function shots(page, name) {
+/**
+ * @param {Page} page @param {string} name
+ * @param {(scheme: 'light' | 'dark') => Promise<void>} [check] what to check in each scheme, as shot
+ */
+async function shots(page, name, check) {
   for (const scheme of /** @type {const} */ (['light', 'dark'])) {
     await page.emulateMedia({ colorScheme: scheme });
     // The page ground fades to the new scheme; shoot once it has arrived.
@@ -64,6 +67,7 @@ async function shots(page, name) {
       const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) ?? []).map(Number);
       return document.body.getAnimations().length === 0 && r + g + b < 384 === dark;
     }, scheme === 'dark');
+    await check?.(scheme);
     await page.screenshot({ path: join(shotsDir, `inicio-${name}-${scheme}.png`) });
   }
   await page.emulateMedia({ colorScheme: 'light' });
@@ -115,13 +119,18 @@ describe('Inicio', () => {
     await page.clock.fastForward(16_000);
     assert.ok((await settled(starAnimations, (a) => a.includes('running'))).includes('running'));
     await row.locator('.pick-star').click();
-    // The fine-tune window opens on the new mission.
+    // The fine-tune window opens on the new mission. Insisting firmly, the
+    // card says that the mission is not started yet, as a warning that reads
+    // in either scheme.
     await page.locator('.tune[role="dialog"]').waitFor();
+    await page.locator('.tune [data-insist="firme"]').click();
     await page.locator('.tune .tune-done').click();
     await page.locator('section.vuro', { hasText: 'Llamar a Ana' }).waitFor();
     assert.equal(/** @type {Row | null} */ (await call('get_vuro'))?.text, 'Llamar a Ana');
     assert.equal(await countOnce(page.locator('.vuro-pick'), 0), 0);
-    await shots(page, 'mission');
+    const warning = page.locator('section.vuro .vuro-warn');
+    await shots(page, 'mission', (scheme) => assertWarning(warning, scheme));
+    await call('set_setting', { key: 'vuro_insist', value: '' });
     // A task started now collapses the mission card: no session from there.
     await page.locator('.engine .eng-toggle').click();
     await page.locator('.engine .chip', { hasText: '1h+' }).click();

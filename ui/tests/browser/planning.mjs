@@ -1139,6 +1139,30 @@ describe('keyboard', () => {
     }
   });
 
+  /**
+   * Waits for the focus to settle on `at`: a row's id when the control that
+   * stands for the row has it (`row`'s `control`, its id in `idAttribute`),
+   * else the start of the focused element's tag and class ('p.empty').
+   * @param {Page} page @param {{ row: string, control: string, idAttribute: string }} kind
+   */
+  const focusOn = (page, { row, control, idAttribute }) => {
+    const focusedOn = () =>
+      page.evaluate(
+        ([row, control, idAttribute]) => {
+          const el = document.activeElement;
+          const id = el?.matches(control) ? el.closest(row)?.getAttribute(idAttribute) : null;
+          return id ? Number(id) : (el?.tagName.toLowerCase() ?? '') + '.' + (el?.className ?? '');
+        },
+        [row, control, idAttribute],
+      );
+    /** @param {number | string} at @param {string} after */
+    return async (at, after) => {
+      const on = (/** @type {number | string} */ f) => (typeof at === 'number' ? f === at : String(f).startsWith(at));
+      const f = await settled(focusedOn, on);
+      assert.ok(on(f), `${after}: the focus is on ${f}, not ${at}`);
+    };
+  };
+
   // A row's menu and edit form go as their action runs; the focus stays on
   // the row, or on the row that takes its place.
   it("keeps the focus on Tareas' row worked on, or on the next row, or the one before when none follows", async () => {
@@ -1151,19 +1175,7 @@ describe('keyboard', () => {
       await countOnce(page.locator('li.task'), 3);
       const order = await page.locator('li.task').evaluateAll((els) => els.map((el) => Number(el.dataset.task)));
       const [first, middle, last] = order;
-      // The row whose button has the focus, or what else has it.
-      const focusedOn = () =>
-        page.evaluate(() => {
-          const el = document.activeElement;
-          const task = el?.matches('.task-btn') ? el.closest('li.task')?.getAttribute('data-task') : null;
-          return task ? Number(task) : (el?.tagName.toLowerCase() ?? '') + '.' + (el?.className ?? '');
-        });
-      /** @param {number | string} at @param {string} after */
-      const focusIs = async (at, after) => {
-        const on = (/** @type {number | string} */ f) => (typeof at === 'number' ? f === at : String(f).startsWith(at));
-        const f = await settled(focusedOn, on);
-        assert.ok(on(f), `${after}: the focus is on ${f}, not ${at}`);
-      };
+      const focusIs = focusOn(page, { row: 'li.task', control: '.task-btn', idAttribute: 'data-task' });
       /** @param {number} id @param {string} action */
       const fromMenu = async (id, action) => {
         await page.locator(`${row(id)} .task-btn`).focus();
@@ -1187,6 +1199,12 @@ describe('keyboard', () => {
       await page.keyboard.press('Enter');
       await page.locator(`${row(middle)} .task-text`, { hasText: 'llamar a Luis por la tarde' }).waitFor();
       await focusIs(middle, 'a saved edit');
+      // Its Cancel button, as Escape does.
+      await fromMenu(middle, 'edit');
+      await page.locator(`li.edit[data-edit="${middle}"] .end button[type="button"]`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`li.edit[data-edit="${middle}"]`).waitFor({ state: 'detached' });
+      await focusIs(middle, 'a cancelled edit');
 
       await fromMenu(middle, 'done');
       await page.locator(row(middle)).waitFor({ state: 'detached' });
@@ -1213,6 +1231,105 @@ describe('keyboard', () => {
     } finally {
       await page.close();
       for (const t of await rows('list_tasks')) await call('delete_task', { id: t.id });
+    }
+  });
+
+  it("keeps the focus on Eventos' row worked on, or on the next row, or the one before when none follows", async () => {
+    for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
+    for (const [nombre, hora] of [
+      ['Regar las plantas', '08:00'],
+      ['Pasear al perro', '12:00'],
+      ['Leer un rato', '18:00'],
+    ])
+      await addDailyRoutine(nombre, hora);
+    // An event of today that repeats every 3 days: attended, it moves on to this week's card.
+    await call('add_routine', {
+      nombre: 'Pastilla',
+      hora: '21:00',
+      dias: '1111111',
+      avisoMinAntes: 0,
+      fecha: dayFromToday(0),
+      cadaMeses: 0,
+      cadaDias: 3,
+      soloHabiles: false,
+      ambito: null,
+    });
+    const pill = /** @type {Row} */ ((await rows('list_routines')).find((r) => r.nombre === 'Pastilla')).id;
+    let page = await openPage('/rutinas');
+    try {
+      const row = (/** @type {number} */ id) => `li.row[data-routine="${id}"]`;
+      const drawn = () => page.locator('li.row').evaluateAll((els) => els.map((el) => Number(el.dataset.routine)));
+      const eventRow = { row: 'li.row', control: '.row-btn, [data-action="edit"]', idAttribute: 'data-routine' };
+      // On the page open now.
+      const focusIs = (/** @type {number | string} */ at, /** @type {string} */ after) =>
+        focusOn(page, eventRow)(at, after);
+      /** @param {number} id @param {string} action */
+      const fromMenu = async (id, action) => {
+        await page.locator(`${row(id)} .row-btn`).focus();
+        await page.keyboard.press('Enter');
+        await page.locator(`li.menu[data-menu="${id}"] [data-action="${action}"]`).focus();
+        await page.keyboard.press('Enter');
+      };
+      /** @param {number} id */
+      const remove = async (id) => {
+        await fromMenu(id, 'delete');
+        await page.locator('li.confirm [data-action="delete-yes"]').focus();
+        await page.keyboard.press('Enter');
+        await page.locator(row(id)).waitFor({ state: 'detached' });
+      };
+      await countOnce(page.locator('[data-card="hoy"] li.row'), 4);
+
+      const middle = (await drawn())[1];
+      await fromMenu(middle, 'edit');
+      await page.locator(`li.edit[data-edit="${middle}"] input.grow`).fill('Pasear al perro grande');
+      await page.locator(`li.edit[data-edit="${middle}"] button[type="submit"]`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`${row(middle)} .name`, { hasText: 'Pasear al perro grande' }).waitFor();
+      await focusIs(middle, 'a saved edit');
+      // Its Cancel button, as Escape does.
+      await fromMenu(middle, 'edit');
+      await page.locator(`li.edit[data-edit="${middle}"] .end button[type="button"]`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`li.edit[data-edit="${middle}"]`).waitFor({ state: 'detached' });
+      await focusIs(middle, 'a cancelled edit');
+
+      await fromMenu(pill, 'done');
+      await page.locator(`[data-card="semana"] ${row(pill)}`).waitFor();
+      await focusIs(pill, 'an attended event that moved on');
+
+      // A routine attended is done for today, and leaves the screen.
+      let before = await drawn();
+      await fromMenu(before[0], 'done');
+      await page.locator(row(before[0])).waitFor({ state: 'detached' });
+      await focusIs(before[1], 'an attended routine');
+
+      before = await drawn();
+      assert.equal(before.length, 3);
+      await remove(before[1]);
+      await focusIs(before[2], 'a middle row deleted');
+      await shootBothSchemes(page, shotsDir, 'rutinas-foco-tras-borrar');
+      await remove(before[2]);
+      await focusIs(before[0], 'the last row deleted');
+
+      // No row is drawn, though the routine done today is still there: the
+      // screen's own item of the navigation row.
+      await remove(before[0]);
+      await focusIs('a.ni', 'the only row drawn deleted');
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-current')), 'page');
+
+      // With no event left, the line that says so.
+      for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
+      await addDailyRoutine('Estirar', '07:30');
+      await page.close();
+      page = await openPage('/rutinas');
+      const only = (await drawn())[0];
+      await remove(only);
+      await page.locator('p.empty').waitFor();
+      await focusIs('p.empty', 'the only event deleted');
+      assert.deepEqual(await rows('list_routines'), []);
+    } finally {
+      await page.close();
+      for (const r of await rows('list_routines')) await call('delete_routine', { id: r.id });
     }
   });
 
