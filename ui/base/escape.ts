@@ -39,6 +39,14 @@ function openerOf(p: OpenPanel): HTMLElement | null {
   return p.panel.opener ? p.panel.opener() : p.openedFrom;
 }
 
+function closeAndGoBack(p: OpenPanel) {
+  p.panel.close();
+  void tick().then(() => {
+    const back = openerOf(p);
+    if (back?.isConnected) back.focus({ preventScroll: true });
+  });
+}
+
 function onKey(event: KeyboardEvent) {
   if (event.key !== 'Escape' || event.defaultPrevented) return;
   const active = document.activeElement;
@@ -46,11 +54,18 @@ function onKey(event: KeyboardEvent) {
   const p = panelFor(open, focused, (q, f) => f instanceof Node && (q.node.contains(f) || f === openerOf(q)));
   if (!p) return;
   event.preventDefault();
-  p.panel.close();
-  void tick().then(() => {
-    const back = openerOf(p);
-    if (back?.isConnected) back.focus({ preventScroll: true });
-  });
+  closeAndGoBack(p);
+}
+
+// A control of a panel that cancels it (a question's "No") closes it as
+// Escape does, the focus going back to the control that opened it rather
+// than to the page's body.
+export function cancelPanel(event: Event) {
+  const control = event.currentTarget;
+  if (!(control instanceof Node)) return;
+  for (let i = open.length - 1; i >= 0; i--) {
+    if (open[i].node.contains(control)) return closeAndGoBack(open[i]);
+  }
 }
 
 export function escapeCloses(node: HTMLElement, panel: EscapePanel) {

@@ -128,9 +128,11 @@ function leftOutText(resumen: ResumenFusion): string {
 // side's dates looked far in the future, the other devices' sync files that
 // were left out, so that "no changes" does not hide them, and the rows left
 // out because they could not be stored.
+const clockWarned = (resumen: ResumenFusion): boolean => resumen.reloj_sospechoso === true;
+
 export function mergedText(resumen: ResumenFusion): string {
   let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
-  if (resumen.reloj_sospechoso) text += ' ' + temaText('sync_reloj_sospechoso');
+  if (clockWarned(resumen)) text += ' ' + temaText('sync_reloj_sospechoso');
   text += countText(resumen.ilegibles, 'sync_ilegibles_singular', 'sync_ilegibles_plural');
   return text + leftOutText(resumen);
 }
@@ -139,7 +141,7 @@ export function mergedText(resumen: ResumenFusion): string {
 // clock warning, sync files that could not be read, rows left out): such a
 // result is drawn as a warning, not as a plain success.
 export function mergedWarns(resumen: ResumenFusion): boolean {
-  return resumen.reloj_sospechoso === true || counted(resumen.ilegibles) || leftOut(resumen);
+  return clockWarned(resumen) || counted(resumen.ilegibles) || leftOut(resumen);
 }
 
 export function restoredText(resumen: ResumenFusion): string {

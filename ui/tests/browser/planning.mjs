@@ -1035,6 +1035,18 @@ describe('keyboard', () => {
       return el ? (el.getAttribute('data-action') ?? el.className) : null;
     });
 
+  /**
+   * Waits for the focus to settle on the control of that `data-action`.
+   * @param {Page} page @param {string} action @param {string} after
+   */
+  const actionFocused = async (page, action, after) => {
+    const at = await settled(
+      () => focused(page),
+      (f) => f === action,
+    );
+    assert.equal(at, action, `${after}: the focus is on ${at}`);
+  };
+
   it('Escape closes each panel opened in place, innermost first, and the focus goes back to its control', async () => {
     // Without schedules, Tareas offers to postpone every task at once.
     for (const h of await rows('list_horarios')) await call('delete_horario', { id: h.id });
@@ -1210,6 +1222,19 @@ describe('keyboard', () => {
       await page.locator(row(middle)).waitFor({ state: 'detached' });
       await focusIs(last, 'a finished task');
 
+      // A question's "No", as Escape does: back to the button that asked it.
+      await fromMenu(last, 'delete');
+      await page.locator(`li.menu[data-menu="${last}"] .confirm-del button:not(.yes)`).focus();
+      await page.keyboard.press('Enter');
+      await page.locator(`li.menu[data-menu="${last}"] .confirm-del`).waitFor({ state: 'detached' });
+      await actionFocused(page, 'delete', 'a declined delete');
+      await page.keyboard.press('Escape');
+      await page.locator('[data-action="postpone-all"]').focus();
+      await page.keyboard.press('Enter');
+      await page.locator('.confirm button:not(.yes)').focus();
+      await page.keyboard.press('Enter');
+      await actionFocused(page, 'postpone-all', 'a declined postpone of every task');
+
       await remove(last);
       await focusIs(first, 'the last row deleted');
 
@@ -1305,6 +1330,13 @@ describe('keyboard', () => {
 
       before = await drawn();
       assert.equal(before.length, 3);
+      // A question's "No", as Escape does: back to the button that asked it.
+      await fromMenu(before[1], 'delete');
+      await page.locator('li.confirm button:not(.yes)').focus();
+      await page.keyboard.press('Enter');
+      await page.locator('li.confirm').waitFor({ state: 'detached' });
+      await actionFocused(page, 'delete', 'a declined delete');
+      await page.keyboard.press('Escape');
       await remove(before[1]);
       await focusIs(before[2], 'a middle row deleted');
       await shootBothSchemes(page, shotsDir, 'rutinas-foco-tras-borrar');
