@@ -1,14 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Horario } from './records';
-import {
-  drawnOrder,
-  drawnPosition,
-  notTodayGroups,
-  pendingGroups,
-  scopeOffToday,
-  taskLists,
-  tasksShown,
-} from './tareas';
+import { drawnOrder, notTodayGroups, pendingGroups, scopeOffToday, taskLists, tasksShown } from './tareas';
 import { tarea } from './testing';
 
 const WED = 3;
@@ -201,7 +193,8 @@ describe('the rows drawn', () => {
   // window that far to bring a task just added into view.
   it.each([1, 2, 3, 4, 6, 8])('draws task %i within its position', (id) => {
     for (const groups of [grouped, null]) {
-      const at = drawnPosition(lists, groups, off, id)!;
+      const at = drawnOrder(lists, groups, off).indexOf(id);
+      expect(at).not.toBe(-1);
       const s = tasksShown(lists, groups, off, at + 1);
       const drawn = [
         ...(s.groups ?? []).flatMap((g) => g.rows),
@@ -215,7 +208,7 @@ describe('the rows drawn', () => {
   });
 
   it('has no position for a task in none of the lists', () => {
-    expect(drawnPosition(lists, grouped, off, 99)).toBeNull();
+    expect(drawnOrder(lists, grouped, off)).not.toContain(99);
   });
 
   it('lists every task in the order drawn', () => {

@@ -131,35 +131,12 @@ export interface TasksShown {
   total: number;
 }
 
-// The runs of rows in the screen's order, as `tasksShown` draws them.
-function drawnRuns(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[]): Tarea[][] {
-  return [
-    ...(groups ? groups.map((g) => g.tasks) : [lists.pending]),
-    lists.postponed,
-    ...offGroups.map((g) => g.tasks),
-  ];
-}
-
-// Every task's id in the screen's order.
+// Every task's id in the screen's order, as `tasksShown` draws them: a
+// task's place there, plus one, is how many rows draw it.
 export function drawnOrder(lists: TaskLists, groups: TaskGroup[] | null, offGroups: TaskGroup[]): number[] {
-  return drawnRuns(lists, groups, offGroups).flatMap((run) => run.map((t) => t.id));
-}
-
-// Where a task comes in the screen's order (what `tasksShown` draws first
-// counts first), or null when it is in none of the lists.
-export function drawnPosition(
-  lists: TaskLists,
-  groups: TaskGroup[] | null,
-  offGroups: TaskGroup[],
-  id: number,
-): number | null {
-  let before = 0;
-  for (const run of drawnRuns(lists, groups, offGroups)) {
-    const at = run.findIndex((t) => t.id === id);
-    if (at !== -1) return before + at;
-    before += run.length;
-  }
-  return null;
+  return [...(groups ? groups.map((g) => g.tasks) : [lists.pending]), lists.postponed, ...offGroups.map((g) => g.tasks)]
+    .flat()
+    .map((t) => t.id);
 }
 
 export function tasksShown(

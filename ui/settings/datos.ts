@@ -124,12 +124,13 @@ function leftOutText(resumen: ResumenFusion): string {
   return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
 }
 
+// Whether the other side's dates looked far in the future.
+const clockWarned = (resumen: ResumenFusion): boolean => resumen.reloj_sospechoso === true;
+
 // "Merged from your other device: …", with the clock warning when the other
 // side's dates looked far in the future, the other devices' sync files that
 // were left out, so that "no changes" does not hide them, and the rows left
 // out because they could not be stored.
-const clockWarned = (resumen: ResumenFusion): boolean => resumen.reloj_sospechoso === true;
-
 export function mergedText(resumen: ResumenFusion): string {
   let text = temaTextFmt('sync_fusionado_fmt', { cambios: cambiosText(resumen) });
   if (clockWarned(resumen)) text += ' ' + temaText('sync_reloj_sospechoso');

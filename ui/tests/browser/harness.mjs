@@ -173,16 +173,13 @@ export const attributeOnce = (locator, name, value) =>
   );
 
 /**
- * How an element's text reads against its ground as the page draws it: from
- * a screenshot of the element, the commonest colour is the ground and the
- * colour whose luminance lies farthest from it the text's. Answers the
- * contrast ratio and both colours as `#rrggbb`.
- * @param {import('playwright-core').Locator} locator
- * @returns {Promise<{ ratio: number, text: string, ground: string }>}
+ * The colours of a screenshot's pixels, each `0xrrggbb`, row by row, as the
+ * page decodes the image (Node has no PNG reader of its own).
+ * @param {import('playwright-core').Page} page @param {Buffer} png
+ * @returns {Promise<number[]>}
  */
-export async function drawnContrast(locator) {
-  const shot = (await locator.screenshot({ animations: 'disabled' })).toString('base64');
-  return locator.page().evaluate(async (shot) => {
+export const screenshotPixels = (page, png) =>
+  page.evaluate(async (shot) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + shot;
     await img.decode();
@@ -192,26 +189,52 @@ export async function drawnContrast(locator) {
     const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
     g.drawImage(img, 0, 0);
     const { data } = g.getImageData(0, 0, img.width, img.height);
-    /** @type {Map<number, number>} */
-    const seen = new Map();
-    for (let i = 0; i < data.length; i += 4) {
-      const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-      seen.set(rgb, (seen.get(rgb) ?? 0) + 1);
-    }
-    const channel = (/** @type {number} */ c) => {
-      const v = c / 255;
-      return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
-    };
-    const luminance = (/** @type {number} */ rgb) =>
-      0.2126 * channel(rgb >> 16) + 0.7152 * channel((rgb >> 8) & 255) + 0.0722 * channel(rgb & 255);
-    const ground = [...seen].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
-    const text = [...seen.keys()].reduce((a, b) =>
-      Math.abs(luminance(b) - luminance(ground)) > Math.abs(luminance(a) - luminance(ground)) ? b : a,
-    );
-    const [hi, lo] = [luminance(text), luminance(ground)].sort((a, b) => b - a);
-    const hex = (/** @type {number} */ rgb) => '#' + rgb.toString(16).padStart(6, '0');
-    return { ratio: (hi + 0.05) / (lo + 0.05), text: hex(text), ground: hex(ground) };
-  }, shot);
+    const pixels = [];
+    for (let i = 0; i < data.length; i += 4) pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return pixels;
+  }, png.toString('base64'));
+
+/**
+ * The relative luminance of a colour: `0xrrggbb`, or a computed `rgb(…)`, or
+ * `color(srgb …)` for a mix.
+ * @param {number | string} colour
+ */
+function luminance(colour) {
+  const channels =
+    typeof colour === 'number'
+      ? [colour >> 16, (colour >> 8) & 255, colour & 255].map((c) => c / 255)
+      : (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => Number(v) / (colour.startsWith('color(') ? 1 : 255));
+  const [r, g, b] = channels.map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+/**
+ * The contrast ratio of two colours, as WCAG counts it.
+ * @param {number | string} a @param {number | string} b
+ */
+export function contrast(a, b) {
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
+
+/**
+ * How an element's text reads against its ground as the page draws it: from
+ * a screenshot of the element, the commonest colour is the ground and the
+ * colour whose luminance lies farthest from it the text's. Answers the
+ * contrast ratio and both colours as `#rrggbb`.
+ * @param {import('playwright-core').Locator} locator
+ * @returns {Promise<{ ratio: number, text: string, ground: string }>}
+ */
+export async function drawnContrast(locator) {
+  const pixels = await screenshotPixels(locator.page(), await locator.screenshot({ animations: 'disabled' }));
+  /** @type {Map<number, number>} */
+  const seen = new Map();
+  for (const rgb of pixels) seen.set(rgb, (seen.get(rgb) ?? 0) + 1);
+  const ground = [...seen].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
+  const away = (/** @type {number} */ rgb) => Math.abs(luminance(rgb) - luminance(ground));
+  const text = [...seen.keys()].reduce((a, b) => (away(b) > away(a) ? b : a));
+  const hex = (/** @type {number} */ rgb) => '#' + rgb.toString(16).padStart(6, '0');
+  return { ratio: contrast(text, ground), text: hex(text), ground: hex(ground) };
 }
 
 /**

@@ -11,6 +11,7 @@ import {
   countOnce,
   eventually,
   openSession,
+  screenshotPixels,
   settled,
   shootBothSchemes,
   textOnce,
@@ -590,28 +591,12 @@ describe('event form', () => {
       const form = await page.locator('[data-form="event"]').evaluate((el) => el.getBoundingClientRect().top);
       assert.ok(end + 24 < form, `the page (${end} px) is not shorter than the form's top (${form} px)`);
       // The mean colour of a row of the window just above where the page ends and just below it.
-      const shot = (await page.screenshot({ animations: 'disabled' })).toString('base64');
-      const [above, below] = await page.evaluate(
-        async ({ shot, rows }) => {
-          const img = new Image();
-          img.src = 'data:image/png;base64,' + shot;
-          await img.decode();
-          const canvas = document.createElement('canvas');
-          canvas.width = img.width;
-          canvas.height = img.height;
-          const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
-          g.drawImage(img, 0, 0);
-          const scale = img.width / innerWidth;
-          return rows.map((y) => {
-            const { data } = g.getImageData(0, Math.round(y * scale), Math.round(500 * scale), 1);
-            const mean = [0, 0, 0];
-            for (let i = 0; i < data.length; i += 4)
-              for (let c = 0; c < 3; c++) mean[c] += data[i + c] / (data.length / 4);
-            return mean;
-          });
-        },
-        { shot, rows: [end - 8, end + 8] },
-      );
+      const meanOfRow = async (/** @type {number} */ y) => {
+        const shot = await page.screenshot({ animations: 'disabled', clip: { x: 0, y, width: 500, height: 1 } });
+        const pixels = await screenshotPixels(page, shot);
+        return [16, 8, 0].map((at) => pixels.reduce((sum, rgb) => sum + ((rgb >> at) & 255), 0) / pixels.length);
+      };
+      const [above, below] = [await meanOfRow(end - 8), await meanOfRow(end + 8)];
       const step = above.reduce((sum, v, c) => sum + Math.abs(v - below[c]), 0);
       assert.ok(step < 24, `the dimmed page changes colour where it ends: ${above} above, ${below} below`);
     } finally {

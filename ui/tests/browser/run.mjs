@@ -14,6 +14,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
   attributeOnce,
+  contrast,
   countOnce,
   eventually,
   openSession,
@@ -318,21 +319,6 @@ describe('colour scheme', () => {
 // desktop window's web view otherwise draws in its own (tests/shell's
 // controls test measures them there): the engine's scheme follows the page's,
 // and the lists and a placeholder read on their grounds (4.5:1).
-/** @param {string} colour a computed `rgb(…)`, or `color(srgb …)` for a mix */
-function luminance(colour) {
-  const scale = colour.startsWith('color(') ? 1 : 255;
-  const [r, g, b] = (colour.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => {
-    const c = Number(v) / scale;
-    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-/** @param {string} a @param {string} b */
-function contrast(a, b) {
-  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (high + 0.05) / (low + 0.05);
-}
-
 describe('form controls', () => {
   for (const scheme of /** @type {const} */ (['light', 'dark'])) {
     it(`take the page's colours in the ${scheme} scheme`, async () => {
