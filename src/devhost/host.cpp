@@ -9,8 +9,12 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
+#include "files/files.h"
 #include "shell/origin.h"
 
 namespace nuvel::devhost {
@@ -106,21 +110,46 @@ void add_test_hooks(CommandTable& table) {
   table.add("__test_fail_holding_server", Mode::Sync, fail_holding_server, in::state);
 }
 
+namespace {
+
+// All of `bytes` on standard output, through write(2) so that a failure is
+// the system's own (a full disk, a file-size limit) and nothing waits in a
+// buffer past the command it answers. The reason when it could not.
+std::optional<std::string> write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return files::error_text(std::error_code(errno, std::generic_category()));
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// A caller that cannot read an answer cannot tell what was done: the run ends
+// at the first answer that could not be written, with a status and a line
+// that say so, and the commands before it stay done.
 int run_batch(Host& host) {
   auto input = std::make_unique<LineReader>();
   std::string line;
   while (input->next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto request = parse_json(line);
+    std::string answer;
     if (!request || !request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {
-      std::cout << answer_line(error_answer("invalid request line: expected {\"cmd\": NAME, \"args\": {...}}"))
-                << std::endl;
-      continue;
+      answer = answer_line(error_answer("invalid request line: expected {\"cmd\": NAME, \"args\": {...}}"));
+    } else {
+      Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
+      answer = host.call_and_wait((*request)["cmd"].get<std::string>(), std::move(args));
     }
-    Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
-    std::string answer = host.call_and_wait((*request)["cmd"].get<std::string>(), std::move(args));
-    std::cout << answer << std::endl;
+    auto failure = write_out(answer);
+    if (!failure) failure = write_out("\n");
     give_back_answer_buffer(std::move(answer));
+    if (failure) {
+      std::cerr << "nuvel-devhost: an answer could not be written: " << *failure << std::endl;
+      return kAnswerNotWrittenStatus;
+    }
   }
   return 0;
 }

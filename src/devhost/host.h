@@ -56,6 +56,10 @@ struct Host {
 // Adds the commands only tests use (forcing a fault while a lock is held).
 void add_test_hooks(CommandTable& table);
 
+// Commands read from standard input a line at a time, each answered on a
+// line of standard output; 0 at the end of the input, or
+// kAnswerNotWrittenStatus when an answer could not be written.
+inline constexpr int kAnswerNotWrittenStatus = 1;
 int run_batch(Host& host);
 int run_http(Host& host, unsigned short port);
 

@@ -171,6 +171,57 @@ class FileSizeLimit(unittest.TestCase):
         self.assertGreater(os.path.getsize(os.path.join(folder, own)), limit)
 
 
+class AnswersThatCannotBeWritten(unittest.TestCase):
+    """An answer that cannot be written ends the run with a status and a line
+    that say so; what the commands before it did stays done."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.tmp.name, "data")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_into(self, out, requests, file_size_limit=None):
+        lines = "".join(json.dumps(r) + "\n" for r in requests)
+        limit = None
+        if file_size_limit is not None:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, resource.RLIM_INFINITY))
+        return subprocess.run([DEVHOST, "--data-dir", self.data, "--batch"], input=lines.encode(), stdout=out,
+                              stderr=subprocess.PIPE, timeout=30, preexec_fn=limit, restore_signals=True)
+
+    def task_texts(self):
+        _, answers = batch(self.data, [{"cmd": "list_tasks"}])
+        return [t["text"] for t in answers[0]["ok"]]
+
+    def test_a_full_device_or_a_file_size_limit_fails_the_run(self):
+        batch(self.data, [])  # the data folder and its database, made without a limit
+        adds = [{"cmd": "add_task", "args": {"text": "tarea %d %s" % (i, "x" * 200)}} for i in range(3)]
+        reads = [{"cmd": "list_tasks"} for _ in range(200)]
+        answers = os.path.join(self.tmp.name, "answers")
+        # Room for the adds' answers and a few reads', far from all of them.
+        limit = os.path.getsize(os.path.join(self.data, "vuro.db")) + 64 * 1024
+        for name, open_out, requests, file_size_limit, reason in (
+                ("/dev/full", lambda: open("/dev/full", "wb"), adds, None, "No space left on device"),
+                ("past the limit", lambda: open(answers, "wb"), adds + reads, limit, "File too large")):
+            with self.subTest(name):
+                with open_out() as out:
+                    done = self.run_into(out, requests, file_size_limit)
+                stderr = done.stderr.decode()
+                self.assertGreater(done.returncode, 0, "ended by signal %d" % -done.returncode
+                                   if done.returncode < 0 else "exit 0, stderr %r" % stderr)
+                self.assertEqual(stderr.splitlines(), ["nuvel-devhost: an answer could not be written: " + reason])
+        # On the full device the first answer failed and the run ended there;
+        # past the limit, every add was answered before the reads ran out of room.
+        texts = [a["args"]["text"] for a in adds]
+        self.assertEqual(sorted(self.task_texts()), sorted(texts[:1] + texts))
+        with open(answers) as f:
+            written = f.read().splitlines()
+        self.assertEqual([json.loads(l)["ok"]["text"] for l in written[:len(adds)]], texts)
+        self.assertLess(len(written), len(adds + reads))
+
+
 class StartUp(unittest.TestCase):
     def test_failures_exit_101_with_their_text(self):
         with tempfile.TemporaryDirectory() as tmp:
