@@ -1,6 +1,7 @@
 // The checked read and the folder listing.
 #include "core/utf8.h"
 #include "files/files.h"
+#include "listing.h"
 #include "platform.h"
 
 namespace nuvel::files {
@@ -62,26 +63,25 @@ Result<std::string> read_text_file(const fs::path& file, std::uint64_t budget) {
   return content;
 }
 
-Result<std::vector<FolderEntry>> list_folder(const fs::path& folder, std::vector<std::string>* not_utf8) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return Error(error_text(ec));
+Result<std::vector<FolderEntry>> list_folder(const platform::Folder& folder, std::vector<std::string>* not_utf8) {
+  std::vector<FolderEntry> listed;
+  if (const std::error_code failure = platform::list_entries(folder, listed)) return Error(error_text(failure));
   std::vector<FolderEntry> entries;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (find_utf8_fault(name)) {
-      if (not_utf8) not_utf8->push_back(std::move(name));
-      continue;
+  entries.reserve(listed.size());
+  for (FolderEntry& entry : listed) {
+    if (!find_utf8_fault(entry.name)) {
+      entries.push_back(std::move(entry));
+    } else if (not_utf8) {
+      not_utf8->push_back(std::move(entry.name));
     }
-    std::error_code kind_ec;
-    const fs::file_type type = it->symlink_status(kind_ec).type();
-    const EntryKind kind = kind_ec                            ? EntryKind::other
-                           : type == fs::file_type::regular   ? EntryKind::regular
-                           : type == fs::file_type::directory ? EntryKind::directory
-                                                              : EntryKind::other;
-    entries.push_back({std::move(name), kind});
   }
   return entries;
+}
+
+Result<std::vector<FolderEntry>> list_folder(const fs::path& folder, std::vector<std::string>* not_utf8) {
+  platform::Folder held;
+  if (const std::error_code failure = platform::open_folder(folder, held)) return Error(error_text(failure));
+  return list_folder(held, not_utf8);
 }
 
 }  // namespace nuvel::files

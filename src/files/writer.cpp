@@ -1,12 +1,14 @@
 // The atomic write and the cleanup of what cut-short writes left.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/process.h"
 #include "core/sentences.h"
 #include "files/files.h"
+#include "listing.h"
 #include "platform.h"
 #include "temporaries.h"
 
@@ -37,11 +39,18 @@ std::string error_text(const std::error_code& ec) {
   return ec.message();
 }
 
-AtomicWriter::AtomicWriter(fs::path target, fs::path temporary, std::intptr_t handle)
-    : target_(std::move(target)), temporary_(std::move(temporary)), handle_(handle) {}
+AtomicWriter::AtomicWriter(std::unique_ptr<platform::Folder> folder, std::string final_name, std::string temporary_name,
+                           fs::path temporary, std::intptr_t handle)
+    : folder_(std::move(folder)),
+      final_name_(std::move(final_name)),
+      temporary_name_(std::move(temporary_name)),
+      temporary_(std::move(temporary)),
+      handle_(handle) {}
 
 AtomicWriter::AtomicWriter(AtomicWriter&& other) noexcept
-    : target_(std::move(other.target_)),
+    : folder_(std::move(other.folder_)),
+      final_name_(std::move(other.final_name_)),
+      temporary_name_(std::move(other.temporary_name_)),
       temporary_(std::move(other.temporary_)),
       handle_(std::exchange(other.handle_, platform::kNoHandle)),
       size_(other.size_) {}
@@ -49,7 +58,9 @@ AtomicWriter::AtomicWriter(AtomicWriter&& other) noexcept
 AtomicWriter& AtomicWriter::operator=(AtomicWriter&& other) noexcept {
   if (this != &other) {
     abandon();
-    target_ = std::move(other.target_);
+    folder_ = std::move(other.folder_);
+    final_name_ = std::move(other.final_name_);
+    temporary_name_ = std::move(other.temporary_name_);
     temporary_ = std::move(other.temporary_);
     handle_ = std::exchange(other.handle_, platform::kNoHandle);
     size_ = other.size_;
@@ -62,35 +73,39 @@ AtomicWriter::~AtomicWriter() { abandon(); }
 void AtomicWriter::abandon() {
   if (handle_ == platform::kNoHandle) return;
   platform::close(handle_);
-  platform::remove_file(temporary_);
+  platform::remove_file(*folder_, temporary_name_);
   mark_closed(temporary_);
 }
 
 Result<AtomicWriter> AtomicWriter::open(const fs::path& file, Access access) {
-  return open_beside(file, access, TemporaryKind::own);
+  const fs::path folder_path = folder_of(file);
+  platform::Folder folder;
+  if (const std::error_code failure = platform::open_folder(folder_path, folder)) return Error(error_text(failure));
+  return open_in(std::move(folder), folder_path, file.filename().string(), access, TemporaryKind::own);
 }
 
-Result<AtomicWriter> AtomicWriter::open_beside(const fs::path& file, Access access, TemporaryKind kind) {
+Result<AtomicWriter> AtomicWriter::open_in(platform::Folder&& folder, const fs::path& folder_path,
+                                           const std::string& final_name, Access access, TemporaryKind kind) {
   static std::atomic<std::uint64_t> count{0};
-  const fs::path folder = folder_of(file);
-  const std::string final_name = file.filename().string();
+  auto held = std::make_unique<platform::Folder>(std::move(folder));
   const std::uint64_t process = platform::current_process();
-  const std::size_t longest = platform::longest_name(folder);
+  const std::size_t longest = platform::longest_name(*held);
   // The file that is replaced stays what it was: who owns it and who may
   // read it (a backup the user made private stays private).
-  const std::optional<platform::Ownership> replaced = platform::regular_file_ownership(file);
+  const std::optional<platform::Ownership> replaced = platform::regular_file_ownership(*held, final_name);
   std::error_code failure;
   // A name left by a killed process of the same number is skipped, not
   // reused: the create refuses a name that exists.
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    fs::path temporary = folder / temporary_name(final_name, process, count++, kind, longest);
+    std::string temporary = temporary_name(final_name, process, count++, kind, longest);
+    fs::path known_as = folder_path / temporary;
     // Marked before it exists, so a cleaner in this process never takes it
     // for a leftover.
-    mark_open(temporary);
+    mark_open(known_as);
     std::intptr_t handle = platform::kNoHandle;
-    failure = platform::create_new(temporary, access, replaced, handle);
-    if (!failure) return AtomicWriter(file, std::move(temporary), handle);
-    mark_closed(temporary);
+    failure = platform::create_new(*held, temporary, access, replaced, handle);
+    if (!failure) return AtomicWriter(std::move(held), final_name, std::move(temporary), std::move(known_as), handle);
+    mark_closed(known_as);
     if (failure != std::errc::file_exists) break;
   }
   return Error(error_text(failure));
@@ -111,12 +126,12 @@ Result<void> AtomicWriter::commit() {
   std::error_code failure = platform::flush(handle_);
   const std::error_code closed = platform::close(handle_);
   if (!failure) failure = closed;
-  if (!failure) failure = platform::replace(temporary_, target_);
-  if (failure) platform::remove_file(temporary_);
+  if (!failure) failure = platform::replace(*folder_, temporary_name_, final_name_);
+  if (failure) platform::remove_file(*folder_, temporary_name_);
   mark_closed(temporary_);
   if (failure) return Error(error_text(failure));
   // The rename is only as lasting as the folder's own record of it.
-  platform::flush_folder(folder_of(target_));
+  platform::flush_folder(*folder_);
   return success();
 }
 
@@ -129,11 +144,18 @@ Result<void> write_file_atomically(const fs::path& file, std::string_view bytes,
 
 namespace {
 
+// A folder held, and its path, which names it in the texts that tell of what
+// is in it and in this process's record of its own writes.
+struct Place {
+  platform::Folder folder;
+  fs::path path;
+};
+
 // With `least_age`, a temporary also stays until it has not changed for that
 // long; one whose time is ahead of this computer's clock has not.
-void remove_stale_if(const fs::path& folder, const std::function<bool(const TemporaryName&)>& ours,
+void remove_stale_if(const Place& folder, const std::function<bool(const TemporaryName&)>& ours,
                      std::optional<std::chrono::seconds> least_age = std::nullopt) {
-  auto entries = list_folder(folder);
+  auto entries = list_folder(folder.folder);
   if (!entries) return;
   const std::uint64_t here = platform::current_process();
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -141,15 +163,15 @@ void remove_stale_if(const fs::path& folder, const std::function<bool(const Temp
     if (!entry.regular_file()) continue;
     const auto temporary = parse_temporary_name(entry.name);
     if (!temporary || !ours(*temporary)) continue;
-    const fs::path path = folder / entry.name;
     if (least_age) {
       platform::EntryStatus status{};
       // Compared, never subtracted from: a file may hold any time at all.
-      if (platform::entry_status(path, status) || status.modified > now - *least_age) continue;
+      if (platform::entry_status(folder.folder, entry.name, status) || status.modified > now - *least_age) continue;
     }
-    const bool writing =
-        temporary->process == here ? is_open_here(path) : platform::process_running(temporary->process);
-    if (!writing && !platform::held_by_a_writer(path)) platform::remove_file(path);
+    const bool writing = temporary->process == here ? is_open_here(folder.path / entry.name)
+                                                    : platform::process_running(temporary->process);
+    if (!writing && !platform::held_by_a_writer(folder.folder, entry.name))
+      platform::remove_file(folder.folder, entry.name);
   }
 }
 
@@ -164,15 +186,47 @@ bool may_follow(const platform::Ownership& link, const platform::Ownership& fold
   return link.owner == user || (folder.mode & shared) != shared || link.owner == folder.owner;
 }
 
+Error failed(std::errc error) { return Error(error_text(std::make_error_code(error))); }
+
+std::error_code enter_root(const fs::path& path, Place& place) {
+  place.path = path.root_path();
+  return platform::open_folder(place.path, place.folder);
+}
+
+// From the real folder reached, as the kernel goes up: the root's parent is
+// the root.
+std::error_code go_up(Place& place) {
+  platform::Folder parent;
+  if (const std::error_code failure = platform::open_parent(place.folder, parent)) return failure;
+  place = Place{std::move(parent), place.path.parent_path()};
+  return {};
+}
+
+Result<void> judge_link(const Place& reached, const std::string& name, const platform::Ownership& link) {
+  platform::EntryStatus folder{};
+  if (const std::error_code failure = platform::folder_status(reached.folder, folder))
+    return Error(error_text(failure));
+  if (!may_follow(link, folder.ownership, platform::effective_user()))
+    return Error::with_detail(kLinkNotFollowedText, (reached.path / name).string());
+  return success();
+}
+
+// Where a picked file goes: its real folder, held, and the final name in
+// it, which holds the file to replace or nothing yet.
+struct PickedPlace {
+  Place folder;
+  std::string name;
+};
+
 // Where a picked path leads, walked as the kernel walks it: from the root,
 // name by name, each link replaced by what it names, so that a ".." after
 // one leaves the real folder reached, and the links counted over the whole
 // walk. Every link meets the rule above, a folder's as well as the file's:
 // the kernel's guards only the links that stand for the file itself, but a
-// link for a folder sends the write just as far. Answers a path of real
-// folders and the final name, which holds the file to replace or nothing
-// yet.
-Result<fs::path> followed(const fs::path& file) {
+// link for a folder sends the write just as far. Each name is opened in the
+// folder held so far, and what is judged is what the walk goes on with: a
+// folder swapped for a link after it was opened is not the folder reached.
+Result<PickedPlace> followed(const fs::path& file) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
   if (ec) return Error(error_text(ec));
@@ -184,48 +238,48 @@ Result<fs::path> followed(const fs::path& file) {
     ahead.insert(ahead.end(), in_order.rbegin(), in_order.rend());
   };
   walk_then(absolute);
-  fs::path reached = absolute.root_path();
-  const std::uint64_t user = platform::effective_user();
+  Place reached;
+  if (const std::error_code failure = enter_root(absolute, reached)) return Error(error_text(failure));
   int links = 0;
   while (!ahead.empty()) {
-    const fs::path name = std::move(ahead.back());
+    const std::string name = ahead.back().string();
     ahead.pop_back();
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      reached = reached.parent_path();
+      if (const std::error_code failure = go_up(reached)) return Error(error_text(failure));
       continue;
     }
-    const fs::path next = reached / name;
-    platform::EntryStatus entry{};
-    if (const std::error_code failure = platform::entry_status(next, entry)) {
+    const bool last = ahead.empty();
+    platform::OpenedEntry entry;
+    if (const std::error_code failure = platform::open_entry(reached.folder, name, entry)) {
       // The last name may be a new file; the write then says what else is wrong.
-      if (ahead.empty()) return next;
+      if (last) return PickedPlace{std::move(reached), name};
       return Error(error_text(failure));
     }
-    if (!entry.link) {
-      if (!ahead.empty() && !entry.directory)
-        return Error(error_text(std::make_error_code(std::errc::not_a_directory)));
-      reached = next;
+    if (!entry.status.link) {
+      if (last) return PickedPlace{std::move(reached), name};
+      if (!entry.status.directory) return failed(std::errc::not_a_directory);
+      reached = Place{std::move(entry.folder), reached.path / name};
       continue;
     }
-    if (++links > kMostLinksFollowed)
-      return Error(error_text(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
-    platform::EntryStatus folder{};
-    if (const std::error_code failure = platform::entry_status(reached, folder)) return Error(error_text(failure));
-    if (!may_follow(entry.ownership, folder.ownership, user))
-      return Error::with_detail(kLinkNotFollowedText, next.string());
-    const fs::path target = fs::read_symlink(next, ec);
-    if (ec) return Error(error_text(ec));
-    if (target.is_absolute()) reached = target.root_path();
+    if (++links > kMostLinksFollowed) return failed(std::errc::too_many_symbolic_link_levels);
+    NUVEL_TRY(judge_link(reached, name, entry.status.ownership));
+    const fs::path target = entry.link_target;
+    if (target.is_absolute()) {
+      if (const std::error_code failure = enter_root(target, reached)) return Error(error_text(failure));
+    }
     walk_then(target);
   }
-  return reached;
+  // The path ends in a folder: "/", a "." or ".." last, or a slash.
+  return failed(std::errc::is_a_directory);
 }
 
 }  // namespace
 
 void remove_stale_temporaries(const fs::path& folder, const std::function<bool(std::string_view)>& is_own) {
-  remove_stale_if(folder, [&is_own](const TemporaryName& temporary) {
+  Place place{platform::Folder(), folder};
+  if (platform::open_folder(folder, place.folder)) return;
+  remove_stale_if(place, [&is_own](const TemporaryName& temporary) {
     return temporary.kind == TemporaryKind::own && is_own(temporary.final_name);
   });
 }
@@ -240,9 +294,10 @@ Result<void> write_picked_file(const fs::path& file, std::string_view bytes) {
   // user's own ".notes.txt.2025-05.tmp"), and a temporary of any other write
   // (a sync file's, in a folder other devices share), stay.
   remove_stale_if(
-      folder_of(*target), [](const TemporaryName& temporary) { return temporary.kind == TemporaryKind::picked; },
+      target->folder, [](const TemporaryName& temporary) { return temporary.kind == TemporaryKind::picked; },
       kLeftoverAge);
-  auto writer = AtomicWriter::open_beside(*target, Access::shared, TemporaryKind::picked);
+  auto writer = AtomicWriter::open_in(std::move(target->folder.folder), target->folder.path, target->name,
+                                      Access::shared, TemporaryKind::picked);
   if (!writer) return writer.error();
   NUVEL_TRY(writer->append(bytes));
   return writer->commit();

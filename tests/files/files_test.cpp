@@ -1,20 +1,30 @@
 #include "files/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 #include <set>
 
 #include "core/sentences.h"
@@ -205,6 +215,24 @@ TEST(PickedFile, IsReplacedLikeTheFileItReplaces) {
          EXPECT_EQ(names_in(d / "usb"), std::set<std::string>{"backup.json"});
        },
        "usb/backup.json"},
+      {"a \"..\" after a link goes up from the folder it names",
+       [&](const fs::path& d) {
+         fs::create_directories(d / "usb" / "inner");
+         put(d / "usb" / "backup.json", "old");
+         fs::create_symlink("usb/inner", d / "step");
+         return d / "step" / ".." / "backup.json";
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(names_in(d), (std::set<std::string>{"step", "usb"}));
+         EXPECT_EQ(names_in(d / "usb"), (std::set<std::string>{"backup.json", "inner"}));
+       },
+       "usb/backup.json"},
+      {"a \"..\" at the root stays there",
+       [&](const fs::path& d) {
+         put(d / "backup.json", "old");
+         return fs::path("/../..") / d.relative_path() / "backup.json";
+       },
+       [&](const fs::path& d) { EXPECT_EQ(names_in(d), std::set<std::string>{"backup.json"}); }, "backup.json"},
       {"a killed export of any name goes, nothing else",
        [&](const fs::path& d) {
          put(d / "nuvel-backup-20261217.json", "old");
@@ -394,6 +422,147 @@ TEST(PickedFile, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(info.st_uid, c.link_owner);
     EXPECT_EQ(fs::read_symlink(link), link_target);
   }
+}
+
+// Another user's folder in a folder everyone may write to, swapped over and
+// over for that user's link to a private folder of the user's (one step,
+// renameat2's exchange): each export goes wholly into the folder the walk
+// judged, or is refused, and no part of it (the cleaning, the temporary, the
+// mode taken, the rename) ever happens in the user's folder.
+TEST(PickedFile, AFolderSwappedForALinkMidwayNeverSendsTheWriteElsewhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming two other users takes root";
+  struct Someone {
+    uid_t uid;
+    gid_t gid;
+  };
+  // Copied at once: each look-up reuses the one record the system hands out.
+  const auto look_up = [](const char* name) -> std::optional<Someone> {
+    const passwd* const found = ::getpwnam(name);
+    if (!found) return std::nullopt;
+    return Someone{found->pw_uid, found->pw_gid};
+  };
+  const std::optional<Someone> user = look_up("daemon");
+  const std::optional<Someone> other = look_up("nobody");
+  if (!user || !other) GTEST_SKIP() << "the users daemon and nobody are missing";
+  constexpr int kExports = 2000;
+  // Only against a run that never ends: the user's exports end the swapping.
+  constexpr long kMostSwaps = 50'000'000;
+  const fs::perms private_file = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms export_mode = private_file | fs::perms::group_read;
+  const std::string leftover = picked_leftover("notes.json", testkit::ended_process());
+
+  testkit::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const auto owned = [](const fs::path& path, const Someone& by, mode_t mode) {
+    ASSERT_EQ(::lchown(path.c_str(), by.uid, by.gid), 0) << path;
+    if (!fs::is_symlink(path)) {
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    }
+  };
+  const fs::path home = dir.path() / "home";
+  fs::create_directory(home);
+  owned(home, *user, 0700);
+  put(home / "out.json", "the user's own");
+  owned(home / "out.json", *user, 0600);
+  put(home / leftover, "kept");
+  changed_ago(home / leftover, kOld);
+  owned(home / leftover, *user, 0600);
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path theirs = shared / "bob";
+  const fs::path link = shared / "swap";
+  fs::create_directory(theirs);
+  owned(theirs, *other, 0777);
+  put(theirs / "out.json", "an earlier export");
+  owned(theirs / "out.json", *user, 0640);
+  put(theirs / leftover, "a killed export");
+  changed_ago(theirs / leftover, kOld);
+  owned(theirs / leftover, *user, 0600);
+  fs::create_symlink(home, link);
+  owned(link, *other, 0);
+  for (int swap = 0; swap < 2; ++swap) {
+    if (::renameat2(AT_FDCWD, theirs.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0)
+      GTEST_SKIP() << "no exchange of two names here: " << std::strerror(errno);
+  }
+  ASSERT_FALSE(HasFailure()) << "the folders were not set up";
+
+  struct Race {
+    std::atomic<long> swaps;
+    std::atomic<bool> swapping;
+    std::atomic<bool> exported;
+    int written, refused, failed, last_written;
+    char failure[256];
+  };
+  // Shared with both children, which write their side of it.
+  const std::unique_ptr<void, void (*)(void*)> shared_memory(
+      ::mmap(nullptr, sizeof(Race), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0),
+      [](void* at) { ::munmap(at, sizeof(Race)); });
+  ASSERT_NE(shared_memory.get(), MAP_FAILED);
+  Race& race = *new (shared_memory.get()) Race{};
+  const auto become = [](const Someone& who) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(who.gid, who.gid, who.gid) == 0 &&
+           ::setresuid(who.uid, who.uid, who.uid) == 0;
+  };
+  race.swapping = true;
+  const pid_t attacker = ::fork();
+  if (attacker == 0) {
+    bool swapped = become(*other);
+    for (long swap = 0; swapped && swap < kMostSwaps && !race.exported; ++swap) {
+      swapped = ::renameat2(AT_FDCWD, theirs.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0;
+      race.swaps = swap + 1;
+    }
+    race.swapping = false;
+    ::_exit(swapped ? 0 : 2);
+  }
+  ASSERT_GT(attacker, 0);
+  const pid_t exporter = ::fork();
+  if (exporter == 0) {
+    if (!become(*user)) ::_exit(2);
+    const std::string refusal = std::string(kLinkNotFollowedText) + ": " + theirs.string();
+    for (int number = 0; number < kExports; ++number) {
+      // Each export starts after at least one more swap, so that the walks
+      // meet the folder and the link at every stage of a swap.
+      const long seen = race.swaps;
+      for (long wait = 0; wait < kMostSwaps && race.swaps == seen && race.swapping; ++wait) ::sched_yield();
+      auto written = write_picked_file(theirs / "out.json", "export " + std::to_string(number));
+      if (written.ok()) {
+        ++race.written;
+        race.last_written = number;
+      } else if (written.error().text() == refusal) {
+        ++race.refused;
+      } else if (race.failed++ == 0) {
+        std::snprintf(race.failure, sizeof race.failure, "%s", written.error().text().c_str());
+      }
+    }
+    ::_exit(0);
+  }
+  int exported_status = -1;
+  if (exporter > 0) ::waitpid(exporter, &exported_status, 0);
+  race.exported = true;
+  int attacked_status = -1;
+  ::waitpid(attacker, &attacked_status, 0);
+  ASSERT_EQ(exported_status, 0);
+  ASSERT_EQ(attacked_status, 0);
+
+  EXPECT_EQ(race.failed, 0) << race.failure;
+  EXPECT_EQ(race.written + race.refused + race.failed, kExports);
+  // Both sides of the race came about: the exports into the other user's
+  // real folder still go through.
+  EXPECT_GT(race.written, 0);
+  EXPECT_GT(race.refused, 0);
+  // The user's folder is as it was: the file byte for byte and its mode, the
+  // leftover there (not the folder the cleaning held), and no temporary.
+  EXPECT_EQ(content_of(home / "out.json"), "the user's own");
+  EXPECT_EQ(fs::status(home / "out.json").permissions(), private_file);
+  EXPECT_EQ(names_in(home), (std::set<std::string>{"out.json", leftover}));
+  // The other user's real folder, under whichever name the swaps left it,
+  // holds the last export, with the mode of the file it replaced; the
+  // leftover there went, and so did every temporary.
+  const fs::path real = fs::is_symlink(theirs) ? link : theirs;
+  EXPECT_EQ(content_of(real / "out.json"), "export " + std::to_string(race.last_written));
+  EXPECT_EQ(fs::status(real / "out.json").permissions(), export_mode);
+  EXPECT_EQ(names_in(real), std::set<std::string>{"out.json"});
 }
 
 // As many links in a row as the system's own open follows, and no more.

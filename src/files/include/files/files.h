@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +53,18 @@ Result<void> write_file_atomically(const std::filesystem::path& file, std::strin
 // user's or that folder owner's, as the kernel's fs.protected_symlinks has
 // it whatever the machine's setting; any other is refused
 // (kLinkNotFollowedText, then the link), and nothing is written or removed.
-// Links are counted as the kernel counts them, 40 in one path at most.
+// Links are counted as the kernel counts them, 40 in one path at most. The
+// path is walked through the folders it reaches, each held as it is judged,
+// and the cleaning, the temporary, the mode taken and the rename all happen
+// in the folder held at the end: a folder that someone swaps for a link
+// meanwhile (another user, in a folder everyone may write to) never sends
+// the write, or any part of it, anywhere else.
 Result<void> write_picked_file(const std::filesystem::path& file, std::string_view bytes);
 
 enum class TemporaryKind;
+namespace platform {
+class Folder;
+}
 
 // The same write in pieces, for content that arrives in chunks (an upload):
 // open, append as often as needed, commit. Destroyed without a successful
@@ -79,11 +88,20 @@ class AtomicWriter {
 
  private:
   friend Result<void> write_picked_file(const std::filesystem::path& file, std::string_view bytes);
-  static Result<AtomicWriter> open_beside(const std::filesystem::path& file, Access access, TemporaryKind kind);
-  AtomicWriter(std::filesystem::path target, std::filesystem::path temporary, std::intptr_t handle);
+  // `folder_path` names the folder held for this process's record of its
+  // own writes (mark_open); every call goes through the folder held.
+  static Result<AtomicWriter> open_in(platform::Folder&& folder, const std::filesystem::path& folder_path,
+                                      const std::string& final_name, Access access, TemporaryKind kind);
+  AtomicWriter(std::unique_ptr<platform::Folder> folder, std::string final_name, std::string temporary_name,
+               std::filesystem::path temporary, std::intptr_t handle);
   void abandon();
 
-  std::filesystem::path target_;
+  // Held from the open to the rename, so that the whole write happens in the
+  // one folder opened, whatever takes its name meanwhile.
+  std::unique_ptr<platform::Folder> folder_;
+  std::string final_name_;
+  std::string temporary_name_;
+  // The temporary by path, as this process knows its open writes.
   std::filesystem::path temporary_;
   std::intptr_t handle_;
   std::uint64_t size_ = 0;
