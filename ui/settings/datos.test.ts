@@ -120,7 +120,11 @@ describe('mergedText', () => {
     [{ modo: 'fusionar', ilegibles: 0 }, '— no changes'],
     // A stored record is outside data: a count that is no number says nothing.
     [{ modo: 'fusionar', ilegibles: 'x' as unknown as number }, '— no changes'],
-  ])('the last sync line names the files that could not be read too (%o)', (resumen, ending) => {
+    [{ modo: 'reemplazar', tareas: 2, filas_invalidas: 1 }, '— 2 tasks, 1 item left out'],
+    [{ modo: 'fusionar', filas_invalidas: 3 }, '— no changes, 3 items left out'],
+    [{ modo: 'fusionar', ilegibles: 1, filas_invalidas: 2 }, '— no changes, 1 unreadable sync file, 2 items left out'],
+    [{ modo: 'fusionar', tareas: 1, filas_invalidas: 0 }, '— 1 task'],
+  ])('the last sync line names the files that could not be read and the rows left out too (%o)', (resumen, ending) => {
     expect(lastSyncText({ fecha: '2026-12-17T10:00:00.000Z', resumen }, 'en')).toMatch(new RegExp(`${ending}$`));
   });
 });

@@ -83,15 +83,22 @@ export function dateTimeText(date: Date, locale?: string): string {
   return date.toLocaleString(locale, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
-// "Last sync: <when> — <changes>", and the other devices' sync files that
-// could not be read, so that "no changes" does not hide them here either.
+// What the last-sync line tells beside the changes, in the order of the
+// result's message: the other devices' sync files that could not be read and
+// the rows left out, so that "no changes" does not hide them here either.
+const LEFT_OUT_UNITS = [
+  ['ilegibles', 'sync_u_ilegible', 'sync_u_ilegibles'],
+  ['filas_invalidas', 'sync_u_fila_invalida', 'sync_u_filas_invalidas'],
+] as const;
+
+// "Last sync: <when> — <changes>", and what was left out.
 export function lastSyncText(record: SyncRecord, locale?: string): string {
-  const unread = Number(record.resumen.ilegibles ?? 0);
-  const unreadText = unread > 0 ? `, ${unread} ${temaText(unread === 1 ? 'sync_u_ilegible' : 'sync_u_ilegibles')}` : '';
-  return temaTextFmt('sync_ultimo_fmt', {
-    fecha: dateTimeText(new Date(record.fecha), locale),
-    cambios: cambiosText(record.resumen) + unreadText,
-  });
+  let cambios = cambiosText(record.resumen);
+  for (const [field, oneKey, manyKey] of LEFT_OUT_UNITS) {
+    const count = Number(record.resumen[field] ?? 0);
+    if (count > 0) cambios += `, ${count} ${temaText(count === 1 ? oneKey : manyKey)}`;
+  }
+  return temaTextFmt('sync_ultimo_fmt', { fecha: dateTimeText(new Date(record.fecha), locale), cambios });
 }
 
 // Backup names carry UTC without a zone designator; read as UTC, shown local.
