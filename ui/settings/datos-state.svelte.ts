@@ -315,7 +315,7 @@ export class DatosState {
       bumpNotifTick();
       await this.host.reloadHorarios().catch(this.fail);
     } else {
-      this.tell(restoredText(answer), restoredWarns(answer));
+      this.tell(restoredText(answer, true), restoredWarns(answer));
       this.reloadSoon();
     }
   }

@@ -19,6 +19,9 @@ export interface ResumenFusion extends CambiosCounts {
   filas_invalidas?: number;
 }
 
+// What a restore's message tells of its answer.
+export type RestoredCounts = CambiosCounts & Pick<ResumenFusion, 'filas_invalidas'>;
+
 // What `sync_ultimo_resumen` holds.
 export interface SyncRecord {
   fecha: string;
@@ -124,10 +127,10 @@ function countText(count: number | undefined, singularKey: TextKey, pluralKey: T
 }
 
 // Whether rows were left out, which a merge's and a restore's message tell of.
-const leftOut = (resumen: ResumenFusion): boolean => counted(resumen.filas_invalidas);
+const leftOut = (resumen: RestoredCounts): boolean => counted(resumen.filas_invalidas);
 
 // The rows left out, when there were any.
-function leftOutText(resumen: ResumenFusion): string {
+function leftOutText(resumen: RestoredCounts): string {
   return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
 }
 
@@ -152,8 +155,11 @@ export function mergedWarns(resumen: ResumenFusion): boolean {
   return clockWarned(resumen) || counted(resumen.ilegibles) || leftOut(resumen);
 }
 
-export function restoredText(resumen: ResumenFusion): string {
-  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
+// "Restored: …", and the rows left out. The page reloads after a restore;
+// the message told until then says so at its end, after what came through.
+export function restoredText(resumen: RestoredCounts, reloading = false): string {
+  const text = temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
+  return reloading ? text + ' ' + temaText('datos_recargando') : text;
 }
 
 // Whether that message is a warning: it tells of rows left out.
