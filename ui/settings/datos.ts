@@ -28,6 +28,9 @@ export interface SyncRecord {
   resumen: ResumenFusion;
 }
 
+// The two sub-tabs of the backups section: the file backup and the local ones.
+export type BackupsSubTab = 'manual' | 'auto';
+
 export interface RespaldoLocal {
   archivo: string;
   fecha_iso: string;
