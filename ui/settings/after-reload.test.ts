@@ -1,24 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
-import {
-  RELOAD_CARRY_KEY,
-  carriedText,
-  carryAcrossReload,
-  parseCarried,
-  takeCarried,
-  type SessionStore,
-} from './after-reload';
+import { RELOAD_CARRY_KEY, carriedText, carryAcrossReload, parseCarried, takeCarried } from './after-reload';
 import type { RestoredCounts } from './datos';
-
-function memoryStore(): SessionStore & { values: Map<string, string> } {
-  const values = new Map<string, string>();
-  return {
-    values,
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => void values.set(key, value),
-    removeItem: (key) => void values.delete(key),
-  };
-}
+import { memoryStore } from './testing';
 
 describe('what the reload carries', () => {
   it('is read back as written, a restore with its counts and a reset without', () => {

@@ -25,6 +25,7 @@ import { idiomaPref } from '$base/texts';
 import { RELOAD_CARRY_KEY, type SessionStore } from './after-reload';
 import { AjustesState } from './ajustes-state.svelte';
 import { DatosState } from './datos-state.svelte';
+import { memoryStore } from './testing';
 
 const merged = { modo: 'fusionar', tareas: 1, total: 1 };
 const fail = (text: string) => () => Promise.reject(text);
@@ -198,17 +199,6 @@ describe('restore', () => {
     expect(errors).toEqual([]);
   });
 });
-
-// The page's session storage, as a table.
-function memoryStore(): SessionStore & { values: Map<string, string> } {
-  const values = new Map<string, string>();
-  return {
-    values,
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => void values.set(key, value),
-    removeItem: (key) => void values.delete(key),
-  };
-}
 
 describe('the reload after a restore', () => {
   const leftOut = { modo: 'reemplazar', tareas: 1, total: 1, filas_invalidas: 1 };
