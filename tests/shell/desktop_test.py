@@ -37,6 +37,11 @@ datos   Ajustes' export goes through the real save dialog: the picked file
         holds the backup document and the tab says it was saved; the same
         file comes back in through the real open dialog and merges. Leaves a
         screenshot of the Datos tab in the artifacts folder.
+restaurar a local backup holding a row its table cannot hold, restored in
+        the window: the page reloads onto the Datos tab, which tells the
+        result with the row left out in the warning colour, and the last-sync
+        line names it; the next start opens Ajustes on General again. Leaves
+        screenshots in the light and the dark scheme.
 sync    Ajustes' Datos tab shows the sync section in the window: its three
         method tabs with WebDAV selected and the connection form, held inert
         while no encryption password is stored. Leaves a screenshot.
@@ -68,6 +73,7 @@ import json
 import os
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -713,6 +719,127 @@ def test_datos(desk):
     check(isinstance(document, dict) and document, "the exported file is no backup document")
     desk.window_shot("shell-datos.png", "the Datos tab")
 
+RESTORE_BACKUP = "nuvel-respaldo-20991231-235959-diario.nuvel_bk"
+# Before the reload: the restore from the Datos tab's automatic backups.
+RESTORE_SCRIPT = UNTIL_JS + """(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+(await until(() => document.querySelector('.atab[data-tab="datos"]'), 'the Datos tab')).click();
+(await until(() => document.querySelector('[data-subtab="auto"]'), 'the automatic backups')).click();
+(await until(() => document.querySelector('li[data-archivo="%s"] button'), 'the backup')).click();
+(await until(() => document.querySelector('[data-dialog="restaurar"] .yes'), 'the question')).click();
+const line = await until(() => document.querySelector('[data-message="respaldo"]'), 'the result');
+return JSON.stringify({ told: line.textContent.trim() });
+""" % RESTORE_BACKUP
+# Runs before the page's scripts at every load; after the reload it reads
+# what the page shows and leaves it in a setting, the one way out of a page
+# whose first script the reload has ended.
+RESTORE_WATCH = """(() => {
+  const nav = performance.getEntriesByType('navigation')[0];
+  if (!(nav ? nav.type === 'reload' : performance.navigation.type === 1)) return;
+  const until = async (find, what) => {
+    for (let i = 0; i < 600; i++) {
+      const found = find();
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error('no ' + what);
+  };
+  addEventListener('DOMContentLoaded', async () => {
+    const seen = { dark: matchMedia('(prefers-color-scheme: dark)').matches };
+    try {
+      const line = await until(() => document.querySelector('[data-message="respaldo"]'), 'the result');
+      seen.tab = document.querySelector('.atab[aria-selected="true"]')?.dataset.tab ?? null;
+      seen.subtab = document.querySelector('[data-subtab][aria-selected="true"]')?.dataset.subtab ?? null;
+      seen.told = line.textContent.trim();
+      const probe = document.createElement('span');
+      probe.style.color = 'var(--tema-aviso)';
+      line.append(probe);
+      seen.warning_colour = getComputedStyle(line).color === getComputedStyle(probe).color;
+      probe.remove();
+      document.querySelector('[data-subtab="manual"]').click();
+      seen.last = (await until(() => document.querySelector('[data-line="ultimo-sync"]'), 'the last sync')).textContent.trim();
+      await until(() => document.querySelector('[data-message="respaldo"]'), 'the result beside it');
+    } catch (e) {
+      seen.error = String(e);
+    }
+    await window.__NUVEL_BRIDGE__.invoke('set_setting', { key: 'prueba_tras_recarga', value: JSON.stringify(seen) });
+  });
+})();
+"""
+LATER_START_SCRIPT = UNTIL_JS + """(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
+const tab = await until(() => document.querySelector('.atab[aria-selected="true"]'), 'a tab');
+return JSON.stringify({ tab: tab.dataset.tab, result: document.querySelector('[data-message="respaldo"]') !== null });
+"""
+
+
+def read_setting_now(desk, key):
+    """A setting as the running program has stored it, or None."""
+    try:
+        db = sqlite3.connect("file:%s?mode=ro" % os.path.join(desk.data_dir, "vuro.db"), uri=True, timeout=5)
+        try:
+            row = db.execute("SELECT value FROM settings WHERE key = ?", (key,)).fetchone()
+        finally:
+            db.close()
+    except sqlite3.Error:
+        return None
+    return row[0] if row else None
+
+
+def test_restaurar(desk):
+    # The restore brings back the backup's settings: the story's ambient
+    # animation stays off, so the window settles for its shot.
+    desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
+                  {"cmd": "set_setting", "args": {"key": "fondo_animado", "value": "off"}},
+                  {"cmd": "add_task", "args": {"text": "Restaurada"}}])
+    [[(kind, text)]] = desk.devhost([{"cmd": "export_data", "args": {"password": None}}])
+    check(kind == "ok", "no export: %r" % text)
+    document = json.loads(text)
+    # A row that its columns cannot hold, as an older or a careless writer leaves it.
+    document["tasks"].append({"uuid": "mal", "text": "Mal guardada", "done": "yes",
+                              "updated_at": "2026-01-05 10:00:00"})
+    backups = os.path.join(desk.data_dir, "respaldos")
+    os.makedirs(backups, exist_ok=True)
+    with open(os.path.join(backups, RESTORE_BACKUP), "w", encoding="utf-8") as f:
+        json.dump(document, f)
+    watch = os.path.join(desk.root, "restaurar-watch.js")
+    with open(watch, "w") as f:
+        f.write(RESTORE_WATCH)
+    told = "Restored: 1 task. 1 item couldn't be read and was left out; everything else came through."
+    gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
+    os.makedirs(os.path.dirname(gtk_settings))
+    for scheme in ("light", "dark"):
+        with open(gtk_settings, "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=%d\n" % (scheme == "dark"))
+        out = os.path.join(desk.root, "restaurar-%s.json" % scheme)
+        with open(out + ".js", "w") as f:
+            f.write(RESTORE_SCRIPT)
+        probe = desk.start([desk.args.probe, out + ".js", out, watch])
+        wait_for(lambda: os.path.isfile(out) or probe.poll() is not None, 40, "the restore from the page")
+        check(os.path.isfile(out), "the probe ended early")
+        with open(out) as f:
+            before = json.load(f)
+        check(before == {"told": told + " Reloading\u2026"}, "%s: before the reload: %r" % (scheme, before))
+
+        def seen_now():
+            value = read_setting_now(desk, "prueba_tras_recarga")
+            seen = json.loads(value) if value else None
+            return seen if seen and seen.get("dark") == (scheme == "dark") else None
+
+        seen = wait_for(seen_now, 40, "the page after its reload")
+        wanted = {"dark": scheme == "dark", "tab": "datos", "subtab": "auto", "told": told, "warning_colour": True,
+                  "last": None}
+        check((seen.get("last") or "").endswith(" \u2014 1 task, 1 item left out"), "%s: the last-sync line: %r"
+              % (scheme, seen))
+        seen["last"] = None
+        check(seen == wanted, "%s: after the reload: got %r, wanted %r" % (scheme, seen, wanted))
+        desk.window_shot("shell-restaurado-%s.png" % scheme, "the restore's result after the reload")
+        desk.x11("close", desk.x11("find", "Nuvel"))
+        check(exit_status(probe, 15) == 0, "the probe did not end on close")
+    probe, later = run_probe(desk, LATER_START_SCRIPT, "restaurar-despues")
+    check(later == {"tab": "general", "result": False}, "the next start: %r" % later)
+    desk.x11("close", desk.x11("find", "Nuvel"))
+    check(exit_status(probe, 15) == 0, "the probe did not end on close")
+
+
 SYNC_SCRIPT = UNTIL_JS + """(await until(() => document.querySelector('nav a[data-screen="ajustes"]'), 'the Ajustes link')).click();
 (await until(() => document.querySelector('.atab[data-tab="datos"]'), 'the Datos tab')).click();
 await until(() => document.querySelector('.webdav-view[data-view="formulario"]'), 'the WebDAV form');
@@ -1189,8 +1316,8 @@ def test_controls(desk):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("test", choices=["window", "tray", "bandeja", "bridge", "dialog", "frame", "composer", "datos",
-                                         "planning", "import", "carpeta", "sync", "inicio", "start", "scheme",
-                                         "controls"])
+                                         "planning", "import", "carpeta", "restaurar", "sync", "inicio", "start",
+                                         "scheme", "controls"])
     for option in ("nuvel", "probe", "x11", "watcher", "devhost", "artifacts"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--deadline", type=int, default=75)
@@ -1205,7 +1332,8 @@ def main():
     tests = {"window": test_window, "tray": test_tray, "bandeja": test_bandeja, "bridge": test_bridge,
              "dialog": test_dialog,
              "frame": test_frame, "composer": test_composer, "datos": test_datos,
-             "planning": test_planning, "import": test_import, "carpeta": test_carpeta, "sync": test_sync,
+             "planning": test_planning, "import": test_import, "carpeta": test_carpeta,
+             "restaurar": test_restaurar, "sync": test_sync,
              "inicio": test_inicio, "start": test_start, "scheme": test_scheme, "controls": test_controls}
     try:
         with Desktop(args) as desk:

@@ -3,7 +3,8 @@
 // answers and stay flipped when it fails; every failing load or save puts
 // its text in the error line, which stays until the screen is left. The Datos
 // tab's state lives here too, so that it loads whichever tab is shown and
-// outlives a switch to another tab.
+// outlives a switch to another tab. The screen opens on General, or, after
+// the Datos tab reloaded the page, on Datos again.
 
 import { bumpNotifTick, uiState } from '$base/ui-state.svelte';
 import { errorText, invoke, isMobilePlatform } from '$base/invoke';
@@ -18,10 +19,16 @@ import {
   reminderValue,
   type AjustesTab,
 } from './ajustes';
+import { pageSession, takeCarried, type SessionStore } from './after-reload';
 import { DatosState } from './datos-state.svelte';
 import { HorariosEditor } from './horarios-editor.svelte';
 import { SyncState } from './sync-state.svelte';
 import { TemaChooser } from './tema-chooser.svelte';
+
+export interface PageHooks {
+  session?: SessionStore | null;
+  reloadPage?: () => void;
+}
 
 export class AjustesState {
   readonly desktop = !isMobilePlatform();
@@ -49,10 +56,19 @@ export class AjustesState {
   readonly temas = new TemaChooser();
   readonly datos: DatosState;
   readonly sync: SyncState;
+  // Until the screen is left.
+  private onScreen = true;
 
-  constructor() {
+  // The page's session storage and its reload, which tests replace.
+  constructor({ session = pageSession(), reloadPage }: PageHooks = {}) {
     this.editor = new HorariosEditor(this.fail);
-    const datos = new DatosState({ onError: this.fail, reloadHorarios: this.editor.reload });
+    const datos = new DatosState({
+      onError: this.fail,
+      reloadHorarios: this.editor.reload,
+      reloadPage,
+      shown: () => this.onScreen && this.tab === 'datos',
+      session,
+    });
     this.datos = datos;
     this.sync = new SyncState({
       desktop: this.desktop,
@@ -61,6 +77,20 @@ export class AjustesState {
       openCreate: (then) => datos.openCreate(then),
       reloadLastSync: () => datos.loadLastSync(),
     });
+    const carried = takeCarried(session);
+    if (carried) {
+      this.tab = 'datos';
+      datos.resume(carried);
+    }
+  }
+
+  showTab(tab: AjustesTab): void {
+    if (tab !== 'datos') this.datos.dropCarried();
+    this.tab = tab;
+  }
+
+  leave(): void {
+    this.onScreen = false;
   }
 
   fail = (e: unknown): void => {
@@ -106,7 +136,7 @@ export class AjustesState {
     // The Datos tab's loaders: the backup password, the last sync summary,
     // the local backups, and together the shared folder, WebDAV and the
     // local server, which decide the sync method tab.
-    void this.sync.load(this.datos.load());
+    void this.datos.settle(this.sync.load(this.datos.load()));
   }
 
   private save(key: string, value: string, then?: () => void): void {

@@ -21,11 +21,14 @@ import {
   restoredText,
   restoredWarns,
   syncRecord,
+  type BackupsSubTab,
   type RespaldoLocal,
+  type RestoredCounts,
   type ResumenFusion,
   type SyncRecord,
 } from './datos';
 import { recordSyncResult } from './sync-result';
+import { carryAcrossReload, type ReloadCarry, type SessionStore } from './after-reload';
 
 export type PasswordDialog = 'none' | 'crear' | 'pedir';
 export type Busy = '' | 'export' | 'import' | 'restore' | 'reset';
@@ -39,6 +42,11 @@ export interface DatosHost {
   reloadHorarios: () => Promise<void>;
   // Replaced in tests of the screen that must not leave the page.
   reloadPage?: () => void;
+  // Whether the person is still on this tab, whom a reload brings back to it.
+  shown?: () => boolean;
+  // Where that is kept across the reload: the page's session storage, or
+  // none (tests of the state alone).
+  session?: SessionStore | null;
 }
 
 export class DatosState {
@@ -56,22 +64,31 @@ export class DatosState {
   // The path of the file chosen for import, once it has proved to be a backup.
   importFile: string | null = $state(null);
   importMode: 'fusionar' | 'reemplazar' = $state('fusionar');
-  // The line under the backup buttons: its message, and whether it tells of
-  // something left out, which is shown as a warning. It is set only through
-  // `tell`, so that no message keeps the style of the one before.
-  private backupLine = $state({ text: '', warns: false });
+  // The line under the backup buttons: its message, whether it tells of
+  // something left out, which is shown as a warning, and whether it is a
+  // restore's result told again after the page's reload, which goes as the
+  // person moves on. It is set only through `tell`, so that no message keeps
+  // the style of the one before.
+  private backupLine = $state({ text: '', warns: false, carried: false });
   get backupMessage(): string {
     return this.backupLine.text;
   }
   get backupWarns(): boolean {
     return this.backupLine.warns;
   }
-  private tell(text: string, warns = false): void {
-    this.backupLine = { text, warns };
+  get backupCarried(): boolean {
+    return this.backupLine.carried;
   }
+  private tell(text: string, warns = false, carried = false): void {
+    this.backupLine = { text, warns, carried };
+  }
+  // Whether the loads at mount, the sync sections' too, have all answered:
+  // what stands above the backup line has its height by then.
+  loaded = $state(false);
+  private ownLoads: Promise<unknown> = Promise.resolve();
   lastSync: SyncRecord | null = $state(null);
 
-  subTab: 'manual' | 'auto' = $state('manual');
+  subTab: BackupsSubTab = $state('manual');
   backups: RespaldoLocal[] = $state([]);
   showAllBackups = $state(false);
   confirmBackup: string | null = $state(null);
@@ -95,14 +112,34 @@ export class DatosState {
 
   private fail = (e: unknown): void => this.host.onError(e);
 
-  private reloadSoon(): void {
-    setTimeout(() => (this.host.reloadPage ?? (() => location.reload()))(), RELOAD_DELAY_MS);
+  // The whole interface starts afresh from the database. A person still on
+  // this tab comes back to it, and to a restore's result.
+  private reloadSoon(restaurado?: RestoredCounts): void {
+    setTimeout(() => {
+      if (this.host.shown?.() ?? true) {
+        carryAcrossReload(this.host.session ?? null, { subTab: this.subTab, restaurado });
+      }
+      (this.host.reloadPage ?? (() => location.reload()))();
+    }, RELOAD_DELAY_MS);
+  }
+
+  // What the reload before this visit carried: the sub-tab, and a restore's
+  // result, told now without the reload's note.
+  resume(carry: ReloadCarry): void {
+    this.subTab = carry.subTab;
+    const r = carry.restaurado;
+    if (r) this.tell(restoredText(r), restoredWarns(r), true);
+  }
+
+  // The person moves on from the tab: a result told again after the reload goes.
+  dropCarried(): void {
+    if (this.backupLine.carried) this.tell('');
   }
 
   // The four loads at mount, each on its own; a failure counts as none. The
   // answer is the shared folder's load, which the sync tabs wait for.
   load(): Promise<void> {
-    invoke<string | null>('leer_password_backup').then(
+    const password = invoke<string | null>('leer_password_backup').then(
       (p) => {
         this.storedPassword = p ? p : null;
         this.protect = this.storedPassword !== null;
@@ -112,7 +149,7 @@ export class DatosState {
         this.keyringFailure = keyringFailureOf(e);
       },
     );
-    this.loadLastSync();
+    const lastSync = this.loadLastSync();
     const folderLoaded = Promise.all([getSetting(SYNC_FOLDER_SETTING), getSetting(SYNC_AUTO_SETTING)]).then(
       ([folder, auto]) => {
         this.folder = folder ? folder : null;
@@ -123,8 +160,14 @@ export class DatosState {
         this.autoFolder = false;
       },
     );
-    this.loadBackups();
+    this.ownLoads = Promise.allSettled([password, lastSync, folderLoaded, this.loadBackups()]);
     return folderLoaded;
+  }
+
+  // Once the sync sections' loads have answered too, the tab is loaded.
+  async settle(sectionsLoaded: Promise<unknown>): Promise<void> {
+    await Promise.allSettled([this.ownLoads, sectionsLoaded]);
+    this.loaded = true;
   }
 
   loadLastSync(): Promise<void> {
@@ -134,8 +177,8 @@ export class DatosState {
     );
   }
 
-  loadBackups(): void {
-    invoke<RespaldoLocal[]>('listar_respaldos_locales').then(
+  loadBackups(): Promise<unknown> {
+    return invoke<RespaldoLocal[]>('listar_respaldos_locales').then(
       (list) => (this.backups = Array.isArray(list) ? list : []),
       () => (this.backups = []),
     );
@@ -315,8 +358,8 @@ export class DatosState {
       bumpNotifTick();
       await this.host.reloadHorarios().catch(this.fail);
     } else {
-      this.tell(restoredText(answer), restoredWarns(answer));
-      this.reloadSoon();
+      this.tell(restoredText(answer, true), restoredWarns(answer));
+      this.reloadSoon(answer);
     }
   }
 

@@ -22,7 +22,10 @@ vi.mock('$base/invoke', async (original) => {
 });
 
 import { idiomaPref } from '$base/texts';
+import { RELOAD_CARRY_KEY, type SessionStore } from './after-reload';
+import { AjustesState } from './ajustes-state.svelte';
 import { DatosState } from './datos-state.svelte';
+import { memoryStore } from './testing';
 
 const merged = { modo: 'fusionar', tareas: 1, total: 1 };
 const fail = (text: string) => () => Promise.reject(text);
@@ -194,6 +197,100 @@ describe('restore', () => {
     expect(d.backupMessage).toMatch(/^Restored: .*Reloading…$/);
     expect(named('guardar_password_backup')).toHaveLength(0);
     expect(errors).toEqual([]);
+  });
+});
+
+describe('the reload after a restore', () => {
+  const leftOut = { modo: 'reemplazar', tareas: 1, total: 1, filas_invalidas: 1 };
+  const told = "Restored: 1 task. 1 item couldn't be read and was left out; everything else came through.";
+
+  // The screen as the person has it: each visit is a new one, as each page load is.
+  function screen(session: SessionStore) {
+    let reloads = 0;
+    const s = new AjustesState({ session, reloadPage: () => reloads++ });
+    return { s, reloads: () => reloads };
+  }
+
+  it('brings the person back to the tab with the result, the rows left out told, until they move on', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const session = memoryStore();
+      const before = screen(session);
+      expect(before.s.tab).toBe('general');
+      before.s.showTab('datos');
+      before.s.datos.subTab = 'auto';
+      answers.set('restaurar_respaldo_local', () => leftOut);
+      before.s.datos.askRestore('nuvel-respaldo-a.nuvel_bk');
+      await before.s.datos.restoreConfirmed();
+      expect([before.s.datos.backupMessage, before.s.datos.backupWarns]).toEqual([told + ' Reloading…', true]);
+      expect(before.reloads()).toBe(0);
+      vi.advanceTimersByTime(900);
+      expect(before.reloads()).toBe(1);
+
+      const after = screen(session);
+      expect([after.s.tab, after.s.datos.subTab]).toEqual(['datos', 'auto']);
+      expect([after.s.datos.backupMessage, after.s.datos.backupWarns]).toEqual([told, true]);
+      // A sub-tab is still the tab.
+      after.s.datos.subTab = 'manual';
+      expect(after.s.datos.backupMessage).toBe(told);
+      after.s.showTab('avanzado');
+      after.s.showTab('datos');
+      expect(after.s.datos.backupMessage).toBe('');
+      // Nor does a later visit tell it again.
+      expect(screen(session).s.tab).toBe('general');
+      expect(session.values.size).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('another action tells its own result in place of the carried one', async () => {
+    const session = memoryStore();
+    session.setItem(RELOAD_CARRY_KEY, JSON.stringify({ subTab: 'manual', restaurado: { tareas: 1 } }));
+    const { s } = screen(session);
+    expect(s.datos.backupMessage).toBe('Restored: 1 task.');
+    await s.datos.exportData();
+    expect(s.datos.backupMessage).toBe('Export cancelled.');
+    s.showTab('general');
+    s.showTab('datos');
+    expect(s.datos.backupMessage).toBe('Export cancelled.');
+  });
+
+  it.each([
+    ['has gone to another tab', (s: AjustesState) => s.showTab('general')],
+    ['has left the screen', (s: AjustesState) => s.leave()],
+  ])('reloads without bringing back a person who %s meanwhile', async (_, moveOn) => {
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const session = memoryStore();
+      const { s, reloads } = screen(session);
+      s.showTab('datos');
+      answers.set('restaurar_respaldo_local', () => leftOut);
+      s.datos.askRestore('nuvel-respaldo-a.nuvel_bk');
+      await s.datos.restoreConfirmed();
+      moveOn(s);
+      vi.advanceTimersByTime(900);
+      expect([reloads(), session.values.size]).toEqual([1, 0]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('a reset comes back to the tab, with no result of its own to tell again', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const session = memoryStore();
+      const { s, reloads } = screen(session);
+      s.showTab('datos');
+      await s.datos.reset('progreso', null);
+      expect(s.datos.backupMessage).toBe('Progress reset. Reloading…');
+      vi.advanceTimersByTime(900);
+      expect(reloads()).toBe(1);
+      const after = screen(session).s;
+      expect([after.tab, after.datos.subTab, after.datos.backupMessage]).toEqual(['datos', 'manual', '']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -92,10 +92,35 @@ describe('mergedText', () => {
     expect(mergedText({ modo: 'fusionar', tareas: 1, filas_invalidas: 2 })).toBe(
       "Merged from your other device: 1 task. 2 items couldn't be read and were left out; everything else came through.",
     );
-    expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 1 })).toMatch(
-      / 1 item couldn't be read and was left out/,
-    );
-    expect(restoredText({ modo: 'reemplazar', tareas: 1, filas_invalidas: 0 })).not.toMatch(/left out/);
+  });
+
+  // The page reloads after a restore and tells the result again: the note of
+  // the reload comes last, after what came through and what was left out.
+  it.each([
+    [
+      { tareas: 1, filas_invalidas: 1 },
+      false,
+      "Restored: 1 task. 1 item couldn't be read and was left out; everything else came through.",
+    ],
+    [
+      { tareas: 1, filas_invalidas: 1 },
+      true,
+      "Restored: 1 task. 1 item couldn't be read and was left out; everything else came through. Reloading…",
+    ],
+    [{ tareas: 2, filas_invalidas: 0 }, false, 'Restored: 2 tasks.'],
+    [{}, true, 'Restored: no changes. Reloading…'],
+  ])('a restore of %o, reloading %s, reads %j', (resumen, reloading, text) => {
+    expect(restoredText(resumen, reloading)).toBe(text);
+  });
+
+  it('a restore tells of the reload at its end in every language', () => {
+    for (const lang of ['es', 'pt', 'fr', 'de', 'ja', 'ko']) {
+      idiomaPref.pref = lang;
+      const after = restoredText({ tareas: 1, filas_invalidas: 1 });
+      const before = restoredText({ tareas: 1, filas_invalidas: 1 }, true);
+      expect(before.startsWith(after + ' '), lang).toBe(true);
+      expect(before.length, lang).toBeGreaterThan(after.length + 1);
+    }
   });
 
   // The same words for the shared folder and the server: the count is of
@@ -120,7 +145,11 @@ describe('mergedText', () => {
     [{ modo: 'fusionar', ilegibles: 0 }, '— no changes'],
     // A stored record is outside data: a count that is no number says nothing.
     [{ modo: 'fusionar', ilegibles: 'x' as unknown as number }, '— no changes'],
-  ])('the last sync line names the files that could not be read too (%o)', (resumen, ending) => {
+    [{ modo: 'reemplazar', tareas: 2, filas_invalidas: 1 }, '— 2 tasks, 1 item left out'],
+    [{ modo: 'fusionar', filas_invalidas: 3 }, '— no changes, 3 items left out'],
+    [{ modo: 'fusionar', ilegibles: 1, filas_invalidas: 2 }, '— no changes, 1 unreadable sync file, 2 items left out'],
+    [{ modo: 'fusionar', tareas: 1, filas_invalidas: 0 }, '— 1 task'],
+  ])('the last sync line names the files that could not be read and the rows left out too (%o)', (resumen, ending) => {
     expect(lastSyncText({ fecha: '2026-12-17T10:00:00.000Z', resumen }, 'en')).toMatch(new RegExp(`${ending}$`));
   });
 });

@@ -19,11 +19,17 @@ export interface ResumenFusion extends CambiosCounts {
   filas_invalidas?: number;
 }
 
+// What a restore's message tells of its answer.
+export type RestoredCounts = CambiosCounts & Pick<ResumenFusion, 'filas_invalidas'>;
+
 // What `sync_ultimo_resumen` holds.
 export interface SyncRecord {
   fecha: string;
   resumen: ResumenFusion;
 }
+
+// The two sub-tabs of the backups section: the file backup and the local ones.
+export type BackupsSubTab = 'manual' | 'auto';
 
 export interface RespaldoLocal {
   archivo: string;
@@ -83,15 +89,22 @@ export function dateTimeText(date: Date, locale?: string): string {
   return date.toLocaleString(locale, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
-// "Last sync: <when> — <changes>", and the other devices' sync files that
-// could not be read, so that "no changes" does not hide them here either.
+// What the last-sync line tells beside the changes, in the order of the
+// result's message: the other devices' sync files that could not be read and
+// the rows left out, so that "no changes" does not hide them here either.
+const LEFT_OUT_UNITS = [
+  ['ilegibles', 'sync_u_ilegible', 'sync_u_ilegibles'],
+  ['filas_invalidas', 'sync_u_fila_invalida', 'sync_u_filas_invalidas'],
+] as const;
+
+// "Last sync: <when> — <changes>", and what was left out.
 export function lastSyncText(record: SyncRecord, locale?: string): string {
-  const unread = Number(record.resumen.ilegibles ?? 0);
-  const unreadText = unread > 0 ? `, ${unread} ${temaText(unread === 1 ? 'sync_u_ilegible' : 'sync_u_ilegibles')}` : '';
-  return temaTextFmt('sync_ultimo_fmt', {
-    fecha: dateTimeText(new Date(record.fecha), locale),
-    cambios: cambiosText(record.resumen) + unreadText,
-  });
+  let cambios = cambiosText(record.resumen);
+  for (const [field, oneKey, manyKey] of LEFT_OUT_UNITS) {
+    const count = Number(record.resumen[field] ?? 0);
+    if (count > 0) cambios += `, ${count} ${temaText(count === 1 ? oneKey : manyKey)}`;
+  }
+  return temaTextFmt('sync_ultimo_fmt', { fecha: dateTimeText(new Date(record.fecha), locale), cambios });
 }
 
 // Backup names carry UTC without a zone designator; read as UTC, shown local.
@@ -117,10 +130,10 @@ function countText(count: number | undefined, singularKey: TextKey, pluralKey: T
 }
 
 // Whether rows were left out, which a merge's and a restore's message tell of.
-const leftOut = (resumen: ResumenFusion): boolean => counted(resumen.filas_invalidas);
+const leftOut = (resumen: RestoredCounts): boolean => counted(resumen.filas_invalidas);
 
 // The rows left out, when there were any.
-function leftOutText(resumen: ResumenFusion): string {
+function leftOutText(resumen: RestoredCounts): string {
   return countText(resumen.filas_invalidas, 'sync_filas_invalidas_singular', 'sync_filas_invalidas_plural');
 }
 
@@ -145,8 +158,11 @@ export function mergedWarns(resumen: ResumenFusion): boolean {
   return clockWarned(resumen) || counted(resumen.ilegibles) || leftOut(resumen);
 }
 
-export function restoredText(resumen: ResumenFusion): string {
-  return temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
+// "Restored: …", and the rows left out. The page reloads after a restore;
+// the message told until then says so at its end, after what came through.
+export function restoredText(resumen: RestoredCounts, reloading = false): string {
+  const text = temaTextFmt('restaurado_fmt', { summary: cambiosText(resumen) }) + leftOutText(resumen);
+  return reloading ? text + ' ' + temaText('datos_recargando') : text;
 }
 
 // Whether that message is a warning: it tells of rows left out.

@@ -447,6 +447,73 @@ describe('Datos tab', () => {
     await page.close();
   });
 
+  // A restore reloads the page, so that the whole interface starts afresh
+  // from the database: the person comes back to the Datos tab and reads the
+  // result there, as a warning, the rows left out included, as the last-sync
+  // line names them, until they move on. Through a local backup in the light
+  // scheme, through a file replacing everything in the dark one.
+  it('a restore that left a row out says so after the reload, on the Datos tab, until the person moves on', async () => {
+    const told = "Restored: 1 task. 1 item couldn't be read and was left out; everything else came through.";
+    for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+      const doc = JSON.parse(/** @type {string} */ (await here.call('export_data', { password: null })));
+      const [task] = JSON.parse(/** @type {string} */ (await other.call('export_data', { password: null }))).tasks;
+      const kept = `Restaurada en ${scheme}`;
+      doc.tasks = [
+        { ...task, id: 1, uuid: `restaurada-${scheme}`, text: kept },
+        // A row that its columns cannot hold, as an older or a careless writer leaves it.
+        { uuid: `mal-${scheme}`, text: 'Mal guardada', done: 'yes', updated_at: '2026-01-05 10:00:00' },
+      ];
+      // Named newest, so that it lists first.
+      const archivo = 'nuvel-respaldo-20991231-235959-diario.nuvel_bk';
+      if (scheme === 'light') writeFileSync(join(here.dataDir, 'respaldos', archivo), JSON.stringify(doc));
+      const page = await openDatos(scheme);
+      /** @type {Promise<unknown>} */
+      let reloaded;
+      if (scheme === 'light') {
+        await page.locator('[data-subtab="auto"]').click();
+        await page.locator(`li[data-archivo="${archivo}"] button`).click();
+        reloaded = page.waitForEvent('load');
+        await page.locator('[data-dialog="restaurar"] .yes').click();
+      } else {
+        await chooseImport(page, 'todo.json', JSON.stringify(doc));
+        reloaded = page.waitForEvent('load');
+        await page.locator('[data-modo="reemplazar"]').click();
+      }
+      await reloaded;
+      const loads = await page.evaluate(() => performance.getEntriesByType('navigation').map((e) => e.toJSON().type));
+      assert.deepEqual(loads, ['reload']);
+      await page.locator('.atab[data-tab="datos"][aria-selected="true"]').waitFor();
+      const subTab = scheme === 'light' ? 'auto' : 'manual';
+      await page.locator(`[data-subtab="${subTab}"][aria-selected="true"]`).waitFor();
+      const line = message(page);
+      await inView(line);
+      assert.equal((await line.textContent())?.trim(), told);
+      await assertWarning(line, scheme);
+      await shoot(page, 'restaurado', scheme);
+      // Told on the file backup's sub-tab too, beside the last-sync line.
+      if (subTab === 'auto') await page.locator('[data-subtab="manual"]').click();
+      await page
+        .locator('[data-line="ultimo-sync"]', { hasText: /^Last sync: .+ — 1 task, 1 item left out$/ })
+        .waitFor();
+      assert.equal(await countOnce(message(page).filter({ hasText: told }), 1), 1);
+      const texts = await taskTexts(here);
+      assert.ok(texts.includes(kept) && !texts.includes('Mal guardada'), texts.join(', '));
+
+      // Gone once the person has moved to another tab, and on a later visit.
+      await page.locator('.atab[data-tab="general"]').click();
+      await page.locator('.datos-tab').waitFor({ state: 'detached' });
+      await page.locator('.atab[data-tab="datos"]').click();
+      await page.locator('[data-line="ultimo-sync"]').waitFor();
+      assert.equal(await countOnce(message(page), 0), 0);
+      await page.goto(here.origin + '/ajustes');
+      await page.locator('.atab[data-tab="general"][aria-selected="true"]').waitFor();
+      await page.locator('.atab[data-tab="datos"]').click();
+      await page.locator('[data-line="ultimo-sync"]').waitFor();
+      assert.equal(await countOnce(message(page), 0), 0);
+      await page.close();
+    }
+  });
+
   it('looks right in the dark scheme', async () => {
     const sealed = /** @type {string} */ (await other.call('export_data', { password: 'de otro' }));
     const page = await openDatos('dark');

@@ -15,6 +15,7 @@ import { newFindings } from './a11y.mjs';
 /**
  * @typedef {object} Session
  * @property {string} origin
+ * @property {string} dataDir the dev host's data folder
  * @property {import('playwright-core').BrowserContext} context
  * @property {(name: string, args: Record<string, unknown>) => Promise<unknown>} call
  * @property {() => Promise<void>} close
@@ -380,7 +381,8 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
     assert.deepEqual([...new Set(findings)], [], 'accessibility findings on the pages shot');
   };
   try {
-    const started = await startDevhost(devhostPath, join(scratch, 'data'), devhostEnv);
+    const dataDir = join(scratch, 'data');
+    const started = await startDevhost(devhostPath, dataDir, devhostEnv);
     devhost = started.child;
     const { origin } = started;
     const browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
@@ -441,7 +443,7 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
       assert.ok('ok' in reply, `${name} failed: ${reply.err}`);
       return reply.ok;
     };
-    return { origin, context: browser, call, close };
+    return { origin, dataDir, context: browser, call, close };
   } catch (e) {
     await close();
     throw e;
