@@ -152,17 +152,20 @@ const VIEWS = [
     shown: 'li.menu [data-action="done"]',
   },
   { name: 'eventos', path: '/rutinas', ready: 'li.row .dtoggle', shown: 'li.row .dtoggle' },
-  {
-    name: 'eventos-editar',
+  ...[
+    ['eventos-editar', 'Regar', 'li.edit input[type="date"]'],
+    ['eventos-editar-semana', 'Tomar agua', 'li.edit .day'],
+  ].map(([name, routine, shown]) => ({
+    name,
     path: '/rutinas',
     ready: 'li.row',
-    open: async (page) => {
-      await page.locator('li.row', { hasText: 'Regar' }).locator('.row-btn').click();
+    open: async (/** @type {Page} */ page) => {
+      await page.locator('li.row', { hasText: routine }).locator('.row-btn').click();
       await page.locator('li.menu [data-action="edit"]').click();
-      await page.locator('li.edit form input[type="date"]').waitFor();
+      await page.locator(shown).first().waitFor();
     },
-    shown: 'li.edit input[type="date"]',
-  },
+    shown,
+  })),
   {
     name: 'evento-nuevo',
     path: '/rutinas',
