@@ -59,10 +59,12 @@ start   Inicio's first seconds in the window: the first frame that shows
 scheme  every frame from the window's first is painted in the system's
         light or dark scheme, with two stories of different grounds.
 controls the form controls the web view draws (drop-down lists, the focus
-        ring, a checkbox, a slider, placeholders, time fields that are off,
-        empty dates) read against what surrounds them, measured in the
-        window's pixels in the light and the dark scheme. Leaves a screenshot
-        of each view in both schemes.
+        ring, a checkbox, a switch, a slider, placeholders, time fields that
+        are off, empty dates) read against what surrounds them, and the ring
+        of a checkbox, a button, a routine's switch and a date and a time
+        field that the Tab key reaches, measured in the window's pixels in
+        the light and the dark scheme. Leaves a screenshot of each view in
+        both schemes.
 import  a sealed backup imported from the page leaves the window's thread
         free: another command answers first and the page's timer ticks.
 carpeta a folder sync from the page leaves the window's thread free the same
@@ -1127,11 +1129,12 @@ const show = async (view, controls, keys = []) => {
   }
   throw new Error('no shot of ' + view);
 };
+// A date or time field takes the focus in one of its parts, inside the field.
 const focused = {};
-const press = async (view, before, target, controls) => {
+const press = async (view, before, target, controls, key = 'Tab') => {
   before.focus();
-  await show(view, controls, ['Tab']);
-  focused[view] = document.activeElement === target && target.matches(':focus-visible');
+  await show(view, controls, [key]);
+  focused[view] = document.activeElement === target && target.matches(target.matches('[type="date"], [type="time"]') ? ':focus-within' : ':focus-visible');
 };
 await until(() => document.querySelector('main[data-screen="vuro"]'), 'Inicio');
 
@@ -1144,7 +1147,7 @@ await show('avanzado', { idioma: lists[0], posponer: lists[1], slider });
 
 await tab('notificaciones');
 const times = await until(() => document.querySelectorAll('.daily-row input[type="time"]:disabled').length && document.querySelectorAll('.daily-row input[type="time"]:disabled'), 'the times that are off');
-await show('avisos', { hora: times[0] });
+await show('avisos', { hora: times[0], interruptor: document.querySelector('[data-section="daily"] .dtoggle') });
 
 await tab('general');
 (await until(() => document.querySelector('[data-action="add-horario"]'), 'the new schedule button')).click();
@@ -1154,6 +1157,8 @@ weekend.scrollIntoView({ block: 'center' });
 await show('horario', { nombre: name, finde: weekend });
 
 await go('rutinas');
+const toggle = await until(() => document.querySelector('li.row[data-routine] .dtoggle'), "the routine's switch");
+await press('foco-interruptor', toggle.closest('li.row').querySelector('.row-btn'), toggle, { interruptor: toggle });
 (await until(() => document.querySelector('li.row[data-routine] .row-btn'), 'the event')).click();
 (await until(() => document.querySelector('li.menu [data-action="edit"]'), 'the edit button')).click();
 const form = await until(() => document.querySelector('li.edit form'), 'the edit form');
@@ -1163,6 +1168,10 @@ const save = form.querySelector('button[type="submit"]');
 await show('evento', { repite: repeats, casilla: check });
 await press('foco-casilla', form.querySelector('input.count'), check, { casilla: check });
 await press('foco-guardar', form.querySelector('input[aria-labelledby="ev-edit-min-antes"]'), save, { guardar: save });
+const date = form.querySelector('input[type="date"]');
+const time = form.querySelector('input[type="time"]');
+await press('foco-fecha', check, date, { fecha: date });
+await press('foco-hora', form.querySelector('input[aria-labelledby="ev-edit-min-antes"]'), time, { hora: time }, 'shift+Tab');
 
 await go('registro');
 (await until(() => document.querySelector('.rtab-chip'), 'the search button')).click();
@@ -1180,11 +1189,14 @@ return JSON.stringify({ focused, dark: document.documentElement.classList.contai
 CONTROL_CHECKS = {
     "avanzado": [("idioma", "text", 4.5), ("posponer", "text", 4.5), ("slider", "track-filled", 3),
                  ("slider", "track-empty", 3)],
-    "avisos": [("hora", "text", 4.5)],
+    "avisos": [("hora", "text", 4.5), ("interruptor", "boundary", 3)],
     "horario": [("nombre", "text", 4.5), ("finde", "text", 4.5)],
+    "foco-interruptor": [("interruptor", "ring", 3)],
     "evento": [("repite", "text", 4.5), ("casilla", "boundary", 3)],
     "foco-casilla": [("casilla", "ring", 3)],
     "foco-guardar": [("guardar", "ring", 3)],
+    "foco-fecha": [("fecha", "ring", 3)],
+    "foco-hora": [("hora", "ring", 3)],
     "cronica": [("buscar", "text", 4.5), ("desde", "blank", None), ("hasta", "blank", None)],
 }
 
@@ -1258,14 +1270,19 @@ def stored_view(desk):
 
 def test_controls(desk):
     """The form controls the window's web view draws (drop-down lists, the focus ring, a checkbox, a
-    slider, placeholders, time fields that are off, empty dates) in the page's own colours, readable
-    in the light and the dark scheme: each measured in the window's pixels against what surrounds it."""
+    switch, a slider, placeholders, time fields that are off, empty dates) in the page's own colours,
+    readable in the light and the dark scheme, and the ring of each control the Tab key reaches, a
+    routine's switch and the parts of a date and a time field included: each measured in the window's
+    pixels against what surrounds it."""
     desk.devhost([{"cmd": "set_setting", "args": {"key": "tema_idioma", "value": "en"}},
                   {"cmd": "set_setting", "args": {"key": "fondo_animado", "value": "off"}},
                   {"cmd": "add_routine", "args": {"nombre": "Regar", "hora": "09:00", "dias": "1111111",
                                                   "avisoMinAntes": 10, "fecha": time.strftime("%Y-%m-%d"),
                                                   "cadaMeses": 0, "cadaDias": 3, "soloHabiles": False,
-                                                  "ambito": None}}])
+                                                  "ambito": None}},
+                  {"cmd": "add_routine", "args": {"nombre": "Tomar agua", "hora": "23:59", "dias": "1111111",
+                                                  "avisoMinAntes": 10, "fecha": "", "cadaMeses": 0, "cadaDias": 0,
+                                                  "soloHabiles": False, "ambito": None}}])
     gtk_settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini")
     os.makedirs(os.path.dirname(gtk_settings))
     script = os.path.join(desk.root, "controls.js")
@@ -1306,7 +1323,8 @@ def test_controls(desk):
         with open(out) as f:
             result = json.load(f)
         check("probe_error" not in result, "the page script failed: %r" % result.get("probe_error"))
-        check(result == {"focused": {"foco-casilla": True, "foco-guardar": True}, "dark": scheme == "dark"},
+        focused = {view: True for view in CONTROL_CHECKS if view.startswith("foco-")}
+        check(result == {"focused": focused, "dark": scheme == "dark"},
               "%s: the Tab key's focus or the scheme: %r" % (scheme, result))
         desk.x11("close", desk.x11("find", "Nuvel"))
         check(exit_status(probe, 15) == 0, "the probe did not end on close")

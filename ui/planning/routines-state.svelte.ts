@@ -80,8 +80,8 @@ export class EventosState {
     return this.change(() => invoke('delete_routine', { id: r.id }));
   }
 
-  // A refused switch shows nothing and reads nothing: false tells the screen
-  // to put the switch back as stored.
+  // A refused switch shows nothing and reads nothing, so the switch goes on
+  // showing the stored state; false says it was refused.
   async toggle(r: Rutina): Promise<boolean> {
     try {
       await invoke('toggle_routine', { id: r.id, activa: !r.activa });

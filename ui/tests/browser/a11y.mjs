@@ -151,39 +151,55 @@ export async function checkAccessibility(page, where, within) {
  * @property {number} top
  * @property {number} bottom
  * @property {number} left
+ * @property {{ x: number, y: number, width: number, height: number }} box
+ *   where it is drawn in the window (CSS pixels)
  */
 
-// At most this many stops a screen; a walk that never comes round ends there.
-const MAX_STOPS = 400;
+// At most this many presses of the key a screen; a walk that never comes
+// round ends there.
+const MAX_PRESSES = 400;
 
 /**
  * The stops of the Tab key on the page as it stands, from the top of the
- * document round to where the focus leaves it.
+ * document round to where the focus leaves it; `visit`, when given, is
+ * awaited at each stop while it holds the focus, and leaves it there.
  * @param {import('playwright-core').Page} page
+ * @param {(stop: TabStop) => Promise<void>} [visit]
  * @returns {Promise<TabStop[]>}
  */
-export async function tabStops(page) {
+export async function tabStops(page, visit) {
+  // The browser takes the Tab key on from the control that last held the
+  // focus (one clicked to open what is walked), even once it lets go of it:
+  // the walk sets out from a mark at the top of the document, out of the
+  // Tab key's order, which it takes away again at the first stop.
   await page.evaluate(() => {
     /** @type {HTMLElement | null} */ (document.activeElement)?.blur?.();
     window.getSelection()?.removeAllRanges();
+    const start = document.createElement('span');
+    start.tabIndex = -1;
+    start.setAttribute('data-tab-walk-start', '');
+    document.body.prepend(start);
+    start.focus({ preventScroll: true });
   });
   /** @type {TabStop[]} */
   const stops = [];
   /** @type {Set<string>} */
   const seen = new Set();
-  for (let i = 0; i < MAX_STOPS; i++) {
+  let last = '';
+  for (let i = 0; i < MAX_PRESSES; i++) {
     await page.keyboard.press('Tab');
     const stop = await page.evaluate(() => {
+      document.querySelector('[data-tab-walk-start]')?.remove();
       const el = document.activeElement;
       if (!el || el === document.body || el === document.documentElement) return null;
       // Each element once: a mark the page does not read.
       const id = el.getAttribute('data-tab-walk') ?? String(Math.random());
       el.setAttribute('data-tab-walk', id);
       // A control drawn through another (a file input inside its label) is
-      // where that one is.
+      // where that one is: it has a pixel of room at most.
       /** @type {Element | null} */
       let shown = el;
-      while (shown && shown.getBoundingClientRect().width * shown.getBoundingClientRect().height === 0)
+      while (shown && Math.min(shown.getBoundingClientRect().width, shown.getBoundingClientRect().height) <= 1)
         shown = shown.parentElement;
       const box = (shown ?? el).getBoundingClientRect();
       let fixed = false;
@@ -202,12 +218,18 @@ export async function tabStops(page) {
         top: box.top + scroll.y,
         bottom: box.bottom + scroll.y,
         left: box.left + scroll.x,
+        box: { x: box.x, y: box.y, width: box.width, height: box.height },
       };
     });
-    if (!stop || seen.has(stop.id)) break;
+    if (!stop) break;
+    // A field of several parts (a date, a time) takes the key part by part.
+    if (stop.id === last) continue;
+    if (seen.has(stop.id)) break;
     seen.add(stop.id);
+    last = stop.id;
     const { id: _, ...rest } = stop;
     stops.push(rest);
+    await visit?.(rest);
   }
   await page.evaluate(() => {
     for (const el of document.querySelectorAll('[data-tab-walk]')) el.removeAttribute('data-tab-walk');

@@ -195,6 +195,31 @@ export const screenshotPixels = (page, png) =>
     return pixels;
   }, png.toString('base64'));
 
+// Each page's own screenshot, before the accessibility check wraps it (in
+// `openSession`), for `uncheckedScreenshot`.
+/** @type {WeakMap<import('playwright-core').Page, import('playwright-core').Page['screenshot']>} */
+const uncheckedShots = new WeakMap();
+
+/**
+ * A screenshot taken without the accessibility check that every page shot
+ * gets, for a suite that measures one thing of a page many times over (the
+ * pixels of many small parts of it, one state after another) and leaves the
+ * page as a whole to the suites that keep its screenshots.
+ * @param {import('playwright-core').Page} page
+ * @param {import('playwright-core').PageScreenshotOptions} options
+ */
+export const uncheckedScreenshot = (page, options) => (uncheckedShots.get(page) ?? page.screenshot.bind(page))(options);
+
+/**
+ * The colours of a part of the window (`clip`, in the window's CSS pixels),
+ * as `screenshotPixels` answers them, once its animations and transitions
+ * have come to their end; unchecked.
+ * @param {import('playwright-core').Page} page
+ * @param {{ x: number, y: number, width: number, height: number }} clip
+ */
+export const regionPixels = async (page, clip) =>
+  screenshotPixels(page, await uncheckedScreenshot(page, { animations: 'disabled', clip }));
+
 /**
  * The relative luminance of a colour: `0xrrggbb`, or a computed `rgb(…)`, or
  * `color(srgb …)` for a mix.
@@ -398,6 +423,7 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
     // fail the suite when it closes.
     browser.on('page', (page) => {
       const shoot = page.screenshot.bind(page);
+      uncheckedShots.set(page, shoot);
       page.screenshot = async (options) => {
         const where = options?.path ? basename(options.path, '.png') : page.url();
         // axe runs on the page's timers: a page whose clock the suite holds
