@@ -1165,7 +1165,7 @@ const form = await until(() => document.querySelector('li.edit form'), 'the edit
 const repeats = form.querySelector('select');
 const check = form.querySelector('input[type="checkbox"]');
 const save = form.querySelector('button[type="submit"]');
-await show('evento', { repite: repeats, casilla: check });
+await show('evento', { repite: repeats, casilla: check, sub: document.querySelector('main p.sub') });
 await press('foco-casilla', form.querySelector('input.count'), check, { casilla: check });
 await press('foco-guardar', form.querySelector('input[aria-labelledby="ev-edit-min-antes"]'), save, { guardar: save });
 const date = form.querySelector('input[type="date"]');
@@ -1179,25 +1179,27 @@ const query = await until(() => document.querySelector('.search input[type="sear
 (await until(() => document.querySelector('.search .chip[aria-label]'), 'the dates button')).click();
 const dates = await until(() => document.querySelectorAll('.dates input[type="date"]').length === 2 && document.querySelectorAll('.dates input[type="date"]'), 'the dates');
 document.activeElement?.blur();
-await show('cronica', { buscar: query, desde: dates[0], hasta: dates[1] });
+await show('cronica', { buscar: query, desde: dates[0], hasta: dates[1], vacio: document.querySelector('main p.empty') });
 return JSON.stringify({ focused, dark: document.documentElement.classList.contains('oscuro') });
 """
 
 # What each view's shot is measured for: the control, how, and the least
 # contrast it must reach against what surrounds it (4.5:1 for text, 3:1 for a
-# control's ring, boundary or track).
+# control's ring, boundary, edge or track). Eventos' line under its title and
+# Crónica's empty list lie on the page's own ground, as do Crónica's fields.
 CONTROL_CHECKS = {
     "avanzado": [("idioma", "text", 4.5), ("posponer", "text", 4.5), ("slider", "track-filled", 3),
                  ("slider", "track-empty", 3)],
     "avisos": [("hora", "text", 4.5), ("interruptor", "boundary", 3)],
     "horario": [("nombre", "text", 4.5), ("finde", "text", 4.5)],
     "foco-interruptor": [("interruptor", "ring", 3)],
-    "evento": [("repite", "text", 4.5), ("casilla", "boundary", 3)],
+    "evento": [("repite", "text", 4.5), ("casilla", "boundary", 3), ("sub", "text", 4.5)],
     "foco-casilla": [("casilla", "ring", 3)],
     "foco-guardar": [("guardar", "ring", 3)],
     "foco-fecha": [("fecha", "ring", 3)],
     "foco-hora": [("hora", "ring", 3)],
-    "cronica": [("buscar", "text", 4.5), ("desde", "blank", None), ("hasta", "blank", None)],
+    "cronica": [("buscar", "text", 4.5), ("buscar", "edge", 3), ("desde", "blank", None), ("desde", "edge", 3),
+                ("hasta", "blank", None), ("hasta", "edge", 3), ("vacio", "text", 4.5)],
 }
 
 
@@ -1238,6 +1240,8 @@ def measure_control(shot, rect, how):
                   arrow) against the field's ground;
     blank         the same, for a field that should show nothing;
     boundary      the control's edge against the ground around it;
+    edge          a field's edge or fill, in its top and bottom rows clear of its
+                  rounded corners, against the ground around it;
     ring          the focus ring, in the bands above and below the control,
                   against the ground there;
     track-filled, track-empty  a slider's track near its start and its end
@@ -1246,8 +1250,11 @@ def measure_control(shot, rect, how):
     if how in ("text", "blank"):
         inner = shot_pixels(shot, x + 5, y + 5, (w - 10) * 2 / 3, h - 10)
         return standing_out(inner, inner)
-    if how == "boundary":
+    if how in ("boundary", "edge"):
         around = shot_pixels(shot, x, y - 6, w, 3) + shot_pixels(shot, x, y + h + 3, w, 3)
+        if how == "edge":
+            rows = shot_pixels(shot, x + 12, y - 1, w - 24, 3) + shot_pixels(shot, x + 12, y + h - 2, w - 24, 3)
+            return standing_out(rows, around)
         return standing_out(shot_pixels(shot, x, y, w, h), around)
     if how == "ring":
         bands = shot_pixels(shot, x, y - 7, w, 6) + shot_pixels(shot, x, y + h + 1, w, 6)

@@ -5,14 +5,14 @@
 //   node ui/scripts/check-page-shell.mjs INTERFACE_DIR
 //
 // Exits 0 within the budget, 1 with what is over it and the largest scripts.
-// The budget lies half a kilobyte above the current size (92.1 KB): builds vary
+// The budget lies half a kilobyte above the current size (92.7 KB): builds vary
 // by about 0.15 KB. Lower it when the scripts shrink.
 
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { kb, overBudget, shellScripts } from './page-shell.mjs';
 
-const BUDGET_BYTES = Math.round(92.6 * 1024);
+const BUDGET_BYTES = Math.round(93.2 * 1024);
 
 const [interfaceDir] = process.argv.slice(2);
 if (!interfaceDir || !existsSync(join(interfaceDir, 'index.html'))) {

@@ -84,6 +84,9 @@ export function connectFrame(): Frame {
       story,
       dark,
       resolve: (v) => storyStyleValue(v, story),
+      // The story engine has set the scheme's class by now, and a key the
+      // story leaves out is not on the root element's own style.
+      shellColour: (property) => getComputedStyle(document.documentElement).getPropertyValue(property).trim() || null,
     });
     // The first colour is there from the first frame; later ones (a slot
     // starting, another story) fade in.

@@ -1,15 +1,19 @@
 import { describe, expect, it } from 'vitest';
 import { currentSlot, nextSlot } from '$planning/horarios';
 import type { Horario } from '$planning/records';
+import { BUILTIN_STORIES } from '$story/builtin';
 import {
   ACCENT_TEXT_CONTRAST,
   bandColor,
   baseBackground,
+  baseSurface,
   contrastRatio,
   defaultAccent,
   franjaColor,
   horarioColor,
   legibleAccent,
+  namedColours,
+  storyMap,
   washed,
   accentGround,
   tintHue,
@@ -107,6 +111,7 @@ describe('tint of the page and the story', () => {
     story,
     dark: false,
     resolve: (v) => v.replace('cielo.png', 'data:cielo'),
+    shellColour: () => null,
     ...over,
   });
   const props = (over: Partial<TintInputs>) => Object.fromEntries(tintProperties(inputs(over)).tema);
@@ -124,6 +129,7 @@ describe('tint of the page and the story', () => {
       '--tema-cielo': 'url(data:cielo)',
       '--tema-acento-legible': '#2f599e',
       '--tema-acento-fondo': '#2f599e',
+      '--tema-texto-sec-legible': null,
     });
   });
 
@@ -152,6 +158,7 @@ describe('tint of the page and the story', () => {
       tema: [
         ['--tema-acento-legible', null],
         ['--tema-acento-fondo', null],
+        ['--tema-texto-sec-legible', null],
       ],
     });
   });
@@ -256,6 +263,7 @@ describe('the accent as text', () => {
           story,
           dark: true,
           resolve: (v) => v,
+          shellColour: () => null,
           ...over,
         }).tema,
       );
@@ -267,4 +275,121 @@ describe('the accent as text', () => {
     const none = tint({ story: { colores: { acento: 'var(--x)', acentoText: '#fff' } } });
     expect([none['--tema-acento-legible'], none['--tema-acento-fondo']]).toEqual([null, null]);
   });
+});
+
+describe('secondary text on the page', () => {
+  // A plain alpha blend, as the page lays a layer over what is under it.
+  const blend = (under: string, over: string, alpha: number) =>
+    '#' +
+    [1, 3, 5]
+      .map((at) => {
+        const [u, o] = [under, over].map((c) => parseInt(c.slice(at, at + 2), 16));
+        return Math.round(u + (o - u) * alpha)
+          .toString(16)
+          .padStart(2, '0');
+      })
+      .join('');
+  const SHELL: Record<string, string> = { '--tema-texto-sec': '#5f5f5a', '--tema-texto': '#1a1a1a' };
+  const tint = (story: TintStory | null, dark: boolean, slotColor: string | null = null) => {
+    const map = storyMap(story, dark);
+    const ground = { fondoApp: map['fondo-app'] ?? '', suave: map['suave'] ?? '', dark };
+    const r = tintProperties({
+      slotColor,
+      defaultAccent: defaultAccent(dark, { claro: null, oscuro: null }, story),
+      background: baseBackground(ground),
+      surface: baseSurface(ground),
+      story,
+      dark,
+      resolve: (v) => v,
+      shellColour: (property) => SHELL[property] ?? null,
+    });
+    return { appBg: r.appBg, ...Object.fromEntries(r.tema) } as Record<string, string | null>;
+  };
+  // What the page draws behind its text: its colour, the colours its sky
+  // names, and the band laid behind the page at its strongest.
+  const drawn = (story: TintStory, dark: boolean, p: Record<string, string | null>, slot: string | null) => {
+    const map = storyMap(story, dark);
+    const band = slot ?? p['--tema-franja-idle'];
+    const behind = Number(map['franja-z']) < 0 && band ? [blend(p.appBg!, band, Number(map['franja-opacity']))] : [];
+    return [p.appBg!, ...(map.fondo?.match(/#[0-9a-f]{6}/gi) ?? []), ...behind];
+  };
+
+  const cases = BUILTIN_STORIES.flatMap((s) =>
+    [false, true].flatMap((dark) => [null, '#a6337a'].map((slot) => [s.identidad.id, dark, slot] as const)),
+  );
+  // Where no colour reads on all of it (a strong slot colour on the light
+  // mountain's band at its strongest), the text goes as far as it can.
+  it.each(cases)('with %s (dark %s, slot %s) reads on all the page draws behind it', async (id, dark, slot) => {
+    const built = BUILTIN_STORIES.find((s) => s.identidad.id === id)!;
+    // The pack as data, of which the tint reads its colours and style maps.
+    const story = { colores: built.identidad.colores, ...(await built.estructura()) } as unknown as TintStory;
+    const p = tint(story, dark, slot);
+    const text = p['--tema-texto-sec-legible']!;
+    const faint = drawn(story, dark, p, slot).filter((g) => contrastRatio(text, g) < ACCENT_TEXT_CONTRAST);
+    if (faint.length > 0) expect(text).toBe(dark ? '#ffffff' : '#000000');
+  });
+
+  const sky = (css: Record<string, string>): TintStory => ({
+    colores: { acento: '#3366aa', acentoText: '#ffffff' },
+    css,
+    cssDark: css,
+  });
+
+  it.each<[string, TintStory, boolean, string[]]>([
+    [
+      'a grey sky, on which even the text colour is too faint, goes on past it',
+      sky({ fondo: 'linear-gradient(#808080, #9a9a9a)', texto: '#222222', 'texto-sec': '#999999' }),
+      false,
+      ['#808080', '#9a9a9a', '#ffffff'],
+    ],
+    [
+      'a light sky in the dark scheme lightens it',
+      sky({
+        'fondo-app': '#101010',
+        fondo: 'radial-gradient(#3a5a80, #101010)',
+        texto: '#eeeeee',
+        'texto-sec': '#777777',
+      }),
+      true,
+      ['#101010', '#3a5a80'],
+    ],
+    [
+      'a band laid behind the page counts at its opacity',
+      sky({ 'texto-sec': '#707070', 'franja-idle': '#cc0000', 'franja-z': '-1', 'franja-opacity': '0.5' }),
+      false,
+      ['#ffffff', blend('#ffffff', '#cc0000', 0.5)],
+    ],
+    [
+      "the shell's own secondary where the story gives none",
+      sky({ fondo: 'linear-gradient(transparent 10%, #74c0fc 30%)' }),
+      false,
+      ['#ffffff', '#74c0fc'],
+    ],
+  ])('%s', (_, story, dark, grounds) => {
+    const p = tint({ ...story, css: { 'fondo-app': '#ffffff', ...story.css } }, dark);
+    const text = p['--tema-texto-sec-legible']!;
+    expect(grounds.filter((g) => contrastRatio(text, g) < ACCENT_TEXT_CONTRAST)).toEqual([]);
+    // Cards keep the story's own.
+    expect(p['--tema-texto-sec']).toBe(story.css!['texto-sec']);
+  });
+
+  it("keeps the story's own where it reads, and a band in front of the page is not behind its text", () => {
+    const own = sky({
+      'fondo-app': '#ffffff',
+      'texto-sec': '#707070',
+      'franja-idle': '#cc0000',
+      'franja-opacity': '0.5',
+    });
+    expect(tint(own, false)['--tema-texto-sec-legible']).toBe('#707070');
+    const unread = sky({ 'texto-sec': 'var(--x)' });
+    expect(tint(unread, false)['--tema-texto-sec-legible']).toBeNull();
+  });
+
+  it.each<[string | null, string[]]>([
+    ['linear-gradient(180deg, transparent 0%, #74C0FC 30%, #05020c 100%)', ['#74c0fc', '#05020c']],
+    ['#12345678', []],
+    ['url("data:image/svg+xml,%23abcdef")', []],
+    ['#abcdef,#123456', ['#abcdef', '#123456']],
+    [null, []],
+  ])('the colours %j names: %j', (value, colours) => expect(namedColours(value)).toEqual(colours));
 });

@@ -82,7 +82,8 @@ export function contrastRatio(a: string, b: string): number {
 
 // Text in the accent, and text on it, stands out from what is behind it by
 // WCAG's 4.5:1: what the accent writes (headings, tabs, the chosen marks) is
-// under the 24 px, or 18.66 px bold, that large text would need.
+// under the 24 px, or 18.66 px bold, that large text would need. So is the
+// secondary text on the page.
 export const ACCENT_TEXT_CONTRAST = 4.5;
 
 // The cards the accent writes on (`.card-acento` in app.html): a plain
@@ -140,6 +141,77 @@ export function accentGround(accent: string, text: string): string {
   return out;
 }
 
+const HEX_DIGIT = /^[0-9a-fA-F]$/;
+
+// The "#rrggbb" colours a style value names, in order: the stops of a
+// gradient. Other forms of colour are not read, and a longer run of hex
+// digits (an alpha) is no such colour.
+export function namedColours(value: string | null | undefined): string[] {
+  const found: string[] = [];
+  if (!value) return found;
+  for (let at = value.indexOf('#'); at !== -1; at = value.indexOf('#', at + 1)) {
+    const colour = value.slice(at, at + 7);
+    if (isHexColor(colour) && !HEX_DIGIT.test(value.charAt(at + 7))) found.push(colour.toLowerCase());
+  }
+  return found;
+}
+
+// What is drawn behind text written straight on the page: the page's colour,
+// the story's backdrop, and the layers laid between the backdrop and the page
+// (the schedule band, the flame), each at most at its opacity.
+interface PageLayers {
+  ground: string;
+  // The colours the backdrop names (a gradient's stops); a story's art
+  // (a texture, an image) is its own to keep faint behind text.
+  backdrop: readonly string[];
+  behind: ReadonlyArray<{ colour: string; opacity: number }>;
+}
+
+// A backdrop is read by its first colours: a story's gradient has a few,
+// and one of thousands must not hold up the page.
+const BACKDROP_COLOURS = 24;
+
+// Every colour the page may show behind its text, a tenth of a blend at a
+// time: each of the backdrop's colours blended into the next (a gradient runs
+// between its stops) and into the page's colour (the layer fades in and out),
+// and each layer behind the page over any of those, up to its opacity. Text
+// that scrolls may sit over any of them.
+function pageGrounds(layers: PageLayers): string[] {
+  const ground = parseHex(layers.ground);
+  const stops = layers.backdrop
+    .filter((c, i) => c !== layers.backdrop[i - 1])
+    .slice(0, BACKDROP_COLOURS)
+    .map(parseHex)
+    .filter((c): c is Rgb => c !== null);
+  const grounds = new Set([ground, ...stops].filter((c): c is Rgb => c !== null).map(toHex));
+  const blendAll = (a: Rgb, b: Rgb) => {
+    for (let step = 1; step < 10; step++) grounds.add(toHex(mix(a, b, step / 10)));
+  };
+  stops.forEach((stop, i) => {
+    if (ground) blendAll(ground, stop);
+    if (i > 0) blendAll(stops[i - 1], stop);
+  });
+  const under = [...grounds].map((g) => parseHex(g)!);
+  for (const { colour, opacity } of layers.behind) {
+    const c = parseHex(colour);
+    const most = Math.min(1, Math.max(0, opacity));
+    if (!c || !(most > 0)) continue;
+    const parts = [...Array.from({ length: Math.ceil(most * 10) - 1 }, (_, k) => (k + 1) / 10), most];
+    for (const g of under) for (const part of parts) grounds.add(toHex(mix(g, c, part)));
+  }
+  return [...grounds];
+}
+
+// Secondary text on the page: the story's own where it stands out from every
+// colour the page may show behind it, else moved towards the story's text
+// colour until it does, and on towards white (dark scheme) or black (light
+// scheme) where even the text colour does not. On cards the story's own stays.
+function legibleSecondary(secondary: string, text: string | null, dark: boolean, grounds: readonly string[]): string {
+  if (!parseHex(secondary)) return secondary;
+  const t = parseHex(text);
+  return standOut(t ? standOut(secondary, t, grounds) : secondary, dark ? WHITE : BLACK, grounds);
+}
+
 export interface SchemeInputs {
   fondoApp: string;
   suave: string;
@@ -191,6 +263,9 @@ export interface TintInputs {
   // A story value as the page may apply it (its own files pointed at their
   // addresses), or null when it may not be applied.
   resolve: (value: string) => string | null;
+  // A theme colour as the page shell has it, in force where the story leaves
+  // the key out.
+  shellColour: (property: string) => string | null;
 }
 
 export interface TintResult {
@@ -203,14 +278,16 @@ export interface TintResult {
 
 const COMPOSER_KEYS = new Set(['composer-color', 'composer-color-otras']);
 
-// The accent's forms for text and for grounds are written here alone, so here
-// they are taken off when no accent of a story is in force (no story shown, as
-// after removing a file's story that stood in the default story's place): the
-// accent the page shows then stands for both.
+// The accent's forms for text and for grounds, and the page's form of the
+// secondary text, are written here alone, so here they are taken off when no
+// colour of a story is in force to derive them from (no story shown, as after
+// removing a file's story that stood in the default story's place): the
+// colour the page shows then stands for each.
 const NO_ACCENT_FORMS: ReadonlyArray<[string, null]> = [
   ['--tema-acento-legible', null],
   ['--tema-acento-fondo', null],
 ];
+const NO_SECONDARY_FORM: [string, null] = ['--tema-texto-sec-legible', null];
 
 export function tintProperties(x: TintInputs): TintResult {
   const S = hexColorOr(x.slotColor, null);
@@ -220,7 +297,7 @@ export function tintProperties(x: TintInputs): TintResult {
   const appSuave = source ? tintHue(x.surface, source) : x.surface;
   const tema: Array<[string, string | null]> = [];
   const story = x.story;
-  if (!story) return { appBg, appSuave, tema: [...NO_ACCENT_FORMS] };
+  if (!story) return { appBg, appSuave, tema: [...NO_ACCENT_FORMS, NO_SECONDARY_FORM] };
   const colores = story.colores;
   const map = storyMap(story, x.dark);
   const storyText = (v: string | undefined) => (v === undefined ? null : x.resolve(v));
@@ -273,7 +350,45 @@ export function tintProperties(x: TintInputs): TintResult {
   } else {
     tema.push(...NO_ACCENT_FORMS);
   }
+  tema.push(secondaryOnPage(x, S, map, appBg, value));
   return { appBg, appSuave, tema };
+}
+
+// The page's form of the secondary text, over what the story draws behind the
+// page: its backdrop layers, the schedule band where the story lays it behind
+// the page (in the slot's colour while one is active, else its own idle one),
+// and the flame (the slot's colour through its idle one).
+function secondaryOnPage(
+  x: TintInputs,
+  slot: string | null,
+  map: Record<string, string>,
+  appBg: string,
+  value: (key: string) => string | null,
+): [string, string | null] {
+  const has = (key: string) => Object.hasOwn(map, key);
+  const shown = (key: string) => (has(key) ? value('--tema-' + key) : x.shellColour('--tema-' + key));
+  const secondary = shown('texto-sec');
+  if (!isHexColor(secondary)) return NO_SECONDARY_FORM;
+  // The layers' own defaults where the story gives no number (RootFrame.svelte).
+  const numberOf = (key: string, otherwise: number) => {
+    const written = has(key) ? value('--tema-' + key) : null;
+    const v = written === null || written.trim() === '' ? NaN : Number(written);
+    return Number.isFinite(v) ? v : otherwise;
+  };
+  const behind: Array<{ colour: string; opacity: number }> = [];
+  if (numberOf('franja-z', 30) < 0) {
+    const own = value('--tema-franja');
+    const band = isHexColor(own) ? own : (slot ?? value('--tema-franja-idle'));
+    if (isHexColor(band)) behind.push({ colour: band, opacity: numberOf('franja-opacity', 1) });
+  }
+  const flame = slot ? horarioColor(slot, map) : value('--tema-llama-idle');
+  if (isHexColor(flame)) behind.push({ colour: flame, opacity: numberOf('llama-opacity', 0) });
+  const grounds = pageGrounds({
+    ground: appBg,
+    backdrop: [...namedColours(value('--tema-fondo')), ...namedColours(value('--tema-fondo2'))],
+    behind,
+  });
+  return ['--tema-texto-sec-legible', legibleSecondary(secondary, shown('texto'), x.dark, grounds)];
 }
 
 // The title bar follows the page background and the slot colour, never the default accent.

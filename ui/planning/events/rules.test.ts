@@ -91,6 +91,40 @@ describe('meta line', () => {
     ['Monday first, Sunday last', { dias: '1100010' }, '09:00 · M F S'],
     ['no days', { dias: '0000000' }, '09:00 · no days'],
   ])('%s', (_, fields, line) => expect(eventMetaLine(rutina(fields), NOW.today, 'en', en)).toBe(line));
+
+  // The repeat as each language writes it inside the line: German keeps its
+  // nouns' capitals, and a month or a year reads as the line goes on.
+  const REPEATS = [
+    { cada_dias: 2 },
+    { cada_dias: 1 },
+    { cada_dias: 3, solo_habiles: true },
+    { cada_meses: 1 },
+    { cada_meses: 12 },
+    { cada_meses: 3 },
+  ];
+  it.each([
+    ['en', ['every 2 days', 'every day', 'every 3 business days', 'every month', 'every year', 'every 3 months']],
+    ['es', ['cada 2 días', 'cada día', 'cada 3 días hábiles', 'cada mes', 'cada año', 'cada 3 meses']],
+    ['pt', ['a cada 2 dias', 'todo dia', 'a cada 3 dias úteis', 'todo mês', 'todo ano', 'a cada 3 meses']],
+    [
+      'fr',
+      [
+        'tous les 2 jours',
+        'tous les jours',
+        'tous les 3 jours ouvrés',
+        'chaque mois',
+        'chaque année',
+        'tous les 3 mois',
+      ],
+    ],
+    ['de', ['alle 2 Tage', 'jeden Tag', 'alle 3 Werktage', 'jeden Monat', 'jedes Jahr', 'alle 3 Monate']],
+    ['ja', ['2日ごと', '1日ごと', '3営業日ごと', '毎月', '毎年', '3か月ごと']],
+    ['ko', ['2일마다', '1일마다', '평일 3일마다', '매월', '매년', '3개월마다']],
+  ] as const)('repeats in %s', (lang, phrases) => {
+    const t: TextLookup = (key, values) => fillPlaceholders(String(uiTexts[lang][key]), values ?? {});
+    const repeats = REPEATS.map((r) => eventMetaLine(rutina({ fecha: '2026-01-07', ...r }), NOW.today, lang, t));
+    expect(repeats).toEqual(phrases.map((p) => '09:00 · ' + p));
+  });
 });
 
 describe('the forms', () => {

@@ -221,15 +221,20 @@ function relativeDate(fecha: string, today: string, lang: string, t: TextLookup)
   return dayAndMonth(fecha, lang);
 }
 
+// A repeat by months with words of its own: a month and a year.
+const MONTHS_NAMED: ReadonlyMap<number, TextKey> = new Map([
+  [1, 'frec_cada_mes'],
+  [12, 'frec_cada_anio'],
+]);
+
+// The repeat as it stands inside the meta line: each table words it so (no
+// case is changed here, since German keeps its nouns' capitals).
 function repetitionText(r: Rutina, lang: string, t: TextLookup): string {
   const n = { n: r.cada_dias > 0 ? r.cada_dias : r.cada_meses };
   if (r.cada_dias > 0) {
     return t(countKey(r.solo_habiles ? 'frec_cada_n_dias_habiles' : 'frec_cada_n_dias', r.cada_dias, lang), n);
   }
-  if (r.cada_meses > 0) {
-    const named = FRECUENCIAS.find(([value]) => value === String(r.cada_meses));
-    return named ? t(named[1]) : t('frec_cada_n_meses', n);
-  }
+  if (r.cada_meses > 0) return t(MONTHS_NAMED.get(r.cada_meses) ?? 'frec_cada_n_meses', n);
   return '';
 }
 
@@ -238,7 +243,7 @@ export function eventMetaLine(r: Rutina, today: string, lang: string, t: TextLoo
   const rel = relativeDate(r.fecha, today, lang, t);
   const parts = [rel === '' ? r.hora : `${rel} · ${r.hora}`];
   const rep = repetitionText(r, lang, t);
-  if (rep) parts.push(rep.toLowerCase());
+  if (rep) parts.push(rep);
   return parts.join(' · ');
 }
 

@@ -253,14 +253,67 @@ export function contrast(a, b) {
  */
 export async function drawnContrast(locator) {
   const pixels = await screenshotPixels(locator.page(), await locator.screenshot({ animations: 'disabled' }));
+  const ground = commonest(pixels);
+  const away = (/** @type {number} */ rgb) => Math.abs(luminance(rgb) - luminance(ground));
+  const text = [...new Set(pixels)].reduce((a, b) => (away(b) > away(a) ? b : a));
+  return { ratio: contrast(text, ground), text: hexOf(text), ground: hexOf(ground) };
+}
+
+/**
+ * The colour most pixels have.
+ * @param {number[]} pixels
+ */
+function commonest(pixels) {
   /** @type {Map<number, number>} */
   const seen = new Map();
   for (const rgb of pixels) seen.set(rgb, (seen.get(rgb) ?? 0) + 1);
-  const ground = [...seen].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
-  const away = (/** @type {number} */ rgb) => Math.abs(luminance(rgb) - luminance(ground));
-  const text = [...seen.keys()].reduce((a, b) => (away(b) > away(a) ? b : a));
-  const hex = (/** @type {number} */ rgb) => '#' + rgb.toString(16).padStart(6, '0');
-  return { ratio: contrast(text, ground), text: hex(text), ground: hex(ground) };
+  return [...seen].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
+}
+
+const hexOf = (/** @type {number} */ rgb) => '#' + rgb.toString(16).padStart(6, '0');
+
+/**
+ * How form fields stand out from the ground around them as the page draws
+ * them, from one screenshot of the page: for each field the commonest colour
+ * of a band a few pixels out from it is the ground, against which are set the
+ * colour of its edge (of its two outermost rows of pixels, clear of its
+ * rounded corners, the one standing out most) and its fill (the commonest
+ * inside it). Answers, field by field, the larger contrast and the colours.
+ * @param {import('playwright-core').Page} page @param {import('playwright-core').Locator[]} fields
+ * @returns {Promise<{ ratio: number, edge: string, fill: string, ground: string }[]>}
+ */
+export async function fieldContrasts(page, fields) {
+  const boxes = await Promise.all(fields.map((f) => f.boundingBox()));
+  const { width, height } = /** @type {{ width: number, height: number }} */ (page.viewportSize());
+  const pixels = await screenshotPixels(page, await page.screenshot({ animations: 'disabled' }));
+  const at = (/** @type {number} */ x, /** @type {number} */ y) =>
+    x >= 0 && y >= 0 && x < width && y < height ? [pixels[y * width + x]] : [];
+  /** @param {number} x0 @param {number} y0 @param {number} x1 @param {number} y1 */
+  const area = (x0, y0, x1, y1) => {
+    const out = [];
+    for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) out.push(...at(x, y));
+    return out;
+  };
+  return boxes.map((box) => {
+    assert.ok(box, 'a field is not shown');
+    const [x0, y0] = [Math.floor(box.x), Math.floor(box.y)];
+    const [x1, y1] = [Math.ceil(box.x + box.width), Math.ceil(box.y + box.height)];
+    const ground = commonest([
+      ...area(x0, y0 - 6, x1, y0 - 3),
+      ...area(x0, y1 + 3, x1, y1 + 6),
+      ...area(x0 - 6, y0, x0 - 3, y1),
+      ...area(x1 + 3, y0, x1 + 6, y1),
+    ]);
+    const rows = [...area(x0 + 12, y0, x1 - 12, y0 + 2), ...area(x0 + 12, y1 - 2, x1 - 12, y1)];
+    const edge = rows.reduce((a, b) => (contrast(b, ground) > contrast(a, ground) ? b : a));
+    const fill = commonest(area(x0 + 4, y0 + 4, x1 - 4, y1 - 4));
+    return {
+      ratio: Math.max(contrast(edge, ground), contrast(fill, ground)),
+      edge: hexOf(edge),
+      fill: hexOf(fill),
+      ground: hexOf(ground),
+    };
+  });
 }
 
 /**

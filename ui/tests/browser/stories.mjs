@@ -6,7 +6,8 @@
 //
 // Keeps screenshots of the trail's scene at three stages and three widths
 // (stories-montana-escena-STAGE-WIDTH-SCHEME.png), of Crónica with the quotes
-// (stories-quotes-cronica-SCHEME.png),
+// (stories-quotes-cronica-SCHEME.png), of Crónica's search on the page's own
+// ground with each story (stories-STORY-suelo-SCHEME.png),
 // of Inicio with the garden in every language (stories-jardin-inicio-LANG-SCHEME.png)
 // and of the garden's scene at a few stages (stories-jardin-escena-K-SCHEME.png).
 import assert from 'node:assert/strict';
@@ -16,7 +17,18 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { build as bundle } from 'esbuild';
-import { attributeOnce, countOnce, DEFAULT_STORY, openSession, settled, shownTexts, texts } from './harness.mjs';
+import {
+  attributeOnce,
+  countOnce,
+  DEFAULT_STORY,
+  drawnContrast,
+  fieldContrasts,
+  openSession,
+  settled,
+  shownTexts,
+  texts,
+  useScheme,
+} from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -363,6 +375,53 @@ describe('the built-in stories', () => {
       await page.close();
     }
     assert.deepEqual(stray, []);
+  });
+
+  // Text and fields drawn straight on the page lie on whatever the story
+  // draws behind it (its sky, the schedule band, the flame), not on a card.
+  it("write on the page's own ground legibly, and show Crónica's fields on it, with each story in both schemes", async () => {
+    /** @type {string[]} */
+    const faint = [];
+    for (const id of BUILTIN) {
+      await choose(id);
+      const words = await shownTexts('en', id);
+      for (const scheme of /** @type {const} */ (['light', 'dark'])) {
+        const page = await openPage('/bandeja', scheme);
+        /** @param {string} path */
+        const show = async (path) => {
+          await page.goto(session.origin + path);
+          await page.locator(`nav a[data-screen="registro"][aria-label="${words.cronica}"]`).waitFor();
+          await useScheme(page, scheme);
+        };
+        /** @param {string} where @param {import('playwright-core').Locator} line */
+        const reads = async (where, line) => {
+          const { ratio, text, ground } = await drawnContrast(line);
+          if (ratio < 4.5) faint.push(`${id}, ${scheme}, ${where}: ${text} on ${ground}, ${ratio.toFixed(2)}:1`);
+        };
+        await show('/bandeja');
+        await reads('the line under Tareas', page.locator('main p.sub'));
+        await show('/rutinas');
+        await reads('the line under Eventos', page.locator('main p.sub'));
+        await show('/registro');
+        await reads("Crónica's empty list", page.locator('main p.empty'));
+        await page.locator('.rtab-chip').click();
+        await page.locator('.search input[type="search"]').fill('nada por aquí');
+        await page.locator('.search .chip[aria-label]').click();
+        const fields = ['.search input[type="search"]', '.dates input >> nth=0', '.dates input >> nth=1'];
+        const shown = await fieldContrasts(
+          page,
+          fields.map((f) => page.locator(f)),
+        );
+        shown.forEach(({ ratio, edge, fill, ground }, i) => {
+          if (ratio < 3)
+            faint.push(`${id}, ${scheme}, ${fields[i]}: ${edge} and ${fill} on ${ground}, ${ratio.toFixed(2)}:1`);
+        });
+        await reads("Crónica's search that finds nothing", page.locator('main p.empty'));
+        await page.screenshot({ path: join(shotsDir, `stories-${id}-suelo-${scheme}.png`), animations: 'disabled' });
+        await page.close();
+      }
+    }
+    assert.deepEqual(faint, []);
   });
 
   it('threw no page error', () => {
