@@ -39,8 +39,12 @@ export class SyncState {
   // The address as stored; `url` is the form's field. The views follow the
   // stored one, so typing an address never swaps the form for the connected view.
   savedUrl = $state('');
-  url = $state('');
-  user = $state('');
+  #url = $state('');
+  #user = $state('');
+  // The form's fields that the user has written in since it was last filled
+  // from the stored settings. The form is drawn before those arrive (a slow
+  // keyring may take seconds), and what was typed meanwhile stays.
+  #typed = { url: false, user: false };
   passwordField = $state('');
   hasPassword = $state(false);
   pin: string | null = $state(null);
@@ -71,6 +75,21 @@ export class SyncState {
 
   constructor(private readonly host: SyncHost) {}
 
+  get url(): string {
+    return this.#url;
+  }
+  set url(value: string) {
+    this.#url = value;
+    this.#typed.url = true;
+  }
+  get user(): string {
+    return this.#user;
+  }
+  set user(value: string) {
+    this.#user = value;
+    this.#typed.user = true;
+  }
+
   get view(): WebdavView {
     return webdavView({ url: this.savedUrl, hasPassword: this.hasPassword, editing: this.editing, mode: this.mode });
   }
@@ -83,15 +102,23 @@ export class SyncState {
     if (this.method === shown) this.method = initialMethod(this.host.folder(), this.savedUrl, this.hasPassword);
   }
 
-  // A failed read counts as no connection set up.
+  // A failed read counts as no connection set up. A field the user has
+  // typed in keeps what was typed.
   async loadWebdav(): Promise<void> {
     const c = await invoke<VistaConfigWebdav | null>('leer_config_webdav').catch(() => null);
     this.savedUrl = c?.url ?? '';
-    this.url = this.savedUrl;
-    this.user = c?.usuario ?? '';
+    if (!this.#typed.url) this.#url = this.savedUrl;
+    if (!this.#typed.user) this.#user = c?.usuario ?? '';
     this.active = c?.activo === true;
     this.hasPassword = c?.tiene_password === true;
     this.pin = c?.huella ?? null;
+  }
+
+  // After an action that changed or dropped the stored connection (or the
+  // edits), the form shows it afresh.
+  #refill(): Promise<void> {
+    this.#typed = { url: false, user: false };
+    return this.loadWebdav();
   }
 
   async loadServer(): Promise<void> {
@@ -154,7 +181,7 @@ export class SyncState {
       });
       this.passwordField = '';
       await invoke('probar_webdav');
-      await this.loadWebdav();
+      await this.#refill();
       this.message = temaText('webdav_probar_ok');
       this.editing = false;
     } catch (e) {
@@ -172,7 +199,7 @@ export class SyncState {
     this.editing = false;
     this.error = '';
     this.passwordField = '';
-    await this.loadWebdav();
+    await this.#refill();
   }
 
   async disconnect(): Promise<void> {
@@ -182,7 +209,7 @@ export class SyncState {
     this.error = '';
     await invoke('borrar_config_webdav').catch((e) => (this.error = errorText(e, 'webdav')));
     this.passwordField = '';
-    await this.loadWebdav();
+    await this.#refill();
   }
 
   // ---- Pairing ----
@@ -207,7 +234,7 @@ export class SyncState {
       await invoke('aplicar_codigo_pareo_local', { codigo: code });
       this.code = '';
       this.mode = 'ninguno';
-      await this.loadWebdav();
+      await this.#refill();
     } catch (e) {
       this.pairingError = errorText(e, 'pareo_codigo');
     } finally {
@@ -275,7 +302,7 @@ export class SyncState {
       this.found = [];
       this.typedPassword = '';
       this.mode = 'ninguno';
-      await this.loadWebdav();
+      await this.#refill();
     } catch (e) {
       this.pairingError = errorText(e, 'pareo_descubierto');
     } finally {

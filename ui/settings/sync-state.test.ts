@@ -107,11 +107,42 @@ describe('opening the screen', () => {
   it('reads a failed load as nothing set, and asks for no server status off the desktop', async () => {
     answers.set('leer_config_webdav', fail('Secret Service: x'));
     const { s } = state({ desktop: false });
-    s.url = 'stale';
+    s.savedUrl = 'https://stale/';
     s.hasPassword = true;
     await s.load(Promise.resolve());
-    expect([s.url, s.hasPassword, s.pin, s.view]).toEqual(['', false, null, 'formulario']);
+    expect([s.savedUrl, s.url, s.hasPassword, s.pin, s.view]).toEqual(['', '', false, null, 'formulario']);
     expect(names()).toEqual(['leer_config_webdav']);
+  });
+
+  it('keeps what the user typed while the stored settings were on their way, and fills the rest', async () => {
+    let answer!: (config: unknown) => void;
+    answers.set('leer_config_webdav', () => new Promise((r) => (answer = r)));
+    const { s } = state();
+    const loading = s.load(Promise.resolve());
+    s.url = '  https://dav.example.com/n ';
+    answer({ ...plainConfig, url: '', usuario: 'ana' });
+    await loading;
+    expect([s.url, s.user, s.savedUrl, s.hasPassword, s.view]).toEqual([
+      '  https://dav.example.com/n ',
+      'ana',
+      '',
+      true,
+      'formulario',
+    ]);
+
+    // Saved, the form holds the connection as stored, and a later load fills it again.
+    let stored: unknown = { ...plainConfig, usuario: 'bea' };
+    answers.set('leer_config_webdav', () => stored);
+    s.user = ' bea ';
+    await s.saveAndTest();
+    expect(named('guardar_config_webdav')[0].args).toMatchObject({
+      url: '  https://dav.example.com/n ',
+      usuario: ' bea ',
+    });
+    expect([s.url, s.user, s.view]).toEqual([plainConfig.url, 'bea', 'conectado']);
+    stored = { ...plainConfig, usuario: 'carla' };
+    await s.loadWebdav();
+    expect(s.user).toBe('carla');
   });
 });
 

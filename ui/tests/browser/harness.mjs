@@ -376,6 +376,19 @@ export async function shootBothSchemes(page, dir, name) {
   await page.emulateMedia({ colorScheme: 'light' });
 }
 
+// Where a page keeps the notifications it raised (see `openSession`).
+const SHOWN_NOTIFICATIONS = '__nuvelNotificationsShown';
+
+/**
+ * The notifications a page has raised so far, in order, as its scripts
+ * handed them to the shell: read in the page itself, so a request still on
+ * its way to the dev host is counted, and another page's raise is not.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<{ title: string, body: string }[]>}
+ */
+export const notificationsShown = (page) =>
+  page.evaluate((key) => [.../** @type {any} */ (window)[key]], SHOWN_NOTIFICATIONS);
+
 // A suite's whole deadline, below the test runner's limit (tests/ui/CMakeLists.txt):
 // a suite that hangs fails on its own and ends the dev host and the browser,
 // rather than being killed with them left behind. Far above what any suite
@@ -493,17 +506,22 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
     });
     // Stands in for the desktop shell's page script, which turns the page's
     // Notification object into the shell's notification plugin (here the dev
-    // host's recording double).
-    await browser.addInitScript(() => {
+    // host's recording double). The page also keeps what it raised, for
+    // `notificationsShown`.
+    await browser.addInitScript((key) => {
       /** @param {string} name @param {unknown} args */
       const plugin = (name, args) =>
         fetch('/__plugin/' + encodeURIComponent(name), { method: 'POST', body: JSON.stringify(args) }).then((r) =>
           r.json(),
         );
+      /** @type {{ title: string, body: string }[]} */
+      const shown = [];
+      Object.defineProperty(window, key, { value: shown });
       class Notification {
         /** @param {string} title @param {{ body?: string }} [options] */
         constructor(title, options) {
           const body = options?.body == null ? '' : String(options.body);
+          shown.push({ title: String(title), body });
           plugin('notification|notify', { options: { title: String(title), body } });
         }
         static get permission() {
@@ -514,7 +532,7 @@ export async function openSession(devhostPath, { devhostEnv = {} } = {}) {
         }
       }
       Object.defineProperty(window, 'Notification', { value: Notification, writable: true, configurable: true });
-    });
+    }, SHOWN_NOTIFICATIONS);
     /** @type {Session['call']} */
     const call = async (name, args) => {
       const response = await fetch(`${origin}/__invoke/${name}`, { method: 'POST', body: JSON.stringify(args) });

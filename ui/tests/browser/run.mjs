@@ -10,13 +10,14 @@ import { mkdirSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
   attributeOnce,
   contrast,
   countOnce,
   eventually,
+  notificationsShown,
   openSession,
   settled,
   shootBothSchemes,
@@ -1088,6 +1089,21 @@ describe('desktop reminders', () => {
     (await (await fetch(origin + '/__test/plugin-calls')).json()).filter(
       (/** @type {PluginCall} */ c) => c.name === name,
     );
+  // What reached the shell's plugin once `n` calls have: a notification the
+  // page raised may still be on its way to the dev host.
+  /** @param {string} name @param {number} n */
+  const callsOnce = (name, n) =>
+    settled(
+      () => calls(name),
+      (c) => c.length >= n,
+    );
+
+  // A page an earlier test left open (it failed before closing it) runs
+  // Inicio's reminders too, on the real clock, and the dev host records every
+  // page's notifications alike.
+  beforeEach(async () => {
+    for (const open of context.pages()) if (open.url() !== 'about:blank') await open.close();
+  });
   /** @param {string} nombre @param {string} hora */
   const addRoutine = (nombre, hora) =>
     call('add_routine', {
@@ -1111,18 +1127,21 @@ describe('desktop reminders', () => {
       await page.clock.install({ time: now });
       await page.goto(origin + '/');
       await shownScreen(page);
-      const deadline = Date.now() + 10_000;
-      while ((await calls('plugin:notification|notify')).length === 0 && Date.now() < deadline) {
-        await page.waitForTimeout(100);
-      }
+      const note = { title: texts('en').notif_en_un_rato, body: 'Tomar agua · 10:05' };
+      await settled(
+        () => notificationsShown(page),
+        (shown) => shown.length > 0,
+        60_000,
+      );
+      // The rules run again each minute of the rest of its window, and raise it no more.
       await page.clock.runFor(5 * 60_000);
-      await page.waitForTimeout(500);
+      assert.deepEqual(await notificationsShown(page), [note]);
       assert.deepEqual(
-        (await calls('plugin:notification|notify')).map((c) => c.args),
-        [{ options: { title: texts('en').notif_en_un_rato, body: 'Tomar agua · 10:05' } }],
+        (await callsOnce('plugin:notification|notify', 1)).map((c) => c.args),
+        [{ options: note }],
       );
       assert.deepEqual(
-        (await calls('plugin:window|request_user_attention')).map((c) => c.args),
+        (await callsOnce('plugin:window|request_user_attention', 1)).map((c) => c.args),
         [{ label: 'main', value: { type: 'Critical' } }],
       );
     } finally {
@@ -1154,21 +1173,23 @@ describe('desktop reminders', () => {
           await page.clock.install({ time: now });
           await page.goto(origin + '/');
           await shownScreen(page);
-          /** @returns {Promise<string[]>} */
-          const raised = async () =>
-            (await calls('plugin:notification|notify')).map((c) => `${c.args.options.title} | ${c.args.options.body}`);
-          await settled(raised, (r) => r.length >= 3);
-          // Anything raised after the first three would be a fault too.
-          await page.waitForTimeout(500);
-          assert.deepEqual(
-            (await raised()).sort(),
-            [
-              `${words.notif_en_un_rato} | Encender el farol · 18:05`,
-              `${words.notif_diario_titulo} | ${words.notif_pendientes_plural.replace('{n}', '2')}`,
-              `${words.notif_insist_titulo.replace('{fm}', words.vuro_min)} | Podar el bonsái`,
-            ].sort(),
-            lang,
+          const wanted = [
+            `${words.notif_en_un_rato} | Encender el farol · 18:05`,
+            `${words.notif_diario_titulo} | ${words.notif_pendientes_plural.replace('{n}', '2')}`,
+            `${words.notif_insist_titulo.replace('{fm}', words.vuro_min)} | Podar el bonsái`,
+          ].sort();
+          /** @param {{ title: string, body: string }[]} notes */
+          const lines = (notes) => notes.map((n) => `${n.title} | ${n.body}`).sort();
+          await settled(
+            () => notificationsShown(page),
+            (shown) => shown.length >= 3,
+            60_000,
           );
+          // A minute on, the rules run again: anything raised now would be a fault too.
+          await page.clock.runFor(60_000);
+          assert.deepEqual(lines(await notificationsShown(page)), wanted, lang);
+          const sent = await callsOnce('plugin:notification|notify', 3);
+          assert.deepEqual(lines(sent.map((c) => c.args.options)), wanted, lang);
         } finally {
           await page.close();
         }

@@ -155,14 +155,22 @@ describe('the story scene on Inicio', () => {
     for (let s = 0; s < 95 && (await target.count()) === 0; s += 5) await idleFor(page, 5_000);
     await target.waitFor();
     assert.equal(await target.getAttribute('data-evento'), 'pajaro');
-    // A real pointer click where the bird is now, over the page.
-    await eventually(async () => {
-      const box = await target.boundingBox();
-      const vw = page.viewportSize()?.width ?? 600;
-      return !!box && box.x > 10 && box.x + box.width < vw - 10;
-    }, 20_000);
-    const box = /** @type {{ x: number, y: number, width: number, height: number }} */ (await target.boundingBox());
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    // The bird flies on the page's animation engine, which the page's clock
+    // does not hold: held still halfway across, it waits where it is drawn
+    // for a click, however long the machine takes to get there.
+    const drawnBird = page.locator('.escena .evento[data-evento="pajaro"]');
+    await page.locator('.escena .evento, .escena-toque .evento').evaluateAll((flights) => {
+      for (const a of flights.flatMap((e) => e.getAnimations())) {
+        a.pause();
+        a.currentTime = Number(a.effect?.getComputedTiming().duration) / 2;
+      }
+    });
+    const box = await target.boundingBox();
+    assert.deepEqual(box, await drawnBird.boundingBox(), 'the click target is not where the bird is drawn');
+    const vw = page.viewportSize()?.width ?? 600;
+    assert.ok(box && box.x > 0 && box.x + box.width < vw, JSON.stringify(box));
+    // A real pointer click on the bird, over the page.
+    await target.click();
     await eventually(async () => (await gamification()).logros.includes(CLICK_LOGRO));
     await page.close();
   });

@@ -17,7 +17,7 @@ import { request } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { assertWarning, countOnce, openSession, textOnce } from './harness.mjs';
+import { assertWarning, countOnce, openSession, textOnce, texts } from './harness.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
 /** @typedef {import('./harness.mjs').Session} Session */
@@ -40,12 +40,17 @@ const pageErrors = [];
 /** @param {Session} s @returns {Promise<string[]>} */
 const taskTexts = async (s) => /** @type {any[]} */ (await s.call('list_tasks', {})).map((t) => t.text);
 
-/** @param {Session} s @param {'light' | 'dark'} [colorScheme] @returns {Promise<Page>} */
-async function openDatos(s, colorScheme = 'light') {
+// `prepare` runs before the page loads.
+/**
+ * @param {Session} s @param {'light' | 'dark'} [colorScheme] @param {(page: Page) => Promise<unknown>} [prepare]
+ * @returns {Promise<Page>}
+ */
+async function openDatos(s, colorScheme = 'light', prepare = async () => {}) {
   const page = await s.context.newPage();
   page.setDefaultTimeout(WAIT_MS);
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await page.emulateMedia({ colorScheme });
+  await prepare(page);
   await page.goto(s.origin + '/ajustes');
   await page.locator('.atab[data-tab="datos"]').click();
   await page.locator('.datos-tab [data-host="sync-methods"]').waitFor();
@@ -63,6 +68,10 @@ async function shoot(page, name, scheme = 'light') {
 
 const view = (/** @type {Page} */ page, /** @type {string} */ name) =>
   page.locator(`.webdav-view[data-view="${name}"]`);
+
+// The sync section takes input once the stored encryption password is known
+// to be there: until then it is held inert, and what is typed goes nowhere.
+const takesInput = (/** @type {Page} */ page) => page.locator('[data-host="sync-methods"]:not([inert])').waitFor();
 
 before(async () => {
   mkdirSync(shotsDir, { recursive: true });
@@ -104,6 +113,27 @@ if (mode === 'webdav') {
     await form.locator('[data-action="guardar"]').click();
   }
 
+  // The stored connection answered late, as over a slow keyring: `hold`
+  // keeps a page's answers back until `release`; `asked` settles once the
+  // page has asked.
+  function slowStoredConnection() {
+    /** @type {(value?: unknown) => void} */
+    let release = () => {};
+    /** @type {(value?: unknown) => void} */
+    let ask = () => {};
+    const released = new Promise((r) => (release = r));
+    const asked = new Promise((r) => (ask = r));
+    /** @param {Page} page */
+    const hold = (page) =>
+      page.route('**/__invoke/leer_config_webdav', async (route) => {
+        ask();
+        const response = await route.fetch();
+        await released;
+        await route.fulfill({ response });
+      });
+    return { hold, asked, release: () => release() };
+  }
+
   // Save and test has ended well: its message shows, or its error is the failure.
   /** @param {Page} page */
   async function saved(page) {
@@ -136,6 +166,7 @@ if (mode === 'webdav') {
       const page = await openDatos(first);
       await pinOnSave(page, first);
       await view(page, 'formulario').waitFor();
+      await takesInput(page);
       await shoot(page, 'formulario');
       // A plain address is refused with its own text and nothing is stored.
       await fillForm(page, folderUrl.replace('https:', 'http:'), davPassword);
@@ -153,10 +184,31 @@ if (mode === 'webdav') {
       await shoot(page, 'conectado');
       await page.close();
 
-      const other = await openDatos(second);
-      await pinOnSave(other, second);
-      // The password is already in this user's keychain, so none is typed.
-      await fillForm(other, folderUrl, '');
+      const slow = slowStoredConnection();
+      const other = await openDatos(second, 'light', async (page) => {
+        await slow.hold(page);
+        await pinOnSave(page, second);
+      });
+      // Typed while the stored connection is still on its way: what was typed stays.
+      await slow.asked;
+      await takesInput(other);
+      const form = other.locator('[data-form="webdav"]');
+      await form.locator('input[name="webdav-url"]').fill(folderUrl);
+      await form.locator('input[name="webdav-usuario"]').fill(user);
+      slow.release();
+      // The password is already in this user's keychain, as the form says once
+      // it knows: none is typed.
+      await form
+        .locator(`input[name="webdav-password"][placeholder="${texts('en').webdav_password_guardada_ph}"]`)
+        .waitFor();
+      assert.deepEqual(
+        [
+          await form.locator('input[name="webdav-url"]').inputValue(),
+          await form.locator('input[name="webdav-usuario"]').inputValue(),
+        ],
+        [folderUrl, user],
+      );
+      await form.locator('[data-action="guardar"]').click();
       await saved(other);
       // Clicked at the window's lower edge, the result below the button is brought into view.
       const syncNow = other.locator('[data-action="webdav-sync"]');
