@@ -19,6 +19,7 @@ import {
   checkEnd,
   closeSession,
   endSessionEarly,
+  leaveSession,
   restoreSession,
   sessionState,
   setSessionHost,
@@ -185,6 +186,37 @@ describe('a round begun while the one before is still being recorded', () => {
     togglePause();
     await vi.advanceTimersByTimeAsync(0);
     expect(JSON.parse(String(stored))).toMatchObject({ taskId: 4, paused: true });
+  });
+});
+
+describe('a round whose record is still out when Inicio is opened again', () => {
+  // The record answers only once let go; until then the round stays stored.
+  let letGo: () => void;
+  beforeEach(() => {
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    answers.set('record_session', () => held);
+  });
+
+  it.each([
+    ['ended on show', () => void (startSession(), vi.advanceTimersByTimeAsync(SESSION_MS))],
+    ['ran out while Inicio was closed', () => void ((stored = storedRound({})), restoreSession())],
+    [
+      'ran out while Inicio was closed and Inicio opens twice at once',
+      () => void ((stored = storedRound({})), restoreSession(), restoreSession()),
+    ],
+  ])('is recorded once when it %s', async (_, end) => {
+    end();
+    await vi.advanceTimersByTimeAsync(SESSION_MS);
+    expect(called('record_session')).toHaveLength(1);
+    // Inicio left and opened again while that record is out.
+    leaveSession();
+    const again = restore();
+    letGo();
+    await again;
+    await vi.advanceTimersByTimeAsync(STORY_WAIT_MS);
+    expect(called('record_session')).toHaveLength(1);
+    expect(stored).toBe('');
+    expect(awards).toEqual([['session', '15']]);
   });
 });
 

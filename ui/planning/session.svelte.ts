@@ -150,11 +150,18 @@ export async function endSessionEarly(): Promise<void> {
   await finishRound(earlyMinutes(left), false);
 }
 
+// The records still out. A round's stored copy is cleared only once its
+// record is answered, so an Inicio opened again meanwhile waits for them
+// rather than find that copy and record the round a second time.
+let recordsOut: Promise<unknown> = Promise.resolve();
+
 // Once a round is recorded its stored copy must not be recorded again; a
 // round begun meanwhile has stored its own, which stays.
 async function recordRound(taskId: number, minutes: number): Promise<void> {
   const own = round;
-  await invoke('record_session', { taskId, minutes });
+  const recorded = invoke('record_session', { taskId, minutes });
+  recordsOut = Promise.all([recordsOut, recorded.catch(() => {})]);
+  await recorded;
   if (round === own) clearStoredSession();
 }
 
@@ -240,7 +247,18 @@ async function waitForStory(): Promise<void> {
   while (temaState.actual === null && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
 }
 
-export async function restoreSession(): Promise<void> {
+// Inicio opened twice in quick succession restores once after the other, so
+// the second finds what the first left.
+let restoring: Promise<void> = Promise.resolve();
+
+export function restoreSession(): Promise<void> {
+  const next = restoring.then(restoreStored);
+  restoring = next.catch(() => {});
+  return next;
+}
+
+async function restoreStored(): Promise<void> {
+  await recordsOut;
   let text: string | null;
   try {
     text = await getSetting(SESSION_SETTING);
