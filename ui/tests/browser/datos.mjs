@@ -467,6 +467,22 @@ describe('Datos tab', () => {
       const archivo = 'nuvel-respaldo-20991231-235959-diario.nuvel_bk';
       if (scheme === 'light') writeFileSync(join(here.dataDir, 'respaldos', archivo), JSON.stringify(doc));
       const page = await openDatos(scheme);
+      // Every result line the page draws from its start on, reload included:
+      // the result is drawn once, not drawn and drawn anew as the tab's loads
+      // answer (which a screen reader would hear twice, and a check would
+      // catch halfway through its replacement).
+      await page.addInitScript(() => {
+        /** @type {string[]} */
+        const drawn = [];
+        Object.defineProperty(window, '__resultLinesDrawn', { value: drawn });
+        new MutationObserver((changes) => {
+          for (const change of changes)
+            for (const node of change.addedNodes)
+              if (node instanceof Element)
+                for (const el of [node, ...node.querySelectorAll('[data-message="respaldo"]')])
+                  if (el.matches('[data-message="respaldo"]')) drawn.push(el.textContent?.trim() ?? '');
+        }).observe(document, { childList: true, subtree: true });
+      });
       /** @type {Promise<unknown>} */
       let reloaded;
       if (scheme === 'light') {
@@ -489,6 +505,7 @@ describe('Datos tab', () => {
       await inView(line);
       assert.equal((await line.textContent())?.trim(), told);
       await assertWarning(line, scheme);
+      assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).__resultLinesDrawn), [told]);
       await shoot(page, 'restaurado', scheme);
       // Told on the file backup's sub-tab too, beside the last-sync line.
       if (subTab === 'auto') await page.locator('[data-subtab="manual"]').click();
